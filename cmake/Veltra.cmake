@@ -1,0 +1,114 @@
+# Build rules shared by every folder.
+#
+# A component is one folder of sources built as a static library named
+# <layer>_<name>; a layer (engine, opal, platform, game, ...) is the set of its
+# components. Tests link only the components they test, so one folder that is
+# half-written never stops another folder's tests from building.
+
+set(VELTRA_WARNINGS -Wall -Wextra)
+
+if(VELTRA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELTRA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# veltra_component(<layer> <name> [DEPS targets...])
+# Builds every .cpp/.c directly in the current source folder.
+function(veltra_component layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(target ${layer}_${name})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${VELTRA_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELTRA_LAYER_${layer} ${target})
+endfunction()
+
+# veltra_layer(<layer>): an interface target named after the layer that links
+# all of its components.
+function(veltra_layer layer)
+  get_property(parts GLOBAL PROPERTY VELTRA_LAYER_${layer})
+  add_library(${layer} INTERFACE)
+  if(parts)
+    target_link_libraries(${layer} INTERFACE ${parts})
+  endif()
+endfunction()
+
+# veltra_tests(<folder under tests/> DEPS targets...)
+# Every *_test.cpp in the folder becomes part of one test program labelled
+# `unit`; *_slow_test.cpp files go into a second program labelled `slow`, and
+# *_gl_test.cpp files (need an X display with OpenGL) into a third labelled `gl`.
+function(veltra_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" base ${folder})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(unit "")
+  set(slow "")
+  set(gl "")
+  foreach(f ${all})
+    if(f MATCHES "_gl_test\\.cpp$")
+      list(APPEND gl ${f})
+    elseif(f MATCHES "_slow_test\\.cpp$")
+      list(APPEND slow ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  foreach(kind unit slow gl)
+    if(${kind})
+      set(exe test_${base}_${kind})
+      add_executable(${exe} ${${kind}})
+      target_compile_options(${exe} PRIVATE ${VELTRA_WARNINGS})
+      target_compile_definitions(${exe} PRIVATE
+        VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+      target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${kind} ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
+    endif()
+  endforeach()
+endfunction()
+
+# veltra_add_subfolders(): adds every direct subfolder of the current source
+# folder that has a CMakeLists.txt of its own.
+function(veltra_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# veltra_bench(<name> DEPS targets...): every .cpp of the current folder becomes
+# one Google Benchmark program bench_<name>.
+function(veltra_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(bench_${name} ${sources})
+  target_compile_definitions(bench_${name} PRIVATE VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY VELTRA_BENCHES bench_${name})
+endfunction()
+
+# veltra_fuzz(<name> SOURCE file DEPS targets...): a libFuzzer target fuzz_<name>
+# whose committed seed corpus is fuzz/corpus/<name>/.
+function(veltra_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCE})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VELTRA_FUZZERS fuzz_${name})
+endfunction()

@@ -1,0 +1,15 @@
+# Shared by the build scripts: paths and the configure step.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc)"
+
+# configure <build dir> <cmake args...>: configures once, then only when asked.
+configure() {
+  local dir="$1"; shift
+  if [ ! -f "$ROOT/$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+  fi
+}
+
+elapsed() { # elapsed <label> <start seconds>
+  printf '%s took %ds\n' "$1" "$(( SECONDS - $2 ))" >&2
+}

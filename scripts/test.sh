@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-test/), builds the benchmarks, runs the
+# fuzz targets once over their seed corpora, then runs every test (labels
+# unit, slow and gl) under a virtual X display. Ends with CTest's summary.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+t=$SECONDS
+"$ROOT/scripts/setup.sh"
+elapsed "setup" $t
+
+t=$SECONDS
+configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_SANITIZE=address -DVELTRA_BENCH=ON
+cmake --build "$ROOT/build-test" -j "$JOBS"
+elapsed "build" $t
+
+t=$SECONDS
+"$ROOT/scripts/fuzz.sh"
+elapsed "fuzz regression" $t
+
+export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$ROOT/build-test"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"
