@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+
+// A re-entrant lock: the thread that holds it may lock it again and must
+// unlock it as often. (There is no spin phase on this platform: the kernel's
+// futex-based mutex already spins briefly before it blocks.)
+class KSysLock {
+public:
+    KSysLock() = default;
+    KSysLock(const KSysLock&) = delete;
+    KSysLock& operator=(const KSysLock&) = delete;
+
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// Leaves a lock that the caller has just entered when the guard goes out of
+// scope, on every exit path. Usage: `lock.lock(); KSysLockGuard guard(&lock);`.
+// A null lock pointer makes a guard that does nothing.
+class KSysLockGuard {
+public:
+    explicit KSysLockGuard(KSysLock* heldLock) : m_lock(heldLock) {}
+    ~KSysLockGuard()
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+    KSysLockGuard(const KSysLockGuard&) = delete;
+    KSysLockGuard& operator=(const KSysLockGuard&) = delete;
+
+private:
+    KSysLock* m_lock;
+};
