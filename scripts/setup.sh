@@ -33,7 +33,7 @@ PACKAGES=(
   # default font for the content
   fonts-dejavu-core
   # benchmark references
-  rapidjson-dev openssl
+  rapidjson-dev openssl libssl-dev
 )
 
 missing=()
