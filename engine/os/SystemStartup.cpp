@@ -1,0 +1,72 @@
+// Start-up report and set-up, and the clean-up at the end of the run.
+
+#include "engine/os/KSystem.h"
+#include "engine/files/KResource.h"
+#include "engine/system/KLog.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> g_initialized{false};
+
+const char* sizeClassName(int sizeClass)
+{
+    switch (sizeClass) {
+    case 1: return "Phone";
+    case 2: return "Tablet";
+    case 3: return "Desktop";
+    default: return "Unknown";
+    }
+}
+
+void cleanupAtExit()
+{
+    KSystem::cleanup();
+}
+
+} // namespace
+
+namespace KSystem {
+
+void initialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        KLog::print("System: running on %s", getOsSummaryText().c_str());
+        initTimer();
+        KString gameFolder = getGameFolder();
+        if (!gameFolder.empty() && chdir(gameFolder.c_str()) != 0)
+            KLog::print("System: cannot enter game path %s", gameFolder.c_str());
+        KLog::print("System: game path is %s", gameFolder.c_str());
+        KLog::print("System: username is %s", getUserName().c_str());
+        KLog::print("Device size class: %s", sizeClassName(getDeviceSizeClass()));
+        KResource::initialize();
+        g_initialized = true;
+        std::atexit(cleanupAtExit);
+    });
+}
+
+void cleanup()
+{
+    if (!g_initialized.exchange(false))
+        return;
+    KResource::cleanup();
+    KLog::print("System: cleaned up");
+}
+
+void shutdown()
+{
+    cleanup();
+}
+
+bool isInitialized()
+{
+    return g_initialized;
+}
+
+} // namespace KSystem

@@ -1,0 +1,7 @@
+#include "engine/files/KResourceArchiveZip.h"
+#include "fuzz/files/ArchiveFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return fuzzArchive<KResourceArchiveZip>(data, size, ".zip");
+}

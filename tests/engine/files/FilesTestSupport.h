@@ -1,0 +1,112 @@
+#pragma once
+
+// Small helpers of the file and resource tests: temporary folders, reading
+// files back, capturing the log, and a clean resource layer per test.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/files/KPathRules.h"
+#include "engine/files/KResource.h"
+#include "engine/system/KLog.h"
+
+namespace files_test {
+
+inline std::string fixture(const std::string& name)
+{
+    return std::string(VELTRA_FIXTURES) + "/files/" + name;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Output of a shell command made from fixed test text.
+inline std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltra-files-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// A fresh resource layer whose game folder and user-data folder are
+// temporary folders, with the log written to a file that tests can read.
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_root / "game");
+        std::filesystem::create_directories(m_root / "user");
+        m_game = m_root / "game";
+        m_user = m_root / "user";
+        KLog::open((m_root / "log.txt").c_str(), "files-test", "0", false);
+        KResource::cleanup();
+        KResource::initialize();
+        KPathRules::setGameFolder(m_game.c_str());
+        KPathRules::setUserDataFolder(m_user.c_str());
+        KPathRules::setDeveloperMode(false);
+    }
+    void TearDown() override
+    {
+        KResource::cleanup();
+        KResource::setMaxEntrySize(256ull << 20);
+        KPathRules::setGameFolder("");
+        KPathRules::setUserDataFolder("");
+        KPathRules::setDeveloperMode(false);
+        KLog::close();
+    }
+    std::string log() const { return readFile(m_root / "log.txt"); }
+    std::string loadString(const char* name)
+    {
+        unsigned char* data = nullptr;
+        std::size_t size = 0;
+        if (!KResource::loadFile(name, &data, &size))
+            return "<none>";
+        std::string s(reinterpret_cast<char*>(data), size);
+        delete[] data;
+        return s;
+    }
+
+    TempDir m_root;
+    std::string m_game;
+    std::string m_user;
+};
+
+} // namespace files_test

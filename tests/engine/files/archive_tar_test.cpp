@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/KResourceArchiveTar.h"
+#include "tests/engine/files/FilesTestSupport.h"
+
+using namespace files_test;
+
+namespace {
+
+class TarTest : public ResourceTest {};
+
+std::string readAll(KResourceFile* f)
+{
+    std::string s;
+    char buffer[256];
+    f->seek(0, 2);
+    std::int64_t size = f->tell();
+    f->seek(0, 0);
+    while (static_cast<std::int64_t>(s.size()) < size) {
+        std::int64_t n = f->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        s.append(buffer, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+bool collect(const char* name, bool isDirectory, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(std::string(name) + (isDirectory ? " (d)" : ""));
+    return true;
+}
+
+} // namespace
+
+TEST_F(TarTest, NamesFromLongNamePrefixAndPlainHeaders)
+{
+    std::string longName = std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(100, 'f');
+    ASSERT_EQ(longName.size(), 300u);
+    struct Case {
+        const char* archive;
+        std::string name;
+        std::string content;
+    } cases[] = {
+        // The long name is kept to its first 259 characters; names compare
+        // over 256 bytes, so the full name finds it as well.
+        {"longname.tar", longName.substr(0, 259), "at the end of a long name\n"},
+        {"longname.tar", longName, "at the end of a long name\n"},
+        {"longname.tar", "README.TXT", "Line 0000 of a compressible text file.\n"},
+        {"prefix.tar", "data/levels/0001.lvl", "<Level id=\"1\" moves=\"20\"/>\n"},
+    };
+    for (const Case& c : cases) {
+        KResourceArchiveTar tar;
+        ASSERT_EQ(tar.open(fixture(c.archive).c_str(), 0, nullptr), K_RES_OK);
+        std::unique_ptr<KResourceFile> f(tar.openFile(c.name.c_str()));
+        ASSERT_NE(f, nullptr) << c.archive << " " << c.name;
+        EXPECT_EQ(readAll(f.get()).substr(0, c.content.size()), c.content) << c.archive;
+    }
+}
+
+TEST_F(TarTest, EntriesMatchTarExtraction)
+{
+    if (commandOutput("command -v tar").empty())
+        GTEST_SKIP() << "tar is not installed";
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(fixture("concat.tar").c_str(), 0, nullptr), K_RES_OK);
+    std::unique_ptr<KResourceFile> f(tar.openFile("readme.txt"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(readAll(f.get()), commandOutput("tar -xOf '" + fixture("concat.tar") + "' readme.txt"));
+}
+
+TEST_F(TarTest, TwoZeroBlocksEndTheScan)
+{
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(fixture("concat.tar").c_str(), 0, nullptr), K_RES_OK);
+    KResourceStat st;
+    EXPECT_TRUE(tar.stat("readme.txt", &st));
+    EXPECT_FALSE(tar.stat("secret.txt", &st)) << "lies in the second, concatenated archive";
+    EXPECT_NE(log().find("with 1 entry"), std::string::npos);
+}
+
+TEST_F(TarTest, StatAndEnumeration)
+{
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(fixture("prefix.tar").c_str(), 0, nullptr), K_RES_OK);
+    KResourceStat st;
+    ASSERT_TRUE(tar.stat("DATA/levels/0001.LVL", &st));
+    EXPECT_EQ(st.isDirectory, 0);
+    EXPECT_EQ(st.inArchive, 1);
+    EXPECT_EQ(st.size, 27u);
+    EXPECT_EQ(st.modificationTime, 1714979290);
+    std::vector<std::string> got;
+    EXPECT_TRUE(tar.enumerate("data/levels", collect, &got));
+    EXPECT_EQ(got, (std::vector<std::string>{"0001.lvl"}));
+}
+
+TEST_F(TarTest, StreamReadsStayInsideTheData)
+{
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(fixture("prefix.tar").c_str(), 0, nullptr), K_RES_OK);
+    const std::string data = "<Level id=\"1\" moves=\"20\"/>\n";  // 27 bytes
+    struct Case {
+        std::int64_t start;
+        std::int64_t count;
+        std::int64_t result;
+        std::int64_t endPosition;
+        std::string bytes;   // '.' marks a byte left untouched
+    } cases[] = {
+        {22, 10, 5, 32, data.substr(22) + "....."},
+        {-2, 4, 2, 2, std::string("\0\0", 2) + "<L"},
+        {-9, 4, 0, -5, "...."},
+        {40, 3, 0, 43, "..."},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<KResourceFile> f(tar.openFile("data/levels/0001.lvl"));
+        ASSERT_NE(f, nullptr);
+        f->seek(c.start, 0);
+        std::string out(static_cast<std::size_t>(c.count), '.');
+        EXPECT_EQ(f->read(out.data(), c.count), c.result) << c.start;
+        EXPECT_EQ(f->tell(), c.endPosition) << c.start;
+        EXPECT_EQ(out, c.bytes) << c.start;
+    }
+}
+
+TEST_F(TarTest, AnyFileMountsAndAMissingOneDoesNot)
+{
+    writeFile(m_game + "/plain.txt", "not an archive");
+    KResourceArchiveTar tar;
+    EXPECT_EQ(tar.open((m_game + "/plain.txt").c_str(), 0, nullptr), K_RES_OK);
+    KResourceArchiveTar missing;
+    EXPECT_EQ(missing.open((m_game + "/missing.tar").c_str(), 0, nullptr), K_RES_NOT_FOUND);
+}
+
+TEST_F(TarTest, ASizeThatCannotBeReadEndsTheScan)
+{
+    std::string bytes = readFile(fixture("prefix.tar"));
+    bytes[124] = '\xFF';   // base-256 negative size
+    writeFile(m_game + "/bad.tar", bytes);
+    KResourceArchiveTar tar;
+    EXPECT_EQ(tar.open((m_game + "/bad.tar").c_str(), 0, nullptr), K_RES_OK);
+    EXPECT_NE(log().find("seems to be invalid, WARNING"), std::string::npos);
+}
