@@ -13,3 +13,7 @@ configure() {
 elapsed() { # elapsed <label> <start seconds>
   printf '%s took %ds\n' "$1" "$(( SECONDS - $2 ))" >&2
 }
+
+# ccache keys on paths relative to the checkout, so a fresh clone elsewhere
+# (CI) reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
