@@ -1,0 +1,105 @@
+// Document reading: our model over pugixml against pugixml alone, and the
+// xjsn and UBJ forms against our XML form, on one generated ~5 MB layout.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/document/DOM.h"
+
+namespace {
+
+// A layout of nested groups of display objects, written through one writer.
+void WriteLayout(Opal::DOMWriter& w) {
+  w.StartElement("Layout");
+  w.WriteAttribute("name", "generated");
+  for (int g = 0; g < 5000; ++g) {
+    w.StartElement("Group");
+    KString group = "group";
+    group += std::to_string(g);
+    w.WriteAttribute("id", group);
+    w.WriteAttribute("x", g % 1024);
+    w.WriteAttribute("alpha", 0.75f);
+    for (int s = 0; s < 8; ++s) {
+      w.StartElement("Sprite");
+      KString sprite = "sprite";
+      sprite += std::to_string(s);
+      w.WriteAttribute("id", sprite);
+      w.WriteAttribute("image", "images/bricks/brick_red");
+      w.WriteAttribute("x", "center-width_half");
+      w.WriteAttribute("y", s * 16);
+      w.WriteAttribute("visible", true);
+      w.StopElement();
+    }
+    w.StartElement("Label");
+    w.WriteAttribute("font", "big");
+    w.WriteText("Level complete");
+    if (!w.TextClosesElement()) w.StopElement();
+    w.StopElement();
+  }
+  w.StopElement();
+  w.Flush();
+}
+
+const std::string& Layout(int kind) {
+  static std::string forms[3];
+  if (forms[kind].empty()) {
+    std::unique_ptr<Opal::DOMWriter> w(Opal::CreateDOMWriter(kind));
+    WriteLayout(*w);
+    Opal::Buffer& b = w->GetBuffer();
+    forms[kind].assign(reinterpret_cast<const char*>(b.GetData()), static_cast<size_t>(b.GetDataSize()));
+  }
+  return forms[kind];
+}
+
+// Visits every node and attribute the way loaders do; returns a count so the
+// walk cannot be optimised away.
+size_t Walk(const Opal::DOMNodeIterator& node) {
+  size_t n = 0;
+  const Opal::DOMNodeIterator end = node.ChildrenEnd();
+  for (Opal::DOMNodeIterator it = node.ChildrenBegin(); it != end; ++it) {
+    n += it.GetName().size();
+    if (it.GetType() == Opal::DOMNODE_TEXT) n += it.GetText().size();
+    const Opal::DOMAttributeIterator attrEnd = it.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = it.AttributesBegin(); a != attrEnd; ++a) {
+      n += a.GetName().size() + a.GetString().size();
+    }
+    n += Walk(it);
+  }
+  return n;
+}
+
+void ParseAndWalk(benchmark::State& state, int kind) {
+  const std::string& text = Layout(kind);
+  for (auto _ : state) {
+    std::unique_ptr<Opal::DOMDoc> doc(
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), kind));
+    benchmark::DoNotOptimize(Walk(doc->GetRoot()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+// The reference: pugixml parsing the same XML text, no walk.
+void BM_PugixmlParse(benchmark::State& state) {
+  const std::string& text = Layout(Opal::DOMDOC_XML);
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_XmlParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_XML); }
+void BM_XjsnParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_XJSN); }
+void BM_UbjParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_UBJ); }
+
+}  // namespace
+
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XjsnParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UbjParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,234 @@
+#include "sources/opal/Animation/Formula/ScriptBox.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "engine/math/Random.h"
+#include "engine/system/KLog.h"
+
+namespace {
+
+const char* const kNoFormula = "(formula is not available)";
+
+void CheckCount(const std::vector<float>& args, std::size_t count, const char* name)
+{
+    if (args.size() != count)
+        throw ParserError(ParserError::InvalidParameterCount, name, kNoFormula, -1);
+}
+
+// Converts a formula value to an unsigned 32-bit seed, dropping the fraction;
+// values outside the range wrap instead of being undefined.
+uint32_t ToSeed(float x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    const double t = std::trunc(static_cast<double>(x));
+    if (t >= 9.2e18 || t <= -9.2e18)
+        return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(t));
+}
+
+template <double (*F)(double)>
+Opal::FormulaFunction Unary(const char* name)
+{
+    return [name](const std::vector<float>& a) {
+        CheckCount(a, 1, name);
+        return static_cast<float>(F(static_cast<double>(a[0])));
+    };
+}
+
+double Abs(double x) { return std::fabs(x); }
+double Sqrt(double x) { return std::sqrt(x); }
+double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return std::floor(x); }
+double Ln(double x) { return std::log(x); }
+double Log10(double x) { return std::log10(x); }
+double Sin(double x) { return std::sin(x); }
+double Deg2Rad(double x) { return x * 3.141592653589793 / 180.0; }
+
+FormulaParser::FunctionTable MakeBuiltIns()
+{
+    FormulaParser::FunctionTable t;
+    t["sin"] = Unary<Sin>("sin");
+    t["cos"] = [](const std::vector<float>& a) {
+        if (a.size() != 1)
+            throw ParserError(ParserError::InvalidParameterCount);
+        return static_cast<float>(std::cos(static_cast<double>(a[0])));
+    };
+    t["tan"] = [](const std::vector<float>& a) {
+        CheckCount(a, 1, "tan");
+        const double x = a[0];
+        if (std::fabs(std::cos(x)) <= 1e-7)
+            throw ParserError(ParserError::DivideByZero);
+        return static_cast<float>(std::tan(x));
+    };
+    t["deg2rad"] = Unary<Deg2Rad>("deg2rad");
+    t["pow"] = [](const std::vector<float>& a) {
+        CheckCount(a, 2, "pow");
+        return static_cast<float>(std::pow(static_cast<double>(a[0]), static_cast<double>(a[1])));
+    };
+    t["abs"] = Unary<Abs>("abs");
+    t["sqrt"] = Unary<Sqrt>("sqrt");
+    t["fmod"] = [](const std::vector<float>& a) {
+        CheckCount(a, 2, "fmod");
+        if (std::fabs(static_cast<double>(a[1])) <= 1e-7)
+            throw ParserError(ParserError::DivideByZero);
+        return static_cast<float>(std::fmod(static_cast<double>(a[0]), static_cast<double>(a[1])));
+    };
+    t["ceil"] = Unary<Ceil>("ceil");
+    t["floor"] = Unary<Floor>("floor");
+    t["ln"] = Unary<Ln>("ln");
+    t["log"] = Unary<Log10>("log");
+    t["rand"] = [](const std::vector<float>& a) {
+        if (a.size() > 2)
+            throw ParserError(ParserError::InvalidParameterCount, "rand", kNoFormula, -1);
+        if (a.empty())
+            return Opal::RandFloat(1.0f);
+        if (a.size() == 1)
+            return Opal::RandFloat(a[0]);
+        return Opal::RandRange(a[0], a[1]);
+    };
+    t["rand_sign"] = [](const std::vector<float>& a) {
+        CheckCount(a, 0, "rand_sign");
+        return Opal::RandSign();
+    };
+    t["srand"] = [](const std::vector<float>& a) {
+        if (a.size() > 1)
+            throw ParserError(ParserError::InvalidParameterCount, "srand", kNoFormula, -1);
+        if (a.empty())
+            Opal::SeedRandFromTime();
+        else
+            Opal::SeedRand(static_cast<int>(ToSeed(a[0])));
+        return static_cast<float>(static_cast<uint32_t>(Opal::GetRandSeed()));
+    };
+    return t;
+}
+
+// The program-wide compiled-formula cache. Lookups of known texts share the
+// lock; a miss compiles under the exclusive lock.
+struct FormulaCache {
+    std::shared_mutex lock;
+    // Entries never change once stored; evaluation holds its own reference,
+    // so emptying a full cache cannot pull a formula from under a reader.
+    std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>> formulas;
+    std::size_t bytes = 0; // text and token bytes held, roughly
+};
+
+FormulaCache& Cache()
+{
+    static FormulaCache* cache = new FormulaCache; // outlives every static user
+    return *cache;
+}
+
+std::shared_ptr<const CompiledFormula> FindOrCompile(const std::string& text)
+{
+    FormulaCache& cache = Cache();
+    {
+        std::shared_lock<std::shared_mutex> shared(cache.lock);
+        const auto it = cache.formulas.find(text);
+        if (it != cache.formulas.end())
+            return it->second;
+    }
+    std::unique_lock<std::shared_mutex> exclusive(cache.lock);
+    auto it = cache.formulas.find(text);
+    if (it == cache.formulas.end()) {
+        auto compiled = std::make_shared<const CompiledFormula>(ScriptBox::Compile(text));
+        const std::size_t bytes = text.size() + compiled->size() * sizeof(Token);
+        if (cache.formulas.size() >= ScriptBox::kMaxCachedFormulas ||
+            cache.bytes + bytes > ScriptBox::kMaxCachedBytes) {
+            cache.formulas.clear();
+            cache.bytes = 0;
+        }
+        cache.bytes += bytes;
+        it = cache.formulas.emplace(text, std::move(compiled)).first;
+    }
+    return it->second;
+}
+
+} // namespace
+
+ScriptBox::ScriptBox()
+{
+    static const FormulaParser::FunctionTable builtIns = MakeBuiltIns();
+    functions = builtIns;
+}
+
+void ScriptBox::SetVariable(const std::string& name, float value)
+{
+    variables[name] = Variable{value, nullptr};
+}
+
+void ScriptBox::BindVariable(const std::string& name, float* address)
+{
+    variables[name] = Variable{address ? *address : 0.0f, address};
+}
+
+float ScriptBox::Evaluate(const std::string& text, Opal::FormulaVariableResolver resolver, void* resolverContext,
+                          Opal::FormulaFunctionResolver functionResolver, void* functionContext)
+{
+    if (text.empty())
+        return 0.0f;
+    const std::shared_ptr<const CompiledFormula> compiled = FindOrCompile(text);
+    return EvaluateCompiled(*compiled, resolver, resolverContext, functionResolver, functionContext);
+}
+
+CompiledFormula ScriptBox::CompileCached(const std::string& text)
+{
+    return *FindOrCompile(text);
+}
+
+std::size_t ScriptBox::GetCacheSize()
+{
+    FormulaCache& cache = Cache();
+    std::shared_lock<std::shared_mutex> shared(cache.lock);
+    return cache.formulas.size();
+}
+
+CompiledFormula ScriptBox::Compile(const std::string& text)
+{
+    FormulaParser parser(text);
+    try {
+        return parser.Compile();
+    } catch (const ParserError& error) {
+        LogError(error);
+        return CompiledFormula();
+    }
+}
+
+float ScriptBox::EvaluateCompiled(const CompiledFormula& compiled, Opal::FormulaVariableResolver resolver,
+                                  void* resolverContext, Opal::FormulaFunctionResolver functionResolver,
+                                  void* functionContext)
+{
+    if (compiled.empty())
+        return 0.0f;
+    FormulaParser parser;
+    parser.SetVariableTable(&variables);
+    parser.SetVariableResolver(resolver, resolverContext);
+    parser.SetFunctionResolver(functionResolver, functionContext);
+    parser.SetFunctionTable(&functions);
+    for (auto& [name, variable] : variables) {
+        if (variable.address)
+            variable.value = *variable.address;
+    }
+    try {
+        const float result = parser.Evaluate(compiled);
+        for (auto& [name, variable] : variables) {
+            if (variable.address)
+                *variable.address = variable.value;
+        }
+        return result;
+    } catch (const ParserError& error) {
+        LogError(error);
+        return 0.0f;
+    }
+}
+
+void ScriptBox::LogError(const ParserError& error)
+{
+    KLog::print("ScriptBox: ERROR : Expression: '%s' Message: '%s' Token: '%s'", error.expression.c_str(),
+                error.message.c_str(), error.token.c_str());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The formula front end the rest of the program uses: named variables (plain
+// or bound to a float in the caller's memory), the built-in functions, and a
+// program-wide cache of compiled formulas keyed by their text. Every formula
+// error becomes one log line and the result 0.
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "sources/opal/Animation/Formula/FormulaParser.h"
+
+class ScriptBox {
+public:
+    using Variable = ScriptBoxVariable;
+
+    // Distinct formula texts kept compiled at once. When the cache is full it
+    // is emptied and starts over, so texts built at run time cannot grow it
+    // without bound; results are unchanged, a text that fails to compile may
+    // then be logged once more.
+    static constexpr std::size_t kMaxCachedFormulas = 16384;
+    // The same for the memory the cached texts and tokens take.
+    static constexpr std::size_t kMaxCachedBytes = 32u * 1024u * 1024u;
+
+    ScriptBox();
+
+    // The entry becomes {value, no binding}.
+    void SetVariable(const std::string& name, float value);
+    // The entry becomes {*address, address}; the caller keeps the address valid
+    // while this script box evaluates.
+    void BindVariable(const std::string& name, float* address);
+
+    float Evaluate(const std::string& text, Opal::FormulaVariableResolver resolver = nullptr,
+                   void* resolverContext = nullptr, Opal::FormulaFunctionResolver functionResolver = nullptr,
+                   void* functionContext = nullptr);
+    float EvaluateCompiled(const CompiledFormula& compiled, Opal::FormulaVariableResolver resolver = nullptr,
+                           void* resolverContext = nullptr,
+                           Opal::FormulaFunctionResolver functionResolver = nullptr,
+                           void* functionContext = nullptr);
+
+    // A copy of the cached compiled formula, compiled on first use.
+    static CompiledFormula CompileCached(const std::string& text);
+    // Compiles without the cache; logs and gives an empty formula on error.
+    static CompiledFormula Compile(const std::string& text);
+    // Number of texts in the program-wide cache (for tests and diagnostics).
+    static std::size_t GetCacheSize();
+
+    const FormulaParser::VariableTable& GetVariables() const { return variables; }
+    FormulaParser::FunctionTable& GetFunctions() { return functions; }
+
+private:
+    static void LogError(const ParserError& error);
+
+    FormulaParser::VariableTable variables;
+    FormulaParser::FunctionTable functions;
+};

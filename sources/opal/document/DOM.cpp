@@ -1,0 +1,150 @@
+#include "sources/opal/document/DOM.h"
+
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/core/ResourceLoader.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/core/FileUtils.h"
+#include "sources/opal/document/GenericDOM.h"
+#include "sources/opal/document/XJSN.h"
+#include "sources/opal/document/XMLDOM.h"
+#include "sources/opal/document/XMLWriter.h"
+#include "sources/opal/document/XUBJ.h"
+
+namespace Opal {
+
+namespace {
+KString NameOf(const DOMNode* node) { return node ? node->GetName() : KString(); }
+KString NameOf(const DOMAttributeNode* attr) { return attr ? attr->GetName() : KString(); }
+KString ValueOf(const DOMNode* node) { return node ? node->GetText() : KString(); }
+KString ValueOf(const DOMAttributeNode* attr) { return attr ? attr->GetValue() : KString(); }
+}  // namespace
+
+template <class T>
+KString DOMIterator<T>::GetName() const {
+  return NameOf(static_cast<const T*>(Get()));
+}
+template <class T>
+KString DOMIterator<T>::GetValue() const {
+  return ValueOf(static_cast<const T*>(Get()));
+}
+template class DOMIterator<DOMNode>;
+template class DOMIterator<DOMAttributeNode>;
+
+// ---- node iterator ----
+int DOMNodeIterator::GetType() const { return Get() ? Get()->GetType() : DOMNODE_NONE; }
+bool DOMNodeIterator::IsEmpty() const { return Get() ? Get()->IsEmpty() : true; }
+DOMBytes DOMNodeIterator::GetCDATA() const { return Get() ? Get()->GetCDATA() : DOMBytes(); }
+KString DOMNodeIterator::GetText() const { return Get() ? Get()->GetText() : KString(); }
+DOMNodeIterator DOMNodeIterator::ChildrenBegin() const { return Get() ? Get()->ChildrenBegin() : DOMNodeIterator(); }
+DOMNodeIterator DOMNodeIterator::ChildrenEnd() const { return Get() ? Get()->ChildrenEnd() : DOMNodeIterator(); }
+DOMAttributeIterator DOMNodeIterator::AttributesBegin() const {
+  return Get() ? Get()->AttributesBegin() : DOMAttributeIterator();
+}
+DOMAttributeIterator DOMNodeIterator::AttributesEnd() const {
+  return Get() ? Get()->AttributesEnd() : DOMAttributeIterator();
+}
+DOMAttributeIterator DOMNodeIterator::FindAttribute(const char* name) const {
+  return Get() ? Get()->FindAttribute(name) : DOMAttributeIterator();
+}
+bool DOMNodeIterator::RemoveChild(const char* name) const { return Get() ? Get()->RemoveChild(name) : false; }
+DOMNodeIterator DOMNodeIterator::FindChild(const char* name) const {
+  return Get() ? Get()->FindChild(name) : DOMNodeIterator();
+}
+DOMNodeIterator DOMNodeIterator::GetParent() const { return Get() ? Get()->GetParent() : DOMNodeIterator(); }
+DOMNodeIterator DOMNodeIterator::NextSibling(const char* name) const {
+  return Get() ? Get()->NextSibling(name) : DOMNodeIterator();
+}
+bool DOMNodeIterator::HasNoAttributes() const { return Get() ? Get()->HasNoAttributes() : true; }
+bool DOMNodeIterator::IsValid() const { return m_impl && m_impl->IsValid() && Get() && Get()->IsValid(); }
+
+// ---- attribute iterator ----
+bool DOMAttributeIterator::AsBool(bool def) const { return Get() ? Get()->AsBool(def) : def; }
+float DOMAttributeIterator::AsFloat(float def) const { return Get() ? Get()->AsFloat(def) : def; }
+double DOMAttributeIterator::AsDouble(double def) const { return Get() ? Get()->AsDouble(def) : def; }
+int DOMAttributeIterator::AsInt(int def) const { return Get() ? Get()->AsInt(def) : def; }
+unsigned DOMAttributeIterator::AsUInt(unsigned def) const { return Get() ? Get()->AsUInt(def) : def; }
+KString DOMAttributeIterator::AsString(const KString& def) const { return Get() ? Get()->AsString(def) : def; }
+KString DOMAttributeIterator::GetString() const { return Get() ? Get()->AsString(KString()) : KString(); }
+bool DOMAttributeIterator::IsPresent() const { return m_impl && m_impl->IsValid() && Get() != nullptr; }
+
+// ---- opening documents ----
+KString DOMDoc::ResolveFileName(const KString& name) {
+  if (ResourceLoader::FileExists(name.c_str()) != 0) return name;
+  for (const char* ext : {".xml", ".xjsn", ".ubj"}) {
+    KString candidate = name;
+    candidate += ext;
+    if (ResourceLoader::FileExists(candidate.c_str()) != 0) return candidate;
+  }
+  return KString();
+}
+
+int DOMDoc::TypeFromExtension(const KString& name) {
+  KString ext = GetFileExt(name);
+  if (KString::compareNoCase(ext.c_str(), "xml") == 0) return DOMDOC_XML;
+  if (KString::compareNoCase(ext.c_str(), "xjsn") == 0) return DOMDOC_XJSN;
+  if (KString::compareNoCase(ext.c_str(), "ubj") == 0) return DOMDOC_UBJ;
+  return -1;
+}
+
+DOMDoc* DOMDoc::FromFileName(const KString& name) {
+  KString resolved = ResolveFileName(name);
+  if (resolved.empty()) {
+    LogPrintf("ERROR: DOMDoc::FromFileName: File Not Found %s", name.c_str());
+    return nullptr;
+  }
+  Buffer buffer;
+  if (!LoadFileToBuffer(resolved.c_str(), buffer)) {
+    LogPrintf("ERROR: DOMDoc::FromFileName: Failed to open %s", resolved.c_str());
+    return nullptr;
+  }
+  return FromBufferByType(buffer, TypeFromExtension(resolved));
+}
+
+DOMDoc* DOMDoc::FromBufferByName(Buffer& buffer, const KString& name) {
+  return FromBufferByType(buffer, TypeFromExtension(name));
+}
+
+DOMDoc* DOMDoc::FromBufferByType(Buffer& buffer, int type) {
+  return FromBytes(buffer.GetData(), static_cast<size_t>(buffer.GetDataSize()), type);
+}
+
+DOMDoc* DOMDoc::FromBytes(const unsigned char* data, size_t size, int type) {
+  if (type < DOMDOC_XML || type > DOMDOC_UBJ) return nullptr;
+  if (data == nullptr || size == 0) return nullptr;
+  if (type == DOMDOC_XML) {
+    auto* doc = new XMLDOMDoc();
+    if (!doc->ReadBytes(data, size)) {
+      LogString(doc->GetError().c_str());
+      delete doc;
+      return nullptr;
+    }
+    return doc;
+  }
+  auto* doc = new GenericDOMDoc();
+  GenericDOMBuilder builder(doc->GetDocumentNode());
+  bool ok;
+  if (type == DOMDOC_XJSN) {
+    XJSNParser parser(builder);
+    ok = parser.Parse(reinterpret_cast<const char*>(data), size);
+  } else {
+    XUBJParser parser(builder);
+    ok = parser.Parse(data, size);
+  }
+  if (!ok || !builder.GetError().empty()) {
+    LogPrintf("Error Parsing XJSN Buffer: %s", builder.GetError().c_str());
+    delete doc;
+    return nullptr;
+  }
+  return doc;
+}
+
+DOMWriter* CreateDOMWriter(int kind) {
+  switch (kind) {
+    case DOMDOC_XML: return new XMLDOMWriter();
+    case DOMDOC_XJSN: return new XJSNDOMWriter();
+    case DOMDOC_UBJ: return new XUBJDOMWriter();
+    default: return nullptr;
+  }
+}
+
+}  // namespace Opal

@@ -1,0 +1,255 @@
+// The document model shared by every structured data file: the abstract
+// document, node and attribute interfaces, the iterator handles through which
+// callers walk a tree, and the rules that choose a form from a file name.
+//
+// Three forms share this interface: XML (XMLDOM.h), the "xjsn" text form and
+// the binary UBJ form (both parsed into the in-memory tree of GenericDOM.h).
+//
+// Differences between the forms that callers can see:
+//   - DOMNode::IsEmpty: XML form: true only for no node. In-memory form: true
+//     for no node AND for a node without children.
+//   - DOMNode::HasNoAttributes: XML form answers it; the in-memory form
+//     reports false for every node.
+//   - DOMAttributeNode::IsValid / IsNull: XML form tests presence; the
+//     in-memory form reports the attribute's truth value (AsBool(false)).
+// So test presence through the iterators: a node is present when its
+// iterator IsValid(); an attribute when FindAttribute() does not compare equal
+// to AttributesEnd() (or DOMAttributeIterator::IsPresent()); children exist
+// when ChildrenBegin() != ChildrenEnd().
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/system/KString.h"
+
+namespace Opal {
+
+class Buffer;
+
+enum DOMDocType { DOMDOC_XML = 0, DOMDOC_XJSN = 1, DOMDOC_UBJ = 2 };
+
+enum DOMNodeType {
+  DOMNODE_NONE = 0,
+  DOMNODE_ELEMENT = 1,
+  DOMNODE_TEXT = 2,
+  DOMNODE_CDATA = 3,
+  DOMNODE_DOCUMENT = 4,
+  DOMNODE_COMMENT = 5,
+  DOMNODE_PI = 6,
+  DOMNODE_DECLARATION = 7,
+  DOMNODE_DOCTYPE = 8,
+};
+
+using DOMBytes = std::vector<unsigned char>;
+
+class DOMNode;
+class DOMAttributeNode;
+
+// One form's position inside its tree (a node among its siblings or an
+// attribute among the attributes of its node).
+template <class T>
+class IIterator_Pimpl {
+ public:
+  virtual ~IIterator_Pimpl() = default;
+  virtual IIterator_Pimpl* Clone() const = 0;
+  virtual bool Equals(const IIterator_Pimpl* other) const = 0;
+  virtual bool NotEquals(const IIterator_Pimpl* other) const = 0;
+  virtual void Next() = 0;
+  virtual void Prev() = 0;
+  virtual T* Get() = 0;
+  virtual const T* Get() const = 0;
+  virtual bool IsValid() const = 0;
+  virtual bool IsNull() const = 0;
+};
+
+// The handle callers hold: owns one position object, null for an empty
+// iterator. Copies clone the position; moves hand it over.
+template <class T>
+class DOMIterator {
+ public:
+  using Impl = IIterator_Pimpl<T>;
+
+  DOMIterator() = default;
+  explicit DOMIterator(Impl* impl) : m_impl(impl) {}
+  DOMIterator(const DOMIterator& other) : m_impl(other.m_impl ? other.m_impl->Clone() : nullptr) {}
+  DOMIterator(DOMIterator&& other) noexcept : m_impl(std::exchange(other.m_impl, nullptr)) {}
+  DOMIterator& operator=(const DOMIterator& other) {
+    if (this != &other) {
+      Impl* copy = other.m_impl ? other.m_impl->Clone() : nullptr;
+      delete m_impl;
+      m_impl = copy;
+    }
+    return *this;
+  }
+  DOMIterator& operator=(DOMIterator&& other) noexcept {
+    if (this != &other) {
+      delete m_impl;
+      m_impl = std::exchange(other.m_impl, nullptr);
+    }
+    return *this;
+  }
+  virtual ~DOMIterator() { delete m_impl; }
+
+  DOMIterator& operator++() {
+    if (m_impl) m_impl->Next();
+    return *this;
+  }
+  DOMIterator& operator--() {
+    if (m_impl) m_impl->Prev();
+    return *this;
+  }
+  // An empty iterator compares unequal to everything.
+  bool operator!=(const DOMIterator& other) const {
+    if (!m_impl || !other.m_impl) return true;
+    return m_impl->NotEquals(other.m_impl);
+  }
+  bool operator==(const DOMIterator& other) const { return !(*this != other); }
+
+  // The current node or attribute; null for an empty iterator or no node.
+  T* Get() const { return m_impl ? m_impl->Get() : nullptr; }
+  T* operator->() const { return Get(); }
+  bool HasImpl() const { return m_impl != nullptr; }
+
+  KString GetName() const;
+  KString GetValue() const;
+
+ protected:
+  Impl* m_impl = nullptr;
+};
+
+class DOMAttributeIterator;
+
+class DOMNodeIterator : public DOMIterator<DOMNode> {
+ public:
+  using DOMIterator<DOMNode>::DOMIterator;
+
+  int GetType() const;
+  bool IsEmpty() const;
+  DOMBytes GetCDATA() const;
+  KString GetText() const;
+  DOMNodeIterator ChildrenBegin() const;
+  DOMNodeIterator ChildrenEnd() const;
+  DOMAttributeIterator AttributesBegin() const;
+  DOMAttributeIterator AttributesEnd() const;
+  DOMAttributeIterator FindAttribute(const char* name) const;
+  bool RemoveChild(const char* name) const;
+  // Safe forms of the node operations: an empty iterator gives an empty
+  // iterator or false.
+  DOMNodeIterator FindChild(const char* name) const;
+  DOMNodeIterator GetParent() const;
+  DOMNodeIterator NextSibling(const char* name) const;
+  bool HasNoAttributes() const;
+  bool IsValid() const;
+  bool IsNull() const { return !IsValid(); }
+};
+
+class DOMAttributeIterator : public DOMIterator<DOMAttributeNode> {
+ public:
+  using DOMIterator<DOMAttributeNode>::DOMIterator;
+
+  bool AsBool(bool def) const;
+  float AsFloat(float def) const;
+  double AsDouble(double def) const;
+  int AsInt(int def) const;
+  unsigned AsUInt(unsigned def) const;
+  KString AsString(const KString& def) const;
+  KString GetString() const;
+  // The iterator refers to an attribute (same meaning in every form).
+  bool IsPresent() const;
+};
+
+class DOMNode {
+ public:
+  virtual int GetType() const = 0;
+  virtual KString GetName() const = 0;
+  virtual KString GetText() const = 0;
+  virtual DOMBytes GetCDATA() const = 0;
+  virtual bool IsEmpty() const = 0;
+  virtual DOMNodeIterator ChildrenBegin() = 0;
+  virtual DOMNodeIterator ChildrenEnd() = 0;
+  virtual DOMNodeIterator FindChild(const char* name) = 0;
+  virtual DOMNodeIterator GetParent() = 0;
+  virtual DOMNodeIterator NextSibling(const char* name) = 0;
+  virtual bool HasNoAttributes() const = 0;
+  virtual DOMAttributeIterator AttributesBegin() = 0;
+  virtual DOMAttributeIterator AttributesEnd() = 0;
+  virtual DOMAttributeIterator FindAttribute(const char* name) = 0;
+  virtual bool IsValid() const = 0;
+  virtual bool IsNull() const = 0;
+  virtual bool RemoveChild(const char* name) = 0;
+
+ protected:
+  // Nodes belong to their document; nobody deletes one through this type.
+  ~DOMNode() = default;
+};
+
+class DOMAttributeNode {
+ public:
+  virtual ~DOMAttributeNode() = default;
+  virtual KString GetName() const = 0;
+  virtual KString GetValue() const = 0;
+  virtual KString AsString(const KString& def) = 0;
+  virtual int AsInt(int def) = 0;
+  virtual unsigned AsUInt(unsigned def) = 0;
+  virtual double AsDouble(double def) = 0;
+  virtual float AsFloat(float def) = 0;
+  virtual bool AsBool(bool def) = 0;
+  virtual bool IsValid() = 0;
+  virtual bool IsNull() = 0;
+};
+
+// A parsed document. The caller owns it; deleting it invalidates every
+// iterator into it.
+class DOMDoc {
+ public:
+  virtual ~DOMDoc() = default;
+  virtual DOMNodeIterator GetRoot() = 0;
+  const KString& GetError() const { return m_error; }
+
+  // `name` when it exists, else name + ".xml", ".xjsn", ".ubj" (the first
+  // that exists); "" when none does.
+  static KString ResolveFileName(const KString& name);
+  // 0 xml, 1 xjsn, 2 ubj (extension compared without case), -1 otherwise.
+  static int TypeFromExtension(const KString& name);
+  static DOMDoc* FromFileName(const KString& name);
+  static DOMDoc* FromBufferByName(Buffer& buffer, const KString& name);
+  static DOMDoc* FromBufferByType(Buffer& buffer, int type);
+  // The same over plain bytes (the readers behind the buffer forms).
+  static DOMDoc* FromBytes(const unsigned char* data, size_t size, int type);
+
+ protected:
+  KString m_error;
+};
+
+// Writes one document into its own buffer.
+class DOMWriter {
+ public:
+  virtual ~DOMWriter() = default;
+  virtual bool Reset() = 0;
+  virtual bool Flush() = 0;
+  virtual bool WriteAttribute(const char* name, bool value) = 0;
+  virtual bool WriteAttribute(const char* name, int value) = 0;
+  virtual bool WriteAttribute(const char* name, float value) = 0;
+  virtual bool WriteAttribute(const char* name, const KString& value) = 0;
+  virtual bool StartElement(const char* name) = 0;
+  virtual bool StopElement() = 0;
+  virtual bool WriteText(const KString& text) = 0;
+  virtual bool WriteCDATA(const DOMBytes& bytes) = 0;
+  virtual Buffer& GetBuffer() = 0;
+  virtual bool CanWriteAttributes() = 0;
+  virtual KString GetError() = 0;
+  virtual bool HasError() = 0;
+  // True when WriteText also ends the element (the XML form); the other
+  // forms keep it open until StopElement.
+  virtual bool TextClosesElement() const { return false; }
+
+  // Keeps a C string literal from choosing the bool overload.
+  bool WriteAttribute(const char* name, const char* value) { return WriteAttribute(name, KString(value)); }
+};
+
+// 0 XML, 1 xjsn, 2 UBJ; null otherwise. The caller owns the writer.
+DOMWriter* CreateDOMWriter(int kind);
+
+}  // namespace Opal

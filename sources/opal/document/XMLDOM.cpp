@@ -1,0 +1,147 @@
+#include "sources/opal/document/XMLDOM.h"
+
+#include <cstdio>
+
+#include "sources/opal/buffer/Buffer.h"
+#include <typeinfo>
+
+namespace Opal {
+
+// ---- node ----
+int XMLDOMNode::GetType() const {
+  switch (m_node.type()) {
+    case pugi::node_document: return DOMNODE_DOCUMENT;
+    case pugi::node_element: return DOMNODE_ELEMENT;
+    case pugi::node_pcdata: return DOMNODE_TEXT;
+    case pugi::node_cdata: return DOMNODE_CDATA;
+    case pugi::node_comment: return DOMNODE_COMMENT;
+    case pugi::node_pi: return DOMNODE_PI;
+    case pugi::node_declaration: return DOMNODE_DECLARATION;
+    case pugi::node_doctype: return DOMNODE_DOCTYPE;
+    default: return DOMNODE_NONE;
+  }
+}
+
+KString XMLDOMNode::GetName() const { return KString(m_node.name()); }
+KString XMLDOMNode::GetText() const { return KString(m_node.text().get()); }
+
+DOMBytes XMLDOMNode::GetCDATA() const {
+  const char* value = m_node.value();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value);
+  return DOMBytes(bytes, bytes + std::char_traits<char>::length(value));
+}
+
+DOMNodeIterator XMLDOMNode::ChildrenBegin() {
+  return DOMNodeIterator(new XMLDOMNodeItrImpl(m_node.first_child(), m_node));
+}
+DOMNodeIterator XMLDOMNode::ChildrenEnd() { return DOMNodeIterator(new XMLDOMNodeItrImpl(pugi::xml_node(), m_node)); }
+
+DOMNodeIterator XMLDOMNode::FindChild(const char* name) {
+  for (pugi::xml_node child = m_node.first_child(); child; child = child.next_sibling()) {
+    if (KString::compareNoCase(child.name(), name) == 0) return DOMNodeIterator(new XMLDOMNodeItrImpl(child, m_node));
+  }
+  return DOMNodeIterator();
+}
+
+DOMNodeIterator XMLDOMNode::GetParent() {
+  pugi::xml_node parent = m_node.parent();
+  if (!parent) return DOMNodeIterator();
+  return DOMNodeIterator(new XMLDOMNodeItrImpl(parent, parent.parent()));
+}
+
+DOMNodeIterator XMLDOMNode::NextSibling(const char* name) {
+  pugi::xml_node next = m_node.next_sibling(name);
+  if (!next) return DOMNodeIterator();
+  return DOMNodeIterator(new XMLDOMNodeItrImpl(next, m_node.parent()));
+}
+
+DOMAttributeIterator XMLDOMNode::AttributesBegin() {
+  return DOMAttributeIterator(new XMLDOMAttribItrImpl(m_node.first_attribute(), m_node));
+}
+DOMAttributeIterator XMLDOMNode::AttributesEnd() {
+  return DOMAttributeIterator(new XMLDOMAttribItrImpl(pugi::xml_attribute(), m_node));
+}
+
+DOMAttributeIterator XMLDOMNode::FindAttribute(const char* name) {
+  for (pugi::xml_attribute attr = m_node.first_attribute(); attr; attr = attr.next_attribute()) {
+    if (KString::compareNoCase(attr.name(), name) == 0) {
+      return DOMAttributeIterator(new XMLDOMAttribItrImpl(attr, m_node));
+    }
+  }
+  return DOMAttributeIterator();
+}
+
+bool XMLDOMNode::RemoveChild(const char* name) { return m_node.remove_child(name); }
+
+// ---- iterators ----
+bool XMLDOMNodeItrImpl::Equals(const IIterator_Pimpl* other) const {
+  // Positions of one form are only ever compared with positions of the same form.
+  if (!other || typeid(*other) != typeid(XMLDOMNodeItrImpl)) return false;
+  const auto* o = static_cast<const XMLDOMNodeItrImpl*>(other);
+  return o && o->m_current == m_current && o->m_parent == m_parent;
+}
+void XMLDOMNodeItrImpl::Next() {
+  if (m_current) m_current = m_current.next_sibling();
+}
+void XMLDOMNodeItrImpl::Prev() {
+  m_current = m_current ? m_current.previous_sibling() : m_parent.last_child();
+}
+DOMNode* XMLDOMNodeItrImpl::Get() {
+  m_view.SetHandle(m_current);
+  return &m_view;
+}
+const DOMNode* XMLDOMNodeItrImpl::Get() const {
+  m_view.SetHandle(m_current);
+  return &m_view;
+}
+
+bool XMLDOMAttribItrImpl::Equals(const IIterator_Pimpl* other) const {
+  // Positions of one form are only ever compared with positions of the same form.
+  if (!other || typeid(*other) != typeid(XMLDOMAttribItrImpl)) return false;
+  const auto* o = static_cast<const XMLDOMAttribItrImpl*>(other);
+  return o && o->m_current == m_current && o->m_parent == m_parent;
+}
+void XMLDOMAttribItrImpl::Next() {
+  if (m_current) m_current = m_current.next_attribute();
+}
+void XMLDOMAttribItrImpl::Prev() {
+  m_current = m_current ? m_current.previous_attribute() : m_parent.last_attribute();
+}
+DOMAttributeNode* XMLDOMAttribItrImpl::Get() {
+  m_view.SetHandle(m_current);
+  return &m_view;
+}
+const DOMAttributeNode* XMLDOMAttribItrImpl::Get() const {
+  m_view.SetHandle(m_current);
+  return &m_view;
+}
+
+// ---- document ----
+DOMNodeIterator XMLDOMDoc::GetRoot() { return DOMNodeIterator(new XMLDOMNodeItrImpl(m_doc, pugi::xml_node())); }
+
+bool XMLDOMDoc::ReadBuffer(Buffer& buffer) {
+  return ReadBytes(buffer.GetData(), static_cast<size_t>(buffer.GetDataSize()));
+}
+
+bool XMLDOMDoc::ReadBytes(const unsigned char* data, size_t size) {
+  m_error.clear();
+  if (data == nullptr) size = 0;
+  pugi::xml_parse_result result =
+      m_doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+  if (result) return true;
+  // Show up to 20 characters of the input from one before the error offset.
+  size_t start = result.offset > 0 ? static_cast<size_t>(result.offset) - 1 : 0;
+  if (start > size) start = size;
+  size_t shown = 0;
+  while (shown < 20 && start + shown < size && data[start + shown] != 0) ++shown;
+  std::string excerpt(reinterpret_cast<const char*>(data) + start, shown);
+  std::string message = "ERROR: XMLDOMDoc::ReadBuffer: ";
+  message += result.description();
+  message += " : @ --[[ ";
+  message += excerpt;
+  message += " ]]--";
+  m_error = KString(message.c_str());
+  return false;
+}
+
+}  // namespace Opal

@@ -1,0 +1,283 @@
+#include "sources/opal/text/OpalJSONLexer.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsBlank(unsigned char c) { return (c >= 8 && c <= 13) || c == ' '; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsWordStart(unsigned char c) { return IsLetter(c) || c == '$' || c == '@' || c == '_'; }
+bool IsWordByte(unsigned char c) { return IsWordStart(c) || IsDigit(c) || c == '.'; }
+bool IsOperatorByte(unsigned char c) { return c != 0 && std::strchr("!%&()*+,-/:;<=>?[]^{|}", c) != nullptr; }
+
+// Resolves the escapes of a quoted string's content in place.
+void Unescape(std::string& s)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' && i + 1 < s.size()) {
+            c = s[++i];
+            switch (c) {
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case 't': c = '\t'; break;
+            default: break; // \" \' \\ and any other escaped byte stay literal
+            }
+        } else if (c == '\\') {
+            continue; // a lone trailing backslash is dropped
+        }
+        s[out++] = c;
+    }
+    s.resize(out);
+}
+
+} // namespace
+
+void OpalJSONLexer::Begin(const char* text, std::size_t length)
+{
+    tokens.clear();
+    pending.clear();
+    pendingIndex = 0;
+    line = 1;
+    start = pos = text;
+    end = text ? text + length : text;
+    if (text) {
+        const void* zero = std::memchr(text, 0, length);
+        if (zero)
+            end = static_cast<const char*>(zero);
+    }
+}
+
+OpalJSONToken* OpalJSONLexer::Next()
+{
+    while (pendingIndex >= pending.size()) {
+        pending.clear();
+        pendingIndex = 0;
+        if (pos >= end)
+            return nullptr;
+        const char* was = pos;
+        NextToken();
+        if (pending.empty() && pos == was)
+            return nullptr;
+    }
+    return &pending[pendingIndex++];
+}
+
+bool OpalJSONLexer::Tokenize(const char* text, std::size_t length)
+{
+    Begin(text, length);
+    while (const OpalJSONToken* token = Next()) {
+        tokens.push_back(std::move(pending[pendingIndex - 1]));
+        if (OpalJSONToken::IsErrorKind(token->kind))
+            return false;
+    }
+    return true;
+}
+
+void OpalJSONLexer::AddToken(int kind, const char* from, std::size_t count, const char* offsetOf)
+{
+    OpalJSONToken& t = pending.emplace_back();
+    t.kind = kind;
+    t.text.assign(from, count);
+    t.offset = offsetOf ? static_cast<int>(offsetOf - start) : -1;
+}
+
+void OpalJSONLexer::SkipWhitespace(bool reportLineBreak)
+{
+    bool lineFeed = false;
+    while (pos < end && IsBlank(static_cast<unsigned char>(*pos))) {
+        if (*pos == '\n') {
+            lineFeed = true;
+            ++line;
+        }
+        ++pos;
+    }
+    if (lineFeed && reportLineBreak)
+        AddToken(OpalJSONToken::LineBreak, pos, 0, nullptr);
+}
+
+// Skips one comment when one starts here; true when it did.
+bool OpalJSONLexer::SkipComment()
+{
+    if (end - pos < 2)
+        return false;
+    if (*pos == '#' || (pos[0] == '/' && pos[1] == '/')) {
+        const void* lf = std::memchr(pos, '\n', static_cast<std::size_t>(end - pos));
+        if (!lf) {
+            pos = end;
+        } else {
+            pos = static_cast<const char*>(lf) + 1;
+            ++line;
+        }
+        return true;
+    }
+    if (pos[0] == '/' && pos[1] == '*') {
+        const char* p = pos + 2;
+        while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+            ++p;
+        pos = (p + 1 < end) ? p + 2 : end;
+        return true;
+    }
+    return false;
+}
+
+void OpalJSONLexer::NextToken()
+{
+    SkipWhitespace(true);
+    while (SkipComment())
+        SkipWhitespace(false);
+    if (pos >= end || *pos == 0)
+        return;
+
+    const unsigned char c = static_cast<unsigned char>(*pos);
+    if (IsOperatorByte(c)) {
+        if (c == '{' && pos + 1 < end && pos[1] == '!' && ReadCData())
+            return;
+        ReadOperator();
+    } else if (IsWordStart(c)) {
+        ReadWord();
+    } else if (c == '"' || c == '\'') {
+        ReadString();
+    } else if (c == '.' || IsDigit(c)) {
+        ReadNumber();
+    } else {
+        AddToken(OpalJSONToken::Error, pos, (pos + 1 < end) ? 2 : 1, pos);
+        ++pos;
+    }
+}
+
+void OpalJSONLexer::ReadWord()
+{
+    const char* from = pos;
+    while (pos < end && IsWordByte(static_cast<unsigned char>(*pos)))
+        ++pos;
+    AddToken(OpalJSONToken::Word, from, static_cast<std::size_t>(pos - from), from);
+}
+
+void OpalJSONLexer::ReadNumber()
+{
+    const char* from = pos;
+    bool dot = false;
+    bool exponent = false;
+    int kind = OpalJSONToken::Number;
+    while (pos < end) {
+        const unsigned char c = static_cast<unsigned char>(*pos);
+        if (IsDigit(c)) {
+            ++pos;
+        } else if (c == '.') {
+            if (dot && !exponent) {
+                ++pos;
+                kind = OpalJSONToken::Error;
+                break;
+            }
+            dot = true;
+            ++pos;
+        } else if (c == 'e' || c == 'E') {
+            const unsigned char next = (pos + 1 < end) ? static_cast<unsigned char>(pos[1]) : 0;
+            if (next != '+' && next != '-' && !IsDigit(next)) {
+                pos += (pos + 1 < end) ? 2 : 1;
+                kind = OpalJSONToken::Error;
+                break;
+            }
+            exponent = true;
+            pos += 1;
+            if (next == '+' || next == '-') {
+                ++pos;
+                if (pos < end && (*pos == '+' || *pos == '-')) {
+                    ++pos;
+                    kind = OpalJSONToken::Error;
+                    break;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    AddToken(kind, from, static_cast<std::size_t>(pos - from), from);
+}
+
+void OpalJSONLexer::ReadString()
+{
+    const char quote = *pos;
+    if (end - pos < 2) {
+        AddToken(OpalJSONToken::Error, pos, static_cast<std::size_t>(end - pos), pos);
+        pos = end;
+        return;
+    }
+    const char* content = pos + 1;
+    const char* p = content;
+    bool escapes = false;
+    while (p < end && *p != 0 && *p != quote) {
+        if (*p == '\\') {
+            escapes = true;
+            if (p + 1 < end && p[1] != 0)
+                ++p;
+        }
+        ++p;
+    }
+    if (p >= end || *p == 0) {
+        AddToken(OpalJSONToken::Error, content, static_cast<std::size_t>(p - content), content);
+        pos = p;
+        return;
+    }
+    AddToken(OpalJSONToken::String, content, static_cast<std::size_t>(p - content), content);
+    if (escapes)
+        Unescape(pending.back().text);
+    pos = p + 1;
+}
+
+bool OpalJSONLexer::ReadCData()
+{
+    const char* p = pos + 1;
+    while (p < end && *p != 0 && *p != '[')
+        ++p;
+    if (p + 1 >= end || *p != '[' || p[1] != '[')
+        return false;
+    const char* content = p + 2;
+    const char* q = content;
+    while (q + 1 < end && !(q[0] == ']' && q[1] == ']'))
+        ++q;
+    if (q + 1 >= end)
+        return false;
+    AddToken(OpalJSONToken::CData, content, static_cast<std::size_t>(q - content), content);
+    const char* after = q + 2;
+    const void* brace = std::memchr(after, '}', static_cast<std::size_t>(end - after));
+    pos = brace ? static_cast<const char*>(brace) + 1 : end;
+    return true;
+}
+
+void OpalJSONLexer::ReadOperator()
+{
+    static const struct { char text[3]; int kind; } pairs[] = {
+        {"!=", OpalJSONToken::NotEqual},  {"%=", OpalJSONToken::ModAssign},
+        {"*=", OpalJSONToken::MulAssign}, {"+=", OpalJSONToken::AddAssign},
+        {"-=", OpalJSONToken::SubAssign}, {"/=", OpalJSONToken::DivAssign},
+        {"<=", OpalJSONToken::LessEqual}, {"<>", OpalJSONToken::NotEqual},
+        {"<<", OpalJSONToken::ShiftLeft}, {"==", OpalJSONToken::Equal},
+        {">=", OpalJSONToken::GreaterEqual}, {">>", OpalJSONToken::ShiftRight},
+    };
+    if (pos + 1 < end) {
+        for (const auto& op : pairs) {
+            if (pos[0] == op.text[0] && pos[1] == op.text[1]) {
+                AddToken(op.kind, pos, 2, pos);
+                pos += 2;
+                return;
+            }
+        }
+    }
+    int kind;
+    switch (*pos) {
+    case '<': kind = OpalJSONToken::Less; break;
+    case '>': kind = OpalJSONToken::Greater; break;
+    case '&':
+    case '|': kind = OpalJSONToken::Word; break;
+    case ';': kind = OpalJSONToken::Semicolon; break;
+    case '=': kind = OpalJSONToken::Assign; break;
+    case '?': kind = OpalJSONToken::Question; break;
+    default: kind = static_cast<unsigned char>(*pos); break;
+    }
+    AddToken(kind, pos, 1, pos);
+    ++pos;
+}
