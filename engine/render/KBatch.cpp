@@ -1,0 +1,159 @@
+#include "engine/render/KBatch.h"
+
+#include "engine/render/KGeometry.h"
+#include "engine/render/KGraphic.h"
+#include "engine/render/KRenderSystem.h"
+
+std::atomic<KRenderSystem*> KBatch::s_renderSystem{nullptr};
+
+KBatch::~KBatch()
+{
+    delete[] m_vertices;
+}
+
+void KBatch::setRenderSystem(KRenderSystem* renderSystem)
+{
+    s_renderSystem.store(renderSystem);
+}
+
+KRenderSystem* KBatch::getRenderSystem()
+{
+    return s_renderSystem.load();
+}
+
+bool KBatch::allocate(int32_t count)
+{
+    delete[] m_vertices;
+    m_vertices = new KBatchVertex[count > 0 ? count : 0];
+    m_capacity = count > 0 ? count : 0;
+    m_queued = 0;
+    m_active = false;
+    return true;
+}
+
+void KBatch::freeVertices()
+{
+    delete[] m_vertices;
+    m_vertices = nullptr;
+    m_capacity = 0;
+    m_active = false;
+    m_queued = 0;
+}
+
+void KBatch::begin(KGraphic* picture)
+{
+    m_queued = 0;
+    m_picture = picture;
+    if (picture) {
+        m_textureWidth = picture->getTextureWidth(0);
+        m_textureHeight = picture->getTextureHeight(0);
+        m_active = true;
+    } else {
+        m_active = false;
+    }
+}
+
+bool KBatch::makeRoom(int32_t n)
+{
+    // A batch smaller than one primitive can never take it.
+    if (m_capacity < n)
+        return false;
+    if (m_capacity < m_queued + n) {
+        KGraphic* picture = m_picture;
+        flush();
+        begin(picture);
+    }
+    return m_active;
+}
+
+void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, float b, float a)
+{
+    KBatchVertex& vertex = m_vertices[m_queued++];
+    vertex.x = x + KRenderSystem::pixelOffset;
+    vertex.y = -(y + KRenderSystem::pixelOffset);
+    vertex.z = 0.0f;
+    vertex.u = u;
+    vertex.v = v;
+    vertex.r = r;
+    vertex.g = g;
+    vertex.b = b;
+    vertex.a = a;
+}
+
+void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0,
+                     float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    if (!m_active || !makeRoom(6))
+        return;
+    const float* c = m_picture->m_color;
+    const float tw = m_textureWidth;
+    const float th = m_textureHeight;
+    // Triangles (c0, c1, c3) and (c1, c2, c3).
+    writeVertex(x0, y0, u0 / tw, v0 / th, c[0], c[1], c[2], c[3]);
+    writeVertex(x1, y1, u1 / tw, v1 / th, c[0], c[1], c[2], c[3]);
+    writeVertex(x3, y3, u3 / tw, v3 / th, c[0], c[1], c[2], c[3]);
+    writeVertex(x1, y1, u1 / tw, v1 / th, c[0], c[1], c[2], c[3]);
+    writeVertex(x2, y2, u2 / tw, v2 / th, c[0], c[1], c[2], c[3]);
+    writeVertex(x3, y3, u3 / tw, v3 / th, c[0], c[1], c[2], c[3]);
+}
+
+void KBatch::addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy)
+{
+    const float w = sx2 - sx1;
+    const float h = sy2 - sy1;
+    addQuad(sx1, sy1, sx2, sy1, sx2, sy2, sx1, sy2, dx, dy, dx + w, dy, dx + w, dy + h, dx, dy + h);
+}
+
+void KBatch::addTriangle(float u0, float v0, float u1, float v1, float u2, float v2, float x0, float y0, float x1,
+                         float y1, float x2, float y2, float r, float g, float b, float a)
+{
+    if (!m_active || !makeRoom(3))
+        return;
+    const float tw = m_textureWidth;
+    const float th = m_textureHeight;
+    writeVertex(x0, y0, u0 / tw, v0 / th, r, g, b, a);
+    writeVertex(x1, y1, u1 / tw, v1 / th, r, g, b, a);
+    writeVertex(x2, y2, u2 / tw, v2 / th, r, g, b, a);
+}
+
+void KBatch::addColoredTriangle(float x0, float y0, float x1, float y1, float x2, float y2, float r, float g, float b,
+                                float a)
+{
+    if (a <= 0.0f || !m_active || !makeRoom(3))
+        return;
+    writeVertex(x0, y0, 0.0f, 0.0f, r, g, b, a);
+    writeVertex(x1, y1, 0.0f, 0.0f, r, g, b, a);
+    writeVertex(x2, y2, 0.0f, 0.0f, r, g, b, a);
+}
+
+void KBatch::addTriangles(const KBatchVertex* triangles, int32_t count, bool normalised)
+{
+    if (!m_active || triangles == nullptr)
+        return;
+    for (int32_t t = 0; t < count; ++t) {
+        if (!makeRoom(3))
+            return;
+        for (int k = 0; k < 3; ++k) {
+            KBatchVertex& vertex = m_vertices[m_queued++];
+            vertex = triangles[t * 3 + k];
+            if (!normalised) {
+                vertex.u /= m_textureWidth;
+                vertex.v /= m_textureHeight;
+            }
+        }
+    }
+}
+
+void KBatch::flush()
+{
+    KRenderSystem* renderSystem = s_renderSystem.load();
+    if (m_active && m_queued > 0 && renderSystem) {
+        KGeometry geometry;
+        geometry.addVertices(m_vertices, m_queued, K_PRIMITIVE_TRIANGLE_LIST);
+        renderSystem->setTexture(m_picture, 0);
+        renderSystem->drawGeometry(geometry);
+        renderSystem->addBatchPrimitives(geometry.getPrimitiveCount());
+    }
+    m_active = false;
+    m_queued = 0;
+}

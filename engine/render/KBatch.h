@@ -1,0 +1,67 @@
+#pragma once
+
+// Gathers textured or coloured 2D triangles of one picture into a
+// caller-sized array and draws them with one render-system call when the
+// picture changes, the array is full or the caller flushes.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/render/KBatchVertex.h"
+
+class KGraphic;
+class KRenderSystem;
+
+class KBatch {
+public:
+    KBatch() = default;
+    KBatch(const KBatch&) = delete;
+    KBatch& operator=(const KBatch&) = delete;
+    ~KBatch();
+
+    // A fresh array of `count` default vertices; inactive afterwards.
+    bool allocate(int32_t count);
+    void freeVertices();
+    // Binds a picture (none makes every add a no-op). Vertices queued and not
+    // flushed are dropped: flush before beginning another picture.
+    void begin(KGraphic* picture);
+    void addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0, float y0,
+                 float x1, float y1, float x2, float y2, float x3, float y3);
+    // Source rectangle in texels drawn 1:1 with its top-left corner at (dx, dy).
+    void addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy);
+    void addTriangle(float u0, float v0, float u1, float v1, float u2, float v2, float x0, float y0, float x1,
+                     float y1, float x2, float y2, float r, float g, float b, float a);
+    // Untextured; ignored when a <= 0.
+    void addColoredTriangle(float x0, float y0, float x1, float y1, float x2, float y2, float r, float g, float b,
+                            float a);
+    // Copies prepared triangles (three vertices each) as they are; with
+    // normalised false, u and v are divided by the texture size.
+    void addTriangles(const KBatchVertex* triangles, int32_t count, bool normalised);
+    // Draws what is queued and ends the batch.
+    void flush();
+
+    // The render system every batch draws through.
+    static void setRenderSystem(KRenderSystem* renderSystem);
+    static KRenderSystem* getRenderSystem();
+
+    bool isActive() const { return m_active; }
+    int32_t getQueued() const { return m_queued; }
+    int32_t getCapacity() const { return m_capacity; }
+    const KBatchVertex* getVertices() const { return m_vertices; }
+
+private:
+    // Flushes and re-begins on the same picture when n more vertices do not
+    // fit; false when the batch cannot take them at all.
+    bool makeRoom(int32_t n);
+    void writeVertex(float x, float y, float u, float v, float r, float g, float b, float a);
+
+    int32_t m_capacity = 0;
+    KBatchVertex* m_vertices = nullptr;
+    bool m_active = false;
+    KGraphic* m_picture = nullptr;
+    float m_textureWidth = 0.0f;
+    float m_textureHeight = 0.0f;
+    int32_t m_queued = 0;
+
+    static std::atomic<KRenderSystem*> s_renderSystem;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// The drawing state a picture carries and that a texture stage receives:
+// colour, blend factors, filtering, wrap mode and the texture piece to bind.
+
+#include <cstdint>
+
+class KTexture;
+
+using KBlendFactor = int32_t;
+enum : KBlendFactor {
+    K_BLEND_ZERO = 0,
+    K_BLEND_ONE = 1,
+    K_BLEND_DST_COLOR = 2,
+    K_BLEND_ONE_MINUS_DST_COLOR = 3,
+    K_BLEND_SRC_ALPHA = 4,
+    K_BLEND_ONE_MINUS_SRC_ALPHA = 5,
+    K_BLEND_DST_ALPHA = 6,
+    K_BLEND_ONE_MINUS_DST_ALPHA = 7,
+    K_BLEND_SRC_ALPHA_SATURATE = 8,
+    K_BLEND_SRC_COLOR = 9,
+    K_BLEND_ONE_MINUS_SRC_COLOR = 10,
+};
+
+using KBlendMode = int32_t;
+enum : KBlendMode {
+    K_BLENDMODE_ADDITIVE = 0,
+    K_BLENDMODE_ALPHA = 1,
+    K_BLENDMODE_PREMULTIPLIED = 2,
+    K_BLENDMODE_ERASE = 3,
+    K_BLENDMODE_MULTIPLY = 4,
+};
+
+// Wrap-mode bits as the back ends read them: bit 0 repeat, bit 1 mirrored
+// repeat, neither clamp.
+enum : int32_t {
+    K_WRAP_CLAMP = 0,
+    K_WRAP_REPEAT = 1,
+    K_WRAP_MIRRORED = 2,
+};
+
+class KGraphicState {
+public:
+    KGraphicState() = default;
+    KGraphicState(const KGraphicState&) = delete;
+    KGraphicState& operator=(const KGraphicState&) = delete;
+
+    virtual ~KGraphicState() = default;
+    virtual void setFilter(bool smooth) { m_filter = smooth; }
+    virtual void setWrapMode(int32_t mode) { m_wrapMode = mode; }
+    // Points the current texture at the piece to bind; nothing in the base.
+    virtual void selectTexture() {}
+
+    // Presets of KBlendMode; other values change nothing.
+    void setBlendMode(KBlendMode mode);
+    void setBlendFactors(KBlendFactor source, KBlendFactor destination)
+    {
+        m_blendSource = source;
+        m_blendDestination = destination;
+    }
+    // Each component is clamped to 0..1.
+    void setColor(float r, float g, float b, float a);
+    // Calls other.selectTexture(), then copies its state.
+    void copyFrom(KGraphicState& other);
+    // Copies the state fields as they are (no texture selection).
+    void copyStateFrom(const KGraphicState& other);
+
+    int32_t m_currentTextureIndex = 0;
+    bool m_mipmaps = false;
+    float m_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_wrapMode = K_WRAP_CLAMP;
+    KBlendFactor m_blendSource = K_BLEND_SRC_ALPHA;
+    KBlendFactor m_blendDestination = K_BLEND_ONE_MINUS_SRC_ALPHA;
+    bool m_blend = true;
+    bool m_filter = false;
+    KTexture* m_currentTexture = nullptr;
+    int32_t m_targetHandle = -1;
+};

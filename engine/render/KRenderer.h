@@ -1,0 +1,18 @@
+#pragma once
+
+// A render system that records what it is asked to draw and replays it
+// later into a back end.
+
+#include "engine/render/KRenderSystem.h"
+
+class KRenderer : public KRenderSystem {
+public:
+    // Ages the device objects of destroyed wrappers and deletes those whose
+    // time is up.
+    virtual void collectRetired() = 0;
+    // Replays the frame recorded before into the back end. With skipDrawing,
+    // state changes still reach the back end but nothing is drawn.
+    virtual bool replay(bool skipDrawing) = 0;
+    // Drops everything recorded and not yet replayed.
+    virtual void discardRecorded() = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// A retained mesh in device buffers: KBatchVertex vertices (36 bytes each),
+// optional normals (three floats) and optional 16-bit indices.
+
+#include <cstdint>
+
+#include "engine/render/KBatchVertex.h"
+#include "engine/render/KVertexFormat.h"
+
+class KGeometry;
+
+class KStaticGeometry {
+public:
+    KStaticGeometry() = default;
+    KStaticGeometry(const KStaticGeometry&) = delete;
+    KStaticGeometry& operator=(const KStaticGeometry&) = delete;
+
+    // Virtual slots, in this order. The base records the counts; the back
+    // ends also make and write the buffers.
+    virtual ~KStaticGeometry();
+    virtual void setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type);
+    // True when count equals the recorded vertex count.
+    virtual bool updateVertices(const KBatchVertex* vertices, int32_t count, int32_t flags = 0);
+    virtual void setIndices(const uint16_t* indices, int32_t count);
+    virtual bool updateIndices(const uint16_t* indices, int32_t count);
+    virtual void setNormals(const float* normals, int32_t count);
+    virtual bool updateNormals(const float* normals, int32_t count);
+    virtual bool isReady() = 0;
+    // False in every implementation.
+    virtual bool isDynamic() { return false; }
+    virtual void getGeometryRange(KGeometry& geometry, int32_t first, int32_t count) = 0;
+    virtual void getGeometry(KGeometry& geometry) = 0;
+
+    KPrimitiveType getPrimitiveType() const { return m_primitiveType; }
+    int32_t getVertexCount() const { return m_vertexCount; }
+    int32_t getNormalCount() const { return m_normalCount; }
+    int32_t getIndexCount() const { return m_indexCount; }
+
+protected:
+    KPrimitiveType m_primitiveType = K_PRIMITIVE_NONE;
+    int32_t m_vertexCount = 0;
+    int32_t m_normalCount = 0;
+    int32_t m_indexCount = 0;
+};

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/KBatch.h"
+#include "engine/render/KGraphic.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace {
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KPixelRef pixels;
+        pixels.Allocate(64 * 64);
+        picture.makePictureFromArray(pixels, 64, 64, true, true);
+        other.makePictureFromArray(pixels, 64, 64, true, true);
+        KBatch::setRenderSystem(&mock.device);
+        mock.device.clearRecord();
+    }
+    void TearDown() override { KBatch::setRenderSystem(nullptr); }
+
+    void quad(KBatch& batch) { batch.addRect(0, 0, 32, 16, 100, 50); }
+
+    MockDevice mock;
+    KGraphic picture{&mock.device};
+    KGraphic other{&mock.device};
+};
+
+TEST_F(BatchTest, CapacitySixFlushesOneDrawPerQuad)
+{
+    KBatch batch;
+    batch.allocate(6);
+    batch.begin(&picture);
+    quad(batch);
+    EXPECT_TRUE(mock.device.draws.empty());
+    quad(batch);
+    ASSERT_EQ(mock.device.draws.size(), 1u);
+    EXPECT_EQ(mock.device.draws[0].vertices.size(), 6u);
+    EXPECT_TRUE(batch.isActive()); // re-begun on the same picture
+    EXPECT_EQ(batch.getQueued(), 6);
+    batch.flush();
+    EXPECT_EQ(mock.device.draws.size(), 2u);
+    EXPECT_FALSE(batch.isActive());
+    EXPECT_EQ(mock.device.draws[1].texture, picture.getTexture(0, false));
+}
+
+TEST_F(BatchTest, AddRectWritesCornersWithNormalisedTexelsAndThePictureColour)
+{
+    picture.setColor(0.5f, 0.5f, 0.5f, 0.75f);
+    KBatch batch;
+    batch.allocate(100);
+    batch.begin(&picture);
+    batch.addRect(0, 0, 32, 16, 100, 50);
+    const KBatchVertex* v = batch.getVertices();
+    const float o = KRenderSystem::pixelOffset;
+    // (c0, c1, c3), (c1, c2, c3) with c0 (100, 50), c1 (132, 50), c2 (132, 66), c3 (100, 66).
+    const float expected[6][4] = {{100, 50, 0, 0},    {132, 50, 0.5f, 0},     {100, 66, 0, 0.25f},
+                                  {132, 50, 0.5f, 0}, {132, 66, 0.5f, 0.25f}, {100, 66, 0, 0.25f}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i].x, expected[i][0] + o) << i;
+        EXPECT_FLOAT_EQ(v[i].y, -(expected[i][1] + o)) << i;
+        EXPECT_FLOAT_EQ(v[i].u, expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(v[i].v, expected[i][3]) << i;
+        EXPECT_FLOAT_EQ(v[i].a, 0.75f) << i;
+    }
+}
+
+TEST_F(BatchTest, InactiveAndRefusedAdditionsWriteNothing)
+{
+    KBatch batch;
+    batch.allocate(30);
+    batch.begin(nullptr);
+    quad(batch);
+    batch.addTriangle(0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1);
+    batch.addColoredTriangle(0, 0, 1, 0, 0, 1, 1, 1, 1, 1);
+    KBatchVertex triangle[3];
+    batch.addTriangles(triangle, 1, true);
+    EXPECT_EQ(batch.getQueued(), 0);
+    batch.flush();
+    EXPECT_TRUE(mock.device.draws.empty());
+
+    batch.begin(&picture);
+    batch.addColoredTriangle(0, 0, 1, 0, 0, 1, 1, 1, 1, 0);
+    batch.addColoredTriangle(0, 0, 1, 0, 0, 1, 1, 1, 1, -1);
+    batch.addTriangles(nullptr, 1, true);
+    EXPECT_EQ(batch.getQueued(), 0);
+
+    KBatch tiny; // smaller than a quad: refused, never overrun
+    tiny.allocate(3);
+    tiny.begin(&picture);
+    quad(tiny);
+    EXPECT_EQ(tiny.getQueued(), 0);
+}
+
+TEST_F(BatchTest, BeginOnAnotherPictureDropsTheQueuedVertices)
+{
+    KBatch batch;
+    batch.allocate(30);
+    batch.begin(&picture);
+    quad(batch);
+    batch.begin(&other);
+    EXPECT_EQ(batch.getQueued(), 0);
+    batch.flush();
+    EXPECT_TRUE(mock.device.draws.empty());
+}
+
+TEST_F(BatchTest, AddTrianglesCopiesAsGivenAndNormalisesWhenAsked)
+{
+    KBatch batch;
+    batch.allocate(6);
+    batch.begin(&picture);
+    KBatchVertex triangles[9];
+    for (int i = 0; i < 9; ++i) {
+        triangles[i].x = static_cast<float>(i);
+        triangles[i].u = 32;
+        triangles[i].v = 16;
+    }
+    batch.addTriangles(triangles, 3, false);
+    ASSERT_EQ(mock.device.draws.size(), 1u); // the third triangle did not fit
+    EXPECT_EQ(batch.getQueued(), 3);
+    EXPECT_FLOAT_EQ(batch.getVertices()[0].x, 6.0f); // positions are not offset
+    EXPECT_FLOAT_EQ(batch.getVertices()[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(batch.getVertices()[0].v, 0.25f);
+}
+
+} // namespace

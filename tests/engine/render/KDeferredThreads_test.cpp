@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+#include "engine/render/KBatch.h"
+#include "engine/render/KGraphicDeferred.h"
+#include "tests/engine/render/DeferredTestSupport.h"
+
+namespace {
+
+KPixelRef pixelsOf(int32_t side, uint32_t value)
+{
+    KPixelRef pixels;
+    pixels.Allocate(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (int32_t i = 0; i < side * side; ++i)
+        pixels[static_cast<size_t>(i)] = value;
+    return pixels;
+}
+
+// The shell's order with a game thread: the main thread flushes, wakes the
+// update thread, replays and presents the frame recorded before, waits for
+// the update thread to go idle and discards. Meanwhile a loader thread makes,
+// uploads and drops pictures. Every replayed frame must carry exactly what
+// its pass recorded.
+TEST(DeferredRendererThreads, OneThreadRecordsFrameNPlusOneWhileAnotherReplaysFrameN)
+{
+    DeferredFixture f;
+    constexpr int kFrames = 40;
+    constexpr int kQuads = 50;
+    std::binary_semaphore wake(0);
+    std::binary_semaphore idle(0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> recordedFrame{0};
+
+    std::unique_ptr<KGraphic> picture(f.renderer.createGraphic());
+
+    std::thread update([&] {
+        KBatch batch;
+        batch.allocate(60); // ten quads per draw
+        for (;;) {
+            wake.acquire();
+            if (stop)
+                break;
+            const int n = ++recordedFrame;
+            if (n == 1)
+                picture->makePictureFromArray(pixelsOf(32, 0xFFFFFFFFu), 32, 32, true, true);
+            f.renderer.setClearColor(static_cast<float>(n), 0, 0, 1);
+            batch.begin(picture.get());
+            for (int q = 0; q < kQuads; ++q)
+                batch.addRect(0, 0, 32, 32, static_cast<float>(n), static_cast<float>(q));
+            batch.flush();
+            idle.release();
+        }
+    });
+
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        uint32_t value = 1;
+        while (loading) {
+            std::unique_ptr<KGraphic> loaded(f.renderer.createGraphic());
+            loaded->makePictureFromArray(pixelsOf(16, value++), 16, 16, true, false);
+            loaded->setFilter(true);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        f.renderer.flushDynamicGeometry();
+        wake.release();
+        f.backEnd->clearRecord();
+        f.renderer.replay(false);
+        f.renderer.flipBackBuffer();
+        if (frame > 1) {
+            // This pass showed the frame recorded in the pass before.
+            const int shown = frame - 1;
+            ASSERT_EQ(f.backEnd->draws.size(), static_cast<size_t>(kQuads / 10)) << frame;
+            const float o = KRenderSystem::pixelOffset;
+            for (const auto& draw : f.backEnd->draws) {
+                ASSERT_TRUE(draw.resolved);
+                ASSERT_EQ(draw.vertices.size(), 60u);
+                EXPECT_FLOAT_EQ(draw.vertices[0].x - o, static_cast<float>(shown)) << frame;
+            }
+            char expected[64];
+            std::snprintf(expected, sizeof(expected), "setClearColor %d 0 0 1", shown);
+            EXPECT_EQ(f.backEnd->count(expected), 1) << frame;
+        }
+        idle.acquire();
+        f.renderer.discardFrame();
+    }
+    loading = false;
+    loader.join();
+    stop = true;
+    wake.release();
+    update.join();
+    picture.reset();
+    for (int i = 0; i < 4; ++i) {
+        f.renderer.flushDynamicGeometry();
+        f.renderer.replay(false);
+        f.renderer.discardFrame();
+    }
+    EXPECT_EQ(f.backEnd->graphicsAlive, 0);
+    EXPECT_EQ(f.renderer.livePictures(), 0u);
+}
+
+} // namespace
