@@ -1,0 +1,112 @@
+#include "engine/render/gl/KStaticGeometryGL.h"
+
+#include "engine/render/KGeometry.h"
+#include "engine/render/gl/KBufferObjectGL.h"
+
+namespace {
+
+constexpr int32_t kVertexBytes = 36;
+constexpr int32_t kNormalBytes = 12;
+constexpr int32_t kIndexBytes = 2;
+
+KBufferRange rangeOf(KBufferObjectGL* buffer, int32_t offset, int32_t size)
+{
+    KBufferRange range;
+    range.buffer = buffer;
+    range.offset = offset;
+    range.size = size;
+    range.data = nullptr; // device memory: attribute addresses are offsets
+    return range;
+}
+
+} // namespace
+
+KStaticGeometryGL::~KStaticGeometryGL()
+{
+    delete m_vertices;
+    delete m_normals;
+    delete m_indices;
+}
+
+void KStaticGeometryGL::setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type)
+{
+    if (!m_vertices)
+        m_vertices = new KVertexBufferGL();
+    m_vertices->allocBufferObject(vertices, count * kVertexBytes);
+    KStaticGeometry::setVertices(vertices, count, type);
+}
+
+bool KStaticGeometryGL::updateVertices(const KBatchVertex* vertices, int32_t count, int32_t)
+{
+    if (count != m_vertexCount || !m_vertices)
+        return false;
+    return m_vertices->update(vertices, count * kVertexBytes);
+}
+
+void KStaticGeometryGL::setIndices(const uint16_t* indices, int32_t count)
+{
+    if (!m_indices)
+        m_indices = new KIndexBufferGL();
+    m_indices->allocBufferObject(indices, count * kIndexBytes);
+    KStaticGeometry::setIndices(indices, count);
+}
+
+bool KStaticGeometryGL::updateIndices(const uint16_t* indices, int32_t count)
+{
+    if (count != m_indexCount || !m_indices)
+        return false;
+    return m_indices->update(indices, count * kIndexBytes);
+}
+
+void KStaticGeometryGL::setNormals(const float* normals, int32_t count)
+{
+    if (!m_normals)
+        m_normals = new KVertexBufferGL();
+    m_normals->allocBufferObject(normals, count * kNormalBytes);
+    KStaticGeometry::setNormals(normals, count);
+}
+
+bool KStaticGeometryGL::updateNormals(const float* normals, int32_t count)
+{
+    if (count != m_normalCount || !m_normals)
+        return false;
+    return m_normals->update(normals, count * kNormalBytes);
+}
+
+bool KStaticGeometryGL::isReady()
+{
+    return m_vertexCount > 0 && m_vertices && (m_normalCount == 0 || m_normals) &&
+           (m_indexCount == 0 || m_indices);
+}
+
+void KStaticGeometryGL::getGeometryRange(KGeometry& geometry, int32_t first, int32_t count)
+{
+    geometry.reset();
+    if (!isReady())
+        return;
+    const bool indexed = m_indexCount > 0 && m_indices;
+    const bool normals = m_normalCount > 0 && m_normals;
+    if (indexed) {
+        geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), count, m_primitiveType);
+        if (normals)
+            geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
+        geometry.setIndexBuffer(rangeOf(m_indices, first * kIndexBytes, count * kIndexBytes));
+    } else {
+        geometry.addVertexBuffer(rangeOf(m_vertices, first * kVertexBytes, count * kVertexBytes), count,
+                                 m_primitiveType);
+        if (normals)
+            geometry.addStream3fBuffer(rangeOf(m_normals, first * kNormalBytes, count * kNormalBytes));
+    }
+}
+
+void KStaticGeometryGL::getGeometry(KGeometry& geometry)
+{
+    geometry.reset();
+    if (!isReady())
+        return;
+    geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), m_vertexCount, m_primitiveType);
+    if (m_normalCount > 0 && m_normals)
+        geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
+    if (m_indexCount > 0 && m_indices)
+        geometry.setIndexBuffer(rangeOf(m_indices, 0, m_indices->getSize()));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// One OpenGL 2D texture, filled from 32-bit RGBA pixels or drawn into as a
+// render target through a framebuffer object (GL_ARB_framebuffer_object when
+// offered, else GL_EXT_framebuffer_object).
+
+#include <GL/glew.h>
+
+#include "engine/render/KTexture.h"
+
+class KRenderSystemGL;
+
+class KTextureGL : public KTexture {
+public:
+    explicit KTextureGL(KRenderSystemGL* renderSystem);
+    ~KTextureGL() override;
+
+    void beginRenderToTarget() override;
+    void endRenderToTarget() override;
+    void setFilter(bool smooth) override;
+    void setWrapMode(int32_t mode) override;
+    // Issues the sampler parameters on the texture bound to the active stage
+    // when filtering or wrapping changed since they were last issued.
+    void applySamplerState() override;
+    bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha, bool depth) override;
+    bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                             bool mipmaps) override;
+    void destroy() override;
+
+    int32_t getFramebuffer() const { return m_framebuffer; }
+    int32_t getDepthRenderbuffer() const { return m_depthRenderbuffer; }
+    int32_t getInternalFormat() const { return m_format; }
+    bool isSamplerDirty() const { return m_samplerDirty; }
+
+    // The size a render target of width x height gets: powers of two, at
+    // least 64; square (the larger side) without textures of any size.
+    static void renderTargetSize(int32_t width, int32_t height, bool anySize, int32_t* outWidth, int32_t* outHeight);
+    // The name of a framebuffer status for messages (empty when complete).
+    static const char* framebufferStatusName(GLenum status);
+    // The internal format of an upload.
+    static GLenum uploadFormat(bool alpha, bool trueColor);
+
+private:
+    // Framebuffer calls of the family that made this object.
+    GLenum checkStatus() const;
+    void bindFramebuffer(GLuint name) const;
+
+    bool m_samplerDirty = true;
+    int32_t m_framebuffer = -1;
+    int32_t m_depthRenderbuffer = -1;
+    // The ARB family made the framebuffer (else the EXT family).
+    bool m_arbFamily = true;
+    KRenderSystemGL* m_renderSystem;
+};

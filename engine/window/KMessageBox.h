@@ -1,0 +1,29 @@
+#pragma once
+
+// A modal warning box with a title, a text and one to three buttons, shown
+// outside the game's own drawing. While it is open the game window leaves full
+// screen (until its next flip) and the system cursor is visible.
+
+class KMessageBoxListener {
+public:
+    virtual void onMessageBoxResult(int result) = 0;
+    virtual ~KMessageBoxListener() = default;
+};
+
+namespace KSystem {
+
+// Shows the box and waits until it is closed. 0 for the first button and for
+// closing the box, 1 for the second, 2 for the third, -1 when it could not be
+// shown. Enter presses the first button, Escape the second (when given). A
+// missing label leaves its button out; the others keep their results. The
+// listener, when given, receives the result.
+int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text,
+                   const char* firstLabel, const char* secondLabel, const char* thirdLabel);
+
+// What shows the dialog: (title, text, labels, count) -> the index of the
+// pressed label, -1 when closed without a button, -2 when it could not be
+// shown. The window system's dialog by default; tests put their own.
+using KMessageBoxPresenter = int (*)(const char*, const char*, const char* const*, int);
+void setMessageBoxPresenter(KMessageBoxPresenter presenter);
+
+} // namespace KSystem

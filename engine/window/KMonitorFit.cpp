@@ -1,0 +1,111 @@
+#include "engine/window/KMonitorFit.h"
+
+#include "engine/window/KWindow.h"
+#include "platform/window/KPlatformVideo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int64_t overlap(const Opal::RectD& a, const Opal::RectD& b)
+{
+    int64_t w = std::min<int64_t>(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    int64_t h = std::min<int64_t>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+int64_t gap(const Opal::RectD& a, const Opal::RectD& b)
+{
+    int64_t dx = std::max<int64_t>({0, int64_t{b.x} - (a.x + a.width), int64_t{a.x} - (b.x + b.width)});
+    int64_t dy = std::max<int64_t>({0, int64_t{b.y} - (a.y + a.height), int64_t{a.y} - (b.y + b.height)});
+    return dx * dx + dy * dy;
+}
+
+Opal::RectD toRect(const KPlatform::Rect& r)
+{
+    return Opal::RectD(r.x, r.y, r.width, r.height);
+}
+
+} // namespace
+
+Opal::RectD fitRectToArea(const Opal::RectD& rect, const Opal::RectD& area, uint32_t flags)
+{
+    Opal::RectD r = rect;
+    if ((flags & K_FIT_SHRINK) && r.width > 0 && r.height > 0) {
+        if (r.width > area.width) {
+            r.height = static_cast<int>(std::floor(static_cast<float>(area.width) / r.width * r.height));
+            r.width = area.width;
+        }
+        if (r.height > area.height) {
+            r.width = static_cast<int>(std::floor(static_cast<float>(area.height) / r.height * r.width));
+            r.height = area.height;
+        }
+    }
+    if (flags & K_FIT_CENTER) {
+        r.x = area.x + (area.width - r.width) / 2;
+        r.y = area.y + (area.height - r.height) / 2;
+    } else {
+        r.x = std::max(area.x, std::min(r.x, area.x + area.width - r.width));
+        r.y = std::max(area.y, std::min(r.y, area.y + area.height - r.height));
+    }
+    return r;
+}
+
+int nearestMonitor(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors)
+{
+    int best = -1;
+    int64_t bestOverlap = 0;
+    int64_t bestGap = 0;
+    for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+        int64_t o = overlap(rect, monitors[i].full);
+        int64_t g = gap(rect, monitors[i].full);
+        if (best < 0 || o > bestOverlap || (o == 0 && bestOverlap == 0 && g < bestGap)) {
+            best = i;
+            bestOverlap = o;
+            bestGap = g;
+        }
+    }
+    return best;
+}
+
+Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors,
+                              uint32_t flags)
+{
+    int index = nearestMonitor(rect, monitors);
+    if (index < 0)
+        return rect;
+    const KMonitorArea& m = monitors[index];
+    return fitRectToArea(rect, (flags & K_FIT_WORKAREA) ? m.work : m.full, flags);
+}
+
+namespace KSystem {
+
+std::vector<KMonitorArea> getMonitors()
+{
+    std::vector<KMonitorArea> monitors;
+    for (int i = 0; i < KPlatform::displayCount(); ++i) {
+        KPlatform::Rect full;
+        if (!KPlatform::displayBounds(i, &full))
+            continue;
+        KPlatform::Rect work = full;
+        if (!KPlatform::displayUsableBounds(i, &work))
+            work = full;
+        monitors.push_back({toRect(full), toRect(work)});
+    }
+    return monitors;
+}
+
+Opal::RectD fitRectToMonitor(const Opal::RectD& rect, uint32_t flags)
+{
+    return fitRectToMonitors(rect, getMonitors(), flags);
+}
+
+bool fitWindowToMonitor(KWindow* window, uint32_t flags)
+{
+    if (!window)
+        return false;
+    return window->fitToMonitor(flags);
+}
+
+} // namespace KSystem

@@ -1,0 +1,94 @@
+#pragma once
+
+// The game window over our SDL2 window layer (platform/window). The SDL
+// window is made with OpenGL support when the render system is the OpenGL
+// one; OpenGL attributes the back end sets before createGameWindow (in its
+// constructor) therefore apply to it.
+
+#include "engine/math/Rect.h"
+#include "engine/window/KFrameTiming.h"
+#include "engine/window/KWindow.h"
+#include "platform/window/KPlatformWindow.h"
+
+#include <vector>
+
+class KWindowSDL : public KWindow {
+public:
+    // Takes ownership of the render system. Registers the process-wide window.
+    explicit KWindowSDL(KRenderSystem* renderSystem);
+    ~KWindowSDL() override;
+
+    KRenderSystem* getRenderSystem() override { return m_renderSystem; }
+    void setRenderHints(int32_t minTextureSize, uint32_t flags) override;
+    int32_t getScreenWidth() override;
+    int32_t getScreenHeight() override;
+    int32_t getRefreshRate() override;
+    bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed,
+                          const char* title) override;
+    bool toggleFullscreen(bool fullscreen) override;
+    void setTitle(const char* title) override;
+    bool isQuitRequested() override { return m_quit; }
+    void setQuit(bool quit) override;
+    bool isForeground() override;
+    KWindowHandle getHwnd() override;
+    void minimize() override;
+    void restore() override;
+    int32_t getClientWidth() override;
+    int32_t getClientHeight() override;
+    int32_t getBitDepth() override;
+    int32_t getPeakVideoMemory() override;
+    int32_t getAvailableVideoMemory() override;
+    KString getRendererName() override;
+    bool getMaxTextureSize(int32_t* width, int32_t* height) override;
+    bool supportsNonSquareTextures() override;
+    void resetFrameTiming() override { m_timing.reset(); }
+    double getFrameDuration() override { return m_timing.getFrameDuration(); }
+    void processMessages() override;
+    void postEvent(KWindowEvent* event) override;
+    void flipBackBuffer(bool waitWhileInactive) override;
+    void noOperation() override {}
+    void setMessageHook(KWindowMessageHook hook) override { m_hook = std::move(hook); }
+    void setEventHandler(KWindowEventHandler handler) override { m_handler = std::move(handler); }
+    bool isActive() override;
+    void enumDisplayModes(const KDisplayModeCallback& callback) override;
+    bool isTouchMode() override { return m_touchMode; }
+    void setTouchMode(bool touchMode) override;
+    void suspendFullscreen() override;
+    bool isFullscreen() override { return m_fullscreen; }
+    bool fitToMonitor(uint32_t flags) override;
+
+    // Handles one window message as the window procedure does: hook, events,
+    // then the window's own reaction (activation, closing).
+    void handleMessage(const KWindowMessage& message);
+    bool isRestoreFullscreenPending() const { return m_restoreFullscreen; }
+
+private:
+    void destroyGameWindow();
+    void handleMessages(const std::vector<KWindowMessage>& messages);
+    void applyActivation(const KWindowMessage& message);
+    void raiseOnRequest();
+    // The client rectangle for windowed mode: the windowed size fitted to the
+    // work area (shrunk with its aspect) and centred.
+    Opal::RectD windowedRect() const;
+    void sendModeEvent(bool fullscreen, int32_t width, int32_t height);
+
+    KRenderSystem* m_renderSystem;
+    KPlatformWindow m_platform;
+    KFrameTiming m_timing;
+    KWindowMessageHook m_hook;
+    KWindowEventHandler m_handler;
+    bool m_videoStarted = false;
+    bool m_fullscreen = false;
+    bool m_restoreFullscreen = false;
+    bool m_skipNextWait = false;
+    bool m_quit = false;
+    bool m_hasFocus = true;
+    bool m_cursorInFrame = false;
+    bool m_touchMode = false;
+    int32_t m_requestedWidth = 0;
+    int32_t m_requestedHeight = 0;
+    int32_t m_windowedWidth = 0;
+    int32_t m_windowedHeight = 0;
+    int32_t m_refreshRate = 60;
+    int64_t m_peakVideoMemory = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+// System services bound to the game window: the window factory, pictures and
+// shader programs from the window's render system, the clipboard, the cursor's
+// visibility and a busy wait that keeps the window responsive.
+
+#include "engine/render/KRenderSystem.h"
+#include "engine/system/KString.h"
+
+#include <cstdint>
+
+class KWindow;
+class KGraphic;
+class KShaderProgram;
+
+namespace KSystem {
+
+// Makes the back end of one kind; registered by the program at start-up.
+using KRenderSystemFactory = KRenderSystem* (*)();
+void setRenderSystemFactory(KRenderSystemType kind, KRenderSystemFactory factory);
+// Runs after the window system has started and before the system window of a
+// render system of this kind is made: the place where a back end chooses what
+// the window needs from the display (OpenGL attributes, a multisample probe).
+// It sees the fields the window set (request flags, colour bits, full screen).
+using KWindowPreparation = void (*)(const KRenderSystemFields& fields);
+void setWindowPreparation(KRenderSystemType kind, KWindowPreparation prepare);
+KWindowPreparation getWindowPreparation(KRenderSystemType kind);
+// A new window owning a new back end of the kind (1 OpenGL, 3 Direct3D 9)
+// wrapped in the recording renderer (KDeferredRenderer); null for any other
+// kind or when no factory makes it. The system window is made later by
+// KWindow::createGameWindow.
+KWindow* createGameWindow(KRenderSystemType kind);
+
+// A new picture or shader program of the process-wide window's render
+// system; null without a window or render system.
+KGraphic* createGraphic();
+KShaderProgram* createShaderProgram();
+
+// The clipboard's text as UTF-8; "" when it holds none or the window system
+// is not running.
+KString getClipboardText();
+// Puts UTF-8 text on the clipboard; false when it cannot.
+bool setClipboardText(const char* text);
+
+// Hides or shows the system cursor over the game window and keeps the
+// cursor-hidden flag (KSystem::isCursorHidden) that the window and the message
+// box consult when focus changes.
+void hideCursor();
+void showCursor();
+
+// Spins on the millisecond clock until `milliseconds` have passed (no
+// sleeping), stopping early if the clock reads earlier than the start; with
+// `pump`, processes the window's messages on every turn.
+void busyWait(uint32_t milliseconds, bool pump);
+
+} // namespace KSystem

@@ -1,0 +1,182 @@
+#include "platform/window/KPlatformVideo.h"
+
+#include "platform/window/KKeyboardTables.h"
+
+#include <SDL2/SDL.h>
+
+namespace KPlatform {
+
+namespace {
+int g_videoStarts = 0;
+
+Rect toRect(const SDL_Rect& r)
+{
+    Rect out;
+    out.x = r.x;
+    out.y = r.y;
+    out.width = r.w;
+    out.height = r.h;
+    return out;
+}
+} // namespace
+
+bool startVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    ++g_videoStarts;
+    return true;
+}
+
+void stopVideo()
+{
+    if (g_videoStarts == 0)
+        return;
+    --g_videoStarts;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool isVideoStarted()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+const char* lastError()
+{
+    return SDL_GetError();
+}
+
+int displayCount()
+{
+    int n = isVideoStarted() ? SDL_GetNumVideoDisplays() : 0;
+    return n < 0 ? 0 : n;
+}
+
+bool displayBounds(int display, Rect* out)
+{
+    SDL_Rect r;
+    if (!isVideoStarted() || SDL_GetDisplayBounds(display, &r) != 0)
+        return false;
+    *out = toRect(r);
+    return true;
+}
+
+bool displayUsableBounds(int display, Rect* out)
+{
+    SDL_Rect r;
+    if (!isVideoStarted() || SDL_GetDisplayUsableBounds(display, &r) != 0)
+        return false;
+    *out = toRect(r);
+    return true;
+}
+
+bool desktopMode(int display, DisplayMode* out)
+{
+    SDL_DisplayMode mode;
+    if (!isVideoStarted() || SDL_GetDesktopDisplayMode(display, &mode) != 0)
+        return false;
+    out->width = mode.w;
+    out->height = mode.h;
+    out->bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+    out->frequency = mode.refresh_rate;
+    return true;
+}
+
+std::vector<DisplayMode> displayModes(int display)
+{
+    std::vector<DisplayMode> modes;
+    if (!isVideoStarted())
+        return modes;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0)
+            continue;
+        DisplayMode m;
+        m.width = mode.w;
+        m.height = mode.h;
+        m.bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+        m.frequency = mode.refresh_rate;
+        modes.push_back(m);
+    }
+    return modes;
+}
+
+bool setClipboardText(const char* text)
+{
+    return isVideoStarted() && SDL_SetClipboardText(text ? text : "") == 0;
+}
+
+KString getClipboardText()
+{
+    if (!isVideoStarted())
+        return KString();
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return KString();
+    KString result(text);
+    SDL_free(text);
+    return result;
+}
+
+void showSystemCursor(bool show)
+{
+    if (isVideoStarted())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool isVirtualKeyDown(uint32_t virtualKey)
+{
+    if (virtualKey == 0 || !isVideoStarted())
+        return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+    for (int sc = 0; sc < count; ++sc) {
+        if (!state[sc])
+            continue;
+        auto scancode = static_cast<SDL_Scancode>(sc);
+        if (keyIdentity(scancode, SDL_GetKeyFromScancode(scancode), numLock).virtualKey == virtualKey)
+            return true;
+    }
+    return false;
+}
+
+bool mousePosition(int32_t* x, int32_t* y)
+{
+    if (!isVideoStarted() || !SDL_GetMouseFocus())
+        return false;
+    int mx = 0;
+    int my = 0;
+    SDL_GetMouseState(&mx, &my);
+    *x = mx;
+    *y = my;
+    return true;
+}
+
+int showMessageBox(const char* title, const char* text, const char* const* labels, int count)
+{
+    if (count < 1 || count > 3)
+        return -2;
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (int i = 0; i < count; ++i) {
+        buttons[i].buttonid = i;
+        buttons[i].text = labels[i] ? labels[i] : "";
+    }
+    buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    buttons[count > 1 ? 1 : 0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+
+    SDL_MessageBoxData data = {};
+    data.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = nullptr;
+    data.title = title ? title : "";
+    data.message = text ? text : "";
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        return -2;
+    return pressed < 0 ? -1 : pressed;
+}
+
+} // namespace KPlatform

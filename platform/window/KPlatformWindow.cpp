@@ -1,0 +1,168 @@
+#include "platform/window/KPlatformWindow.h"
+
+#include <SDL2/SDL.h>
+
+namespace {
+
+// An event of our own that only wakes a waiting pump.
+uint32_t wakeEventType()
+{
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
+} // namespace
+
+bool KPlatformWindow::create(const Params& params)
+{
+    destroy();
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (params.openGL)
+        flags |= SDL_WINDOW_OPENGL;
+    if (params.fullscreenDesktop)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_window = SDL_CreateWindow(params.title ? params.title : "", params.x, params.y, params.width,
+                                params.height, flags);
+    if (!m_window)
+        return false;
+    m_translator.reset();
+    m_translator.setWindowId(SDL_GetWindowID(m_window));
+    SDL_StartTextInput();
+    return true;
+}
+
+void KPlatformWindow::destroy()
+{
+    if (!m_window)
+        return;
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    m_translator.setWindowId(0);
+}
+
+void KPlatformWindow::setTitle(const char* title)
+{
+    if (m_window)
+        SDL_SetWindowTitle(m_window, title ? title : "");
+}
+
+void KPlatformWindow::show()
+{
+    if (m_window)
+        SDL_ShowWindow(m_window);
+}
+
+void KPlatformWindow::minimize()
+{
+    if (m_window)
+        SDL_MinimizeWindow(m_window);
+}
+
+void KPlatformWindow::restore()
+{
+    if (m_window)
+        SDL_RestoreWindow(m_window);
+}
+
+void KPlatformWindow::raise()
+{
+    if (m_window)
+        SDL_RaiseWindow(m_window);
+}
+
+bool KPlatformWindow::setFullscreenDesktop(bool fullscreen)
+{
+    if (!m_window)
+        return false;
+    return SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool KPlatformWindow::isFullscreen() const
+{
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void KPlatformWindow::setSize(int32_t width, int32_t height)
+{
+    if (m_window)
+        SDL_SetWindowSize(m_window, width, height);
+}
+
+void KPlatformWindow::setPosition(int32_t x, int32_t y)
+{
+    if (m_window)
+        SDL_SetWindowPosition(m_window, x, y);
+}
+
+void KPlatformWindow::position(int32_t* x, int32_t* y) const
+{
+    int px = 0;
+    int py = 0;
+    if (m_window)
+        SDL_GetWindowPosition(m_window, &px, &py);
+    *x = px;
+    *y = py;
+}
+
+bool KPlatformWindow::clientSize(int32_t* width, int32_t* height) const
+{
+    if (!m_window)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    *width = w;
+    *height = h;
+    return w > 0 && h > 0;
+}
+
+int KPlatformWindow::displayIndex() const
+{
+    int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    return index < 0 ? 0 : index;
+}
+
+void KPlatformWindow::frameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const
+{
+    int t = 0, l = 0, b = 0, r = 0;
+    if (!m_window || SDL_GetWindowBordersSize(m_window, &t, &l, &b, &r) != 0)
+        t = l = b = r = 0;
+    *left = l;
+    *top = t;
+    *right = r;
+    *bottom = b;
+}
+
+void KPlatformWindow::translate(const SDL_Event& event, std::vector<KWindowMessage>& out)
+{
+    int x = 0;
+    int y = 0;
+    if (m_window && SDL_GetMouseFocus() == m_window)
+        SDL_GetMouseState(&x, &y);
+    m_translator.translate(event, x, y, out);
+}
+
+void KPlatformWindow::pollMessages(std::vector<KWindowMessage>& out)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        translate(event, out);
+}
+
+bool KPlatformWindow::waitMessages(int timeoutMs, std::vector<KWindowMessage>& out)
+{
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, timeoutMs))
+        return false;
+    translate(event, out);
+    pollMessages(out);
+    return true;
+}
+
+void KPlatformWindow::wake()
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = wakeEventType();
+    SDL_PushEvent(&event);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// One top-level SDL window and its message pump: SDL events of the process
+// are taken from SDL's queue and handed out as window messages
+// (KSdlEventTranslator). The video subsystem must be started
+// (KPlatform::startVideo) before create.
+
+#include "platform/window/KSdlEventTranslator.h"
+#include "platform/window/KWindowMessage.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+class KPlatformWindow {
+public:
+    struct Params {
+        const char* title = "";
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool fullscreenDesktop = false;
+        bool openGL = false; // a window the OpenGL back end can make its context on
+    };
+
+    KPlatformWindow() = default;
+    KPlatformWindow(const KPlatformWindow&) = delete;
+    KPlatformWindow& operator=(const KPlatformWindow&) = delete;
+    ~KPlatformWindow() { destroy(); }
+
+    bool create(const Params& params);
+    void destroy();
+    bool exists() const { return m_window != nullptr; }
+    // The SDL window, the handle the render system keeps.
+    SDL_Window* handle() const { return m_window; }
+
+    void setTitle(const char* title);
+    void show();
+    void minimize();
+    void restore();
+    void raise();
+    bool setFullscreenDesktop(bool fullscreen);
+    bool isFullscreen() const;
+    void setSize(int32_t width, int32_t height);
+    void setPosition(int32_t x, int32_t y);
+    // The client area's top-left corner on the desktop.
+    void position(int32_t* x, int32_t* y) const;
+    // The client size; false when there is no window.
+    bool clientSize(int32_t* width, int32_t* height) const;
+    // The display the window is on, 0 when unknown.
+    int displayIndex() const;
+    // The window's frame thickness (0 when the window manager does not tell).
+    void frameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+
+    // Appends the messages of every event waiting, without blocking.
+    void pollMessages(std::vector<KWindowMessage>& out);
+    // Waits up to timeoutMs for one event, translates it and every other one
+    // waiting; false when the time ran out with no event.
+    bool waitMessages(int timeoutMs, std::vector<KWindowMessage>& out);
+    // Wakes a waitMessages on the main thread (any thread may call it).
+    static void wake();
+
+private:
+    void translate(const union SDL_Event& event, std::vector<KWindowMessage>& out);
+
+    SDL_Window* m_window = nullptr;
+    KSdlEventTranslator m_translator;
+};

@@ -1,0 +1,328 @@
+#include "sources/opal/graphics/Graphics.h"
+
+#include "engine/os/KSystem.h"
+#include "engine/render/KBatch.h"
+#include "engine/render/KGraphic.h"
+#include "engine/render/KRenderSystem.h"
+#include "sources/opal/image/Image.h"
+#include "sources/opal/shell/AppServices.h"
+
+namespace Opal {
+
+namespace {
+
+// Draw modes as (source, destination) blend factors.
+constexpr int kDrawModeFactors[5][2] = {
+    {K_BLEND_SRC_ALPHA, K_BLEND_ONE_MINUS_SRC_ALPHA},
+    {K_BLEND_SRC_ALPHA, K_BLEND_ONE},
+    {K_BLEND_ONE, K_BLEND_ONE_MINUS_SRC_ALPHA},
+    {K_BLEND_ZERO, K_BLEND_ONE_MINUS_SRC_ALPHA},
+    {K_BLEND_ZERO, K_BLEND_SRC_COLOR},
+};
+
+void LoadScreenTransform(Matrix4& matrix)
+{
+    matrix.SetIdentity();
+    if (AppServices* app = GetAppServices())
+        app->UpdateScreenScale(&matrix, false);
+}
+
+bool SameMatrix(const Matrix4& a, const Matrix4& b)
+{
+    for (int k = 0; k < 16; ++k)
+        if (a.m[k] != b.m[k])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SetResolutionString(const char* text) { KSystem::setResolutionText(text); }
+
+void Graphics::Construct()
+{
+    ResetStateDefaults();
+    m_renderSystem = GetAppRenderSystem();
+    auto* batch = new KBatch();
+    batch->allocate(kBatchVertices);
+    m_batch = SharedItem<KBatch>::MakeShared(batch);
+    if (m_renderSystem != nullptr)
+        m_ownPicture = SharedItem<KGraphic>::MakeShared(m_renderSystem->createGraphic());
+}
+
+Graphics::Graphics()
+{
+    Construct();
+    LoadScreenTransform(baseTransform);
+}
+
+Graphics::Graphics(bool identity)
+{
+    Construct();
+    if (!identity)
+        LoadScreenTransform(baseTransform);
+}
+
+Graphics::Graphics(const Transform& base)
+{
+    Construct();
+    baseTransform = base.GetMatrix();
+}
+
+Graphics::Graphics(const Graphics& other)
+    : GraphicsState(other), m_batch(other.m_batch), m_ownPicture(other.m_ownPicture),
+      m_batchDepth(other.m_batchDepth), m_run(other.m_run), m_renderSystem(other.m_renderSystem)
+{
+}
+
+Graphics::~Graphics() = default;
+
+// ---- state
+
+void Graphics::PushState()
+{
+    if (m_saved.size() <= static_cast<std::size_t>(m_savedCount))
+        m_saved.emplace_back();
+    m_saved[static_cast<std::size_t>(m_savedCount)] = *this;
+    ++m_savedCount;
+}
+
+void Graphics::PopState()
+{
+    if (m_savedCount > 0) {
+        --m_savedCount;
+        GraphicsState::operator=(m_saved[static_cast<std::size_t>(m_savedCount)]);
+    }
+    for (int stage = 1; stage < kStageCount; ++stage)
+        SetTextureState(stageBound[stage] ? &stages[stage] : nullptr, stage);
+}
+
+void Graphics::Reset(bool resetBase)
+{
+    if (m_savedCount > 0) {
+        GraphicsState::operator=(m_saved[0]);
+        m_savedCount = 0;
+    }
+    for (int stage = 1; stage < kStageCount; ++stage)
+        stageBound[stage] = false;
+    if (resetBase)
+        LoadScreenTransform(baseTransform);
+    transformCount = 0;
+}
+
+void Graphics::SetDefaultFont()
+{
+    AppServices* app = GetAppServices();
+    font = app != nullptr ? app->GetDefaultFont() : nullptr;
+}
+
+void Graphics::SetDrawMode(int mode)
+{
+    drawMode = mode;
+    const int* pair = kDrawModeFactors[mode >= 0 && mode <= 4 ? mode : 0];
+    blendSource = pair[0];
+    blendDestination = pair[1];
+}
+
+void Graphics::SetBlendFunc(int source, int destination)
+{
+    blendSource = source;
+    blendDestination = destination;
+}
+
+// ---- clipping
+
+RectF Graphics::IntersectRects(const RectF& a, const RectF& b)
+{
+    const float x = a.x > b.x ? a.x : b.x;
+    const float y = a.y > b.y ? a.y : b.y;
+    const float right = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+    const float bottom = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+    const float w = right - x;
+    const float h = bottom - y;
+    if (w < 0.0f || h < 0.0f)
+        return RectF(0.0f, 0.0f, 0.0f, 0.0f);
+    return RectF(x, y, w, h);
+}
+
+void Graphics::ClipRect(float x, float y, float width, float height)
+{
+    if (!(width >= 0.0f) || !(height >= 0.0f))
+        return;
+    const RectF given(x, y, width, height);
+    if (clip.width < 0.0f || clip.height < 0.0f)
+        clip = given;
+    else
+        clip = IntersectRects(clip, given);
+}
+
+// ---- transforms
+
+const Matrix4& Graphics::GetTransform() const
+{
+    return transformCount > 0 ? transformStack[static_cast<std::size_t>(transformCount - 1)] : baseTransform;
+}
+
+void Graphics::PushTransform(const Transform& t)
+{
+    const Matrix4 product = t.GetMatrix().Multiply(GetTransform());
+    if (transformStack.size() <= static_cast<std::size_t>(transformCount))
+        transformStack.emplace_back();
+    transformStack[static_cast<std::size_t>(transformCount)] = product;
+    ++transformCount;
+}
+
+void Graphics::PopTransform()
+{
+    if (transformCount > 0)
+        --transformCount;
+}
+
+void Graphics::SetTransform(const Transform& t)
+{
+    transformCount = 0;
+    PushTransform(t);
+}
+
+void Graphics::SetNormalMatrix(const Matrix4& matrix)
+{
+    if (m_renderSystem != nullptr)
+        m_renderSystem->setMatrix(K_MATRIX_NORMAL, matrix);
+}
+
+void Graphics::SetLighting(const char* name, float x, float y, float z, float w)
+{
+    if (m_renderSystem != nullptr)
+        m_renderSystem->setGlobalShaderConstant(name, x, y, z, w);
+}
+
+// ---- texture stages
+
+void Graphics::SetTextureState(KGraphicState* state, int stage)
+{
+    if (stage < 0 || stage >= kStageCount)
+        return;
+    if (stage >= 1)
+        _FlushImageBatch();
+    if (m_renderSystem != nullptr)
+        m_renderSystem->setTexture(state, stage);
+    if (state != nullptr) {
+        stages[stage].copyStateFrom(*state);
+    } else {
+        const KGraphicState fresh;
+        stages[stage].copyStateFrom(fresh);
+    }
+    stageBound[stage] = state != nullptr;
+}
+
+void Graphics::SetTexture(Image* image, int stage, bool filter)
+{
+    KGraphic* picture = image != nullptr ? image->GetKGraphic() : m_ownPicture.Get();
+    if (picture == nullptr)
+        return;
+    _ApplyImageState(picture, filter);
+    SetTextureState(picture, stage);
+}
+
+// ---- batching
+
+void Graphics::EndBatch()
+{
+    if (m_batchDepth == 1) {
+        if (m_run.picture != nullptr)
+            _FlushImageBatch();
+        else if (KBatch* batch = m_batch.Get())
+            batch->flush();
+        m_run.picture = nullptr;
+        m_batchDepth = 0;
+    } else if (m_batchDepth > 1) {
+        --m_batchDepth;
+    }
+}
+
+void Graphics::_ApplyRenderState()
+{
+    AppServices* app = GetAppServices();
+    if (app == nullptr || !app->HasWindow() || m_renderSystem == nullptr)
+        return;
+    m_renderSystem->setMatrix(K_MATRIX_WORLD, GetTransform());
+    if (clip.width < 0.0f || clip.height < 0.0f) {
+        m_renderSystem->setClipRect(false, 0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const float* m = baseTransform.m;
+    auto sx = [m](float x, float y) { return m[0] * x + m[4] * y + m[12]; };
+    auto sy = [m](float x, float y) { return m[1] * x + m[5] * y - m[13]; };
+    const float x2 = clip.x + clip.width;
+    const float y2 = clip.y + clip.height;
+    m_renderSystem->setClipRect(true, sx(clip.x, clip.y), sy(clip.x, clip.y), sx(x2, y2), sy(x2, y2));
+}
+
+void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
+{
+    if (picture == nullptr)
+        return;
+    picture->setBlendFactors(blendSource, blendDestination);
+    picture->setFilter(filter);
+    if (colorizeImages)
+        picture->setColor(color.r, color.g, color.b, color.a);
+    else
+        picture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter) const
+{
+    auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
+    return m_run.picture == picture && m_run.blendSource == blendSource &&
+           m_run.blendDestination == blendDestination && m_run.filter == filter &&
+           m_run.wrapMode == picture->m_wrapMode && SameMatrix(m_run.transform, GetTransform()) &&
+           near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) && near(m_run.clip.width, clip.width) &&
+           near(m_run.clip.height, clip.height);
+}
+
+bool Graphics::_BeginImageBatch(Image* image, bool filter)
+{
+    if (m_batchDepth == 0 || image == nullptr)
+        return false;
+    KGraphic* picture = image->GetKGraphic();
+    KBatch* batch = m_batch.Get();
+    if (picture == nullptr || batch == nullptr)
+        return false;
+    if (picture->isSpliced()) {
+        _FlushImageBatch();
+        return false;
+    }
+    if (m_run.picture != nullptr && _IsBatchCompatible(picture, filter))
+        return true;
+    _FlushImageBatch();
+    m_run.picture = picture;
+    m_run.blendSource = blendSource;
+    m_run.blendDestination = blendDestination;
+    m_run.filter = filter;
+    m_run.transform = GetTransform();
+    m_run.clip = clip;
+    m_run.wrapMode = picture->m_wrapMode;
+    batch->begin(picture);
+    return true;
+}
+
+void Graphics::_FlushImageBatch()
+{
+    if (m_batchDepth == 0 || m_run.picture == nullptr)
+        return;
+    KGraphic* picture = m_run.picture;
+    const int wrapBefore = picture->m_wrapMode;
+    if (wrapBefore != m_run.wrapMode)
+        picture->setWrapMode(m_run.wrapMode);
+    const int sourceBefore = picture->m_blendSource;
+    const int destinationBefore = picture->m_blendDestination;
+    picture->setBlendFactors(m_run.blendSource, m_run.blendDestination);
+    if (KBatch* batch = m_batch.Get())
+        batch->flush();
+    if (picture->m_wrapMode != wrapBefore)
+        picture->setWrapMode(wrapBefore);
+    picture->setBlendFactors(sourceBefore, destinationBefore);
+    m_run.picture = nullptr;
+}
+
+} // namespace Opal

@@ -1,0 +1,176 @@
+#pragma once
+
+// The 2D drawing context through which widgets, display objects, fonts and
+// effects draw. It keeps a drawing state with a stack of saved states, a blank
+// picture of its own (bound for untextured drawing) and a triangle batcher,
+// and gathers consecutive image draws that share picture and state into one
+// batch run. Before every draw it hands the render system the current
+// transform and a scissor rectangle made from the clip rectangle.
+//
+// One thread at a time: the thread that runs the update pass. Copies share
+// the batcher and the picture and must stay on the same thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Polygon.h"
+#include "engine/render/KBatchVertex.h"
+#include "sources/opal/graphics/GraphicsState.h"
+#include "sources/opal/graphics/SharedItem.h"
+#include "sources/opal/graphics/Transform.h"
+
+class KBatch;
+class KGeometry;
+class KGraphic;
+class KRenderSystem;
+
+namespace OpalAnimation {
+class Mesh3DData;
+struct Mesh3DDrawOptions;
+} // namespace OpalAnimation
+
+namespace Opal {
+
+class ColorMatrix;
+class Image;
+
+// One vertex of the image quad and triangle lists: a position, a source
+// position in the image's units and a colour 0xAARRGGBB.
+struct ImageVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    uint32_t color = 0xFFFFFFFFu;
+};
+
+class Graphics : public GraphicsState {
+public:
+    static constexpr int kBatchVertices = 3000;
+
+    // Base transform: the application's current screen transform.
+    Graphics();
+    // Identity base transform when the flag is set.
+    explicit Graphics(bool identity);
+    explicit Graphics(const Transform& base);
+    // Copies the state; shares the batcher and the picture; no saved states.
+    Graphics(const Graphics& other);
+    Graphics& operator=(const Graphics&) = delete;
+    ~Graphics() override;
+
+    // --- state
+    void PushState();
+    void PopState();
+    void Reset(bool resetBase);
+    void SetColor(const Color& c) { color = c; }
+    void SetFont(Font* f) { font = f; }
+    void SetDefaultFont();
+    void SetColorizeImages(bool on) { colorizeImages = on; }
+    void SetLinearFilter(bool on) { linearFilter = on; }
+    void SetDrawMode(int mode);
+    void SetBlendFunc(int source, int destination);
+    int GetSavedStateCount() const { return m_savedCount; }
+
+    // --- clipping
+    void SetClipRect(float x, float y, float width, float height) { clip = RectF(x, y, width, height); }
+    void ClearClipRect() { clip = RectF(0.0f, 0.0f, -1.0f, -1.0f); }
+    // Narrows the clip to its intersection with the rectangle.
+    void ClipRect(float x, float y, float width, float height);
+    static RectF IntersectRects(const RectF& a, const RectF& b);
+
+    // --- transforms
+    const Matrix4& GetTransform() const;
+    void PushTransform(const Transform& t);
+    void PopTransform();
+    void ClearTransforms() { transformCount = 0; }
+    void SetTransform(const Transform& t);
+    void SetNormalMatrix(const Matrix4& matrix);
+    void SetLighting(const char* name, float x, float y, float z, float w);
+
+    // --- texture stages
+    void SetTextureState(KGraphicState* state, int stage);
+    void SetTexture(Image* image, int stage, bool filter);
+
+    // --- batching
+    void BeginBatch() { ++m_batchDepth; }
+    void EndBatch();
+    int GetBatchDepth() const { return m_batchDepth; }
+    bool HasBatchRun() const { return m_run.picture != nullptr; }
+
+    // --- images
+    void DrawImage(Image* image, float x, float y, bool centre = false);
+    void DrawImageRect(Image* image, float x, float y, const RectF& source, bool centre = false);
+    void DrawImageCel(Image* image, float x, float y, int cel, bool centre = false);
+    void DrawImageStretched(Image* image, const RectF& source, const RectF& destination);
+    void DrawImageScaled(Image* image, float x, float y, float sx, float sy, bool centre = false);
+    void DrawImageSized(Image* image, float x, float y, float width, float height, bool centre = false);
+    void DrawImageTransformed(Image* image, const Transform& t, float x, float y, bool centre = false);
+    void DrawImageTransformedRect(Image* image, const Transform& t, const RectF& source, float x, float y,
+                                  bool centre = false);
+    void DrawImageBox(Image* image, const RectF& source, const RectF& destination, const RectF& centre);
+    void DrawImageBoxTiled(Image* image, const RectF& source, const RectF& destination);
+    void DrawImageQuads(Image* image, const ImageVertex* vertices, int count);
+    void DrawImageTriangles(Image* image, const ImageVertex* vertices, int count);
+
+    // --- primitives, geometry, meshes
+    void DrawLine(float x1, float y1, float x2, float y2);
+    void DrawRect(float x, float y, float width, float height);
+    void DrawPolyline(const Polygon& polygon);
+    void FillRect(float x, float y, float width, float height);
+    void FillPolygon(const Polygon& polygon);
+    void DrawTriangles(const ImageVertex* vertices, int count);
+    void DrawGeometry(const KGeometry& geometry);
+    void DrawGeometryTextured(const KGeometry& geometry, Image* image);
+    void DrawMesh(OpalAnimation::Mesh3DData* mesh, int frame, const OpalAnimation::Mesh3DDrawOptions* options);
+
+    // --- shader stack
+    void PushShader(KShaderProgram* program);
+    bool PopShader();
+    void EndShader(KShaderProgram* program);
+    void SetShader(KShaderProgram* program);
+    void PushColorMatrix(const ColorMatrix& matrix);
+
+    KGraphic* GetOwnPicture() const { return m_ownPicture.Get(); }
+    KBatch* GetBatch() const { return m_batch.Get(); }
+    KRenderSystem* GetRenderSystem() const { return m_renderSystem; }
+
+    // Internal steps shared by every draw (exposed for the text drawing).
+    void _ApplyRenderState();
+    void _ApplyImageState(KGraphicState* picture, bool filter);
+    bool _BeginImageBatch(Image* image, bool filter);
+    bool _IsBatchCompatible(KGraphic* picture, bool filter) const;
+    void _FlushImageBatch();
+    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre);
+
+private:
+    struct BatchRun {
+        KGraphic* picture = nullptr; // none: no run
+        int blendSource = 0;
+        int blendDestination = 0;
+        int wrapMode = 0;
+        bool filter = false;
+        Matrix4 transform;
+        RectF clip;
+    };
+
+    void Construct();
+    bool ClipIsEmpty() const { return clip.width * clip.height == 0.0f; }
+    bool ImageFilter(Image* image) const;
+    // Fills the scratch array with one batch vertex per polygon point.
+    void DrawStrip(const Vector2* points, int count, int primitiveType);
+
+    std::vector<GraphicsState> m_saved; // entries beyond the count are kept
+    int m_savedCount = 0;
+    SharedItem<KBatch> m_batch;
+    SharedItem<KGraphic> m_ownPicture;
+    int m_batchDepth = 0;
+    BatchRun m_run;
+    KRenderSystem* m_renderSystem = nullptr;
+    std::vector<KBatchVertex> m_scratch;
+    Polygon m_scratchPolygon;
+};
+
+// Stores the text of the current screen resolution for the device report.
+void SetResolutionString(const char* text);
+
+} // namespace Opal

@@ -1,0 +1,372 @@
+// Image drawing of the drawing context: whole images, rectangles, cels,
+// scaled and transformed images, nine-slice boxes and quad/triangle lists.
+
+#include <cmath>
+
+#include "engine/render/KBatch.h"
+#include "engine/render/KGraphic.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/image/Image.h"
+
+namespace Opal {
+
+namespace {
+
+RectF WholeImage(Image* image)
+{
+    return RectF(0.0f, 0.0f, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
+}
+
+Matrix4 ScaleMatrix(float sx, float sy)
+{
+    Transform t;
+    t.Scale(sx, sy);
+    return t.GetMatrix();
+}
+
+// 0xAARRGGBB as four floats 0..1.
+void UnpackColor(uint32_t argb, float out[4])
+{
+    out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+    out[3] = static_cast<float>(argb >> 24) / 255.0f;
+}
+
+} // namespace
+
+bool Graphics::ImageFilter(Image* image) const { return linearFilter && !image->GetNoBlend(); }
+
+void Graphics::DrawImage(Image* image, float x, float y, bool centre)
+{
+    if (image != nullptr)
+        _DrawImageTransformed(image, Matrix4(), WholeImage(image), x, y, centre);
+}
+
+void Graphics::DrawImageRect(Image* image, float x, float y, const RectF& source, bool centre)
+{
+    if (image != nullptr)
+        _DrawImageTransformed(image, Matrix4(), source, x, y, centre);
+}
+
+void Graphics::DrawImageCel(Image* image, float x, float y, int cel, bool centre)
+{
+    if (image == nullptr)
+        return;
+    // GetCelRect takes the index modulo the cel count (a count below 1
+    // counting as 1).
+    const RectD r = image->GetCelRect(cel);
+    _DrawImageTransformed(image, Matrix4(),
+                          RectF(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                                static_cast<float>(r.height)),
+                          x, y, centre);
+}
+
+void Graphics::DrawImageStretched(Image* image, const RectF& source, const RectF& destination)
+{
+    if (image == nullptr)
+        return;
+    Matrix4 m;
+    if (destination.width != source.width || destination.height != source.height)
+        m = ScaleMatrix(destination.width / source.width, destination.height / source.height);
+    _DrawImageTransformed(image, m, source, destination.x, destination.y, false);
+}
+
+void Graphics::DrawImageScaled(Image* image, float x, float y, float sx, float sy, bool centre)
+{
+    if (image != nullptr)
+        _DrawImageTransformed(image, ScaleMatrix(sx, sy), WholeImage(image), x, y, centre);
+}
+
+void Graphics::DrawImageSized(Image* image, float x, float y, float width, float height, bool centre)
+{
+    if (image == nullptr)
+        return;
+    const RectF whole = WholeImage(image);
+    _DrawImageTransformed(image, ScaleMatrix(width / whole.width, height / whole.height), whole, x, y, centre);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Transform& t, float x, float y, bool centre)
+{
+    if (image != nullptr)
+        _DrawImageTransformed(image, t.GetMatrix(), WholeImage(image), x, y, centre);
+}
+
+void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const RectF& source, float x, float y,
+                                        bool centre)
+{
+    if (image != nullptr)
+        _DrawImageTransformed(image, t.GetMatrix(), source, x, y, centre);
+}
+
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y,
+                                     bool centre)
+{
+    if (image == nullptr)
+        return;
+    KGraphic* picture = image->GetKGraphic();
+    if (picture == nullptr || ClipIsEmpty())
+        return;
+    RectF s = source;
+    const bool frame = image->IsImageFrame();
+    if (frame || image->GetWrapMode() == 0) {
+        const float w = static_cast<float>(image->GetWidth());
+        const float h = static_cast<float>(image->GetHeight());
+        if (s.x + s.width > w)
+            s.width = w - s.x;
+        if (s.y + s.height > h)
+            s.height = h - s.y;
+    }
+    float left = 0.0f, top = 0.0f, right = s.width, bottom = s.height;
+    if (centre) {
+        const float hw = std::floor(s.width * 0.5f);
+        const float hh = std::floor(s.height * 0.5f);
+        left = -hw;
+        right = s.width - hw;
+        top = -hh;
+        bottom = s.height - hh;
+    }
+    // Texture corners: top-left, top-right, bottom-right, bottom-left.
+    float u[4], v[4];
+    if (!frame) {
+        u[0] = u[3] = s.x;
+        u[1] = u[2] = s.x + s.width;
+        v[0] = v[1] = s.y;
+        v[2] = v[3] = s.y + s.height;
+    } else {
+        const ImageOffset offset = image->GetSourceOffset();
+        const float ox = static_cast<float>(offset.x);
+        const float oy = static_cast<float>(offset.y);
+        const float r = image->GetRetinaScale();
+        if (r > 1.0f) {
+            s.x *= r;
+            s.y *= r;
+            s.width *= r;
+            s.height *= r;
+        }
+        if (!image->IsRotated()) {
+            u[0] = u[3] = ox + s.x;
+            u[1] = u[2] = ox + s.x + s.width;
+            v[0] = v[1] = oy + s.y;
+            v[2] = v[3] = oy + s.y + s.height;
+        } else {
+            const float scale = r > 1.0f ? r : 1.0f;
+            const float a = ox + s.y;
+            const float a2 = a + s.height;
+            const float b = oy + (static_cast<float>(image->GetWidth()) * scale - s.width - s.x);
+            const float b2 = b + s.width;
+            u[0] = a;  v[0] = b2;
+            u[1] = a;  v[1] = b;
+            u[2] = a2; v[2] = b;
+            u[3] = a2; v[3] = b2;
+        }
+    }
+    const float cx[4] = {left, right, right, left};
+    const float cy[4] = {top, top, bottom, bottom};
+    float px[4], py[4];
+    for (int k = 0; k < 4; ++k) {
+        const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
+        px[k] = p.x + x;
+        py[k] = y - p.y;
+    }
+    const bool filter = ImageFilter(image);
+    const bool joined = _BeginImageBatch(image, filter);
+    _ApplyRenderState();
+    _ApplyImageState(picture, filter);
+    if (joined)
+        m_batch.Get()->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2],
+                               py[2], px[3], py[3]);
+    else
+        picture->blitQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
+                          px[3], py[3]);
+}
+
+void Graphics::DrawImageBox(Image* image, const RectF& source, const RectF& destination, const RectF& centre)
+{
+    if (image == nullptr || source.width <= 0.0f || source.height <= 0.0f || ClipIsEmpty())
+        return;
+    float l = centre.x, t = centre.y, w = centre.width, h = centre.height;
+    if (w > 0.0f && w < 1.0f && h > 0.0f && h < 1.0f) {
+        const float cw = static_cast<float>(image->GetCelWidth());
+        const float ch = static_cast<float>(image->GetCelHeight());
+        l *= cw;
+        w *= cw;
+        t *= ch;
+        h *= ch;
+    }
+    if (w <= 0.0f && h <= 0.0f) {
+        l = w = static_cast<float>(image->GetCelWidth()) * 0.33f;
+        t = h = static_cast<float>(image->GetCelHeight()) * 0.33f;
+    }
+    const float r = source.width - l - w;
+    const float b = source.height - t - h;
+    const float su[4] = {source.x, source.x + l, source.x + l + w, source.x + source.width};
+    const float sv[4] = {source.y, source.y + t, source.y + t + h, source.y + source.height};
+    const float dx[4] = {destination.x, destination.x + l, destination.x + destination.width - r,
+                         destination.x + destination.width};
+    const float dy[4] = {destination.y, destination.y + t, destination.y + destination.height - b,
+                         destination.y + destination.height};
+    ImageVertex vertices[54];
+    int n = 0;
+    auto corner = [&](int i, int j) {
+        ImageVertex& vx = vertices[n++];
+        vx.x = std::floor(dx[i]);
+        vx.y = std::floor(dy[j]);
+        vx.u = su[i];
+        vx.v = sv[j];
+        vx.color = 0xFFFFFFFFu;
+    };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            corner(i, j);
+            corner(i + 1, j);
+            corner(i, j + 1);
+            corner(i + 1, j);
+            corner(i + 1, j + 1);
+            corner(i, j + 1);
+        }
+    DrawImageTriangles(image, vertices, 18);
+}
+
+void Graphics::DrawImageBoxTiled(Image* image, const RectF& source, const RectF& destination)
+{
+    if (image == nullptr || source.width <= 0.0f || source.height <= 0.0f)
+        return;
+    const RectF& S = source;
+    const RectF& D = destination;
+    const float cw = S.width / 3.0f;
+    const float ch = S.height / 3.0f;
+    const float mw = S.width - 2.0f * cw;
+    const float mh = S.height - 2.0f * ch;
+    const int nx = static_cast<int>((D.width - 2.0f * cw + mw) / mw);
+    const int ny = static_cast<int>((D.height - 2.0f * ch + mh) / mh);
+    const Matrix4 identity;
+    auto piece = [&](float sx, float sy, float sw, float sh, float x, float y) {
+        _DrawImageTransformed(image, identity, RectF(sx, sy, sw, sh), x, y, false);
+    };
+    auto tileWidth = [&](int i) { return i == nx - 1 ? D.width - static_cast<float>(i) * mw - 2.0f * cw : mw; };
+    auto tileHeight = [&](int j) { return j == ny - 1 ? D.height - static_cast<float>(j) * mh - 2.0f * ch : mh; };
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            piece(S.x + cw, S.y + ch, tileWidth(i), tileHeight(j), D.x + cw + static_cast<float>(i) * mw,
+                  D.y + ch + static_cast<float>(j) * mh);
+    for (int j = 0; j < ny; ++j) {
+        const float y = D.y + ch + static_cast<float>(j) * mh;
+        piece(S.x, S.y + ch, cw, tileHeight(j), D.x, y);
+        piece(S.x + cw + mw, S.y + ch, cw, tileHeight(j), D.x + D.width - cw, y);
+    }
+    for (int i = 0; i < nx; ++i) {
+        const float x = D.x + cw + static_cast<float>(i) * mw;
+        piece(S.x + cw, S.y, tileWidth(i), ch, x, D.y);
+        piece(S.x + cw, S.y + ch + mh, tileWidth(i), ch, x, D.y + D.height - ch);
+    }
+    piece(S.x, S.y, cw, ch, D.x, D.y);
+    piece(S.x + cw + mw, S.y, cw, ch, D.x + D.width - cw, D.y);
+    piece(S.x, S.y + ch + mh, cw, ch, D.x, D.y + D.height - ch);
+    piece(S.x + cw + mw, S.y + ch + mh, cw, ch, D.x + D.width - cw, D.y + D.height - ch);
+}
+
+void Graphics::DrawImageQuads(Image* image, const ImageVertex* vertices, int count)
+{
+    if (image == nullptr || vertices == nullptr || count <= 0 || ClipIsEmpty())
+        return;
+    KGraphic* picture = image->GetKGraphic();
+    KBatch* batch = m_batch.Get();
+    if (picture == nullptr || batch == nullptr)
+        return;
+    const bool ownBatch = !picture->isSpliced() && count > 1;
+    float ox = 0.0f, oy = 0.0f, r = 1.0f;
+    if (image->IsImageFrame()) {
+        const ImageOffset offset = image->GetSourceOffset();
+        ox = static_cast<float>(offset.x);
+        oy = static_cast<float>(offset.y);
+        r = image->GetRetinaScale();
+    }
+    const bool filter = ImageFilter(image);
+    const bool joined = _BeginImageBatch(image, filter);
+    _ApplyRenderState();
+    _ApplyImageState(picture, filter);
+    if (ownBatch && !joined)
+        batch->begin(picture);
+    for (int q = 0; q < count; ++q) {
+        const ImageVertex* v = vertices + q * 4;
+        float c[4];
+        UnpackColor(v[0].color, c);
+        if (colorizeImages) {
+            c[0] *= color.r;
+            c[1] *= color.g;
+            c[2] *= color.b;
+            c[3] *= color.a;
+        }
+        if (c[3] < 0.001f)
+            continue;
+        picture->setColor(c[0], c[1], c[2], c[3]);
+        float u[4], w[4];
+        for (int k = 0; k < 4; ++k) {
+            u[k] = v[k].u * r + ox;
+            w[k] = v[k].v * r + oy;
+        }
+        if (ownBatch || joined)
+            batch->addQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x,
+                           v[2].y, v[3].x, v[3].y);
+        else
+            picture->blitQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y, v[1].x, v[1].y,
+                              v[2].x, v[2].y, v[3].x, v[3].y);
+    }
+    if (ownBatch && !joined)
+        batch->flush();
+}
+
+void Graphics::DrawImageTriangles(Image* image, const ImageVertex* vertices, int count)
+{
+    if (image == nullptr || vertices == nullptr || count <= 0 || ClipIsEmpty())
+        return;
+    KGraphic* picture = image->GetKGraphic();
+    KBatch* batch = m_batch.Get();
+    if (picture == nullptr || batch == nullptr)
+        return;
+    const bool ownBatch = !picture->isSpliced() && count > 1;
+    float ox = 0.0f, oy = 0.0f, r = 1.0f;
+    if (image->IsImageFrame()) {
+        const ImageOffset offset = image->GetSourceOffset();
+        ox = static_cast<float>(offset.x);
+        oy = static_cast<float>(offset.y);
+        r = image->GetRetinaScale();
+    }
+    const bool filter = ImageFilter(image);
+    const bool joined = _BeginImageBatch(image, filter);
+    _ApplyRenderState();
+    _ApplyImageState(picture, filter);
+    if (ownBatch && !joined)
+        batch->begin(picture);
+    for (int t = 0; t < count; ++t) {
+        const ImageVertex* v = vertices + t * 3;
+        float c[4];
+        UnpackColor(v[0].color, c);
+        if (colorizeImages) {
+            c[0] *= color.r;
+            c[1] *= color.g;
+            c[2] *= color.b;
+            c[3] *= color.a;
+        }
+        if (c[3] < 0.001f)
+            continue;
+        float u[3], w[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = v[k].u * r + ox;
+            w[k] = v[k].v * r + oy;
+        }
+        if (ownBatch || joined) {
+            batch->addTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y,
+                               c[0], c[1], c[2], c[3]);
+        } else {
+            picture->setColor(c[0], c[1], c[2], c[3]);
+            picture->blitTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x,
+                                  v[2].y);
+        }
+    }
+    if (ownBatch && !joined)
+        batch->flush();
+}
+
+} // namespace Opal

@@ -1,0 +1,62 @@
+#pragma once
+
+// The copyable drawing state of the drawing context: clip, colour, font,
+// blending, filtering, transforms, shader stack and texture stages.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Matrix4.h"
+#include "engine/math/Rect.h"
+#include "engine/render/KGraphicState.h"
+#include "sources/opal/graphics/Color.h"
+
+class KShaderProgram;
+
+namespace Opal {
+
+class Font;
+
+class GraphicsState {
+public:
+    static constexpr int kStageCount = 4;
+
+    GraphicsState() = default;
+    GraphicsState(const GraphicsState& other) { Assign(other); }
+    GraphicsState& operator=(const GraphicsState& other)
+    {
+        if (this != &other)
+            Assign(other);
+        return *this;
+    }
+    virtual ~GraphicsState() = default;
+
+    // Clip rectangle in the frame of the base transform; a negative width or
+    // height means unclipped.
+    RectF clip{0.0f, 0.0f, -1.0f, -1.0f};
+    Color color; // opaque black
+    Font* font = nullptr;
+    int drawMode = 0;
+    int blendSource = K_BLEND_SRC_ALPHA;
+    int blendDestination = K_BLEND_ONE_MINUS_SRC_ALPHA;
+    bool colorizeImages = false;
+    bool linearFilter = true;
+    Matrix4 baseTransform;
+    // Pushed transforms: entries beyond the count are kept for reuse.
+    std::vector<Matrix4> transformStack;
+    int transformCount = 0;
+    std::vector<KShaderProgram*> shaderStack; // not owned
+    int shaderCount = 0;
+    KGraphicState stages[kStageCount];
+    bool stageBound[kStageCount] = {false, false, false, false};
+
+protected:
+    // Sets every field to the defaults (the base transform to identity).
+    void ResetStateDefaults();
+
+private:
+    // Copies every field; the stacks' entries up to their counts.
+    void Assign(const GraphicsState& other);
+};
+
+} // namespace Opal

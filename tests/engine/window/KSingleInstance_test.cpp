@@ -1,0 +1,96 @@
+#include "engine/window/KSingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/veltra-instance-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old)
+            saved = old;
+        hadOld = old != nullptr;
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        KSystem::releaseSingleInstance();
+        if (hadOld)
+            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    std::string saved;
+    bool hadOld = false;
+};
+
+TEST_F(SingleInstance, ClassName)
+{
+    EXPECT_EQ(KSystem::getWindowClassName(), "__redid_default_wclass_");
+    EXPECT_FALSE(KSystem::activateExistingInstance("Veltra"));
+    EXPECT_EQ(KSystem::getWindowClassName(), "__redid_wclass_Veltra__");
+    EXPECT_FALSE(KSystem::pollActivationRequest());
+    // The lock and socket stay inside the folder whatever the name holds.
+    KSystem::releaseSingleInstance();
+    EXPECT_FALSE(KSystem::activateExistingInstance("../../evil/name"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find('/'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/evil"));
+    EXPECT_EQ(KSystem::getWindowClassName().size(), std::string("__redid_wclass_../../evil/name__").size());
+    KSystem::releaseSingleInstance();
+    EXPECT_FALSE(KSystem::activateExistingInstance(std::string(600, 'n').c_str()));
+    EXPECT_EQ(KSystem::getWindowClassName().size(), 255u);
+}
+
+// A first instance in a child process; this process starts second, asks it to
+// come to the front and is told to quit. The child exits 0 once it heard.
+TEST_F(SingleInstance, SecondStartRaisesTheFirst)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        bool first = !KSystem::activateExistingInstance("VeltraTwin");
+        char c = first ? '1' : '0';
+        (void)!write(ready[1], &c, 1);
+        for (int i = 0; i < 500; ++i) {
+            if (KSystem::pollActivationRequest())
+                _exit(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        _exit(1);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(c, '1');
+    EXPECT_TRUE(KSystem::activateExistingInstance("VeltraTwin"));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Once the first has gone, the next start is the first again.
+    EXPECT_FALSE(KSystem::activateExistingInstance("VeltraTwin"));
+}
+
+} // namespace

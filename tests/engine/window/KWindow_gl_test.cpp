@@ -1,0 +1,316 @@
+// The game window on a real display (run under xvfb-run), with the in-memory
+// render system of tests/support standing in for the OpenGL back end.
+
+#include "engine/os/KSystem.h"
+#include "engine/render/KDeferredRenderer.h"
+#include "engine/window/KMessageBox.h"
+#include "engine/window/KWindowSDL.h"
+#include "engine/window/KWindowServices.h"
+#include "platform/window/KPlatformVideo.h"
+#include "tests/support/render/MockRenderSystem.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// The X libraries keep a few process-lifetime allocations.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libGLX\nleak:libGL\nleak:libgallium\nleak:libdbus\n";
+}
+
+namespace {
+
+// Keeps the window system running across the tests (starting it costs time).
+class WindowSystem : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(KPlatform::startVideo()) << KPlatform::lastError(); }
+    void TearDown() override { KPlatform::stopVideo(); }
+};
+const auto* const g_windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
+
+// Other test programs may open windows on the same display at the same time
+// and take the focus. The tests keep the focus under their own control: only
+// focus events they push (marked) get through.
+constexpr int kPushedMark = 0x5EED;
+
+int keepFocusScripted(void*, SDL_Event* e)
+{
+    if (e->type != SDL_WINDOWEVENT)
+        return 1;
+    const bool focus = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    return !focus || e->window.data1 == kPushedMark;
+}
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SDL_SetEventFilter(&keepFocusScripted, nullptr);
+        KSystem::initTimer();
+        mock = new mockrender::MockRenderSystem();
+        // As the factory makes it: the back end inside the recording renderer.
+        window = new KWindowSDL(new KDeferredRenderer(mock));
+        window->setEventHandler([this](KWindowEvent* e) {
+            events.push_back(*e);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        delete window;
+        SDL_SetEventFilter(nullptr, nullptr);
+    }
+
+    bool create(bool windowed = true)
+    {
+        return window->createGameWindow(1024, 768, -1, windowed, "Veltra window test");
+    }
+    uint32_t windowId() const { return SDL_GetWindowID(static_cast<SDL_Window*>(window->getHwnd())); }
+    // Other threads pass the id they were given (the window is the main thread's).
+    void push(uint8_t what) { push(what, windowId()); }
+    static void push(uint8_t what, uint32_t id)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = what;
+        e.window.data1 = kPushedMark;
+        SDL_PushEvent(&e);
+    }
+    std::vector<KWindowEvent> modeEvents() const
+    {
+        std::vector<KWindowEvent> out;
+        for (const KWindowEvent& e : events)
+            if (e.type == K_EVENT_FULLSCREEN || e.type == K_EVENT_WINDOWED)
+                out.push_back(e);
+        return out;
+    }
+
+    mockrender::MockRenderSystem* mock = nullptr;
+    KWindowSDL* window = nullptr;
+    std::vector<KWindowEvent> events;
+};
+
+TEST_F(GameWindow, Opens1024x768)
+{
+    ASSERT_TRUE(create());
+    EXPECT_NE(window->getHwnd(), nullptr);
+    EXPECT_EQ(window->getClientWidth(), 1024);
+    EXPECT_EQ(window->getClientHeight(), 768);
+    // The back end received the fields the window set.
+    EXPECT_EQ(mock->fields().window, window->getHwnd());
+    EXPECT_EQ(mock->fields().backBufferWidth, 1024);
+    EXPECT_EQ(mock->fields().backBufferHeight, 768);
+    EXPECT_FALSE(mock->fields().fullscreen);
+    EXPECT_EQ(mock->fields().requestedColorBits, -1);
+    EXPECT_EQ(window->getBitDepth(), mock->fields().colorBits); // the device decides
+    EXPECT_EQ(window->getScreenWidth(), 1280);
+    EXPECT_EQ(window->getScreenHeight(), 1024);
+    EXPECT_GT(window->getRefreshRate(), 0);
+    EXPECT_EQ(mock->count("createGameWindow"), 1);
+    EXPECT_TRUE(window->isForeground());
+    EXPECT_FALSE(window->isQuitRequested());
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(window->getMaxTextureSize(&w, &h));
+    EXPECT_EQ(w, 2048);
+    EXPECT_TRUE(window->supportsNonSquareTextures());
+    EXPECT_EQ(window->getRendererName(), "mock");
+    int modes = 0;
+    window->enumDisplayModes([&](const KDisplayMode& m) {
+        EXPECT_GE(m.bitsPerPixel, 15);
+        ++modes;
+        return true;
+    });
+    EXPECT_GE(modes, 1);
+}
+
+TEST_F(GameWindow, FullScreenAndBack)
+{
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(window->toggleFullscreen(true));
+    EXPECT_TRUE(window->isFullscreen());
+    EXPECT_EQ(window->getClientWidth(), 1280);
+    EXPECT_EQ(window->getClientHeight(), 1024);
+    EXPECT_TRUE(window->toggleFullscreen(true)); // already there: no event
+    ASSERT_TRUE(window->toggleFullscreen(false));
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_EQ(window->getClientWidth(), 1024);
+    EXPECT_EQ(window->getClientHeight(), 768);
+    const auto seen = modeEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, 300);
+    EXPECT_EQ(seen[0].x, 1280);
+    EXPECT_EQ(seen[0].y, 1024);
+    EXPECT_EQ(seen[1].type, 301);
+    EXPECT_EQ(seen[1].x, 1024);
+    EXPECT_EQ(seen[1].y, 768);
+    EXPECT_EQ(mock->count("setBackBuffer 1 1280 1024"), 1);
+    EXPECT_EQ(mock->count("setBackBuffer 0 1024 768"), 1);
+}
+
+TEST_F(GameWindow, SuspendedFullScreenComesBackAtTheNextFlip)
+{
+    ASSERT_TRUE(create());
+    window->suspendFullscreen(); // windowed: nothing happens
+    EXPECT_FALSE(window->isRestoreFullscreenPending());
+    ASSERT_TRUE(window->toggleFullscreen(true));
+    events.clear();
+
+    // The message box leaves full screen while it is open.
+    KSystem::setMessageBoxPresenter([](const char*, const char*, const char* const*, int) { return 0; });
+    EXPECT_EQ(KSystem::showMessageBox(nullptr, "Title", "Text", "OK", nullptr, nullptr), 0);
+    KSystem::setMessageBoxPresenter(nullptr);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_TRUE(window->isRestoreFullscreenPending());
+    window->flipBackBuffer(false);
+    EXPECT_TRUE(window->isFullscreen());
+    const auto seen = modeEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, 301);
+    EXPECT_EQ(seen[1].type, 300);
+}
+
+TEST_F(GameWindow, StartsInFullScreen)
+{
+    ASSERT_TRUE(create(false));
+    EXPECT_TRUE(window->isFullscreen());
+    EXPECT_TRUE(mock->fields().fullscreen);
+    EXPECT_EQ(mock->fields().backBufferWidth, 1280);
+    EXPECT_EQ(mock->fields().backBufferHeight, 1024);
+}
+
+TEST_F(GameWindow, ClipboardRoundTrip)
+{
+    ASSERT_TRUE(create());
+    const char* text = "smile \xF0\x9F\x98\x80 ok";
+    ASSERT_TRUE(KSystem::setClipboardText(text));
+    EXPECT_EQ(KSystem::getClipboardText(), text);
+}
+
+TEST_F(GameWindow, ClosingSetsTheQuitFlag)
+{
+    ASSERT_TRUE(create());
+    // Even a handler that swallows everything cannot keep the window open.
+    window->setEventHandler([](KWindowEvent*) { return false; });
+    push(SDL_WINDOWEVENT_CLOSE);
+    window->processMessages();
+    EXPECT_TRUE(window->isQuitRequested());
+    EXPECT_NE(window->getHwnd(), nullptr); // closing does not destroy the window
+}
+
+TEST_F(GameWindow, AltEnterReachesTheHookOnce)
+{
+    ASSERT_TRUE(create());
+    std::vector<uint64_t> commands;
+    window->setMessageHook([&](KWindowHandle, uint32_t message, uint64_t wParam, int64_t) {
+        if (message == 0x0111)
+            commands.push_back(wParam);
+        return true;
+    });
+    window->processMessages();
+    events.clear();
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId();
+        e.key.repeat = static_cast<Uint8>(repeat);
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.sym = SDLK_RETURN;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+    }
+    window->processMessages();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], 1024u);
+    EXPECT_FALSE(window->isFullscreen()); // the window itself does not toggle
+    for (const KWindowEvent& e : events)
+        EXPECT_NE(e.type, K_EVENT_KEYDOWN);
+}
+
+TEST_F(GameWindow, PresentingBlocksOnlyWhileFocusIsLost)
+{
+    ASSERT_TRUE(create());
+    window->flipBackBuffer(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    window->flipBackBuffer(false);
+    EXPECT_GE(window->getFrameDuration(), 10.0);
+    EXPECT_EQ(mock->flips, 2);
+
+    push(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->flipBackBuffer(true); // windowed: the first flip after losing focus does not wait
+    EXPECT_FALSE(window->isForeground());
+
+    std::atomic<bool> returned{false};
+    std::thread giveFocusBack([id = windowId(), &returned] {
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
+        }
+    });
+    const uint32_t start = KSystem::getMilliseconds();
+    window->flipBackBuffer(true);
+    const uint32_t waited = KSystem::getMilliseconds() - start;
+    returned = true;
+    giveFocusBack.join();
+    EXPECT_GE(waited, 100u);
+    // The timing was reset while waiting: no long frame is reported.
+    EXPECT_EQ(window->getFrameDuration(), 16.666666666666668);
+}
+
+TEST_F(GameWindow, ClosingWhileInactiveEndsTheWait)
+{
+    ASSERT_TRUE(create());
+    push(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->flipBackBuffer(true);
+    std::thread closer([id = windowId()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        push(SDL_WINDOWEVENT_CLOSE, id);
+    });
+    window->flipBackBuffer(true);
+    closer.join();
+    EXPECT_TRUE(window->isQuitRequested());
+}
+
+bool g_preparedWithVideo = false;
+uint32_t g_preparedFlags = 0;
+int32_t g_preparedColorBits = 0;
+int32_t g_preparedFrequency = 0;
+
+TEST_F(GameWindow, BackEndPreparesBeforeTheWindowIsMade)
+{
+    KSystem::setWindowPreparation(K_RENDER_OPENGL, [](const KRenderSystemFields& fields) {
+        g_preparedWithVideo = SDL_WasInit(SDL_INIT_VIDEO) != 0 && KSystem::getGameWindow()->getHwnd() == nullptr;
+        g_preparedFlags = fields.requestFlags;
+        g_preparedColorBits = fields.colorBits;
+        g_preparedFrequency = fields.displayFrequency;
+    });
+    window->setRenderHints(2048, 3);
+    ASSERT_TRUE(create());
+    KSystem::setWindowPreparation(K_RENDER_OPENGL, nullptr);
+    EXPECT_TRUE(g_preparedWithVideo);
+    EXPECT_EQ(g_preparedFlags, 3u);
+    // A depth of -1 stores the desktop's depth and frequency.
+    EXPECT_GE(g_preparedColorBits, 15);
+    EXPECT_GT(g_preparedFrequency, 0);
+    EXPECT_TRUE(SDL_GetWindowFlags(static_cast<SDL_Window*>(window->getHwnd())) & SDL_WINDOW_OPENGL);
+}
+
+TEST_F(GameWindow, FailedDeviceLeavesNoWindow)
+{
+    mock->failCreateWindow = true;
+    EXPECT_FALSE(create());
+    EXPECT_EQ(window->getHwnd(), nullptr);
+    mock->failCreateWindow = false;
+    EXPECT_TRUE(create()); // the same object may create again
+    EXPECT_NE(window->getHwnd(), nullptr);
+}
+
+} // namespace
