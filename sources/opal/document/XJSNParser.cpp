@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/document/XJSN.h"
@@ -28,6 +29,12 @@ KString Message(const char* format, const std::string& text, int offset) {
   return KString(out);
 }
 
+// True when the word is `keyword` in any ASCII case; the length is compared
+// first, so most words cost no comparison.
+bool IsKeyword(const std::string& word, const char* keyword) {
+  return word.size() == std::strlen(keyword) && KString::compareNoCaseAscii(word.c_str(), keyword) == 0;
+}
+
 void FeedNumber(GenericDOMBuilder& builder, const std::string& text, bool negate) {
   KString number(text);
   int i = 0;
@@ -47,51 +54,93 @@ bool XJSNParser::Parse(Buffer& buffer) {
 }
 
 bool XJSNParser::Parse(const char* text, size_t size) {
+  // Tokens are read one at a time instead of listing them all first: a list of
+  // every token of a large document costs far more memory traffic than the
+  // reading itself. A text that fails to tokenize must still fail silently and
+  // leave no error in the builder, so an error found on the way is only
+  // reported once the rest of the text is known to tokenize.
   OpalJSONLexer lexer;
-  if (!lexer.Tokenize(text ? text : "", text ? size : 0)) return false;
-  const auto& tokens = lexer.GetTokens();
+  lexer.Begin(text ? text : "", text ? size : 0);
+  KString error;
+  enum class Deferred { None, Message, BeginElement, BeginText, BeginCDATA } deferred = Deferred::None;
+  auto fail = [&](KString message) {
+    deferred = Deferred::Message;
+    error = std::move(message);
+  };
+  // The builder refuses a node past its depth limit with an error of its own;
+  // that call is only made once the text is known to tokenize.
+  auto roomFor = [&](Deferred call) {
+    if (m_builder.Depth() <= GenericDOMBuilder::kMaxDepth) return true;
+    deferred = call;
+    return false;
+  };
   int prev = 0;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const OpalJSONToken& token = tokens[i];
-    if (IsValueKind(token.kind) && IsValueKind(prev)) {
-      return m_builder.OnError(Message(UnexpectedFormat(token.kind), token.text, token.offset));
+  OpalJSONToken* token = lexer.Next();
+  while (token) {
+    const int kind = token->kind;
+    if (OpalJSONToken::IsErrorKind(kind)) return false;
+    if (IsValueKind(kind) && IsValueKind(prev)) {
+      fail(Message(UnexpectedFormat(kind), token->text, token->offset));
+      break;
     }
-    switch (token.kind) {
-      case OpalJSONToken::Number: FeedNumber(m_builder, token.text, false); break;
+    OpalJSONToken* lookahead = nullptr;  // a token already read past `token`
+    switch (kind) {
+      case OpalJSONToken::Number: FeedNumber(m_builder, token->text, false); break;
       case OpalJSONToken::Word: {
-        const char* w = token.text.c_str();
-        if (KString::compareNoCaseAscii(w, "true") == 0) m_builder.OnBool(true);
-        else if (KString::compareNoCaseAscii(w, "false") == 0) m_builder.OnBool(false);
-        else if (KString::compareNoCaseAscii(w, "null") == 0 || KString::compareNoCaseAscii(w, "nil") == 0) m_builder.OnNull();
-        else if (token.text == "$") m_builder.OnBeginText();
-        else if (token.text == "_$") m_builder.OnBeginCDATA();
-        else m_builder.OnString(KString(token.text));
+        const std::string& w = token->text;
+        if (IsKeyword(w, "true")) m_builder.OnBool(true);
+        else if (IsKeyword(w, "false")) m_builder.OnBool(false);
+        else if (IsKeyword(w, "null") || IsKeyword(w, "nil")) m_builder.OnNull();
+        else if (w == "$") { if (roomFor(Deferred::BeginText)) m_builder.OnBeginText(); }
+        else if (w == "_$") { if (roomFor(Deferred::BeginCDATA)) m_builder.OnBeginCDATA(); }
+        else m_builder.OnString(KString(std::move(token->text)));
         break;
       }
-      case OpalJSONToken::String: m_builder.OnString(UnescapeString(KString(token.text))); break;
-      case OpalJSONToken::CData: m_builder.OnCDATA(DOMBytes(token.text.begin(), token.text.end())); break;
-      case '-':
-        if (i + 1 < tokens.size()) {
-          const OpalJSONToken& next = tokens[i + 1];
-          if (IsValueKind(prev)) {
-            return m_builder.OnError(Message("Unexpected Number: -%s @ %03d", next.text, token.offset));
-          }
-          if (next.kind == OpalJSONToken::Number) {
-            FeedNumber(m_builder, next.text, true);
-            ++i;
-            prev = OpalJSONToken::Number;
-            continue;
-          }
+      case OpalJSONToken::String: {
+        KString s(std::move(token->text));
+        if (s.std::string::find('\\') == std::string::npos) m_builder.OnString(s);
+        else m_builder.OnString(UnescapeString(s));
+        break;
+      }
+      case OpalJSONToken::CData: m_builder.OnCDATA(DOMBytes(token->text.begin(), token->text.end())); break;
+      case '-': {
+        const int offset = token->offset;
+        lookahead = lexer.Next();  // `token` is no longer valid from here
+        if (!lookahead) break;
+        if (OpalJSONToken::IsErrorKind(lookahead->kind)) return false;
+        if (IsValueKind(prev)) {
+          fail(Message("Unexpected Number: -%s @ %03d", lookahead->text, offset));
+          break;
+        }
+        if (lookahead->kind == OpalJSONToken::Number) {
+          FeedNumber(m_builder, lookahead->text, true);
+          prev = OpalJSONToken::Number;
+          token = lexer.Next();
+          continue;
         }
         break;
-      case '{': m_builder.OnBeginElement(); break;
+      }
+      case '{': if (roomFor(Deferred::BeginElement)) m_builder.OnBeginElement(); break;
       case '}': m_builder.OnEnd(); break;
       default: break;
     }
+    if (deferred != Deferred::None) break;
     if (m_builder.Failed()) return false;
-    prev = token.kind;
+    prev = kind;
+    token = lookahead ? lookahead : lexer.Next();
   }
-  return true;
+  if (deferred == Deferred::None) return true;
+  // Only a text that tokenizes to its end reports the error.
+  while (OpalJSONToken* rest = lexer.Next()) {
+    if (OpalJSONToken::IsErrorKind(rest->kind)) return false;
+  }
+  switch (deferred) {
+    case Deferred::BeginElement: m_builder.OnBeginElement(); break;
+    case Deferred::BeginText: m_builder.OnBeginText(); break;
+    case Deferred::BeginCDATA: m_builder.OnBeginCDATA(); break;
+    default: m_builder.OnError(error); break;
+  }
+  return false;
 }
 
 }  // namespace Opal

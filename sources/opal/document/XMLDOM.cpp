@@ -1,6 +1,7 @@
 #include "sources/opal/document/XMLDOM.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "sources/opal/buffer/Buffer.h"
 #include <typeinfo>
@@ -72,6 +73,41 @@ DOMAttributeIterator XMLDOMNode::FindAttribute(const char* name) {
 }
 
 bool XMLDOMNode::RemoveChild(const char* name) { return m_node.remove_child(name); }
+
+// ---- attributes ----
+namespace {
+
+// The writer encodes the second of two spaces as "&nbsp;" and a line feed as
+// "&cr;" in attribute values; pugixml decodes only the standard entities, so
+// these two are turned back here. Values without '&' are copied as they are.
+KString AttributeText(const char* raw) {
+  if (std::strchr(raw, '&') == nullptr) return KString(raw);
+  KString out;
+  out.reserve(std::strlen(raw));
+  for (const char* p = raw; *p != 0;) {
+    if (*p == '&') {
+      if (std::strncmp(p, "&nbsp;", 6) == 0) {
+        out += ' ';
+        p += 6;
+        continue;
+      }
+      if (std::strncmp(p, "&cr;", 4) == 0) {
+        out += '\n';
+        p += 4;
+        continue;
+      }
+    }
+    out += *p++;
+  }
+  return out;
+}
+
+}  // namespace
+
+KString XMLDOMAttributeNode::GetValue() const { return AttributeText(m_attr.value()); }
+KString XMLDOMAttributeNode::AsString(const KString& def) {
+  return m_attr ? AttributeText(m_attr.value()) : def;
+}
 
 // ---- iterators ----
 bool XMLDOMNodeItrImpl::Equals(const IIterator_Pimpl* other) const {

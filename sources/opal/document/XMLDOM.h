@@ -45,8 +45,8 @@ class XMLDOMAttributeNode : public DOMAttributeNode {
   explicit XMLDOMAttributeNode(pugi::xml_attribute attr = pugi::xml_attribute()) : m_attr(attr) {}
 
   KString GetName() const override { return KString(m_attr.name()); }
-  KString GetValue() const override { return KString(m_attr.value()); }
-  KString AsString(const KString& def) override { return KString(m_attr.as_string(def.c_str())); }
+  KString GetValue() const override;
+  KString AsString(const KString& def) override;
   int AsInt(int def) override { return m_attr.as_int(def); }
   unsigned AsUInt(unsigned def) override { return m_attr.as_uint(def); }
   double AsDouble(double def) override { return m_attr.as_double(def); }

@@ -4,12 +4,36 @@
 
 namespace {
 
-bool IsBlank(unsigned char c) { return (c >= 8 && c <= 13) || c == ' '; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsWordStart(unsigned char c) { return IsLetter(c) || c == '$' || c == '@' || c == '_'; }
-bool IsWordByte(unsigned char c) { return IsWordStart(c) || IsDigit(c) || c == '.'; }
-bool IsOperatorByte(unsigned char c) { return c != 0 && std::strchr("!%&()*+,-/:;<=>?[]^{|}", c) != nullptr; }
+// Byte classes, looked up once per byte instead of tested one by one.
+enum : unsigned char { kBlank = 1, kDigit = 2, kWordStart = 4, kWordByte = 8, kOperator = 16 };
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 8; c <= 13; ++c)
+            of[c] |= kBlank;
+        of[static_cast<unsigned char>(' ')] |= kBlank;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] |= kDigit | kWordByte;
+        for (int c = 'a'; c <= 'z'; ++c)
+            of[c] |= kWordStart | kWordByte;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            of[c] |= kWordStart | kWordByte;
+        for (unsigned char c : {'$', '@', '_'})
+            of[c] |= kWordStart | kWordByte;
+        of[static_cast<unsigned char>('.')] |= kWordByte;
+        for (const char* p = "!%&()*+,-/:;<=>?[]^{|}"; *p; ++p)
+            of[static_cast<unsigned char>(*p)] |= kOperator;
+    }
+};
+constexpr ByteClasses kClasses;
+
+bool IsBlank(unsigned char c) { return kClasses.of[c] & kBlank; }
+bool IsDigit(unsigned char c) { return kClasses.of[c] & kDigit; }
+bool IsWordStart(unsigned char c) { return kClasses.of[c] & kWordStart; }
+bool IsWordByte(unsigned char c) { return kClasses.of[c] & kWordByte; }
+bool IsOperatorByte(unsigned char c) { return kClasses.of[c] & kOperator; }
 
 // Resolves the escapes of a quoted string's content in place.
 void Unescape(std::string& s)
@@ -38,7 +62,7 @@ void Unescape(std::string& s)
 void OpalJSONLexer::Begin(const char* text, std::size_t length)
 {
     tokens.clear();
-    pending.clear();
+    pendingCount = 0;
     pendingIndex = 0;
     line = 1;
     start = pos = text;
@@ -52,14 +76,14 @@ void OpalJSONLexer::Begin(const char* text, std::size_t length)
 
 OpalJSONToken* OpalJSONLexer::Next()
 {
-    while (pendingIndex >= pending.size()) {
-        pending.clear();
+    while (pendingIndex >= pendingCount) {
+        pendingCount = 0;
         pendingIndex = 0;
         if (pos >= end)
             return nullptr;
         const char* was = pos;
         NextToken();
-        if (pending.empty() && pos == was)
+        if (pendingCount == 0 && pos == was)
             return nullptr;
     }
     return &pending[pendingIndex++];
@@ -78,7 +102,11 @@ bool OpalJSONLexer::Tokenize(const char* text, std::size_t length)
 
 void OpalJSONLexer::AddToken(int kind, const char* from, std::size_t count, const char* offsetOf)
 {
-    OpalJSONToken& t = pending.emplace_back();
+    // The slots of `pending` are reused, so a token's text keeps the capacity
+    // of the one before it in that slot and mostly needs no allocation.
+    if (pendingCount == pending.size())
+        pending.emplace_back();
+    OpalJSONToken& t = pending[pendingCount++];
     t.kind = kind;
     t.text.assign(from, count);
     t.offset = offsetOf ? static_cast<int>(offsetOf - start) : -1;
@@ -126,7 +154,7 @@ bool OpalJSONLexer::SkipComment()
 void OpalJSONLexer::NextToken()
 {
     SkipWhitespace(true);
-    while (SkipComment())
+    while (pos < end && (*pos == '#' || *pos == '/') && SkipComment())
         SkipWhitespace(false);
     if (pos >= end || *pos == 0)
         return;
@@ -224,7 +252,7 @@ void OpalJSONLexer::ReadString()
     }
     AddToken(OpalJSONToken::String, content, static_cast<std::size_t>(p - content), content);
     if (escapes)
-        Unescape(pending.back().text);
+        Unescape(pending[pendingCount - 1].text);
     pos = p + 1;
 }
 
@@ -258,7 +286,8 @@ void OpalJSONLexer::ReadOperator()
         {"<<", OpalJSONToken::ShiftLeft}, {"==", OpalJSONToken::Equal},
         {">=", OpalJSONToken::GreaterEqual}, {">>", OpalJSONToken::ShiftRight},
     };
-    if (pos + 1 < end) {
+    // Every two-character operator ends in '=', '<' or '>'.
+    if (pos + 1 < end && (pos[1] == '=' || pos[1] == '<' || pos[1] == '>')) {
         for (const auto& op : pairs) {
             if (pos[0] == op.text[0] && pos[1] == op.text[1]) {
                 AddToken(op.kind, pos, 2, pos);

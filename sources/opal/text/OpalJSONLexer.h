@@ -82,6 +82,7 @@ private:
     const char* end = nullptr;
     int line = 1;
     std::vector<OpalJSONToken> tokens;
-    std::vector<OpalJSONToken> pending; // what the last NextToken produced
+    std::vector<OpalJSONToken> pending; // slots; the first pendingCount hold what the last NextToken produced
+    std::size_t pendingCount = 0;
     std::size_t pendingIndex = 0;
 };

@@ -7,6 +7,28 @@
 #include "engine/system/StringUtils.h"
 #include "sources/opal/core/Log.h"
 
+namespace {
+
+enum class Keyword { None, True, False, Null };
+
+// The keyword a word spells in any ASCII case. The length is tested first so
+// that most words cost no comparison at all.
+Keyword KeywordOf(const std::string& word)
+{
+    const char* w = word.c_str();
+    switch (word.size()) {
+    case 3: return Opal::StringCompare(w, "nil") == 0 ? Keyword::Null : Keyword::None;
+    case 4:
+        if (Opal::StringCompare(w, "true") == 0)
+            return Keyword::True;
+        return Opal::StringCompare(w, "null") == 0 ? Keyword::Null : Keyword::None;
+    case 5: return Opal::StringCompare(w, "false") == 0 ? Keyword::False : Keyword::None;
+    default: return Keyword::None;
+    }
+}
+
+} // namespace
+
 OpalJSONParser::OpalJSONParser()
 {
     values.reserve(128);
@@ -134,20 +156,19 @@ bool OpalJSONParser::Step(OpalJSONToken& token, int previous)
     case OpalJSONToken::Number:
         if (!CheckValue(token, previous))
             return false;
-        values.push_back(ReadNumber(previous == '-' ? "-" + token.text : token.text));
+        if (previous == '-')
+            token.text.insert(token.text.begin(), '-');
+        values.push_back(ReadNumber(token.text));
         break;
     case OpalJSONToken::Word:
         if (!CheckValue(token, previous))
             return false;
-        if (Opal::StringCompare(token.text.c_str(), "true") == 0)
-            OpalVarFromBool(values.emplace_back(), true);
-        else if (Opal::StringCompare(token.text.c_str(), "false") == 0)
-            OpalVarFromBool(values.emplace_back(), false);
-        else if (Opal::StringCompare(token.text.c_str(), "null") == 0 ||
-                 Opal::StringCompare(token.text.c_str(), "nil") == 0)
-            values.emplace_back();
-        else
-            values.emplace_back(std::move(token.text));
+        switch (KeywordOf(token.text)) {
+        case Keyword::True: values.emplace_back(true); break;
+        case Keyword::False: values.emplace_back(false); break;
+        case Keyword::Null: values.emplace_back(); break;
+        case Keyword::None: values.emplace_back(std::move(token.text)); break;
+        }
         break;
     case OpalJSONToken::String:
         if (!CheckValue(token, previous))

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/document/XJSN.h"
 #include "tests/sources/opal/document/DocTestSupport.h"
 
 using namespace Opal;
@@ -104,6 +105,38 @@ TEST(XjsnForm, ReaderErrors) {
   }
   EXPECT_EQ(nullptr, ParseXjsn("e : { x : \xC3\xA9 }").get());  // tokenizer failure
   EXPECT_TRUE(ParseXjsn("e : {} }"));                            // surplus brace ignored
+}
+
+// The reader meets a grammar error before it has seen the rest of the text; a
+// text that does not tokenize must still fail with no error in the builder.
+TEST(XjsnForm, ErrorsCountOnlyInTextThatTokenizes) {
+  const std::string deep(GenericDOMBuilder::kMaxDepth + 8, '{');
+  struct Case {
+    std::string text;
+    const char* error;  // when the text ends without the bad byte
+  } cases[] = {
+      {"a b", "Unexpected Symbol: b @ 002"},
+      {"e : { x : 1 - 2 }", "Unexpected Number: -2 @ 012 in context: ::e"},
+      {deep, "Document nested deeper than 512 levels."},
+  };
+  for (const Case& c : cases) {
+    for (const bool badByte : {false, true}) {
+      const std::string text = badByte ? c.text + " \xC3\xA9" : c.text;
+      GenericDOMDoc doc;
+      GenericDOMBuilder builder(doc.GetDocumentNode());
+      XJSNParser parser(builder);
+      EXPECT_FALSE(parser.Parse(text.data(), text.size())) << text;
+      const std::string error = builder.GetError();
+      if (badByte) EXPECT_EQ("", error) << text;
+      else EXPECT_EQ(0u, error.find(c.error)) << text << "\n" << error;
+    }
+  }
+  GenericDOMDoc doc;
+  GenericDOMBuilder builder(doc.GetDocumentNode());
+  XJSNParser parser(builder);
+  const std::string afterMinus = "e : { x : - \xC3\xA9 }";  // bad byte right after a minus
+  EXPECT_FALSE(parser.Parse(afterMinus.data(), afterMinus.size()));
+  EXPECT_EQ("", std::string(builder.GetError()));
 }
 
 TEST(XjsnForm, CdataEndsAtTheFirstDoubleBracket) {

@@ -234,3 +234,36 @@ TEST(PropertiesWriting, BinaryLeavesOutWhatItCannotHold) {
   EXPECT_EQ("ok", std::string(back.GetString("short")));
   EXPECT_NE(std::string::npos, dir.Log().find("left out: long"));
 }
+
+// Runs of spaces and line feeds, in names, strings and list members, come back
+// from an .xml file as they were, also after a second save.
+TEST(PropertiesWriting, XmlKeepsSpaceRunsAndLineFeeds) {
+  ScratchFolder dir;
+  struct Case {
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"a  b", "a  b"},
+      {"a   b", "a   b"},
+      {"x\ny", "x\ny"},
+      {"  two\n\nlines  ", "  two\n\nlines  "},
+      // A literal entity the writer itself uses reads back as its character.
+      {"a &nbsp; b", "a   b"},
+  };
+  for (const Case& c : cases) {
+    Properties source;
+    source.SetString("s", c.value);
+    source.SetString(KString("name  ") + c.value, "n");
+    source.SetStringVector("list", {c.value});
+    Properties back = source;
+    for (int save = 0; save < 2; ++save) {
+      ASSERT_TRUE(PropertiesWriter(&back).WritePropertiesFile(dir.Path("p.xml")));
+      back = Properties();
+      ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path("p.xml")));
+      EXPECT_EQ(c.expected, std::string(back.GetString("s"))) << "save " << save << "\n" << dir.Read("p.xml");
+      EXPECT_EQ("n", std::string(back.GetString(KString("name  ") + c.expected))) << dir.Read("p.xml");
+      ASSERT_EQ(1u, back.GetStringVector("list").size());
+      EXPECT_EQ(c.expected, std::string(back.GetStringVector("list")[0]));
+    }
+  }
+}
