@@ -1,0 +1,118 @@
+#include "engine/render/dx9/KStaticGeometryDX9.h"
+
+#include "engine/render/KGeometry.h"
+#include "engine/render/dx9/KBufferObjectDX9.h"
+
+namespace {
+
+constexpr int32_t kVertexBytes = 36;
+constexpr int32_t kNormalBytes = 12;
+constexpr int32_t kIndexBytes = 2;
+
+KBufferRange rangeOf(KBufferObjectDX9* buffer, int32_t offset, int32_t size)
+{
+    KBufferRange range;
+    range.buffer = buffer;
+    range.offset = offset;
+    range.size = size;
+    return range;
+}
+
+void make(KBufferObjectDX9*& buffer, KRenderSystemDX9* renderSystem, bool index)
+{
+    if (buffer == nullptr)
+        buffer = new KBufferObjectDX9(renderSystem, index);
+}
+
+} // namespace
+
+KStaticGeometryDX9::~KStaticGeometryDX9()
+{
+    delete m_vertices;
+    delete m_normals;
+    delete m_indices;
+}
+
+void KStaticGeometryDX9::setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type)
+{
+    make(m_vertices, m_renderSystem, false);
+    m_vertices->allocStaticBufferObject(vertices, count * kVertexBytes);
+    KStaticGeometry::setVertices(vertices, count, type);
+}
+
+bool KStaticGeometryDX9::updateVertices(const KBatchVertex* vertices, int32_t count, int32_t flags)
+{
+    if (!KStaticGeometry::updateVertices(vertices, count, flags) || m_vertices == nullptr)
+        return false;
+    return m_vertices->updateStatic(vertices, count * kVertexBytes);
+}
+
+void KStaticGeometryDX9::setIndices(const uint16_t* indices, int32_t count)
+{
+    make(m_indices, m_renderSystem, true);
+    m_indices->allocStaticBufferObject(indices, count * kIndexBytes);
+    KStaticGeometry::setIndices(indices, count);
+}
+
+bool KStaticGeometryDX9::updateIndices(const uint16_t* indices, int32_t count)
+{
+    if (!KStaticGeometry::updateIndices(indices, count) || m_indices == nullptr)
+        return false;
+    return m_indices->updateStatic(indices, count * kIndexBytes);
+}
+
+void KStaticGeometryDX9::setNormals(const float* normals, int32_t count)
+{
+    make(m_normals, m_renderSystem, false);
+    m_normals->allocStaticBufferObject(normals, count * kNormalBytes);
+    KStaticGeometry::setNormals(normals, count);
+}
+
+bool KStaticGeometryDX9::updateNormals(const float* normals, int32_t count)
+{
+    if (!KStaticGeometry::updateNormals(normals, count) || m_normals == nullptr)
+        return false;
+    return m_normals->updateStatic(normals, count * kNormalBytes);
+}
+
+bool KStaticGeometryDX9::isReady()
+{
+    if (m_vertexCount <= 0 || m_vertices == nullptr || m_vertices->vertexBuffer() == nullptr)
+        return false;
+    if (m_normalCount > 0 && (m_normals == nullptr || m_normals->vertexBuffer() == nullptr))
+        return false;
+    if (m_indexCount > 0 && (m_indices == nullptr || m_indices->indexBuffer() == nullptr))
+        return false;
+    return true;
+}
+
+void KStaticGeometryDX9::getGeometryRange(KGeometry& geometry, int32_t first, int32_t count)
+{
+    geometry.reset();
+    if (!isReady())
+        return;
+    const bool normals = m_normalCount > 0 && m_normals;
+    if (m_indexCount > 0 && m_indices) {
+        geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), count, m_primitiveType);
+        if (normals)
+            geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
+        geometry.setIndexBuffer(rangeOf(m_indices, first * kIndexBytes, count * kIndexBytes));
+    } else {
+        geometry.addVertexBuffer(rangeOf(m_vertices, first * kVertexBytes, count * kVertexBytes), count,
+                                 m_primitiveType);
+        if (normals)
+            geometry.addStream3fBuffer(rangeOf(m_normals, first * kNormalBytes, count * kNormalBytes));
+    }
+}
+
+void KStaticGeometryDX9::getGeometry(KGeometry& geometry)
+{
+    geometry.reset();
+    if (!isReady())
+        return;
+    geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), m_vertexCount, m_primitiveType);
+    if (m_normalCount > 0 && m_normals)
+        geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
+    if (m_indexCount > 0 && m_indices)
+        geometry.setIndexBuffer(rangeOf(m_indices, 0, m_indices->getSize()));
+}
