@@ -74,8 +74,14 @@ function(veltra_tests folder)
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      set(env "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
+      if(kind STREQUAL "gl")
+        # llvmpipe's own render threads make the leak checker's exit scan
+        # unreliable; the tests draw little, so one thread is enough.
+        list(APPEND env "LP_NUM_THREADS=0")
+      endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${kind} ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
+        PROPERTIES LABELS ${kind} ENVIRONMENT "${env}")
     endif()
   endforeach()
 endfunction()

@@ -20,6 +20,8 @@ t=$SECONDS
 elapsed "fuzz regression" $t
 
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leak checking stays on (the default); a test program may turn it off for
+# itself when a system library it cannot avoid keeps untraceable allocations.
+export ASAN_OPTIONS="abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$ROOT/build-test"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"

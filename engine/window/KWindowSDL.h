@@ -2,8 +2,8 @@
 
 // The game window over our SDL2 window layer (platform/window). The SDL
 // window is made with OpenGL support when the render system is the OpenGL
-// one; OpenGL attributes the back end sets before createGameWindow (in its
-// constructor) therefore apply to it.
+// one; the OpenGL attributes the back end sets in its window preparation
+// (KSystem::setWindowPreparation), which runs just before, apply to it.
 
 #include "engine/math/Rect.h"
 #include "engine/window/KFrameTiming.h"

@@ -31,6 +31,11 @@ public:
     // allowed) and sets the attributes the window's visual is chosen from.
     // Returns the SDL window flags the window must add (SDL_WINDOW_OPENGL).
     static uint32_t prepareWindow(uint32_t requestFlags, bool allowMultisample);
+    // Makes this back end the game window's OpenGL kind: registers its
+    // factory and its window preparation (prepareWindow with multisampling
+    // allowed) with the window services. Call once at start-up, before
+    // KSystem::createGameWindow.
+    static void registerWithWindow();
 
     KRenderSystemType getType() const override { return K_RENDER_OPENGL; }
     bool setBackBuffer(bool fullscreen, int32_t width, int32_t height) override;
