@@ -3,8 +3,9 @@
 // The loader work item that reads a mesh on a background worker and hands
 // it to its mesh display object on the thread that pumps the loader.
 //
-// It is written over its three collaborators so the low layer does not
-// depend on the display objects:
+// It is written over its collaborators so the low layer does not depend on
+// the display objects; Load3DMeshWorkItem fixes the base to the loader's
+// OpalThreads::IWorkItem:
 //   Base      the loader's work-item base (state, cancelled flag, priority,
 //             auto-destroy flag);
 //   Target    the mesh display object: GetModelScale() -> float and
@@ -20,6 +21,7 @@
 #include "engine/render/model/KModel.h"
 #include "engine/system/CountedRef.h"
 #include "engine/system/KString.h"
+#include "sources/opal/Threads/IWorkItem.h"
 
 template <typename Base, typename Target, typename Data>
 class Load3DMesh_WorkItem : public Base {
@@ -66,3 +68,8 @@ private:
     KString m_path;
     Opal::CountedRef<Data> m_meshData;
 };
+
+// The work item the loader queues: Execute, OnFinishedCallBack and
+// GetDescription override the IWorkItem operations.
+template <typename Target, typename Data>
+using Load3DMeshWorkItem = Load3DMesh_WorkItem<OpalThreads::IWorkItem, Target, Data>;

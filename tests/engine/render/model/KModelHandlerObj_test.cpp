@@ -239,7 +239,7 @@ TEST_F(ObjFixture, MaterialTextureListNamesEveryDiffuseMap)
 
 TEST_F(ObjFixture, WorkItemLoadsScalesAndHandsOverTheMesh)
 {
-    using Item = Load3DMesh_WorkItem<WorkItemBaseDouble, MeshObjectDouble, MeshDataDouble>;
+    using Item = Load3DMeshWorkItem<MeshObjectDouble, MeshDataDouble>;
     const std::string path = write("m.obj", std::string(kTriangle) + "v 1 2 3\nf 1 2 4\n");
     for (float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(scale);
@@ -247,6 +247,9 @@ TEST_F(ObjFixture, WorkItemLoadsScalesAndHandsOverTheMesh)
         target.scale = scale;
         Item item(path.c_str(), &target);
         EXPECT_TRUE(item.autoDestroy);
+        EXPECT_EQ(item.state, 0);
+        EXPECT_EQ(item.priority, 0);
+        EXPECT_FALSE(item.cancelled);
         ASSERT_TRUE(item.Execute());
         MeshDataDouble* data = item.getMeshData().Get();
         ASSERT_NE(data, nullptr);
@@ -262,7 +265,9 @@ TEST_F(ObjFixture, WorkItemLoadsScalesAndHandsOverTheMesh)
     }
 
     MeshObjectDouble target;
-    Item missing((m_dir + "/none.obj").c_str(), &target);
+    // The loader sees the item only through its base.
+    Item missingItem((m_dir + "/none.obj").c_str(), &target);
+    OpalThreads::IWorkItem& missing = missingItem;
     EXPECT_FALSE(missing.Execute());
     EXPECT_EQ(missing.GetDescription(), "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_dir + "/none.obj");
     Item noTarget(path.c_str(), nullptr);

@@ -46,10 +46,3 @@ struct MeshObjectDouble {
     float scale = 1.0f;
     Opal::CountedRef<MeshDataDouble> mesh;
 };
-
-struct WorkItemBaseDouble {
-    int state = 0;
-    bool cancelled = false;
-    int priority = 0;
-    bool autoDestroy = true;
-};

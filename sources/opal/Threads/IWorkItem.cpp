@@ -1,0 +1,7 @@
+#include "sources/opal/Threads/IWorkItem.h"
+
+namespace OpalThreads {
+
+IWorkItem::~IWorkItem() = default;
+
+} // namespace OpalThreads
