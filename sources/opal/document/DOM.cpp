@@ -55,6 +55,7 @@ DOMNodeIterator DOMNodeIterator::NextSibling(const char* name) const {
   return Get() ? Get()->NextSibling(name) : DOMNodeIterator();
 }
 bool DOMNodeIterator::HasNoAttributes() const { return Get() ? Get()->HasNoAttributes() : true; }
+bool DOMNodeIterator::TextIsDecoded() const { return Get() ? Get()->TextIsDecoded() : false; }
 bool DOMNodeIterator::IsValid() const { return m_impl && m_impl->IsValid() && Get() && Get()->IsValid(); }
 
 // ---- attribute iterator ----

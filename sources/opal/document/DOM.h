@@ -12,6 +12,11 @@
 //     reports false for every node.
 //   - DOMAttributeNode::IsValid / IsNull: XML form tests presence; the
 //     in-memory form reports the attribute's truth value (AsBool(false)).
+//   - DOMNode::TextIsDecoded: XML form: true, GetText() already has every
+//     entity turned back into its character ("&lt;", "&amp;", ..., and the
+//     writer's "&nbsp;" and "&cr;"). In-memory forms: false, GetText() gives
+//     the text as it was handed to DOMWriter::WriteText, so text that was
+//     entity-encoded before writing still needs DecodeXmlEntities.
 // So test presence through the iterators: a node is present when its
 // iterator IsValid(); an attribute when FindAttribute() does not compare equal
 // to AttributesEnd() (or DOMAttributeIterator::IsPresent()); children exist
@@ -141,6 +146,7 @@ class DOMNodeIterator : public DOMIterator<DOMNode> {
   DOMNodeIterator GetParent() const;
   DOMNodeIterator NextSibling(const char* name) const;
   bool HasNoAttributes() const;
+  bool TextIsDecoded() const;
   bool IsValid() const;
   bool IsNull() const { return !IsValid(); }
 };
@@ -179,6 +185,9 @@ class DOMNode {
   virtual bool IsValid() const = 0;
   virtual bool IsNull() const = 0;
   virtual bool RemoveChild(const char* name) = 0;
+  // True when GetText() already has its entities decoded (see the top of
+  // this file).
+  virtual bool TextIsDecoded() const { return false; }
 
  protected:
   // Nodes belong to their document; nobody deletes one through this type.

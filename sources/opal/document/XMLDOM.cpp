@@ -7,6 +7,35 @@
 #include <typeinfo>
 
 namespace Opal {
+namespace {
+
+// The writers encode the second of two spaces as "&nbsp;" and a line feed as
+// "&cr;" (attribute values, and text encoded before it is written); pugixml
+// decodes only the standard entities, so these two are turned back here for
+// attribute values and text alike. Values without '&' are copied as they are.
+KString DecodeWriterEntities(const char* raw) {
+  if (std::strchr(raw, '&') == nullptr) return KString(raw);
+  KString out;
+  out.reserve(std::strlen(raw));
+  for (const char* p = raw; *p != 0;) {
+    if (*p == '&') {
+      if (std::strncmp(p, "&nbsp;", 6) == 0) {
+        out += ' ';
+        p += 6;
+        continue;
+      }
+      if (std::strncmp(p, "&cr;", 4) == 0) {
+        out += '\n';
+        p += 4;
+        continue;
+      }
+    }
+    out += *p++;
+  }
+  return out;
+}
+
+}  // namespace
 
 // ---- node ----
 int XMLDOMNode::GetType() const {
@@ -24,7 +53,7 @@ int XMLDOMNode::GetType() const {
 }
 
 KString XMLDOMNode::GetName() const { return KString(m_node.name()); }
-KString XMLDOMNode::GetText() const { return KString(m_node.text().get()); }
+KString XMLDOMNode::GetText() const { return DecodeWriterEntities(m_node.text().get()); }
 
 DOMBytes XMLDOMNode::GetCDATA() const {
   const char* value = m_node.value();
@@ -75,38 +104,10 @@ DOMAttributeIterator XMLDOMNode::FindAttribute(const char* name) {
 bool XMLDOMNode::RemoveChild(const char* name) { return m_node.remove_child(name); }
 
 // ---- attributes ----
-namespace {
 
-// The writer encodes the second of two spaces as "&nbsp;" and a line feed as
-// "&cr;" in attribute values; pugixml decodes only the standard entities, so
-// these two are turned back here. Values without '&' are copied as they are.
-KString AttributeText(const char* raw) {
-  if (std::strchr(raw, '&') == nullptr) return KString(raw);
-  KString out;
-  out.reserve(std::strlen(raw));
-  for (const char* p = raw; *p != 0;) {
-    if (*p == '&') {
-      if (std::strncmp(p, "&nbsp;", 6) == 0) {
-        out += ' ';
-        p += 6;
-        continue;
-      }
-      if (std::strncmp(p, "&cr;", 4) == 0) {
-        out += '\n';
-        p += 4;
-        continue;
-      }
-    }
-    out += *p++;
-  }
-  return out;
-}
-
-}  // namespace
-
-KString XMLDOMAttributeNode::GetValue() const { return AttributeText(m_attr.value()); }
+KString XMLDOMAttributeNode::GetValue() const { return DecodeWriterEntities(m_attr.value()); }
 KString XMLDOMAttributeNode::AsString(const KString& def) {
-  return m_attr ? AttributeText(m_attr.value()) : def;
+  return m_attr ? DecodeWriterEntities(m_attr.value()) : def;
 }
 
 // ---- iterators ----

@@ -32,6 +32,7 @@ class XMLDOMNode : public DOMNode {
   bool IsValid() const override { return static_cast<bool>(m_node); }
   bool IsNull() const override { return !m_node; }
   bool RemoveChild(const char* name) override;
+  bool TextIsDecoded() const override { return true; }
 
   pugi::xml_node Handle() const { return m_node; }
   void SetHandle(pugi::xml_node node) { m_node = node; }

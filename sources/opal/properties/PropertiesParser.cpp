@@ -26,6 +26,13 @@ DOMNodeIterator FirstText(const DOMNodeIterator& node) {
   return DOMNodeIterator();
 }
 
+// String values are entity-encoded when written; the XML form hands its text
+// back already decoded, the other forms as written, so decode only those.
+KString PlainText(const DOMNodeIterator& text) {
+  KString content = text.GetText();
+  return text.TextIsDecoded() ? content : DecodeXmlEntities(content);
+}
+
 KString AttributeText(const DOMNodeIterator& node, const char* name) { return node.FindAttribute(name).AsString(""); }
 
 bool TrueLetter(char c) { return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y'; }
@@ -85,9 +92,9 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node) {
       if (!value.empty()) m_target->SetString(id, value);
       DOMNodeIterator text = FirstText(child);
       if (text.HasImpl()) {
-        KString content = text.GetText();
+        KString content = PlainText(text);
         if (content.empty()) return LogError("String Node Missing value: <String>value</String>");
-        m_target->SetString(id, DecodeXmlEntities(content));
+        m_target->SetString(id, content);
       }
     } else if (Is(kind, "StringArray")) {
       KString id = AttributeText(child, "id");
@@ -128,7 +135,7 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node) {
       if (id.empty()) return LogError("String Node Missing [id] attribute");
       DOMNodeIterator text = FirstText(child);
       if (text.HasImpl()) {
-        KString content = text.GetText();
+        KString content = PlainText(text);
         if (content.empty()) return LogError("Tags Node Missing value: <Tags>value</Tags>");
         std::vector<KString> members;
         SplitKString(content, members, ", ;");
@@ -145,9 +152,9 @@ bool PropertiesParser::ParseStringArray(const DOMNodeIterator& node, Properties:
     if (!Is(child.GetName(), "String")) continue;
     DOMNodeIterator text = FirstText(child);
     if (!text.HasImpl()) continue;
-    KString content = text.GetText();
+    KString content = PlainText(text);
     if (content.empty()) return LogError("StringArray::String Node Missing value: <String>value</String>");
-    list.push_back(DecodeXmlEntities(content));
+    list.push_back(content);
   }
   return true;
 }

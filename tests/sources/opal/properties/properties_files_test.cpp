@@ -267,3 +267,38 @@ TEST(PropertiesWriting, XmlKeepsSpaceRunsAndLineFeeds) {
     }
   }
 }
+
+// String values that hold entity text or the characters entities stand for
+// come back unchanged from every document form, also after a second save.
+TEST(PropertiesWriting, EntityTextReadsBackAsWritten) {
+  ScratchFolder dir;
+  // One save and load in the given form: a file name, or "" for a UBJ document.
+  auto saveAndLoad = [&dir](const Properties& source, const char* name, Properties& back) {
+    if (*name != 0) {
+      return PropertiesWriter(&source).WritePropertiesFile(dir.Path(name)) &&
+             PropertiesParser(&back).ParsePropertiesFile(dir.Path(name));
+    }
+    std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_UBJ));
+    if (!PropertiesWriter(&source).WriteDOM(w.get()) || !w->Flush()) return false;
+    std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_UBJ));
+    return doc && PropertiesParser(&back).ParseDOM(doc->GetRoot().FindChild("Properties"));
+  };
+  const char* values[] = {"a &lt; b", "&amp;", "x<y>&z", "a  b", "line\nfeed", "plain", "&amp;lt;", "&#60;"};
+  for (const char* form : {"p.xml", "p.xjsn", ""}) {
+    for (const char* value : values) {
+      Properties back;
+      back.SetString("s", value);
+      back.SetStringVector("list", {value, "b"});
+      // Set members are joined with " ;", so they hold no ';' of their own.
+      back.SetStringSet("set", {"a&b", "x<y>z"});
+      const Properties source = back;
+      for (int save = 0; save < 2; ++save) {
+        Properties next;
+        ASSERT_TRUE(saveAndLoad(back, form, next)) << form << " '" << value << "'";
+        back = next;
+        EXPECT_TRUE(back == source) << "form '" << form << "' value '" << value << "' save " << save << ": '"
+                                    << std::string(back.GetString("s")) << "'";
+      }
+    }
+  }
+}
