@@ -1,0 +1,188 @@
+// Font benchmarks, each against an outside reference in the same run:
+// - baking DejaVu Sans at 12/24/48/96 px against stbtt_BakeFontBitmap on the
+//   same 245 code points at the same scale (goal: at most 1.5 times);
+// - wrapped layout of 10,000 characters against a plain sum of the
+//   rasteriser's advance widths over the same text;
+// - markup-cache hits, whose heap allocations are counted (goal: none),
+//   against a map lookup that builds a key string.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "sources/opal/font/Font.h"
+#include "sources/opal/font/FontLoader.h"
+#include "sources/opal/font/FontManager.h"
+#include "sources/opal/font/TextMarkupCache.h"
+#include "sources/opal/font/Utf8Reader.h"
+#include "sources/opal/font/StbTrueType.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+const std::vector<unsigned char>& DejaVu()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }();
+    return bytes;
+}
+
+// The baked code points as contiguous runs (first, count).
+std::vector<std::pair<int, int>> CodePointRuns()
+{
+    std::vector<int> cps;
+    const KString set = Opal::BuildFontCharacterSet();
+    for (const char* p = set.c_str(); *p != 0;)
+        cps.push_back(static_cast<int>(Opal::NextCodePoint(p)));
+    std::sort(cps.begin(), cps.end());
+    std::vector<std::pair<int, int>> runs;
+    for (int c : cps) {
+        if (!runs.empty() && runs.back().first + runs.back().second == c)
+            ++runs.back().second;
+        else
+            runs.push_back({c, 1});
+    }
+    return runs;
+}
+
+void BM_BakeOurs(benchmark::State& state)
+{
+    const auto& bytes = DejaVu();
+    int pages = 0;
+    int side = 0;
+    for (auto _ : state) {
+        Opal::FontRenderer font(static_cast<int>(state.range(0)));
+        font.path = "DejaVuSans.ttf";
+        benchmark::DoNotOptimize(Opal::LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size()));
+        pages = 0;
+        for (const auto& page : font.pages)
+            pages += page.Get() != nullptr ? 1 : 0;
+        side = font.pages[0].Get() != nullptr ? font.pages[0]->GetWidth() : 0;
+    }
+    state.counters["pages"] = pages;
+    state.counters["side"] = side;
+}
+BENCHMARK(BM_BakeOurs)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+void BM_BakeReference(benchmark::State& state)
+{
+    const auto& bytes = DejaVu();
+    stbtt_fontinfo info;
+    stbtt_InitFont(&info, bytes.data(), 0);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    // The same scale as ours: size / units per em × 1.4, as a pixel height.
+    const float scale = static_cast<float>(state.range(0)) / 2048.0f * 1.4f;
+    const float pixelHeight = scale * static_cast<float>(ascent - descent);
+    const int side = state.range(0) >= 96 ? 2048 : 1024;
+    std::vector<unsigned char> bitmap(static_cast<std::size_t>(side) * side);
+    std::vector<stbtt_bakedchar> chars(256);
+    const auto runs = CodePointRuns();
+    for (auto _ : state) {
+        for (const auto& [first, count] : runs)
+            benchmark::DoNotOptimize(stbtt_BakeFontBitmap(bytes.data(), 0, pixelHeight, bitmap.data(), side, side,
+                                                          first, count, chars.data()));
+    }
+}
+BENCHMARK(BM_BakeReference)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+std::string TenThousandCharacters()
+{
+    std::string text;
+    const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet,", "consectetur", "adipiscing", "elit"};
+    int k = 0;
+    while (text.size() < 10000) {
+        text += words[k % 8];
+        text += (++k % 13 == 0) ? '\n' : ' ';
+    }
+    text.resize(10000);
+    return text;
+}
+
+Opal::FontRenderer& LayoutFont()
+{
+    static Opal::FontRenderer font(16);
+    static const bool loaded = [] {
+        font.path = "DejaVuSans.ttf";
+        return Opal::LoadTrueTypeFontFromBytes(font, DejaVu().data(), DejaVu().size());
+    }();
+    (void)loaded;
+    return font;
+}
+
+void BM_LayoutOurs(benchmark::State& state)
+{
+    const std::string text = TenThousandCharacters();
+    Opal::FontRenderer& font = LayoutFont();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font.GetWrappedHeight(text.c_str(), 0, 300, 0, 3));
+}
+BENCHMARK(BM_LayoutOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutReference(benchmark::State& state)
+{
+    const std::string text = TenThousandCharacters();
+    stbtt_fontinfo info;
+    stbtt_InitFont(&info, DejaVu().data(), 0);
+    for (auto _ : state) {
+        int width = 0;
+        for (const char* p = text.c_str(); *p != 0;) {
+            int advance = 0, bearing = 0;
+            stbtt_GetCodepointHMetrics(&info, static_cast<int>(Opal::NextCodePoint(p)), &advance, &bearing);
+            width += advance;
+        }
+        benchmark::DoNotOptimize(width);
+    }
+}
+BENCHMARK(BM_LayoutReference)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkupHitOurs(benchmark::State& state)
+{
+    Opal::TextMarkupCache cache;
+    uint32_t now = 1000;
+    cache.SetClock([&now] { return now; });
+    const char* text = "Score: ^FFD000^12345^^ points";
+    cache.GetLine(text);
+    const long before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.GetLine(text).size());
+    state.counters["allocs_per_hit"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MarkupHitOurs);
+
+void BM_MarkupHitReference(benchmark::State& state)
+{
+    std::map<std::string, int> map{{"Score: ^FFD000^12345^^ points", 1}};
+    const char* text = "Score: ^FFD000^12345^^ points";
+    const long before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map.find(std::string(text)));
+    state.counters["allocs_per_hit"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MarkupHitReference);
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();
