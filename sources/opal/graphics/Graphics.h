@@ -138,6 +138,8 @@ public:
     void _ApplyRenderState();
     void _ApplyImageState(KGraphicState* picture, bool filter);
     bool _BeginImageBatch(Image* image, bool filter);
+    template <int Corners, typename Emit>
+    void _DrawImagePrimitives(Image* image, const ImageVertex* vertices, int count, Emit emit);
     bool _IsBatchCompatible(KGraphic* picture, bool filter) const;
     void _FlushImageBatch();
     void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre);

@@ -266,7 +266,13 @@ void Graphics::DrawImageBoxTiled(Image* image, const RectF& source, const RectF&
     piece(S.x + cw + mw, S.y + ch + mh, cw, ch, D.x + D.width - cw, D.y + D.height - ch);
 }
 
-void Graphics::DrawImageQuads(Image* image, const ImageVertex* vertices, int count)
+// The shared walk of DrawImageQuads and DrawImageTriangles: prepares the
+// picture, the state and the batch once, then hands each primitive of Corners
+// vertices to emit(batched, picture, batch, u, w, v, c) with its colour
+// (colourised; primitives that end up transparent are skipped) and its source
+// coordinates in the picture's pixels.
+template <int Corners, typename Emit>
+void Graphics::_DrawImagePrimitives(Image* image, const ImageVertex* vertices, int count, Emit emit)
 {
     if (image == nullptr || vertices == nullptr || count <= 0 || ClipIsEmpty())
         return;
@@ -288,8 +294,8 @@ void Graphics::DrawImageQuads(Image* image, const ImageVertex* vertices, int cou
     _ApplyImageState(picture, filter);
     if (ownBatch && !joined)
         batch->begin(picture);
-    for (int q = 0; q < count; ++q) {
-        const ImageVertex* v = vertices + q * 4;
+    for (int p = 0; p < count; ++p) {
+        const ImageVertex* v = vertices + p * Corners;
         float c[4];
         UnpackColor(v[0].color, c);
         if (colorizeImages) {
@@ -300,73 +306,46 @@ void Graphics::DrawImageQuads(Image* image, const ImageVertex* vertices, int cou
         }
         if (c[3] < 0.001f)
             continue;
-        picture->setColor(c[0], c[1], c[2], c[3]);
-        float u[4], w[4];
-        for (int k = 0; k < 4; ++k) {
+        float u[Corners], w[Corners];
+        for (int k = 0; k < Corners; ++k) {
             u[k] = v[k].u * r + ox;
             w[k] = v[k].v * r + oy;
         }
-        if (ownBatch || joined)
-            batch->addQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x,
-                           v[2].y, v[3].x, v[3].y);
-        else
-            picture->blitQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y, v[1].x, v[1].y,
-                              v[2].x, v[2].y, v[3].x, v[3].y);
+        emit(ownBatch || joined, picture, batch, u, w, v, c);
     }
     if (ownBatch && !joined)
         batch->flush();
 }
 
+void Graphics::DrawImageQuads(Image* image, const ImageVertex* vertices, int count)
+{
+    _DrawImagePrimitives<4>(image, vertices, count,
+                            [](bool batched, KGraphic* picture, KBatch* batch, const float* u, const float* w,
+                               const ImageVertex* v, const float* c) {
+                                picture->setColor(c[0], c[1], c[2], c[3]);
+                                if (batched)
+                                    batch->addQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y,
+                                                   v[1].x, v[1].y, v[2].x, v[2].y, v[3].x, v[3].y);
+                                else
+                                    picture->blitQuad(u[0], w[0], u[1], w[1], u[2], w[2], u[3], w[3], v[0].x, v[0].y,
+                                                      v[1].x, v[1].y, v[2].x, v[2].y, v[3].x, v[3].y);
+                            });
+}
+
 void Graphics::DrawImageTriangles(Image* image, const ImageVertex* vertices, int count)
 {
-    if (image == nullptr || vertices == nullptr || count <= 0 || ClipIsEmpty())
-        return;
-    KGraphic* picture = image->GetKGraphic();
-    KBatch* batch = m_batch.Get();
-    if (picture == nullptr || batch == nullptr)
-        return;
-    const bool ownBatch = !picture->isSpliced() && count > 1;
-    float ox = 0.0f, oy = 0.0f, r = 1.0f;
-    if (image->IsImageFrame()) {
-        const ImageOffset offset = image->GetSourceOffset();
-        ox = static_cast<float>(offset.x);
-        oy = static_cast<float>(offset.y);
-        r = image->GetRetinaScale();
-    }
-    const bool filter = ImageFilter(image);
-    const bool joined = _BeginImageBatch(image, filter);
-    _ApplyRenderState();
-    _ApplyImageState(picture, filter);
-    if (ownBatch && !joined)
-        batch->begin(picture);
-    for (int t = 0; t < count; ++t) {
-        const ImageVertex* v = vertices + t * 3;
-        float c[4];
-        UnpackColor(v[0].color, c);
-        if (colorizeImages) {
-            c[0] *= color.r;
-            c[1] *= color.g;
-            c[2] *= color.b;
-            c[3] *= color.a;
-        }
-        if (c[3] < 0.001f)
-            continue;
-        float u[3], w[3];
-        for (int k = 0; k < 3; ++k) {
-            u[k] = v[k].u * r + ox;
-            w[k] = v[k].v * r + oy;
-        }
-        if (ownBatch || joined) {
-            batch->addTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y,
-                               c[0], c[1], c[2], c[3]);
-        } else {
-            picture->setColor(c[0], c[1], c[2], c[3]);
-            picture->blitTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x, v[1].y, v[2].x,
-                                  v[2].y);
-        }
-    }
-    if (ownBatch && !joined)
-        batch->flush();
+    _DrawImagePrimitives<3>(image, vertices, count,
+                            [](bool batched, KGraphic* picture, KBatch* batch, const float* u, const float* w,
+                               const ImageVertex* v, const float* c) {
+                                if (batched) {
+                                    batch->addTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x,
+                                                       v[1].y, v[2].x, v[2].y, c[0], c[1], c[2], c[3]);
+                                } else {
+                                    picture->setColor(c[0], c[1], c[2], c[3]);
+                                    picture->blitTriangle(u[0], w[0], u[1], w[1], u[2], w[2], v[0].x, v[0].y, v[1].x,
+                                                          v[1].y, v[2].x, v[2].y);
+                                }
+                            });
 }
 
 } // namespace Opal
