@@ -9,6 +9,7 @@
 #include "engine/render/KVertexFormat.h"
 
 class KGeometry;
+class KBufferObject;
 
 class KStaticGeometry {
 public:
@@ -38,6 +39,15 @@ public:
     int32_t getIndexCount() const { return m_indexCount; }
 
 protected:
+    // The draw descriptions of the back ends that keep a mesh in three device
+    // buffers (vertices, optional normals, optional indices); the caller has
+    // checked that the mesh is ready. The whole mesh:
+    void describeBuffers(KGeometry& geometry, KBufferObject* vertices, KBufferObject* normals,
+                         KBufferObject* indices) const;
+    // count primitives' worth of vertices (or indices) from first on:
+    void describeBufferRange(KGeometry& geometry, KBufferObject* vertices, KBufferObject* normals,
+                             KBufferObject* indices, int32_t first, int32_t count) const;
+
     KPrimitiveType m_primitiveType = K_PRIMITIVE_NONE;
     int32_t m_vertexCount = 0;
     int32_t m_normalCount = 0;

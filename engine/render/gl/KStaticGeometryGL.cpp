@@ -9,16 +9,6 @@ constexpr int32_t kVertexBytes = 36;
 constexpr int32_t kNormalBytes = 12;
 constexpr int32_t kIndexBytes = 2;
 
-KBufferRange rangeOf(KBufferObjectGL* buffer, int32_t offset, int32_t size)
-{
-    KBufferRange range;
-    range.buffer = buffer;
-    range.offset = offset;
-    range.size = size;
-    range.data = nullptr; // device memory: attribute addresses are offsets
-    return range;
-}
-
 } // namespace
 
 KStaticGeometryGL::~KStaticGeometryGL()
@@ -82,31 +72,13 @@ bool KStaticGeometryGL::isReady()
 void KStaticGeometryGL::getGeometryRange(KGeometry& geometry, int32_t first, int32_t count)
 {
     geometry.reset();
-    if (!isReady())
-        return;
-    const bool indexed = m_indexCount > 0 && m_indices;
-    const bool normals = m_normalCount > 0 && m_normals;
-    if (indexed) {
-        geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), count, m_primitiveType);
-        if (normals)
-            geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
-        geometry.setIndexBuffer(rangeOf(m_indices, first * kIndexBytes, count * kIndexBytes));
-    } else {
-        geometry.addVertexBuffer(rangeOf(m_vertices, first * kVertexBytes, count * kVertexBytes), count,
-                                 m_primitiveType);
-        if (normals)
-            geometry.addStream3fBuffer(rangeOf(m_normals, first * kNormalBytes, count * kNormalBytes));
-    }
+    if (isReady())
+        describeBufferRange(geometry, m_vertices, m_normals, m_indices, first, count);
 }
 
 void KStaticGeometryGL::getGeometry(KGeometry& geometry)
 {
     geometry.reset();
-    if (!isReady())
-        return;
-    geometry.addVertexBuffer(rangeOf(m_vertices, 0, m_vertices->getSize()), m_vertexCount, m_primitiveType);
-    if (m_normalCount > 0 && m_normals)
-        geometry.addStream3fBuffer(rangeOf(m_normals, 0, m_normals->getSize()));
-    if (m_indexCount > 0 && m_indices)
-        geometry.setIndexBuffer(rangeOf(m_indices, 0, m_indices->getSize()));
+    if (isReady())
+        describeBuffers(geometry, m_vertices, m_normals, m_indices);
 }
