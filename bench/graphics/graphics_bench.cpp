@@ -24,9 +24,12 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/shell/AppServices.h"
+#include "tests/support/opal/TestAppServices.h"
 #include "tests/support/render/MockRenderSystem.h"
 
 namespace {
+
+using BenchApp = testsupport::TestAppServices;
 std::atomic<long> g_allocations{0};
 }
 
@@ -94,20 +97,6 @@ BENCHMARK(BM_CopyImageBleedVsMemcpy)->Unit(benchmark::kMillisecond);
 
 constexpr int kSprites = 2000;
 
-class BenchApp : public Opal::AppServices {
-public:
-    bool HasWindow() override { return true; }
-    KRenderSystem* GetRenderSystem() override { return renderSystem; }
-    void UpdateScreenScale(Opal::Matrix4* matrix, bool) override
-    {
-        if (matrix != nullptr)
-            matrix->SetIdentity();
-    }
-    Opal::Font* GetDefaultFont() override { return nullptr; }
-    KShaderProgram* GetColorMatrixProgram() override { return nullptr; }
-    Opal::SharedImageSource* GetSharedImageSource() override { return nullptr; }
-    KRenderSystem* renderSystem = nullptr;
-};
 
 // The mock back end without its call log (whose text lines would be the only
 // allocations left): state calls are dropped and draws only counted.

@@ -15,9 +15,12 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/shell/AppServices.h"
+#include "tests/support/opal/TestAppServices.h"
 #include "tests/support/render/MockRenderSystem.h"
 
 namespace graphics_test {
+
+using TestApp = testsupport::TestAppServices;
 
 // A mock device that also keeps the full matrices it was given.
 class Device : public mockrender::MockRenderSystem {
@@ -30,25 +33,6 @@ public:
     Opal::Matrix4 lastMatrix[4];
 };
 
-class TestApp : public Opal::AppServices {
-public:
-    bool HasWindow() override { return window; }
-    KRenderSystem* GetRenderSystem() override { return renderSystem; }
-    void UpdateScreenScale(Opal::Matrix4* matrix, bool) override
-    {
-        if (matrix != nullptr)
-            *matrix = screen;
-    }
-    Opal::Font* GetDefaultFont() override { return defaultFont; }
-    KShaderProgram* GetColorMatrixProgram() override { return colorMatrixProgram; }
-    Opal::SharedImageSource* GetSharedImageSource() override { return nullptr; }
-
-    bool window = true;
-    KRenderSystem* renderSystem = nullptr;
-    Opal::Matrix4 screen;
-    Opal::Font* defaultFont = nullptr;
-    KShaderProgram* colorMatrixProgram = nullptr;
-};
 
 // Screen-space bounds and texel bounds of one recorded draw.
 struct DrawBounds {

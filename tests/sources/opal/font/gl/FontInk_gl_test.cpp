@@ -12,6 +12,7 @@
 #include "sources/opal/font/GraphicsText.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
+#include "tests/support/opal/TestAppServices.h"
 
 using namespace gltest;
 
@@ -22,20 +23,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-class GlApp : public Opal::AppServices {
-public:
-    bool HasWindow() override { return true; }
-    KRenderSystem* GetRenderSystem() override { return renderSystem; }
-    void UpdateScreenScale(Opal::Matrix4* matrix, bool) override
-    {
-        if (matrix != nullptr)
-            matrix->SetIdentity();
-    }
-    Opal::Font* GetDefaultFont() override { return nullptr; }
-    KShaderProgram* GetColorMatrixProgram() override { return nullptr; }
-    Opal::SharedImageSource* GetSharedImageSource() override { return nullptr; }
-    KRenderSystem* renderSystem = nullptr;
-};
+using GlApp = testsupport::TestAppServices;
+
 
 class FontInk : public GLFixture {
 protected:

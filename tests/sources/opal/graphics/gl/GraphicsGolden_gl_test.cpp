@@ -10,6 +10,7 @@
 #include "sources/opal/image/ImageFrame.h"
 #include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/shell/AppServices.h"
+#include "tests/support/opal/TestAppServices.h"
 
 using namespace gltest;
 using Opal::Graphics;
@@ -24,6 +25,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
+using GlApp = testsupport::TestAppServices;
+
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
@@ -37,20 +40,6 @@ uint32_t Pack(Rgba c)
            static_cast<uint32_t>(c[3]) << 24;
 }
 
-class GlApp : public Opal::AppServices {
-public:
-    bool HasWindow() override { return true; }
-    KRenderSystem* GetRenderSystem() override { return renderSystem; }
-    void UpdateScreenScale(Opal::Matrix4* matrix, bool) override
-    {
-        if (matrix != nullptr)
-            matrix->SetIdentity();
-    }
-    Opal::Font* GetDefaultFont() override { return nullptr; }
-    KShaderProgram* GetColorMatrixProgram() override { return nullptr; }
-    Opal::SharedImageSource* GetSharedImageSource() override { return nullptr; }
-    KRenderSystem* renderSystem = nullptr;
-};
 
 class GoldenTest : public GLFixture {
 protected:
