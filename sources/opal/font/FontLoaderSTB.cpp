@@ -63,8 +63,10 @@ public:
     {
         if (!CheckTrueTypeBytes(bytes, size))
             return false;
-        m_data.assign(size + kPadding, 0);
+        // The font bytes, then zeros: each byte is written once.
+        m_data.resize(size + kPadding);
         std::memcpy(m_data.data(), bytes, size);
+        std::memset(m_data.data() + size, 0, kPadding);
         if (m_data.capacity() > (size + kPadding) * 4) // keep no huge leftovers
             m_data.shrink_to_fit();
         if (stbtt_InitFont(&m_info, m_data.data(), 0) == 0)
