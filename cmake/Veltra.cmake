@@ -83,8 +83,10 @@ function(veltra_tests folder)
         # tests on the in-memory back end.
         list(APPEND env "LP_NUM_THREADS=0" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
       endif()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${kind} ENVIRONMENT "${env}")
+      # Discovered tests flatten list-valued properties, so ENVIRONMENT would
+      # keep only the first variable; `env` in front of the program sets all.
+      set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${kind})
     endif()
   endforeach()
 endfunction()

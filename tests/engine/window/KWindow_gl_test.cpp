@@ -17,12 +17,6 @@
 #include <thread>
 #include <vector>
 
-// The X libraries keep a few process-lifetime allocations.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libGLX\nleak:libGL\nleak:libgallium\nleak:libdbus\n";
-}
-
 namespace {
 
 // Keeps the window system running across the tests (starting it costs time).

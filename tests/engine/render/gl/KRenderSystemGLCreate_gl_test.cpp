@@ -5,13 +5,6 @@
 
 using namespace gltest;
 
-// Mesa's software rasteriser and the D-Bus client SDL loads keep a few
-// process-lifetime allocations of their own; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libdbus-1.so\n";
-}
-
 TEST(KRenderSystemGLCreate, LogsTheDeviceOnLlvmpipe)
 {
     LogCapture log;

@@ -16,11 +16,6 @@
 
 using namespace gltest;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 using GlApp = testsupport::TestAppServices;

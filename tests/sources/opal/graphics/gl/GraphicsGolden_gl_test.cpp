@@ -16,13 +16,6 @@ using namespace gltest;
 using Opal::Graphics;
 using Opal::RectF;
 
-// Mesa's software rasteriser and the D-Bus client SDL loads keep a few
-// process-lifetime allocations of their own; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 using GlApp = testsupport::TestAppServices;
