@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/KSystem.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontLoader.h"
 #include "sources/opal/font/FontManager.h"
@@ -94,11 +95,9 @@ void BM_BakeReference(benchmark::State& state)
     // (pages x side x side 32-bit pixels) inside its timed load. So the
     // reference also gets a newly allocated block on every iteration, of the
     // same total byte size as our pages (at least its own side x side bytes),
-    // left uninitialised since it clears its bitmap itself. Whether either
-    // side's block comes back already touched is up to the allocator: at 96 px
-    // our three 4 MB pages are handed back to the system when the font goes
-    // and fault in again on the next load, while the reference's one block is
-    // recycled; most of the gap at that size is those page faults.
+    // left uninitialised since it clears its bitmap itself. The heap is tuned
+    // as the game's start-up tunes it (KSystem::tuneHeap), so large freed
+    // blocks are reused on both sides instead of faulting in again.
     std::size_t bytesPerBake = static_cast<std::size_t>(side) * side;
     {
         Opal::FontRenderer font(static_cast<int>(state.range(0)));
@@ -208,4 +207,13 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    KSystem::tuneHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,8 +22,14 @@ namespace KSystem {
 // Runs once (later calls do nothing): logs the OS text, starts the timer,
 // records the game folder and makes it the current directory, reads the user
 // name, logs the device size class, creates the file-system pseudo-archive
-// (KResource::initialize) and registers the clean-up at exit.
+// (KResource::initialize), tunes the heap (tuneHeap) and registers the
+// clean-up at exit.
 void initialize();
+// Makes the C library's allocator keep large freed blocks for reuse instead
+// of handing them back to the system: images and font pages of several
+// megabytes are loaded and freed again as screens change, and memory returned
+// to the system costs a page fault per 4 KB when it is touched again. Idempotent.
+void tuneHeap();
 // When initialised: unmounts every archive (KResource::cleanup), clears the
 // flag and logs "System: cleaned up".
 void cleanup();

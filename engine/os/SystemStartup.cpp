@@ -4,6 +4,7 @@
 #include "engine/files/KResource.h"
 #include "engine/system/KLog.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,9 +47,21 @@ void initialize()
         KLog::print("System: username is %s", getUserName().c_str());
         KLog::print("Device size class: %s", sizeClassName(getDeviceSizeClass()));
         KResource::initialize();
+        tuneHeap();
         g_initialized = true;
         std::atexit(cleanupAtExit);
     });
+}
+
+void tuneHeap()
+{
+    // Blocks below 32 MB (the largest threshold the allocator takes) come
+    // from the heap rather than their own mappings, and up to 128 MB of free
+    // memory at the top of a heap stays with us.
+    constexpr int kMmapThreshold = 32 << 20;
+    constexpr int kTrimThreshold = 128 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
 void cleanup()

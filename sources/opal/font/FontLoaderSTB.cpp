@@ -53,7 +53,6 @@ constexpr std::size_t kPadding = 1u << 20;
 // Loads on one thread reuse their buffers: fresh large buffers on every load
 // cost more in page faults than the baking itself.
 thread_local std::vector<unsigned char> t_fontData;
-thread_local std::vector<uint32_t> t_pagePixels;
 
 class FontLoaderSTB {
 public:
@@ -194,11 +193,19 @@ bool FontLoaderSTB::Bake()
         needed = std::max({needed, g.sx2 + 1, g.sy2 + 1});
     const int S = NextPowerOfTwo(needed);
 
-    std::vector<uint32_t>& pixels = t_pagePixels;
-    pixels.assign(static_cast<std::size_t>(S) * static_cast<std::size_t>(S), 0u);
+    // Glyphs are drawn straight into each page's own pixel array: a page is
+    // allocated and cleared when its first glyph comes, and handed to its
+    // image when the next page starts or the glyphs end.
+    const std::size_t pagePixels = static_cast<std::size_t>(S) * static_cast<std::size_t>(S);
+    KPixelArray pixels;
     int made = 0, rise = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         FontGlyph& g = glyphs[i];
+        if (!pixels) {
+            if (!pixels.Allocate(pagePixels))
+                return false;
+            std::fill_n(pixels.Get(), pagePixels, 0u);
+        }
         int bw = 0, bh = 0, xo = 0, yo = 0;
         int gi = stbtt_FindGlyphIndex(&m_info, static_cast<int>(g.code));
         unsigned char* bitmap = stbtt_GetGlyphBitmap(&m_info, m_scale, m_scale, gi, &bw, &bh, &xo, &yo);
@@ -214,7 +221,7 @@ bool FontLoaderSTB::Bake()
             const int boxW = std::min(bw, std::min(g.sx2 - g.sx1 + 1, S - g.sx1));
             const int boxH = std::min(bh, std::min(g.sy2 - g.sy1 + 1, S - g.sy1));
             for (int y = 0; y < boxH; ++y) {
-                uint32_t* row = pixels.data() + static_cast<std::size_t>(g.sy1 + y) * S + g.sx1;
+                uint32_t* row = pixels.Get() + static_cast<std::size_t>(g.sy1 + y) * S + g.sx1;
                 const unsigned char* src = bitmap + static_cast<std::size_t>(y) * bw;
                 for (int x = 0; x < boxW; ++x)
                     row[x] = static_cast<uint32_t>(src[x]) << 24 | 0x00FFFFFFu;
@@ -223,19 +230,13 @@ bool FontLoaderSTB::Bake()
         if (bitmap != nullptr)
             stbtt_FreeBitmap(bitmap, nullptr);
         if (i + 1 == glyphs.size() || glyphs[i + 1].page != g.page) {
-            KPixelArray copy;
-            if (!copy.Allocate(pixels.size()))
-                return false;
-            std::memcpy(copy.Get(), pixels.data(), pixels.size() * sizeof(uint32_t));
-            auto* image = new ImageBase();
-            image->SetBits(copy, S, S);
-            if (made < FontLoadState::kPageCount)
+            if (made < FontLoadState::kPageCount) {
+                auto* image = new ImageBase();
+                image->SetBits(pixels, S, S);
                 m_font.pages[made] = SharedItem<Image>::MakeShared(image);
-            else
-                delete image;
+            }
+            pixels = KPixelArray();
             ++made;
-            if (i + 1 < glyphs.size())
-                std::fill(pixels.begin(), pixels.end(), 0u);
         }
     }
     if (rise > 0) {
