@@ -1,10 +1,12 @@
 #include "sources/opal/Animation/Formula/ScriptBox.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/math/Random.h"
@@ -116,6 +118,9 @@ struct FormulaCache {
     // so emptying a full cache cannot pull a formula from under a reader.
     std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>> formulas;
     std::size_t bytes = 0; // text and token bytes held, roughly
+    // Counts the times the cache was emptied; each thread's own table below
+    // starts over when it sees a new count, so it never outgrows this one.
+    std::atomic<uint64_t> generation{0};
 };
 
 FormulaCache& Cache()
@@ -124,30 +129,75 @@ FormulaCache& Cache()
     return *cache;
 }
 
-std::shared_ptr<const CompiledFormula> FindOrCompile(const std::string& text)
+std::shared_ptr<const CompiledFormula> FindOrCompileShared(std::string_view text)
 {
     FormulaCache& cache = Cache();
+    const std::string key(text);
     {
         std::shared_lock<std::shared_mutex> shared(cache.lock);
-        const auto it = cache.formulas.find(text);
+        const auto it = cache.formulas.find(key);
         if (it != cache.formulas.end())
             return it->second;
     }
     std::unique_lock<std::shared_mutex> exclusive(cache.lock);
-    auto it = cache.formulas.find(text);
+    auto it = cache.formulas.find(key);
     if (it == cache.formulas.end()) {
-        auto compiled = std::make_shared<const CompiledFormula>(ScriptBox::Compile(text));
-        const std::size_t bytes = text.size() + compiled->size() * sizeof(Token);
+        auto compiled = std::make_shared<const CompiledFormula>(ScriptBox::Compile(key));
+        const std::size_t bytes = key.size() + compiled->size() * sizeof(Token);
         if (cache.formulas.size() >= ScriptBox::kMaxCachedFormulas ||
             cache.bytes + bytes > ScriptBox::kMaxCachedBytes) {
             cache.formulas.clear();
             cache.bytes = 0;
+            cache.generation.fetch_add(1, std::memory_order_release);
         }
         cache.bytes += bytes;
-        it = cache.formulas.emplace(text, std::move(compiled)).first;
+        it = cache.formulas.emplace(key, std::move(compiled)).first;
     }
     return it->second;
 }
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Each thread's own table of the formulas it has looked up: a hit takes no
+// lock and touches no count shared with other threads, so threads
+// evaluating at once do not slow each other down.
+struct ThreadFormulas {
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>, TextHash, std::equal_to<>> formulas;
+    // Evaluations running on this thread (formulas can evaluate formulas
+    // through resolvers); the table is only emptied when none is, so the
+    // formula a running evaluation reads stays alive.
+    int evaluating = 0;
+};
+
+thread_local ThreadFormulas t_formulas;
+
+const CompiledFormula& FindOrCompile(std::string_view text)
+{
+    ThreadFormulas& mine = t_formulas;
+    const uint64_t generation = Cache().generation.load(std::memory_order_acquire);
+    if (mine.evaluating == 0 &&
+        (mine.generation != generation || mine.formulas.size() >= ScriptBox::kMaxCachedFormulas)) {
+        mine.formulas.clear();
+        mine.generation = generation;
+    }
+    const auto it = mine.formulas.find(text);
+    if (it != mine.formulas.end())
+        return *it->second;
+    return *mine.formulas.emplace(std::string(text), FindOrCompileShared(text)).first->second;
+}
+
+// Marks an evaluation running on this thread for its lifetime.
+class EvaluatingScope {
+public:
+    EvaluatingScope() { ++t_formulas.evaluating; }
+    ~EvaluatingScope() { --t_formulas.evaluating; }
+    EvaluatingScope(const EvaluatingScope&) = delete;
+    EvaluatingScope& operator=(const EvaluatingScope&) = delete;
+};
 
 } // namespace
 
@@ -167,18 +217,19 @@ void ScriptBox::BindVariable(const std::string& name, float* address)
     variables[name] = Variable{address ? *address : 0.0f, address};
 }
 
-float ScriptBox::Evaluate(const std::string& text, Opal::FormulaVariableResolver resolver, void* resolverContext,
+float ScriptBox::Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver, void* resolverContext,
                           Opal::FormulaFunctionResolver functionResolver, void* functionContext)
 {
     if (text.empty())
         return 0.0f;
-    const std::shared_ptr<const CompiledFormula> compiled = FindOrCompile(text);
-    return EvaluateCompiled(*compiled, resolver, resolverContext, functionResolver, functionContext);
+    const CompiledFormula& compiled = FindOrCompile(text);
+    EvaluatingScope scope;
+    return EvaluateCompiled(compiled, resolver, resolverContext, functionResolver, functionContext);
 }
 
 CompiledFormula ScriptBox::CompileCached(const std::string& text)
 {
-    return *FindOrCompile(text);
+    return *FindOrCompileShared(text);
 }
 
 std::size_t ScriptBox::GetCacheSize()

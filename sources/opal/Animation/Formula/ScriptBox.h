@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "sources/opal/Animation/Formula/FormulaParser.h"
 
@@ -31,7 +32,8 @@ public:
     // while this script box evaluates.
     void BindVariable(const std::string& name, float* address);
 
-    float Evaluate(const std::string& text, Opal::FormulaVariableResolver resolver = nullptr,
+    // Evaluates a formula text, compiled once and then found in the cache.
+    float Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver = nullptr,
                    void* resolverContext = nullptr, Opal::FormulaFunctionResolver functionResolver = nullptr,
                    void* functionContext = nullptr);
     float EvaluateCompiled(const CompiledFormula& compiled, Opal::FormulaVariableResolver resolver = nullptr,

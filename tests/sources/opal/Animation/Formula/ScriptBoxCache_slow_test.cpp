@@ -25,3 +25,27 @@ TEST(ScriptBox, CacheStaysBounded)
 }
 
 } // namespace
+
+namespace {
+
+// A variable resolver that evaluates enough new formulas to empty the cache
+// while the outer formula is still being evaluated.
+bool FloodingResolver(void* context, const char* name, float* value)
+{
+    if (std::string(name) != "inner")
+        return false;
+    ScriptBox& box = *static_cast<ScriptBox*>(context);
+    for (std::size_t i = 0; i < ScriptBox::kMaxCachedFormulas + 10; ++i)
+        box.Evaluate(std::to_string(i) + "-1");
+    *value = 5.0f;
+    return true;
+}
+
+TEST(ScriptBox, EmptyingTheCacheDuringAnEvaluationKeepsTheRunningFormula)
+{
+    ScriptBox box;
+    EXPECT_FLOAT_EQ(box.Evaluate("inner+inner*2+1", FloodingResolver, &box), 16.0f);
+    EXPECT_FLOAT_EQ(box.Evaluate("inner+inner*2+1", FloodingResolver, &box), 16.0f);
+}
+
+} // namespace
