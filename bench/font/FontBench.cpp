@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/os/KSystem.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontLoader.h"
 #include "sources/opal/font/FontManager.h"
@@ -96,8 +95,8 @@ void BM_BakeReference(benchmark::State& state)
     // reference also gets a newly allocated block on every iteration, of the
     // same total byte size as our pages (at least its own side x side bytes),
     // left uninitialised since it clears its bitmap itself. The heap is tuned
-    // as the game's start-up tunes it (KSystem::tuneHeap), so large freed
-    // blocks are reused on both sides instead of faulting in again.
+    // as the game's start-up tunes it (bench/support), so large freed blocks
+    // are reused on both sides instead of faulting in again.
     std::size_t bytesPerBake = static_cast<std::size_t>(side) * side;
     {
         Opal::FontRenderer font(static_cast<int>(state.range(0)));
@@ -207,13 +206,4 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-int main(int argc, char** argv)
-{
-    KSystem::tuneHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
