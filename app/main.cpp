@@ -6,9 +6,14 @@
 // process gets SIGINT/SIGTERM, which arrive as a close request). The log
 // goes to "log.txt" in the user-data folder (~/.local/share/Veltra/Veltra/).
 //
-//   veltra [--frames N]    quit after N frames (N >= 1), for unattended checks
+//   veltra [--frames N] [--render K]
+//     --frames N   quit after N frames (N >= 1), for unattended checks
+//     --render K   the render back end to try first: 1 OpenGL (default),
+//                  3 Direct3D 9 (not on Linux: the start logs its failure
+//                  and goes on with OpenGL)
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderer.h"
+#include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindow.h"
@@ -29,20 +34,33 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr float kClearColor[4] = {0.07f, 0.09f, 0.14f, 1.0f};
 
-// The frame limit of --frames; -1 runs until the window closes, 0 means the
-// arguments were wrong.
-long frameLimit(int argc, char** argv)
+struct Options {
+    long frames = -1; // -1 runs until the window closes
+    KRenderSystemType render = K_RENDER_OPENGL;
+};
+
+// False when the arguments are wrong.
+bool readOptions(int argc, char** argv, Options& options)
 {
-    long frames = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") != 0 || i + 1 >= argc)
-            return 0;
+        const bool frames = std::strcmp(argv[i], "--frames") == 0;
+        const bool render = std::strcmp(argv[i], "--render") == 0;
+        if ((!frames && !render) || i + 1 >= argc)
+            return false;
         char* end = nullptr;
-        frames = std::strtol(argv[++i], &end, 10);
-        if (end == argv[i] || *end != '\0' || frames < 1)
-            return 0;
+        const long value = std::strtol(argv[++i], &end, 10);
+        if (end == argv[i] || *end != '\0')
+            return false;
+        if (frames && value < 1)
+            return false;
+        if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9)
+            return false;
+        if (frames)
+            options.frames = value;
+        else
+            options.render = static_cast<KRenderSystemType>(value);
     }
-    return frames;
+    return true;
 }
 
 void openLog()
@@ -83,19 +101,21 @@ void pace(KWindow& window, std::chrono::steady_clock::time_point& next)
 
 int main(int argc, char** argv)
 {
-    const long frames = frameLimit(argc, argv);
-    if (frames == 0) {
-        std::fprintf(stderr, "usage: %s [--frames N]   (N >= 1)\n", argv[0]);
+    Options options;
+    if (!readOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--frames N] [--render 1|3]   (N >= 1)\n", argv[0]);
         return 2;
     }
+    const long frames = options.frames;
     openLog();
     KSystem::initialize();
     KLog::print("Veltra %s: starting", VELTRA_VERSION);
 
     KRenderSystemGL::registerWithWindow();
-    std::unique_ptr<KWindow> window(KSystem::createGameWindow(K_RENDER_OPENGL));
+    KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
+    std::unique_ptr<KWindow> window(KSystem::openGameWindow(options.render, kWidth, kHeight, true, kTitle));
     auto* renderer = window ? dynamic_cast<KRenderer*>(window->getRenderSystem()) : nullptr;
-    if (!renderer || !window->createGameWindow(kWidth, kHeight, -1, true, kTitle)) {
+    if (!renderer) {
         KLog::print("Veltra: the game window could not be created");
         std::fprintf(stderr, "Veltra: the game window could not be created (see the log in %s)\n",
                      KSystem::getUserDataFolder().c_str());

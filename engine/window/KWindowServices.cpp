@@ -83,6 +83,18 @@ KWindow* createGameWindow(KRenderSystemType kind)
     return new KWindowSDL(new KDeferredRenderer(backEnd));
 }
 
+KWindow* openGameWindow(KRenderSystemType first, int32_t width, int32_t height, bool windowed, const char* title)
+{
+    const KRenderSystemType kinds[2] = {first, first == K_RENDER_OPENGL ? K_RENDER_DIRECT3D9 : K_RENDER_OPENGL};
+    for (KRenderSystemType kind : kinds) {
+        KWindow* window = createGameWindow(kind);
+        if (window && window->createGameWindow(width, height, -1, windowed, title))
+            return window;
+        delete window;
+    }
+    return nullptr;
+}
+
 KGraphic* createGraphic()
 {
     KWindow* window = getGameWindow();

@@ -30,6 +30,11 @@ KWindowPreparation getWindowPreparation(KRenderSystemType kind);
 // kind or when no factory makes it. The system window is made later by
 // KWindow::createGameWindow.
 KWindow* createGameWindow(KRenderSystemType kind);
+// The game's start: a window of the kind asked for first, then of the other
+// kind when that window or its device cannot be made (on Linux, Direct3D 9
+// always ends on OpenGL). Null when neither can be made.
+KWindow* openGameWindow(KRenderSystemType first, int32_t width, int32_t height, bool windowed,
+                        const char* title);
 
 // A new picture or shader program of the process-wide window's render
 // system; null without a window or render system.
