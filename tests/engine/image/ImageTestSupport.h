@@ -17,6 +17,7 @@
 
 #include "engine/image/KImageBuffer.h"
 #include "engine/system/KLog.h"
+#include "tests/support/log/LogCapture.h"
 
 namespace image_test {
 
@@ -97,29 +98,11 @@ struct ByteWriter {
 // Sends the log to a temporary file for the test's lifetime; log() reads it.
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_path = std::filesystem::temp_directory_path() /
-                 ("veltra_image_log_" + std::to_string(getpid()) + "_" + name + ".txt");
-        KLog::open(m_path.c_str(), "image-test", "0", false);
-    }
-    void TearDown() override
-    {
-        KLog::close();
-        std::filesystem::remove(m_path);
-    }
-    std::string log() const
-    {
-        std::ifstream in(m_path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool logged(const std::string& line) const { return log().find(line) != std::string::npos; }
+    std::string log() const { return m_log.text(); }
+    bool logged(const std::string& line) const { return m_log.contains(line); }
 
-    std::string m_path;
+private:
+    testsupport::LogCapture m_log;
 };
 
 } // namespace image_test

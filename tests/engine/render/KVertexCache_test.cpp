@@ -49,7 +49,7 @@ TEST_F(VertexCacheTest, OutOfVertexCachePersistsUntilTheNextFrame)
     EXPECT_FALSE(vertexBytes(KVertexCache::kFrameVertexBytes - 32).isEmpty());
     EXPECT_TRUE(vertexBytes(64).isEmpty());
     EXPECT_TRUE(vertexBytes(1).isEmpty()); // the fill is not taken back
-    EXPECT_EQ(log.countOf("Out of vertex cache"), 2);
+    EXPECT_EQ(log.count("Out of vertex cache"), 2);
 
     EXPECT_TRUE(KVertexCache::allocate(KVertexCache::currentPool(), nullptr, KVertexCache::kFrameIndexBytes + 1,
                                        KVertexCache::KIND_INDEX)

@@ -91,7 +91,7 @@ TEST_F(DX9Fixture, RenderTargetsNestFourDeep)
     EXPECT_EQ(device().renderTarget, static_cast<MemoryTexture*>(targets[2]->texture())->levels[0]);
 
     m_rs->flipBackBuffer();
-    EXPECT_EQ(m_log->countOf("D3D9: missing endRenderToTarget"), 2);
+    EXPECT_EQ(m_log->count("D3D9: missing endRenderToTarget"), 2);
     EXPECT_EQ(m_rs->targetDepth(), 0);
     EXPECT_FALSE(m_rs->isRenderingToTarget());
     EXPECT_EQ(device().renderTarget, device().backBuffer);

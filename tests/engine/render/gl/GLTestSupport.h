@@ -25,42 +25,13 @@
 #include "engine/render/gl/KGLDriver.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
+#include "tests/support/log/LogCapture.h"
 
 namespace gltest {
 
 using Rgba = std::array<int, 4>;
 
-// Opens the log in a temporary file for one test and reads it back.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        char name[] = "/tmp/veltra_gl_logXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        m_path = name;
-        KLog::open(m_path.c_str(), "test", "0", false);
-    }
-    ~LogCapture()
-    {
-        KLog::close();
-        std::remove(m_path.c_str());
-    }
-    std::string text() const
-    {
-        std::ifstream in(m_path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
-    // Position of a text in the log, npos when absent.
-    size_t find(const std::string& line) const { return text().find(line); }
-
-private:
-    std::string m_path;
-};
+using testsupport::LogCapture;
 
 // A driver table that hides extensions and can cap the texture size.
 class ScriptedDriver : public KGLDriver {

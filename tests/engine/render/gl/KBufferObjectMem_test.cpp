@@ -3,41 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "engine/render/gl/KBufferObjectGL.h"
-#include "engine/system/KLog.h"
+#include "tests/support/log/LogCapture.h"
 
-namespace {
-
-struct Log {
-    Log()
-    {
-        char name[] = "/tmp/veltra_glmem_logXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        path = name;
-        KLog::open(path.c_str(), "test", "0", false);
-    }
-    ~Log()
-    {
-        KLog::close();
-        std::remove(path.c_str());
-    }
-    bool contains(const std::string& text) const
-    {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str().find(text) != std::string::npos;
-    }
-    std::string path;
-};
-
-} // namespace
+using Log = testsupport::LogCapture;
 
 TEST(KBufferObjectMem, RefusesBadSizesWithTheirMessages)
 {

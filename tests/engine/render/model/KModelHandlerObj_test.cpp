@@ -106,7 +106,7 @@ TEST_F(ObjFixture, UnknownMaterialMakesDoubleSidedFacesAndOneLinePerFace)
     EXPECT_EQ(back.vertex[2], front.vertex[1]);
     EXPECT_EQ(back.material, -1);
     EXPECT_FLOAT_EQ(m_model.faceNormals[5], 1.0f);
-    EXPECT_EQ(log.countOf("Missing Material id for Mesh: " + m_dir + "/a.obj"), 2);
+    EXPECT_EQ(log.count("Missing Material id for Mesh: " + m_dir + "/a.obj"), 2);
     EXPECT_EQ(err, "Invalid material index: -1\nInvalid material index: -1\n");
 }
 
@@ -190,7 +190,7 @@ TEST_F(ObjFixture, HostileFilesAreHandled)
         } else {
             EXPECT_EQ(c.triangles, 0);
         }
-        EXPECT_EQ(log.countOf("index out of range skipped"), c.logsBadIndex ? 1 : 0);
+        EXPECT_EQ(log.count("index out of range skipped"), c.logsBadIndex ? 1 : 0);
     }
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// Sends the log to a temporary file for one test's lifetime and reads back
+// what was written, so tests can check the log lines a failure produces.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/system/KLog.h"
+
+namespace testsupport {
+
+class LogCapture {
+public:
+    LogCapture()
+    {
+        char name[] = "/tmp/veltra-log-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        m_path = name;
+        KLog::open(m_path.c_str(), "test", "0", false);
+    }
+    ~LogCapture()
+    {
+        KLog::close();
+        std::remove(m_path.c_str());
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Everything written since the capture began.
+    std::string text() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool contains(const std::string& needle) const { return text().find(needle) != std::string::npos; }
+    // Position of `needle` in the log, npos when absent.
+    std::size_t find(const std::string& needle) const { return text().find(needle); }
+    // Occurrences of `needle`, overlapping ones included.
+    int count(const std::string& needle) const
+    {
+        const std::string all = text();
+        int n = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::string m_path;
+};
+
+} // namespace testsupport
