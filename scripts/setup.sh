@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # build and tests
   build-essential cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
+  # the shader assembler the tests run
+  python3-minimal
   clang libclang-rt-14-dev
   # window, GL context, input, clipboard, message box
   libsdl2-dev

@@ -152,6 +152,10 @@ KShaderProgramD3D9* KRenderSystemDX9::selectActiveProgram()
     while (!m_programStack.empty()) {
         KShaderProgramD3D9* top = m_programStack.back();
         if (top->isActive()) {
+            // A program whose shaders failed to load draws with the built-ins
+            // rather than with whatever shaders were bound before.
+            if (!top->isValid())
+                return nullptr;
             top->bind();
             return top;
         }

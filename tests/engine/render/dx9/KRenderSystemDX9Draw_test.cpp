@@ -203,6 +203,17 @@ TEST_F(DX9Fixture, DrawsDeclareStreamsAndPickPrograms)
     KGeometry mine = triangle(false);
     m_rs->drawGeometry(mine);
     EXPECT_EQ(device().pixelShader, static_cast<MemoryShader*>(user->pixelShader()));
+    // An active program that failed to load draws with the built-ins, not
+    // with the shaders bound before it.
+    KShaderProgramD3D9* broken = static_cast<KShaderProgramD3D9*>(m_rs->createShaderProgram());
+    EXPECT_FALSE(broken->loadShaderProgramStr("", "00"));
+    m_runtime.clearViolations(); // the device was handed the bad blob on purpose
+    broken->setActive(true);
+    KGeometry failed = triangle(false);
+    m_rs->drawGeometry(failed);
+    EXPECT_EQ(device().pixelShader, static_cast<MemoryShader*>(m_rs->builtInProgram(0)->pixelShader()));
+    broken->setActive(false);
+    delete broken;
     user->setActive(false);
     KGeometry after = triangle(false);
     m_rs->drawGeometry(after);

@@ -178,6 +178,9 @@ TEST_F(ShaderFixture, ShaderFoldersAndTheirFallbacks)
 
 TEST_F(ShaderFixture, BuiltInProgramsLoadWithTheirTables)
 {
+    // The lighting pairs 7 and 8 are shader model 3.
+    m_runtime.script.caps.vertexShaderVersion = 0x0300;
+    m_runtime.script.caps.pixelShaderVersion = 0x0300;
     ASSERT_TRUE(create());
     for (int32_t number = 0; number <= 10; ++number) {
         SCOPED_TRACE(number);
