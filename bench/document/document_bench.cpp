@@ -1,7 +1,11 @@
 // Document reading: our model over pugixml against pugixml alone, and the
 // xjsn and UBJ forms against our XML form, on one generated ~5 MB layout.
+// BM_XmlParseAndWalk_Ratio times ours and pugixml in the same run and
+// reports the ratios.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -92,6 +96,60 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// pugixml's own walk over the same nodes and strings (names and values
+// measured, not copied): the least any walk over its tree can cost.
+size_t WalkPugixml(pugi::xml_node node) {
+  size_t n = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    n += std::strlen(child.name());
+    if (child.type() == pugi::node_pcdata) n += std::strlen(child.value());
+    for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+      n += std::strlen(a.name()) + std::strlen(a.value());
+    }
+    n += WalkPugixml(child);
+  }
+  return n;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ratio(Clock::duration ours, Clock::duration reference) {
+  return reference.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(reference.count()) : 0.0;
+}
+
+// Ours (parse + full walk) and pugixml (parse alone; parse + its own walk)
+// on the same bytes in each iteration, so that a loaded machine moves all
+// three alike. "ours/pugixml" is the figure the goal is set on.
+void BM_XmlParseAndWalk_Ratio(benchmark::State& state) {
+  const std::string& text = Layout(Opal::DOMDOC_XML);
+  Clock::duration ours{}, parse{}, parseWalk{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromBytes(
+          reinterpret_cast<const unsigned char*>(text.data()), text.size(), Opal::DOMDOC_XML));
+      benchmark::DoNotOptimize(Walk(doc->GetRoot()));
+    }
+    const auto t1 = Clock::now();
+    {
+      pugi::xml_document doc;
+      benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+    }
+    const auto t2 = Clock::now();
+    {
+      pugi::xml_document doc;
+      doc.load_buffer(text.data(), text.size());
+      benchmark::DoNotOptimize(WalkPugixml(doc));
+    }
+    const auto t3 = Clock::now();
+    ours += t1 - t0;
+    parse += t2 - t1;
+    parseWalk += t3 - t2;
+  }
+  state.counters["ours/pugixml"] = Ratio(ours, parse);
+  state.counters["ours/pugixml_walk"] = Ratio(ours, parseWalk);
+}
+
 void BM_XmlParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_XML); }
 void BM_XjsnParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_XJSN); }
 void BM_UbjParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOMDOC_UBJ); }
@@ -100,6 +158,7 @@ void BM_UbjParseAndWalk(benchmark::State& state) { ParseAndWalk(state, Opal::DOM
 
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParseAndWalk_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_XjsnParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UbjParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

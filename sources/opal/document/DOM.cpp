@@ -12,62 +12,6 @@
 
 namespace Opal {
 
-namespace {
-KString NameOf(const DOMNode* node) { return node ? node->GetName() : KString(); }
-KString NameOf(const DOMAttributeNode* attr) { return attr ? attr->GetName() : KString(); }
-KString ValueOf(const DOMNode* node) { return node ? node->GetText() : KString(); }
-KString ValueOf(const DOMAttributeNode* attr) { return attr ? attr->GetValue() : KString(); }
-}  // namespace
-
-template <class T>
-KString DOMIterator<T>::GetName() const {
-  return NameOf(static_cast<const T*>(Get()));
-}
-template <class T>
-KString DOMIterator<T>::GetValue() const {
-  return ValueOf(static_cast<const T*>(Get()));
-}
-template class DOMIterator<DOMNode>;
-template class DOMIterator<DOMAttributeNode>;
-
-// ---- node iterator ----
-int DOMNodeIterator::GetType() const { return Get() ? Get()->GetType() : DOMNODE_NONE; }
-bool DOMNodeIterator::IsEmpty() const { return Get() ? Get()->IsEmpty() : true; }
-DOMBytes DOMNodeIterator::GetCDATA() const { return Get() ? Get()->GetCDATA() : DOMBytes(); }
-KString DOMNodeIterator::GetText() const { return Get() ? Get()->GetText() : KString(); }
-DOMNodeIterator DOMNodeIterator::ChildrenBegin() const { return Get() ? Get()->ChildrenBegin() : DOMNodeIterator(); }
-DOMNodeIterator DOMNodeIterator::ChildrenEnd() const { return Get() ? Get()->ChildrenEnd() : DOMNodeIterator(); }
-DOMAttributeIterator DOMNodeIterator::AttributesBegin() const {
-  return Get() ? Get()->AttributesBegin() : DOMAttributeIterator();
-}
-DOMAttributeIterator DOMNodeIterator::AttributesEnd() const {
-  return Get() ? Get()->AttributesEnd() : DOMAttributeIterator();
-}
-DOMAttributeIterator DOMNodeIterator::FindAttribute(const char* name) const {
-  return Get() ? Get()->FindAttribute(name) : DOMAttributeIterator();
-}
-bool DOMNodeIterator::RemoveChild(const char* name) const { return Get() ? Get()->RemoveChild(name) : false; }
-DOMNodeIterator DOMNodeIterator::FindChild(const char* name) const {
-  return Get() ? Get()->FindChild(name) : DOMNodeIterator();
-}
-DOMNodeIterator DOMNodeIterator::GetParent() const { return Get() ? Get()->GetParent() : DOMNodeIterator(); }
-DOMNodeIterator DOMNodeIterator::NextSibling(const char* name) const {
-  return Get() ? Get()->NextSibling(name) : DOMNodeIterator();
-}
-bool DOMNodeIterator::HasNoAttributes() const { return Get() ? Get()->HasNoAttributes() : true; }
-bool DOMNodeIterator::TextIsDecoded() const { return Get() ? Get()->TextIsDecoded() : false; }
-bool DOMNodeIterator::IsValid() const { return m_impl && m_impl->IsValid() && Get() && Get()->IsValid(); }
-
-// ---- attribute iterator ----
-bool DOMAttributeIterator::AsBool(bool def) const { return Get() ? Get()->AsBool(def) : def; }
-float DOMAttributeIterator::AsFloat(float def) const { return Get() ? Get()->AsFloat(def) : def; }
-double DOMAttributeIterator::AsDouble(double def) const { return Get() ? Get()->AsDouble(def) : def; }
-int DOMAttributeIterator::AsInt(int def) const { return Get() ? Get()->AsInt(def) : def; }
-unsigned DOMAttributeIterator::AsUInt(unsigned def) const { return Get() ? Get()->AsUInt(def) : def; }
-KString DOMAttributeIterator::AsString(const KString& def) const { return Get() ? Get()->AsString(def) : def; }
-KString DOMAttributeIterator::GetString() const { return Get() ? Get()->AsString(KString()) : KString(); }
-bool DOMAttributeIterator::IsPresent() const { return m_impl && m_impl->IsValid() && Get() != nullptr; }
-
 // ---- opening documents ----
 KString DOMDoc::ResolveFileName(const KString& name) {
   if (ResourceLoader::FileExists(name.c_str()) != 0) return name;

@@ -23,7 +23,9 @@
 // when ChildrenBegin() != ChildrenEnd().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -67,35 +69,62 @@ class IIterator_Pimpl {
   virtual const T* Get() const = 0;
   virtual bool IsValid() const = 0;
   virtual bool IsNull() const = 0;
+  // An independent copy on the same place, built in `storage` (`size` bytes,
+  // pointer-aligned) when it fits there, else on the heap as Clone does.
+  // Handles use it to keep small positions inside themselves.
+  virtual IIterator_Pimpl* CloneInto(void* storage, std::size_t size) const {
+    (void)storage;
+    (void)size;
+    return Clone();
+  }
 };
 
+// CloneInto for a position class that copies as a plain value.
+template <class I>
+auto CloneInPlace(const I& impl, void* storage, std::size_t size) -> decltype(impl.Clone()) {
+  if (sizeof(I) <= size && alignof(I) <= alignof(void*)) return ::new (storage) I(impl);
+  return impl.Clone();
+}
+
 // The handle callers hold: owns one position object, null for an empty
-// iterator. Copies clone the position; moves hand it over.
+// iterator. Copies clone the position; moves hand it over. Positions that
+// are small enough live inside the handle itself (no heap block per
+// iterator); larger ones, and those handed over as a pointer, on the heap.
 template <class T>
 class DOMIterator {
  public:
   using Impl = IIterator_Pimpl<T>;
+  // Room for a position inside the handle.
+  static constexpr std::size_t kInlineSize = 5 * sizeof(void*);
 
   DOMIterator() = default;
   explicit DOMIterator(Impl* impl) : m_impl(impl) {}
-  DOMIterator(const DOMIterator& other) : m_impl(other.m_impl ? other.m_impl->Clone() : nullptr) {}
-  DOMIterator(DOMIterator&& other) noexcept : m_impl(std::exchange(other.m_impl, nullptr)) {}
+  // Builds a position of class I from `args` inside the handle when it fits.
+  template <class I, class... Args>
+  explicit DOMIterator(std::in_place_type_t<I>, Args&&... args) {
+    if constexpr (sizeof(I) <= kInlineSize && alignof(I) <= alignof(void*)) {
+      m_impl = ::new (static_cast<void*>(m_storage)) I(std::forward<Args>(args)...);
+    } else {
+      m_impl = new I(std::forward<Args>(args)...);
+    }
+  }
+  DOMIterator(const DOMIterator& other) : m_impl(CopyOf(other)) {}
+  DOMIterator(DOMIterator&& other) noexcept { TakeFrom(other); }
   DOMIterator& operator=(const DOMIterator& other) {
     if (this != &other) {
-      Impl* copy = other.m_impl ? other.m_impl->Clone() : nullptr;
-      delete m_impl;
-      m_impl = copy;
+      Release();
+      m_impl = CopyOf(other);
     }
     return *this;
   }
   DOMIterator& operator=(DOMIterator&& other) noexcept {
     if (this != &other) {
-      delete m_impl;
-      m_impl = std::exchange(other.m_impl, nullptr);
+      Release();
+      TakeFrom(other);
     }
     return *this;
   }
-  virtual ~DOMIterator() { delete m_impl; }
+  virtual ~DOMIterator() { Release(); }
 
   DOMIterator& operator++() {
     if (m_impl) m_impl->Next();
@@ -122,6 +151,36 @@ class DOMIterator {
 
  protected:
   Impl* m_impl = nullptr;
+
+ private:
+  bool IsInline() const {
+    const auto p = reinterpret_cast<std::uintptr_t>(m_impl);
+    const auto start = reinterpret_cast<std::uintptr_t>(m_storage);
+    return p >= start && p < start + kInlineSize;
+  }
+  Impl* CopyOf(const DOMIterator& other) {
+    return other.m_impl ? other.m_impl->CloneInto(m_storage, kInlineSize) : nullptr;
+  }
+  // Positions kept inside `other` are copied here (they fit, and copying
+  // them allocates nothing); heap positions change owner.
+  void TakeFrom(DOMIterator& other) noexcept {
+    if (other.IsInline()) {
+      m_impl = other.m_impl->CloneInto(m_storage, kInlineSize);
+      other.Release();
+    } else {
+      m_impl = std::exchange(other.m_impl, nullptr);
+    }
+  }
+  void Release() {
+    if (IsInline()) {
+      m_impl->~Impl();
+    } else {
+      delete m_impl;
+    }
+    m_impl = nullptr;
+  }
+
+  alignas(void*) unsigned char m_storage[kInlineSize];
 };
 
 class DOMAttributeIterator;
@@ -231,6 +290,120 @@ class DOMDoc {
  protected:
   KString m_error;
 };
+
+// ---- handle operations (inline: every walk goes through them) ----
+
+template <class T>
+inline KString DOMIterator<T>::GetName() const {
+  const T* p = Get();
+  return p ? p->GetName() : KString();
+}
+template <>
+inline KString DOMIterator<DOMNode>::GetValue() const {
+  const DOMNode* p = Get();
+  return p ? p->GetText() : KString();
+}
+template <>
+inline KString DOMIterator<DOMAttributeNode>::GetValue() const {
+  const DOMAttributeNode* p = Get();
+  return p ? p->GetValue() : KString();
+}
+
+inline int DOMNodeIterator::GetType() const {
+  const DOMNode* n = Get();
+  return n ? n->GetType() : DOMNODE_NONE;
+}
+inline bool DOMNodeIterator::IsEmpty() const {
+  const DOMNode* n = Get();
+  return n ? n->IsEmpty() : true;
+}
+inline DOMBytes DOMNodeIterator::GetCDATA() const {
+  const DOMNode* n = Get();
+  return n ? n->GetCDATA() : DOMBytes();
+}
+inline KString DOMNodeIterator::GetText() const {
+  const DOMNode* n = Get();
+  return n ? n->GetText() : KString();
+}
+inline DOMNodeIterator DOMNodeIterator::ChildrenBegin() const {
+  DOMNode* n = Get();
+  return n ? n->ChildrenBegin() : DOMNodeIterator();
+}
+inline DOMNodeIterator DOMNodeIterator::ChildrenEnd() const {
+  DOMNode* n = Get();
+  return n ? n->ChildrenEnd() : DOMNodeIterator();
+}
+inline DOMAttributeIterator DOMNodeIterator::AttributesBegin() const {
+  DOMNode* n = Get();
+  return n ? n->AttributesBegin() : DOMAttributeIterator();
+}
+inline DOMAttributeIterator DOMNodeIterator::AttributesEnd() const {
+  DOMNode* n = Get();
+  return n ? n->AttributesEnd() : DOMAttributeIterator();
+}
+inline DOMAttributeIterator DOMNodeIterator::FindAttribute(const char* name) const {
+  DOMNode* n = Get();
+  return n ? n->FindAttribute(name) : DOMAttributeIterator();
+}
+inline bool DOMNodeIterator::RemoveChild(const char* name) const {
+  DOMNode* n = Get();
+  return n ? n->RemoveChild(name) : false;
+}
+inline DOMNodeIterator DOMNodeIterator::FindChild(const char* name) const {
+  DOMNode* n = Get();
+  return n ? n->FindChild(name) : DOMNodeIterator();
+}
+inline DOMNodeIterator DOMNodeIterator::GetParent() const {
+  DOMNode* n = Get();
+  return n ? n->GetParent() : DOMNodeIterator();
+}
+inline DOMNodeIterator DOMNodeIterator::NextSibling(const char* name) const {
+  DOMNode* n = Get();
+  return n ? n->NextSibling(name) : DOMNodeIterator();
+}
+inline bool DOMNodeIterator::HasNoAttributes() const {
+  const DOMNode* n = Get();
+  return n ? n->HasNoAttributes() : true;
+}
+inline bool DOMNodeIterator::TextIsDecoded() const {
+  const DOMNode* n = Get();
+  return n ? n->TextIsDecoded() : false;
+}
+inline bool DOMNodeIterator::IsValid() const {
+  if (!m_impl || !m_impl->IsValid()) return false;
+  const DOMNode* n = m_impl->Get();
+  return n && n->IsValid();
+}
+
+inline bool DOMAttributeIterator::AsBool(bool def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsBool(def) : def;
+}
+inline float DOMAttributeIterator::AsFloat(float def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsFloat(def) : def;
+}
+inline double DOMAttributeIterator::AsDouble(double def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsDouble(def) : def;
+}
+inline int DOMAttributeIterator::AsInt(int def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsInt(def) : def;
+}
+inline unsigned DOMAttributeIterator::AsUInt(unsigned def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsUInt(def) : def;
+}
+inline KString DOMAttributeIterator::AsString(const KString& def) const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsString(def) : def;
+}
+inline KString DOMAttributeIterator::GetString() const {
+  DOMAttributeNode* a = Get();
+  return a ? a->AsString(KString()) : KString();
+}
+inline bool DOMAttributeIterator::IsPresent() const { return m_impl && m_impl->IsValid() && Get() != nullptr; }
 
 // Writes one document into its own buffer.
 class DOMWriter {

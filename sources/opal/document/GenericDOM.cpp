@@ -130,28 +130,32 @@ GenericDOMAttributeNode* GenericDOMNode::AddAttribute(const KString& name) {
   return m_attributes.back().get();
 }
 
-DOMNodeIterator GenericDOMNode::ChildrenBegin() { return DOMNodeIterator(new GenericDOMNodeItrImpl(this, 0)); }
+DOMNodeIterator GenericDOMNode::ChildrenBegin() {
+  return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, 0);
+}
 DOMNodeIterator GenericDOMNode::ChildrenEnd() {
-  return DOMNodeIterator(new GenericDOMNodeItrImpl(this, m_children.size()));
+  return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, m_children.size());
 }
 
 DOMNodeIterator GenericDOMNode::FindChild(const char* name) {
   for (size_t i = 0; i < m_children.size(); ++i) {
     if (KString::compareNoCase(m_children[i]->m_name.c_str(), name) == 0) {
-      return DOMNodeIterator(new GenericDOMNodeItrImpl(this, i));
+      return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, i);
     }
   }
   return DOMNodeIterator();
 }
 
 DOMNodeIterator GenericDOMNode::GetParent() {
-  if (!m_parent) return DOMNodeIterator(new GenericDOMNodeItrImpl(nullptr));
+  if (!m_parent) return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, nullptr);
   GenericDOMNode* grand = m_parent->m_parent;
-  if (!grand) return DOMNodeIterator(new GenericDOMNodeItrImpl(m_parent));
+  if (!grand) return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent);
   for (size_t i = 0; i < grand->m_children.size(); ++i) {
-    if (grand->m_children[i].get() == m_parent) return DOMNodeIterator(new GenericDOMNodeItrImpl(grand, i));
+    if (grand->m_children[i].get() == m_parent) {
+      return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, grand, i);
+    }
   }
-  return DOMNodeIterator(new GenericDOMNodeItrImpl(m_parent));
+  return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent);
 }
 
 DOMNodeIterator GenericDOMNode::NextSibling(const char* name) {
@@ -161,22 +165,24 @@ DOMNodeIterator GenericDOMNode::NextSibling(const char* name) {
   while (i < siblings.size() && siblings[i].get() != this) ++i;
   KString wanted(name);
   for (++i; i < siblings.size(); ++i) {
-    if (siblings[i]->m_name.compareNoCase(wanted) == 0) return DOMNodeIterator(new GenericDOMNodeItrImpl(m_parent, i));
+    if (siblings[i]->m_name.compareNoCase(wanted) == 0) {
+      return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent, i);
+    }
   }
   return DOMNodeIterator();
 }
 
 DOMAttributeIterator GenericDOMNode::AttributesBegin() {
-  return DOMAttributeIterator(new GenericDOMAttribItrImpl(this, 0));
+  return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, 0);
 }
 DOMAttributeIterator GenericDOMNode::AttributesEnd() {
-  return DOMAttributeIterator(new GenericDOMAttribItrImpl(this, m_attributes.size()));
+  return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, m_attributes.size());
 }
 
 DOMAttributeIterator GenericDOMNode::FindAttribute(const char* name) {
   for (size_t i = 0; i < m_attributes.size(); ++i) {
     if (KString::compareNoCase(m_attributes[i]->GetName().c_str(), name) == 0) {
-      return DOMAttributeIterator(new GenericDOMAttribItrImpl(this, i));
+      return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, i);
     }
   }
   return DOMAttributeIterator();

@@ -113,7 +113,12 @@ class GenericDOMNodeItrImpl final : public IIterator_Pimpl<DOMNode>, public Pool
   GenericDOMNodeItrImpl(GenericDOMNode* owner, size_t index) : m_owner(owner), m_index(index) {}
   explicit GenericDOMNodeItrImpl(GenericDOMNode* single) : m_single(single) {}
 
+  GenericDOMNodeItrImpl(const GenericDOMNodeItrImpl&) = default;
+
   IIterator_Pimpl* Clone() const override { return new GenericDOMNodeItrImpl(*this); }
+  IIterator_Pimpl* CloneInto(void* storage, std::size_t size) const override {
+    return CloneInPlace(*this, storage, size);
+  }
   bool Equals(const IIterator_Pimpl* other) const override;
   bool NotEquals(const IIterator_Pimpl* other) const override { return !Equals(other); }
   void Next() override;
@@ -124,7 +129,6 @@ class GenericDOMNodeItrImpl final : public IIterator_Pimpl<DOMNode>, public Pool
   bool IsNull() const override { return Current() == nullptr; }
 
  private:
-  GenericDOMNodeItrImpl(const GenericDOMNodeItrImpl&) = default;
   GenericDOMNode* Current() const;
 
   GenericDOMNode* m_owner = nullptr;
@@ -137,6 +141,9 @@ class GenericDOMAttribItrImpl final : public IIterator_Pimpl<DOMAttributeNode>, 
   GenericDOMAttribItrImpl(GenericDOMNode* owner, size_t index) : m_owner(owner), m_index(index) {}
 
   IIterator_Pimpl* Clone() const override { return new GenericDOMAttribItrImpl(m_owner, m_index); }
+  IIterator_Pimpl* CloneInto(void* storage, std::size_t size) const override {
+    return CloneInPlace(*this, storage, size);
+  }
   bool Equals(const IIterator_Pimpl* other) const override;
   bool NotEquals(const IIterator_Pimpl* other) const override { return !Equals(other); }
   void Next() override;
@@ -154,10 +161,16 @@ class GenericDOMAttribItrImpl final : public IIterator_Pimpl<DOMAttributeNode>, 
   size_t m_index;
 };
 
+static_assert(sizeof(GenericDOMNodeItrImpl) <= DOMNodeIterator::kInlineSize, "node positions live inside the handle");
+static_assert(sizeof(GenericDOMAttribItrImpl) <= DOMAttributeIterator::kInlineSize,
+              "attribute positions live inside the handle");
+
 class GenericDOMDoc : public DOMDoc {
  public:
   GenericDOMDoc() : m_root(DOMNODE_DOCUMENT) {}
-  DOMNodeIterator GetRoot() override { return DOMNodeIterator(new GenericDOMNodeItrImpl(&m_root)); }
+  DOMNodeIterator GetRoot() override {
+    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, &m_root);
+  }
   GenericDOMNode& GetDocumentNode() { return m_root; }
 
  private:

@@ -1,5 +1,7 @@
-// Recycles the small position objects that every iterator call creates:
-// each thread keeps a few freed blocks of one class for the next allocation.
+// Recycles the position objects that live on the heap (those made by Clone,
+// and those handed to a handle as a pointer; handles keep small positions
+// inside themselves): each thread keeps a few freed blocks of one class for
+// the next allocation.
 #pragma once
 
 #include <cstddef>

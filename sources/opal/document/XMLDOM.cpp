@@ -4,20 +4,22 @@
 #include <cstring>
 
 #include "sources/opal/buffer/Buffer.h"
-#include <typeinfo>
 
 namespace Opal {
 namespace {
+
 
 // The writers encode the second of two spaces as "&nbsp;" and a line feed as
 // "&cr;" (attribute values, and text encoded before it is written); pugixml
 // decodes only the standard entities, so these two are turned back here for
 // attribute values and text alike. Values without '&' are copied as they are.
 KString DecodeWriterEntities(const char* raw) {
-  if (std::strchr(raw, '&') == nullptr) return KString(raw);
+  const size_t size = std::strlen(raw);
+  if (std::memchr(raw, '&', size) == nullptr) return KString(raw, size);
+  const char* end = raw + size;
   KString out;
-  out.reserve(std::strlen(raw));
-  for (const char* p = raw; *p != 0;) {
+  out.reserve(size);
+  for (const char* p = raw; p != end;) {
     if (*p == '&') {
       if (std::strncmp(p, "&nbsp;", 6) == 0) {
         out += ' ';
@@ -62,13 +64,17 @@ DOMBytes XMLDOMNode::GetCDATA() const {
 }
 
 DOMNodeIterator XMLDOMNode::ChildrenBegin() {
-  return DOMNodeIterator(new XMLDOMNodeItrImpl(m_node.first_child(), m_node));
+  return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, m_node.first_child(), m_node);
 }
-DOMNodeIterator XMLDOMNode::ChildrenEnd() { return DOMNodeIterator(new XMLDOMNodeItrImpl(pugi::xml_node(), m_node)); }
+DOMNodeIterator XMLDOMNode::ChildrenEnd() {
+  return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, pugi::xml_node(), m_node);
+}
 
 DOMNodeIterator XMLDOMNode::FindChild(const char* name) {
   for (pugi::xml_node child = m_node.first_child(); child; child = child.next_sibling()) {
-    if (KString::compareNoCase(child.name(), name) == 0) return DOMNodeIterator(new XMLDOMNodeItrImpl(child, m_node));
+    if (KString::compareNoCase(child.name(), name) == 0) {
+      return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, child, m_node);
+    }
   }
   return DOMNodeIterator();
 }
@@ -76,26 +82,26 @@ DOMNodeIterator XMLDOMNode::FindChild(const char* name) {
 DOMNodeIterator XMLDOMNode::GetParent() {
   pugi::xml_node parent = m_node.parent();
   if (!parent) return DOMNodeIterator();
-  return DOMNodeIterator(new XMLDOMNodeItrImpl(parent, parent.parent()));
+  return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, parent, parent.parent());
 }
 
 DOMNodeIterator XMLDOMNode::NextSibling(const char* name) {
   pugi::xml_node next = m_node.next_sibling(name);
   if (!next) return DOMNodeIterator();
-  return DOMNodeIterator(new XMLDOMNodeItrImpl(next, m_node.parent()));
+  return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, next, m_node.parent());
 }
 
 DOMAttributeIterator XMLDOMNode::AttributesBegin() {
-  return DOMAttributeIterator(new XMLDOMAttribItrImpl(m_node.first_attribute(), m_node));
+  return DOMAttributeIterator(std::in_place_type<XMLDOMAttribItrImpl>, m_node.first_attribute(), m_node);
 }
 DOMAttributeIterator XMLDOMNode::AttributesEnd() {
-  return DOMAttributeIterator(new XMLDOMAttribItrImpl(pugi::xml_attribute(), m_node));
+  return DOMAttributeIterator(std::in_place_type<XMLDOMAttribItrImpl>, pugi::xml_attribute(), m_node);
 }
 
 DOMAttributeIterator XMLDOMNode::FindAttribute(const char* name) {
   for (pugi::xml_attribute attr = m_node.first_attribute(); attr; attr = attr.next_attribute()) {
     if (KString::compareNoCase(attr.name(), name) == 0) {
-      return DOMAttributeIterator(new XMLDOMAttribItrImpl(attr, m_node));
+      return DOMAttributeIterator(std::in_place_type<XMLDOMAttribItrImpl>, attr, m_node);
     }
   }
   return DOMAttributeIterator();
@@ -104,6 +110,7 @@ DOMAttributeIterator XMLDOMNode::FindAttribute(const char* name) {
 bool XMLDOMNode::RemoveChild(const char* name) { return m_node.remove_child(name); }
 
 // ---- attributes ----
+KString XMLDOMAttributeNode::GetName() const { return KString(m_attr.name()); }
 
 KString XMLDOMAttributeNode::GetValue() const { return DecodeWriterEntities(m_attr.value()); }
 KString XMLDOMAttributeNode::AsString(const KString& def) {
@@ -111,15 +118,8 @@ KString XMLDOMAttributeNode::AsString(const KString& def) {
 }
 
 // ---- iterators ----
-bool XMLDOMNodeItrImpl::Equals(const IIterator_Pimpl* other) const {
-  // Positions of one form are only ever compared with positions of the same form.
-  if (!other || typeid(*other) != typeid(XMLDOMNodeItrImpl)) return false;
-  const auto* o = static_cast<const XMLDOMNodeItrImpl*>(other);
-  return o && o->m_current == m_current && o->m_parent == m_parent;
-}
-void XMLDOMNodeItrImpl::Next() {
-  if (m_current) m_current = m_current.next_sibling();
-}
+// pugixml's steps give the null node from the null node.
+void XMLDOMNodeItrImpl::Next() { m_current = m_current.next_sibling(); }
 void XMLDOMNodeItrImpl::Prev() {
   m_current = m_current ? m_current.previous_sibling() : m_parent.last_child();
 }
@@ -132,15 +132,7 @@ const DOMNode* XMLDOMNodeItrImpl::Get() const {
   return &m_view;
 }
 
-bool XMLDOMAttribItrImpl::Equals(const IIterator_Pimpl* other) const {
-  // Positions of one form are only ever compared with positions of the same form.
-  if (!other || typeid(*other) != typeid(XMLDOMAttribItrImpl)) return false;
-  const auto* o = static_cast<const XMLDOMAttribItrImpl*>(other);
-  return o && o->m_current == m_current && o->m_parent == m_parent;
-}
-void XMLDOMAttribItrImpl::Next() {
-  if (m_current) m_current = m_current.next_attribute();
-}
+void XMLDOMAttribItrImpl::Next() { m_current = m_current.next_attribute(); }
 void XMLDOMAttribItrImpl::Prev() {
   m_current = m_current ? m_current.previous_attribute() : m_parent.last_attribute();
 }
@@ -154,7 +146,9 @@ const DOMAttributeNode* XMLDOMAttribItrImpl::Get() const {
 }
 
 // ---- document ----
-DOMNodeIterator XMLDOMDoc::GetRoot() { return DOMNodeIterator(new XMLDOMNodeItrImpl(m_doc, pugi::xml_node())); }
+DOMNodeIterator XMLDOMDoc::GetRoot() {
+  return DOMNodeIterator(std::in_place_type<XMLDOMNodeItrImpl>, m_doc, pugi::xml_node());
+}
 
 bool XMLDOMDoc::ReadBuffer(Buffer& buffer) {
   return ReadBytes(buffer.GetData(), static_cast<size_t>(buffer.GetDataSize()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <typeinfo>
 
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/document/PooledAlloc.h"
@@ -45,7 +46,7 @@ class XMLDOMAttributeNode : public DOMAttributeNode {
  public:
   explicit XMLDOMAttributeNode(pugi::xml_attribute attr = pugi::xml_attribute()) : m_attr(attr) {}
 
-  KString GetName() const override { return KString(m_attr.name()); }
+  KString GetName() const override;
   KString GetValue() const override;
   KString AsString(const KString& def) override;
   int AsInt(int def) override { return m_attr.as_int(def); }
@@ -69,7 +70,16 @@ class XMLDOMNodeItrImpl final : public IIterator_Pimpl<DOMNode>, public PooledAl
   XMLDOMNodeItrImpl(pugi::xml_node current, pugi::xml_node parent) : m_current(current), m_parent(parent) {}
 
   IIterator_Pimpl* Clone() const override { return new XMLDOMNodeItrImpl(m_current, m_parent); }
-  bool Equals(const IIterator_Pimpl* other) const override;
+  IIterator_Pimpl* CloneInto(void* storage, std::size_t size) const override {
+    return CloneInPlace(*this, storage, size);
+  }
+  // Positions of one form are only ever compared with positions of the same
+  // form; anything else is a different place.
+  bool Equals(const IIterator_Pimpl* other) const override {
+    if (!other || typeid(*other) != typeid(XMLDOMNodeItrImpl)) return false;
+    const auto* o = static_cast<const XMLDOMNodeItrImpl*>(other);
+    return o->m_current == m_current && o->m_parent == m_parent;
+  }
   bool NotEquals(const IIterator_Pimpl* other) const override { return !Equals(other); }
   void Next() override;
   void Prev() override;
@@ -89,7 +99,16 @@ class XMLDOMAttribItrImpl final : public IIterator_Pimpl<DOMAttributeNode>, publ
   XMLDOMAttribItrImpl(pugi::xml_attribute current, pugi::xml_node parent) : m_current(current), m_parent(parent) {}
 
   IIterator_Pimpl* Clone() const override { return new XMLDOMAttribItrImpl(m_current, m_parent); }
-  bool Equals(const IIterator_Pimpl* other) const override;
+  IIterator_Pimpl* CloneInto(void* storage, std::size_t size) const override {
+    return CloneInPlace(*this, storage, size);
+  }
+  // Positions of one form are only ever compared with positions of the same
+  // form; anything else is a different place.
+  bool Equals(const IIterator_Pimpl* other) const override {
+    if (!other || typeid(*other) != typeid(XMLDOMAttribItrImpl)) return false;
+    const auto* o = static_cast<const XMLDOMAttribItrImpl*>(other);
+    return o->m_current == m_current && o->m_parent == m_parent;
+  }
   bool NotEquals(const IIterator_Pimpl* other) const override { return !Equals(other); }
   void Next() override;
   void Prev() override;
@@ -103,6 +122,10 @@ class XMLDOMAttribItrImpl final : public IIterator_Pimpl<DOMAttributeNode>, publ
   pugi::xml_node m_parent;
   mutable XMLDOMAttributeNode m_view;
 };
+
+static_assert(sizeof(XMLDOMNodeItrImpl) <= DOMNodeIterator::kInlineSize, "node positions live inside the handle");
+static_assert(sizeof(XMLDOMAttribItrImpl) <= DOMAttributeIterator::kInlineSize,
+              "attribute positions live inside the handle");
 
 class XMLDOMDoc : public DOMDoc {
  public:

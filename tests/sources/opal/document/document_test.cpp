@@ -266,3 +266,71 @@ TEST(DocumentIterators, CopiesAreIndependent) {
   EXPECT_EQ("a", std::string(it.GetName()));
   EXPECT_EQ("b", std::string(copy.GetName()));
 }
+
+// Handles keep small positions inside themselves: copies, moves and
+// assignments must carry the position along in every form, leave the source
+// of a move empty, and work the same for a position handed over on the heap.
+TEST(DocumentIterators, MovesAndAssignmentsKeepThePosition) {
+  const std::string xml = "<R><a k=\"1\"/><b k=\"2\"/><c k=\"3\"/></R>";
+  for (int type : {DOMDOC_XML, DOMDOC_XJSN}) {
+    SCOPED_TRACE(type);
+    std::unique_ptr<DOMDoc> doc;
+    if (type == DOMDOC_XML) {
+      doc = Parse(xml, type);
+    } else {
+      std::unique_ptr<DOMWriter> w(CreateDOMWriter(type));
+      w->StartElement("R");
+      for (const char* name : {"a", "b", "c"}) {
+        w->StartElement(name);
+        w->WriteAttribute("k", std::string(1, static_cast<char>('1' + (name[0] - 'a'))));
+        w->StopElement();
+      }
+      w->StopElement();
+      w->Flush();
+      doc = Parse(BufferBytes(w->GetBuffer()), type);
+    }
+    ASSERT_TRUE(doc);
+    DOMNodeIterator it = doc->GetRoot().FindChild("R").ChildrenBegin();
+    ++it;  // on b
+
+    DOMNodeIterator moved(std::move(it));
+    EXPECT_FALSE(it.HasImpl());
+    EXPECT_EQ("b", std::string(moved.GetName()));
+
+    DOMNodeIterator assigned = doc->GetRoot();
+    assigned = moved;  // copy-assign over a handle that held a position
+    ++assigned;
+    EXPECT_EQ("b", std::string(moved.GetName()));
+    EXPECT_EQ("c", std::string(assigned.GetName()));
+
+    DOMNodeIterator target = doc->GetRoot();
+    {
+      DOMNodeIterator inner = assigned;  // dies before target is used
+      target = std::move(inner);
+      EXPECT_FALSE(inner.HasImpl());
+    }
+    EXPECT_EQ("c", std::string(target.GetName()));
+    DOMNodeIterator& self = target;
+    target = self;
+    EXPECT_EQ("c", std::string(target.GetName()));
+    EXPECT_TRUE(target != moved);
+    --target;
+    EXPECT_TRUE(target == moved);
+
+    DOMAttributeIterator attr = target.AttributesBegin();
+    DOMAttributeIterator attrMoved(std::move(attr));
+    EXPECT_EQ("2", std::string(attrMoved.GetString()));
+    EXPECT_TRUE(attrMoved != target.AttributesEnd());
+    ++attrMoved;
+    EXPECT_TRUE(attrMoved == target.AttributesEnd());
+  }
+
+  GenericDOMNode node("n");
+  DOMNodeIterator heap(new GenericDOMNodeItrImpl(&node));
+  DOMNodeIterator copy = heap;
+  DOMNodeIterator moved(std::move(heap));
+  EXPECT_FALSE(heap.HasImpl());
+  EXPECT_EQ("n", std::string(copy.GetName()));
+  EXPECT_EQ("n", std::string(moved.GetName()));
+  EXPECT_TRUE(copy == moved);
+}
