@@ -35,36 +35,52 @@ bool IsWordStart(unsigned char c) { return kClasses.of[c] & kWordStart; }
 bool IsWordByte(unsigned char c) { return kClasses.of[c] & kWordByte; }
 bool IsOperatorByte(unsigned char c) { return kClasses.of[c] & kOperator; }
 
-// Resolves the escapes of a quoted string's content in place.
-void Unescape(std::string& s)
+} // namespace
+
+void OpalJSONTokenView::AppendText(std::string& out) const
 {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\\' && i + 1 < s.size()) {
-            c = s[++i];
-            switch (c) {
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case 't': c = '\t'; break;
-            default: break; // \" \' \\ and any other escaped byte stay literal
-            }
-        } else if (c == '\\') {
-            continue; // a lone trailing backslash is dropped
-        }
-        s[out++] = c;
+    if (!escaped) {
+        out.append(text, length);
+        return;
     }
-    s.resize(out);
+    // \n, \r and \t become control characters; a backslash before any other
+    // byte is dropped and the byte kept; a lone trailing backslash is dropped.
+    const char* p = text;
+    const char* last = text + length;
+    while (p < last) {
+        const char* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(last - p)));
+        if (!backslash) {
+            out.append(p, static_cast<std::size_t>(last - p));
+            break;
+        }
+        out.append(p, static_cast<std::size_t>(backslash - p));
+        p = backslash + 1;
+        if (p == last)
+            break;
+        char c = *p++;
+        switch (c) {
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        default: break;
+        }
+        out.push_back(c);
+    }
 }
 
-} // namespace
+std::string OpalJSONTokenView::Text() const
+{
+    std::string out;
+    out.reserve(length);
+    AppendText(out);
+    return out;
+}
 
 void OpalJSONLexer::Begin(const char* text, std::size_t length)
 {
     tokens.clear();
     pendingCount = 0;
     pendingIndex = 0;
-    line = 1;
     start = pos = text;
     end = text ? text + length : text;
     if (text) {
@@ -74,52 +90,96 @@ void OpalJSONLexer::Begin(const char* text, std::size_t length)
     }
 }
 
+const OpalJSONTokenView* OpalJSONLexer::ScanMore()
+{
+    // Tokens are cut in batches, so a reader pays one call per batch rather
+    // than per token. Blanks, the separators and brackets of JSON, strings,
+    // numbers and words, which make up most of a text, are cut here;
+    // NextToken does the rest. Each round adds at most two tokens.
+    pendingCount = 0;
+    pendingIndex = 0;
+    const char* p = pos;
+    while (p < end && pendingCount + 2 <= kBatch) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (IsBlank(c)) {
+            bool lineFeed = false;
+            do {
+                lineFeed |= c == '\n';
+                ++p;
+            } while (p < end && IsBlank(c = static_cast<unsigned char>(*p)));
+            if (lineFeed)
+                AddToken(OpalJSONToken::LineBreak, p, 0, nullptr);
+            if (p >= end)
+                break;
+        }
+        switch (c) {
+        case ',':
+        case ':':
+        case '[':
+        case ']':
+        case '}':
+            AddToken(c, p, 1, p);
+            ++p;
+            continue;
+        default: break;
+        }
+        pos = p;
+        if (c == '"' || c == '\'')
+            ReadString();
+        else if (IsDigit(c))
+            ReadNumber();
+        else if (IsWordStart(c))
+            ReadWord();
+        else
+            NextToken();
+        if (pos == p)
+            break;
+        p = pos;
+    }
+    pos = p;
+    return pendingCount ? &pending[pendingIndex++] : nullptr;
+}
+
 OpalJSONToken* OpalJSONLexer::Next()
 {
-    while (pendingIndex >= pendingCount) {
-        pendingCount = 0;
-        pendingIndex = 0;
-        if (pos >= end)
-            return nullptr;
-        const char* was = pos;
-        NextToken();
-        if (pendingCount == 0 && pos == was)
-            return nullptr;
-    }
-    return &pending[pendingIndex++];
+    const OpalJSONTokenView* view = Scan();
+    if (!view)
+        return nullptr;
+    // The slot is reused, so its text mostly keeps enough capacity and needs
+    // no allocation.
+    current.kind = view->kind;
+    current.offset = view->offset;
+    current.text.clear();
+    view->AppendText(current.text);
+    return &current;
 }
 
 bool OpalJSONLexer::Tokenize(const char* text, std::size_t length)
 {
     Begin(text, length);
-    while (const OpalJSONToken* token = Next()) {
-        tokens.push_back(std::move(pending[pendingIndex - 1]));
-        if (OpalJSONToken::IsErrorKind(token->kind))
+    while (OpalJSONToken* token = Next()) {
+        tokens.push_back(std::move(*token));
+        if (OpalJSONToken::IsErrorKind(tokens.back().kind))
             return false;
     }
     return true;
 }
 
-void OpalJSONLexer::AddToken(int kind, const char* from, std::size_t count, const char* offsetOf)
+void OpalJSONLexer::AddToken(int kind, const char* from, std::size_t count, const char* offsetOf, bool escaped)
 {
-    // The slots of `pending` are reused, so a token's text keeps the capacity
-    // of the one before it in that slot and mostly needs no allocation.
-    if (pendingCount == pending.size())
-        pending.emplace_back();
-    OpalJSONToken& t = pending[pendingCount++];
+    OpalJSONTokenView& t = pending[pendingCount++];
     t.kind = kind;
-    t.text.assign(from, count);
+    t.text = from;
+    t.length = count;
     t.offset = offsetOf ? static_cast<int>(offsetOf - start) : -1;
+    t.escaped = escaped;
 }
 
 void OpalJSONLexer::SkipWhitespace(bool reportLineBreak)
 {
     bool lineFeed = false;
     while (pos < end && IsBlank(static_cast<unsigned char>(*pos))) {
-        if (*pos == '\n') {
-            lineFeed = true;
-            ++line;
-        }
+        lineFeed |= *pos == '\n';
         ++pos;
     }
     if (lineFeed && reportLineBreak)
@@ -137,7 +197,6 @@ bool OpalJSONLexer::SkipComment()
             pos = end;
         } else {
             pos = static_cast<const char*>(lf) + 1;
-            ++line;
         }
         return true;
     }
@@ -236,23 +295,24 @@ void OpalJSONLexer::ReadString()
     }
     const char* content = pos + 1;
     const char* p = content;
+    const char* last = end; // no zero byte before it (see Begin)
     bool escapes = false;
-    while (p < end && *p != 0 && *p != quote) {
-        if (*p == '\\') {
+    for (; p < last; ++p) {
+        const char c = *p;
+        if (c == quote)
+            break;
+        if (c == '\\') {
             escapes = true;
-            if (p + 1 < end && p[1] != 0)
+            if (p + 1 < last)
                 ++p;
         }
-        ++p;
     }
-    if (p >= end || *p == 0) {
+    if (p >= last) {
         AddToken(OpalJSONToken::Error, content, static_cast<std::size_t>(p - content), content);
         pos = p;
         return;
     }
-    AddToken(OpalJSONToken::String, content, static_cast<std::size_t>(p - content), content);
-    if (escapes)
-        Unescape(pending[pendingCount - 1].text);
+    AddToken(OpalJSONToken::String, content, static_cast<std::size_t>(p - content), content, escapes);
     pos = p + 1;
 }
 

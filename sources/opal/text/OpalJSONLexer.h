@@ -48,6 +48,21 @@ struct OpalJSONToken {
     static bool IsErrorKind(int kind) { return kind >= 1 && kind <= 4; }
 };
 
+// A token as it stands in the text, for readers that build their values
+// straight from the text: nothing is copied, and a string's escapes are not
+// resolved yet (`escaped` tells whether it has any).
+struct OpalJSONTokenView {
+    int kind = OpalJSONToken::Error;
+    const char* text = nullptr;
+    std::size_t length = 0;
+    int offset = -1; // as in OpalJSONToken
+    bool escaped = false;
+
+    // The token's text as OpalJSONToken holds it (escapes resolved).
+    std::string Text() const;
+    void AppendText(std::string& out) const;
+};
+
 class OpalJSONLexer {
 public:
     // Forgets earlier tokens and tokenizes `length` bytes of `text` (or up to
@@ -61,12 +76,19 @@ public:
     // text) until the next call.
     void Begin(const char* text, std::size_t length);
     OpalJSONToken* Next();
+    // The same tokens without copying: null at the end of the text. The view
+    // points into the text given to Begin and stays valid until the next call.
+    const OpalJSONTokenView* Scan()
+    {
+        return pendingIndex < pendingCount ? &pending[pendingIndex++] : ScanMore();
+    }
 
     const std::vector<OpalJSONToken>& GetTokens() const { return tokens; }
     std::size_t GetTokenCount() const { return tokens.size(); }
     const OpalJSONToken& GetToken(std::size_t index) const { return tokens[index]; }
 
 private:
+    const OpalJSONTokenView* ScanMore();
     void NextToken();
     void SkipWhitespace(bool reportLineBreak);
     bool SkipComment();
@@ -75,14 +97,16 @@ private:
     void ReadString();
     bool ReadCData();
     void ReadOperator();
-    void AddToken(int kind, const char* from, std::size_t count, const char* offsetOf);
+    void AddToken(int kind, const char* from, std::size_t count, const char* offsetOf, bool escaped = false);
 
     const char* start = nullptr;
     const char* pos = nullptr;
     const char* end = nullptr;
-    int line = 1;
     std::vector<OpalJSONToken> tokens;
-    std::vector<OpalJSONToken> pending; // slots; the first pendingCount hold what the last NextToken produced
-    std::size_t pendingCount = 0;
-    std::size_t pendingIndex = 0;
+    // The batch of tokens cut last; Scan hands them out one by one.
+    static constexpr int kBatch = 64;
+    OpalJSONTokenView pending[kBatch];
+    int pendingCount = 0;
+    int pendingIndex = 0;
+    OpalJSONToken current; // the token Next gave last
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/system/StringCompare.h"
 #include "engine/system/StringUtils.h"
@@ -13,10 +14,14 @@ enum class Keyword { None, True, False, Null };
 
 // The keyword a word spells in any ASCII case. The length is tested first so
 // that most words cost no comparison at all.
-Keyword KeywordOf(const std::string& word)
+Keyword KeywordOf(const OpalJSONTokenView& word)
 {
-    const char* w = word.c_str();
-    switch (word.size()) {
+    // Copied so the comparison has its terminating zero.
+    char w[8] = {};
+    if (word.length >= sizeof w)
+        return Keyword::None;
+    std::memcpy(w, word.text, word.length);
+    switch (word.length) {
     case 3: return Opal::StringCompare(w, "nil") == 0 ? Keyword::Null : Keyword::None;
     case 4:
         if (Opal::StringCompare(w, "true") == 0)
@@ -25,6 +30,14 @@ Keyword KeywordOf(const std::string& word)
     case 5: return Opal::StringCompare(w, "false") == 0 ? Keyword::False : Keyword::None;
     default: return Keyword::None;
     }
+}
+
+// Number, word, string and CDATA tokens are values.
+bool IsValueKind(int kind)
+{
+    constexpr unsigned kValueKinds = 1u << OpalJSONToken::Number | 1u << OpalJSONToken::Word |
+                                     1u << OpalJSONToken::String | 1u << OpalJSONToken::CData;
+    return kind >= 0 && kind < 32 && ((kValueKinds >> kind) & 1u);
 }
 
 } // namespace
@@ -43,27 +56,17 @@ bool OpalJSONParser::Report(const std::string& message)
     return false;
 }
 
-bool OpalJSONParser::CheckValue(const OpalJSONToken& token, int previousKind)
+bool OpalJSONParser::ReportUnexpected(const OpalJSONTokenView& token, int previousKind)
 {
-    bool ok = true;
-    if (previousKind == OpalJSONToken::Number || previousKind == OpalJSONToken::Word ||
-        previousKind == OpalJSONToken::String || previousKind == OpalJSONToken::CData) {
-        ok = false;
-    } else if (counts.empty()) {
+    if (!IsValueKind(previousKind))
         Report("Root must be Object or Array.");
-        ok = false;
-    } else {
-        ++counts.back();
-    }
-    if (ok)
-        return true;
     const char* what = token.kind == OpalJSONToken::Number ? "Number"
                        : token.kind == OpalJSONToken::Word ? "Symbol"
                                                            : "String";
-    return Report(Opal::FormatString("Unexpected %s: %s @ %03d", what, token.text.c_str(), token.offset));
+    return Report(Opal::FormatString("Unexpected %s: %s @ %03d", what, token.Text().c_str(), token.offset));
 }
 
-Opal::OpalVar OpalJSONParser::ReadNumber(const std::string& t)
+Opal::OpalVar OpalJSONParser::ReadNumber(std::string_view t)
 {
     const char* first = t.data();
     const char* last = t.data() + t.size();
@@ -72,7 +75,7 @@ Opal::OpalVar OpalJSONParser::ReadNumber(const std::string& t)
         std::from_chars(first, last, f);
         return Opal::OpalVar(f);
     };
-    if (t.find('.') != std::string::npos)
+    if (t.find('.') != std::string_view::npos)
         return asFloat();
 
     // Automatic base: a leading 0 makes the digits octal; reading stops at the
@@ -111,16 +114,17 @@ void OpalJSONParser::BuildArray(std::size_t placeholder)
 void OpalJSONParser::BuildMap(std::size_t placeholder)
 {
     // Pairs are key, value; with an odd count the first value has no partner.
-    // The first occurrence of a key wins.
+    // The first occurrence of a key wins. Keys often arrive in order, so each
+    // is first tried at the end (one comparison) before the map is searched.
     Opal::OpalVarMap map;
     const std::size_t count = values.size() - placeholder - 1;
     for (std::size_t i = placeholder + 1 + (count % 2); i + 1 < values.size(); i += 2)
     {
         std::string* key = values[i].Get<std::string>();
         if (key)
-            map.try_emplace(std::move(*key), std::move(values[i + 1]));
+            map.try_emplace(map.end(), std::move(*key), std::move(values[i + 1]));
         else
-            map.try_emplace(Opal::OpalVarToString(values[i]), std::move(values[i + 1]));
+            map.try_emplace(map.end(), Opal::OpalVarToString(values[i]), std::move(values[i + 1]));
     }
     values.resize(placeholder + 1);
     values[placeholder] = std::move(map);
@@ -132,57 +136,50 @@ bool OpalJSONParser::Parse(const char* text, std::size_t length)
     reports.clear();
     values.clear();
     containers.clear();
-    counts.clear();
     lexer.Begin(text, length);
     int previous = 0;
-    bool ok = true;
-    while (OpalJSONToken* token = lexer.Next()) {
-        if (OpalJSONToken::IsErrorKind(token->kind)) {
-            error.clear();
-            return false;
+    const OpalJSONTokenView* token;
+    while ((token = lexer.Scan())) {
+        const int kind = token->kind;
+        // Separators only end the value before them.
+        if (kind == ',' || kind == ':') {
+            previous = kind;
+            continue;
         }
-        if (ok)
-            ok = Step(*token, previous);
-        previous = token->kind;
+        if (OpalJSONToken::IsErrorKind(kind) || !Step(*token, previous))
+            break;
+        previous = kind;
+    }
+    // After a grammar error the rest of the text is only checked for a
+    // tokenizer failure, which fails silently.
+    if (token && !OpalJSONToken::IsErrorKind(token->kind)) {
+        while ((token = lexer.Scan()) && !OpalJSONToken::IsErrorKind(token->kind)) {
+        }
+    }
+    if (token) {
+        error.clear();
+        return false;
     }
     for (const std::string& message : reports)
         Opal::LogString(("Error: OpalJSONParser:" + message).c_str());
-    return ok;
+    return reports.empty();
 }
 
-bool OpalJSONParser::Step(OpalJSONToken& token, int previous)
+bool OpalJSONParser::Step(const OpalJSONTokenView& token, int previous)
 {
     switch (token.kind) {
     case OpalJSONToken::Number:
-        if (!CheckValue(token, previous))
-            return false;
-        if (previous == '-')
-            token.text.insert(token.text.begin(), '-');
-        values.push_back(ReadNumber(token.text));
-        break;
     case OpalJSONToken::Word:
-        if (!CheckValue(token, previous))
-            return false;
-        switch (KeywordOf(token.text)) {
-        case Keyword::True: values.emplace_back(true); break;
-        case Keyword::False: values.emplace_back(false); break;
-        case Keyword::Null: values.emplace_back(); break;
-        case Keyword::None: values.emplace_back(std::move(token.text)); break;
-        }
-        break;
     case OpalJSONToken::String:
-        if (!CheckValue(token, previous))
-            return false;
-        values.emplace_back(std::move(token.text));
+        if (IsValueKind(previous) || containers.empty())
+            return ReportUnexpected(token, previous);
+        PushValue(token, previous);
         break;
     case '[':
     case '{':
         if (containers.size() >= kMaxDepth)
             return Report("Containers nested too deep.");
-        if (!counts.empty())
-            ++counts.back();
         containers.push_back(values.size());
-        counts.push_back(0);
         values.emplace_back();
         break;
     case ']':
@@ -194,12 +191,38 @@ bool OpalJSONParser::Step(OpalJSONToken& token, int previous)
         else
             BuildMap(containers.back());
         containers.pop_back();
-        counts.pop_back();
         break;
     default:
         break; // separators, line breaks, CDATA and other operators
     }
     return true;
+}
+
+void OpalJSONParser::PushValue(const OpalJSONTokenView& token, int previous)
+{
+    if (token.kind == OpalJSONToken::Number) {
+        if (previous == '-') {
+            std::string negative(1, '-');
+            negative.append(token.text, token.length);
+            values.push_back(ReadNumber(negative));
+        } else {
+            values.push_back(ReadNumber(std::string_view(token.text, token.length)));
+        }
+        return;
+    }
+    if (token.kind == OpalJSONToken::Word) {
+        switch (KeywordOf(token)) {
+        case Keyword::True: values.emplace_back(true); return;
+        case Keyword::False: values.emplace_back(false); return;
+        case Keyword::Null: values.emplace_back(); return;
+        case Keyword::None: break; // any other word is a string
+        }
+    }
+    // Strings without escapes are copied once, straight from the text.
+    if (token.escaped)
+        values.emplace_back(token.Text());
+    else
+        values.emplace_back(token.text, token.length);
 }
 
 Opal::OpalVar OpalJSONParser::TakeResult()

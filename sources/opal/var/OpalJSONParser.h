@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sources/opal/text/OpalJSONLexer.h"
@@ -42,14 +43,18 @@ public:
 private:
     bool Report(const std::string& message);
     // Handles one token; false on a grammar error.
-    bool Step(OpalJSONToken& token, int previous);
-    bool CheckValue(const OpalJSONToken& token, int previousKind);
-    static Opal::OpalVar ReadNumber(const std::string& text);
+    bool Step(const OpalJSONTokenView& token, int previous);
+    // A value token after another value, or outside any container.
+    bool ReportUnexpected(const OpalJSONTokenView& token, int previousKind);
+    // Pushes the value of a number, word or string token.
+    void PushValue(const OpalJSONTokenView& token, int previous);
+    static Opal::OpalVar ReadNumber(std::string_view text);
 
     std::string error;
     std::vector<std::string> reports; // grammar errors, logged at the end
     std::vector<Opal::OpalVar> values;
-    std::vector<std::size_t> containers; // stack index of each open container's placeholder
-    std::vector<std::size_t> counts;     // values added inside each open container
+    // Stack index of each open container's placeholder; the values above it
+    // were added inside it.
+    std::vector<std::size_t> containers;
     OpalJSONLexer lexer;
 };

@@ -74,6 +74,8 @@ public:
     OpalVar(unsigned long long v) : value(std::in_place_type<uint64_t>, v) {}
     OpalVar(const std::string& v) : value(std::in_place_type<std::string>, v) {}
     OpalVar(std::string&& v) : value(std::in_place_type<std::string>, std::move(v)) {}
+    // A string holding a copy of `length` bytes from `text`.
+    OpalVar(const char* text, std::size_t length) : value(std::in_place_type<std::string>, text, length) {}
     // Not owned: the text must outlive the value.
     OpalVar(const char* v) : value(std::in_place_type<const char*>, v) {}
     OpalVar(const KString& v) : value(std::in_place_type<KString>, v) {}

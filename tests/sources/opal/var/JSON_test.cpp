@@ -105,6 +105,25 @@ TEST(JSONText, Errors)
     EXPECT_EQ(log.Count("OpalJSONParser"), 0u);
 }
 
+TEST(JSONText, LongTextsKeepEveryTokenInOrder)
+{
+    // Many more tokens than the reader takes from the tokenizer at once: line
+    // breaks must keep separating values wherever they fall.
+    std::string text = "[";
+    for (int i = 0; i < 1000; ++i)
+        text += i % 3 ? "\"s\\n\"\n" : "-7\n";
+    OpalVar v = Parse(text + "]");
+    ASSERT_TRUE(OpalVarIsArray(v));
+    ASSERT_EQ(OpalVarAsArray(v).size(), 1000u);
+    EXPECT_TRUE(OpalVarAsArray(v)[0] == OpalVar(-7));
+    EXPECT_TRUE(OpalVarAsArray(v)[998] == OpalVar(std::string("s\n")));
+
+    LogCapture log;
+    const std::string offset = std::to_string(text.size() + 5); // the first byte of b
+    EXPECT_TRUE(OpalVarIsEmpty(Parse(text + "'a' 'b']")));
+    EXPECT_EQ(log.Count("Error: OpalJSONParser:Unexpected String: b @ " + offset), 1u) << log.Text();
+}
+
 TEST(JSONText, UnclosedContainersLeaveTheLastValue)
 {
     EXPECT_TRUE(Parse("[1, [2, 3") == OpalVar(3));
