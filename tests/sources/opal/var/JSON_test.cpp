@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "tests/sources/opal/var/LogCapture.h"
+#include "tests/support/log/LogCapture.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 using namespace Opal;
 
@@ -97,12 +99,12 @@ TEST(JSONText, Errors)
     for (const auto& c : cases) {
         LogCapture log;
         EXPECT_TRUE(OpalVarIsEmpty(Parse(c.text))) << c.text;
-        EXPECT_EQ(log.Count(c.line), 1u) << c.text << "\n" << log.Text();
+        EXPECT_EQ(log.count(c.line), 1) << c.text << "\n" << log.text();
     }
     LogCapture log;
     EXPECT_TRUE(OpalVarIsEmpty(Parse("[\"unterminated"))); // tokenizer failure: silent
     EXPECT_TRUE(OpalVarIsEmpty(Parse("")));
-    EXPECT_EQ(log.Count("OpalJSONParser"), 0u);
+    EXPECT_EQ(log.count("OpalJSONParser"), 0);
 }
 
 TEST(JSONText, LongTextsKeepEveryTokenInOrder)
@@ -121,7 +123,7 @@ TEST(JSONText, LongTextsKeepEveryTokenInOrder)
     LogCapture log;
     const std::string offset = std::to_string(text.size() + 5); // the first byte of b
     EXPECT_TRUE(OpalVarIsEmpty(Parse(text + "'a' 'b']")));
-    EXPECT_EQ(log.Count("Error: OpalJSONParser:Unexpected String: b @ " + offset), 1u) << log.Text();
+    EXPECT_EQ(log.count("Error: OpalJSONParser:Unexpected String: b @ " + offset), 1) << log.text();
 }
 
 TEST(JSONText, UnclosedContainersLeaveTheLastValue)
@@ -166,9 +168,9 @@ TEST(JSONWriter, Errors)
     {
         LogCapture log;
         EXPECT_EQ(OpalVarToJSONBuffer(OpalVar(5)).GetDataSize(), 0);
-        EXPECT_EQ(log.Count("ERROR: JSONWriter::SerializeOpalVar : Attempt to write OpalVar to JSON that is neither "
+        EXPECT_EQ(log.count("ERROR: JSONWriter::SerializeOpalVar : Attempt to write OpalVar to JSON that is neither "
                             "Array or Object root."),
-                  1u);
+                  1);
     }
     const struct {
         void (*steps)(JSONWriter&);

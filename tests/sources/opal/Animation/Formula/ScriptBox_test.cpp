@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/sources/opal/var/LogCapture.h"
+#include "tests/support/log/LogCapture.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 const char* const kLogPrefix = "ScriptBox: ERROR : Expression: '";
 
@@ -19,7 +21,7 @@ TEST(ScriptBox, EmptyTextGivesZeroSilently)
     ScriptBox box;
     EXPECT_EQ(box.Evaluate(""), 0.0f);
     EXPECT_EQ(box.EvaluateCompiled(CompiledFormula()), 0.0f);
-    EXPECT_EQ(log.Count("ScriptBox"), 0u);
+    EXPECT_EQ(log.count("ScriptBox"), 0);
 }
 
 TEST(ScriptBox, SyntaxErrorIsLoggedOnceThenSilent)
@@ -29,7 +31,7 @@ TEST(ScriptBox, SyntaxErrorIsLoggedOnceThenSilent)
     const std::string text = "1 + 2) /* only here */";
     EXPECT_EQ(box.Evaluate(text), 0.0f);
     EXPECT_EQ(box.Evaluate(text), 0.0f);
-    EXPECT_EQ(log.Count(std::string(kLogPrefix) + text + "' Message: 'Missing parenthesis' Token: ')'"), 1u);
+    EXPECT_EQ(log.count(std::string(kLogPrefix) + text + "' Message: 'Missing parenthesis' Token: ')'"), 1);
 }
 
 TEST(ScriptBox, EvaluationErrorsAreLoggedWithTheirToken)
@@ -49,7 +51,7 @@ TEST(ScriptBox, EvaluationErrorsAreLoggedWithTheirToken)
         LogCapture log;
         ScriptBox box;
         EXPECT_EQ(box.Evaluate(c.text), 0.0f) << c.text;
-        EXPECT_EQ(log.Count(c.line), 1u) << c.text << "\n" << log.Text();
+        EXPECT_EQ(log.count(c.line), 1) << c.text << "\n" << log.text();
     }
 }
 
