@@ -102,15 +102,12 @@ const OpalJSONTokenView* OpalJSONLexer::ScanMore()
     while (p < end && pendingCount + 2 <= kBatch) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (IsBlank(c)) {
-            bool lineFeed = false;
-            do {
-                lineFeed |= c == '\n';
-                ++p;
-            } while (p < end && IsBlank(c = static_cast<unsigned char>(*p)));
-            if (lineFeed)
-                AddToken(OpalJSONToken::LineBreak, p, 0, nullptr);
+            pos = p;
+            SkipWhitespace(true);
+            p = pos;
             if (p >= end)
                 break;
+            c = static_cast<unsigned char>(*p);
         }
         switch (c) {
         case ',':
