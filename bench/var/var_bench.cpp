@@ -42,6 +42,13 @@ std::string MakeJson()
 void BM_JSONParse_Ratio(benchmark::State& state)
 {
     const std::string text = MakeJson();
+    // One untimed pass of each first: the heap's first growth (page faults)
+    // is a cost of the process, not of either parser.
+    {
+        Opal::OpalVar v = Opal::JSONTextToOpalVar(text.data(), text.size());
+        rapidjson::Document d;
+        d.Parse(text.data(), text.size());
+    }
     Clock::duration oursTime{}, refTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -58,7 +65,7 @@ void BM_JSONParse_Ratio(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
     state.counters["ours/rapidjson"] = Ratio(oursTime, refTime);
 }
-BENCHMARK(BM_JSONParse_Ratio)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_JSONParse_Ratio)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 constexpr int kEvaluations = 200000;
 const char* const kFormula = "x=center-width_half";

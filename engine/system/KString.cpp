@@ -680,18 +680,6 @@ int KString::compareNoCase(const KString& other) const { return compareNoCase(c_
 
 int KString::compareNoCase(const char* other) const { return compareNoCase(c_str(), other); }
 
-int KString::compareNoCaseAscii(const char* a, const char* b)
-{
-    if (a == nullptr || b == nullptr)
-        return 0;
-    auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-    for (std::size_t i = 0;; ++i) {
-        int ca = fold(byteAt(a, i)), cb = fold(byteAt(b, i));
-        if (ca != cb || ca == 0)
-            return ca - cb;
-    }
-}
-
 // --- case, trimming, numbers -------------------------------------------------
 
 namespace {

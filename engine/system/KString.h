@@ -103,7 +103,18 @@ public:
     static int compareNoCase(const char* a, const char* b);
     static int compareNoCase(const KString& a, const KString& b);
     // Byte-wise with A-Z folded; a null pointer on either side gives 0.
-    static int compareNoCaseAscii(const char* a, const char* b);
+    static int compareNoCaseAscii(const char* a, const char* b)
+    {
+        if (a == nullptr || b == nullptr)
+            return 0;
+        for (;; ++a, ++b) {
+            const int ca = foldAscii(static_cast<unsigned char>(*a));
+            const int cb = foldAscii(static_cast<unsigned char>(*b));
+            if (ca != cb || ca == 0)
+                return ca - cb;
+        }
+    }
+    static int foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
     // --- case, trimming, numbers ------------------------------------------
     KString toLower() const;

@@ -114,18 +114,13 @@ void OpalJSONParser::BuildArray(std::size_t placeholder)
 void OpalJSONParser::BuildMap(std::size_t placeholder)
 {
     // Pairs are key, value; with an odd count the first value has no partner.
-    // The first occurrence of a key wins. Keys often arrive in order, so each
-    // is first tried at the end (one comparison) before the map is searched.
-    Opal::OpalVarMap map;
+    // Keys that are not strings stand as their string conversion.
     const std::size_t count = values.size() - placeholder - 1;
-    for (std::size_t i = placeholder + 1 + (count % 2); i + 1 < values.size(); i += 2)
-    {
-        std::string* key = values[i].Get<std::string>();
-        if (key)
-            map.try_emplace(map.end(), std::move(*key), std::move(values[i + 1]));
-        else
-            map.try_emplace(map.end(), Opal::OpalVarToString(values[i]), std::move(values[i + 1]));
-    }
+    const std::size_t first = placeholder + 1 + (count % 2);
+    for (std::size_t i = first; i + 1 < values.size(); i += 2)
+        if (!values[i].Get<std::string>())
+            values[i] = Opal::OpalVar(Opal::OpalVarToString(values[i]));
+    Opal::OpalVarMap map = Opal::OpalVarMap::TakePairs(values.data() + first, count / 2);
     values.resize(placeholder + 1);
     values[placeholder] = std::move(map);
 }

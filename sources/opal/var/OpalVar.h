@@ -4,10 +4,12 @@
 // records and analytics are held as trees of OpalVar, with OpalVarArray for
 // lists and OpalVarMap for objects. A value owns what it holds (except the
 // text behind a C-string value); copying a value copies its whole subtree.
+// Arrays and maps are held in the value itself: a container costs one block
+// of memory for its elements, nothing more.
 
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,45 +20,61 @@ namespace Opal {
 
 class OpalVar;
 
-// Orders keys with A-Z folded to a-z: keys differing only in ASCII case are
-// the same key.
-struct OpalVarKeyLess {
-    using is_transparent = void;
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return KString::compareNoCaseAscii(a.c_str(), b.c_str()) < 0;
-    }
-};
-
 class OpalVarArray : public std::vector<OpalVar> {
 public:
     using std::vector<OpalVar>::vector;
 };
 
-class OpalVarMap : public std::map<std::string, OpalVar, OpalVarKeyLess> {
+// An object's members, kept in one block sorted by key (A-Z folded to a-z):
+// lookups are binary searches and iteration runs in key order. Keys that
+// differ only in ASCII case are the same key. As with a vector, adding or
+// removing a member may move the others: references and positions into a
+// map stay valid only until it gains or loses a member.
+class OpalVarMap {
 public:
-    using std::map<std::string, OpalVar, OpalVarKeyLess>::map;
-};
+    using value_type = std::pair<std::string, OpalVar>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
 
-// A heap cell with value semantics, so containers can nest inside a value.
-template <class T>
-class OpalVarBox {
-public:
-    OpalVarBox() : cell(std::make_unique<T>()) {}
-    explicit OpalVarBox(T value) : cell(std::make_unique<T>(std::move(value))) {}
-    OpalVarBox(const OpalVarBox& other) : cell(std::make_unique<T>(*other.cell)) {}
-    OpalVarBox(OpalVarBox&&) noexcept = default;
-    OpalVarBox& operator=(const OpalVarBox& other)
-    {
-        if (this != &other)
-            cell = std::make_unique<T>(*other.cell);
-        return *this;
-    }
-    OpalVarBox& operator=(OpalVarBox&&) noexcept = default;
-    T& operator*() const { return *cell; }
+    OpalVarMap() = default;
+    // Members in any order; of members with the same key the first is kept.
+    OpalVarMap(std::initializer_list<value_type> members);
+    // Takes `pairCount` key/value pairs laid out as key, value, key, value...
+    // in any order, each key a string value; of pairs with the same key the
+    // first is kept. Each taken value is moved once, straight to its place.
+    static OpalVarMap TakePairs(OpalVar* pairs, std::size_t pairCount);
+
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
+    std::size_t size() const;
+    bool empty() const;
+    void clear();
+
+    iterator find(const char* key);
+    const_iterator find(const char* key) const;
+    iterator find(const std::string& key);
+    const_iterator find(const std::string& key) const;
+    std::size_t count(const std::string& key) const;
+    // The member with that key; std::out_of_range when there is none.
+    OpalVar& at(const std::string& key);
+    const OpalVar& at(const std::string& key) const;
+    // The member with that key, added empty when missing.
+    OpalVar& operator[](const std::string& key);
+    // Adds the member unless the key is present; the position of the member
+    // with that key and whether it was added.
+    std::pair<iterator, bool> try_emplace(std::string key, OpalVar value);
+    std::size_t erase(const std::string& key);
+    iterator erase(const_iterator position);
+
+    bool operator==(const OpalVarMap& other) const;
 
 private:
-    std::unique_ptr<T> cell;
+    // The first position whose key is not before `key`.
+    std::size_t LowerBound(const char* key) const;
+
+    std::vector<value_type> members;
 };
 
 class OpalVar {
@@ -79,8 +97,8 @@ public:
     // Not owned: the text must outlive the value.
     OpalVar(const char* v) : value(std::in_place_type<const char*>, v) {}
     OpalVar(const KString& v) : value(std::in_place_type<KString>, v) {}
-    OpalVar(OpalVarArray v) : value(std::in_place_type<OpalVarBox<OpalVarArray>>, std::move(v)) {}
-    OpalVar(OpalVarMap v) : value(std::in_place_type<OpalVarBox<OpalVarMap>>, std::move(v)) {}
+    OpalVar(OpalVarArray v) : value(std::in_place_type<OpalVarArray>, std::move(v)) {}
+    OpalVar(OpalVarMap v) : value(std::in_place_type<OpalVarMap>, std::move(v)) {}
 
     Kind GetKind() const { return static_cast<Kind>(value.index()); }
 
@@ -98,9 +116,23 @@ public:
 private:
     // Order follows Kind.
     std::variant<std::monostate, bool, int32_t, float, int64_t, uint64_t, std::string, const char*, KString,
-                 OpalVarBox<OpalVarArray>, OpalVarBox<OpalVarMap>>
+                 OpalVarArray, OpalVarMap>
         value;
 };
+
+// OpalVarMap's small members, defined once OpalVar is complete.
+inline OpalVarMap::iterator OpalVarMap::begin() { return members.begin(); }
+inline OpalVarMap::iterator OpalVarMap::end() { return members.end(); }
+inline OpalVarMap::const_iterator OpalVarMap::begin() const { return members.begin(); }
+inline OpalVarMap::const_iterator OpalVarMap::end() const { return members.end(); }
+inline std::size_t OpalVarMap::size() const { return members.size(); }
+inline bool OpalVarMap::empty() const { return members.empty(); }
+inline void OpalVarMap::clear() { members.clear(); }
+inline OpalVarMap::iterator OpalVarMap::find(const std::string& key) { return find(key.c_str()); }
+inline OpalVarMap::const_iterator OpalVarMap::find(const std::string& key) const { return find(key.c_str()); }
+inline std::size_t OpalVarMap::count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
+inline OpalVarMap::iterator OpalVarMap::erase(const_iterator position) { return members.erase(position); }
+inline bool OpalVarMap::operator==(const OpalVarMap& other) const { return members == other.members; }
 
 // Kind tests. The string test holds for the string, C-string and KString kinds.
 inline bool OpalVarIsEmpty(const OpalVar& v) { return v.GetKind() == OpalVar::Empty; }

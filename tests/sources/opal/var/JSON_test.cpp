@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/support/log/LogCapture.h"
@@ -77,6 +78,38 @@ TEST(JSONText, FirstOccurrenceOfAKeyWins)
     OpalVar v = Parse("{\"a\": 1, \"A\": 2, \"b\": 3}");
     EXPECT_EQ(OpalVarAsMap(v).size(), 2u);
     EXPECT_EQ(OpalVarToInt(OpalVarMember(v, "a")), 1);
+}
+
+// Objects of every size and key order come out sorted without case, the
+// first of equal keys kept: small ones are ordered in place, large ones by a
+// merge, in order ones not at all.
+TEST(JSONText, MembersInAnyOrder)
+{
+    for (int count : {1, 6, 32, 33, 500}) {
+        for (bool reversed : {false, true}) {
+            std::string text = "{";
+            for (int i = 0; i < count; ++i) {
+                const int k = reversed ? count - 1 - i : i;
+                char key[16];
+                std::snprintf(key, sizeof key, "k%04d", k);
+                text += "\"" + std::string(key) + "\": " + std::to_string(k) + ", ";
+                if (k % 3 == 0) { // the same key again, in capitals: ignored
+                    key[0] = 'K';
+                    text += "\"" + std::string(key) + "\": -1, ";
+                }
+            }
+            const OpalVar v = Parse(text + "}");
+            SCOPED_TRACE(testing::Message() << count << (reversed ? " reversed" : " in order"));
+            ASSERT_TRUE(OpalVarIsMap(v));
+            const OpalVarMap& map = OpalVarAsMap(v);
+            ASSERT_EQ(map.size(), static_cast<std::size_t>(count));
+            int expected = 0;
+            for (const auto& [key, value] : map) {
+                EXPECT_EQ(key[0], 'k');
+                EXPECT_EQ(OpalVarToInt(value), expected++);
+            }
+        }
+    }
 }
 
 const std::string kDeep(600, '[');

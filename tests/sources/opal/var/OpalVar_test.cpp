@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
@@ -24,6 +25,34 @@ TEST(OpalVar, MapKeysIgnoreAsciiCase)
     for (auto it = OpalVarMapBegin(ordered); it != OpalVarMapEnd(ordered); ++it)
         order += it->first;
     EXPECT_EQ(order, "abC");
+}
+
+TEST(OpalVar, MapOperations)
+{
+    OpalVarMap map{{"b", 2}, {"a", 1}, {"B", 3}}; // the later "B" is dropped
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.begin()->first, "a");
+    EXPECT_EQ(OpalVarToInt(map.at("B")), 2);
+    EXPECT_THROW(map.at("c"), std::out_of_range);
+
+    auto [kept, added] = map.try_emplace("A", OpalVar(9));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(OpalVarToInt(kept->second), 1);
+    EXPECT_TRUE(map.try_emplace("0", OpalVar(0)).second); // before every key
+    EXPECT_TRUE(map.try_emplace("ab", OpalVar(4)).second); // between two keys
+    std::string order;
+    for (const auto& [key, value] : map)
+        order += key + ",";
+    EXPECT_EQ(order, "0,a,ab,b,");
+
+    EXPECT_EQ(map.count("AB"), 1u);
+    EXPECT_EQ(map.erase("AB"), 1u);
+    EXPECT_EQ(map.erase("AB"), 0u);
+    EXPECT_TRUE(map.find("ab") == map.end());
+    EXPECT_TRUE(map.find(static_cast<const char*>(nullptr)) == map.end());
+    map.erase(map.find("0"));
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_TRUE(map == (OpalVarMap{{"a", 1}, {"b", 2}}));
 }
 
 TEST(OpalVar, MemberOnEmptyAndOtherKinds)
