@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -40,8 +40,9 @@ public:
     // Members in any order; of members with the same key the first is kept.
     OpalVarMap(std::initializer_list<value_type> members);
     // Takes `pairCount` key/value pairs laid out as key, value, key, value...
-    // in any order, each key a string value; of pairs with the same key the
-    // first is kept. Each taken value is moved once, straight to its place.
+    // in any order, each key a string value (a key of another kind counts as
+    // ""); of pairs with the same key the first is kept. Each taken value is
+    // moved once, straight to its place.
     static OpalVarMap TakePairs(OpalVar* pairs, std::size_t pairCount);
 
     iterator begin();
