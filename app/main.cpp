@@ -35,7 +35,7 @@ constexpr int32_t kHeight = 768;
 constexpr float kClearColor[4] = {0.07f, 0.09f, 0.14f, 1.0f};
 
 struct Options {
-    long frames = -1; // -1 runs until the window closes
+    long frames = -1;  // -1 runs until the window closes
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
@@ -97,7 +97,7 @@ void pace(KWindow& window, std::chrono::steady_clock::time_point& next)
         next = now;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

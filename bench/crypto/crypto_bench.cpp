@@ -111,6 +111,6 @@ BENCHMARK_TEMPLATE(BM_Throughput, OursMd5);
 BENCHMARK_TEMPLATE(BM_Throughput, OpenSslMd5);
 BENCHMARK_TEMPLATE(BM_Ratio, OursMd5, OpenSslMd5);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

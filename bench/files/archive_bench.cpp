@@ -141,6 +141,6 @@ void BM_ZipLookupEveryEntry(benchmark::State& state)
 }
 BENCHMARK(BM_ZipLookupEveryEntry)->Arg(500)->Arg(2000)->Arg(8000)->Complexity(benchmark::oN);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

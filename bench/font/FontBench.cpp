@@ -111,8 +111,8 @@ void BM_BakeReference(benchmark::State& state)
     for (auto _ : state) {
         std::unique_ptr<unsigned char[]> bitmap(new unsigned char[bytesPerBake]);
         for (const auto& [first, count] : runs)
-            benchmark::DoNotOptimize(stbtt_BakeFontBitmap(bytes.data(), 0, pixelHeight, bitmap.get(), side, side,
-                                                          first, count, chars.data()));
+            benchmark::DoNotOptimize(stbtt_BakeFontBitmap(bytes.data(), 0, pixelHeight, bitmap.get(), side, side, first,
+                                                          count, chars.data()));
     }
 }
 BENCHMARK(BM_BakeReference)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
@@ -194,7 +194,7 @@ void BM_MarkupHitReference(benchmark::State& state)
 }
 BENCHMARK(BM_MarkupHitReference);
 
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size)
 {
@@ -203,7 +203,13 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

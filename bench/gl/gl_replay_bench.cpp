@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kQuads = 3000;
-constexpr int kBatchVertices = 3000; // the drawing context's batch size
+constexpr int kBatchVertices = 3000;  // the drawing context's batch size
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
@@ -71,7 +71,7 @@ struct Device {
     }
     ~Device()
     {
-        delete renderer; // deletes the back end
+        delete renderer;  // deletes the back end
         if (window)
             SDL_DestroyWindow(window);
     }
@@ -134,13 +134,16 @@ struct EngineScene {
 struct BareScene {
     BareScene()
     {
-        const char* vertex = "#version 110\nuniform vec2 size;\nattribute vec2 pos;\nattribute vec2 uv;\n"
-                             "varying vec2 t;\nvoid main() { t = uv; gl_Position = vec4(pos.x * 2.0 / size.x - "
-                             "1.0, 1.0 - pos.y * 2.0 / size.y, 0.0, 1.0); }\n";
-        const char* pixel = "#version 110\nuniform sampler2D tex;\nvarying vec2 t;\n"
-                            "void main() { gl_FragColor = texture2D(tex, t); }\n";
+        const char* vertex =
+            "#version 110\nuniform vec2 size;\nattribute vec2 pos;\nattribute vec2 uv;\n"
+            "varying vec2 t;\nvoid main() { t = uv; gl_Position = vec4(pos.x * 2.0 / size.x - "
+            "1.0, 1.0 - pos.y * 2.0 / size.y, 0.0, 1.0); }\n";
+        const char* pixel =
+            "#version 110\nuniform sampler2D tex;\nvarying vec2 t;\n"
+            "void main() { gl_FragColor = texture2D(tex, t); }\n";
         program = glCreateProgram();
-        for (auto [type, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, pixel}}) {
+        for (auto [type, text] :
+             {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, pixel}}) {
             const GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &text, nullptr);
             glCompileShader(shader);
@@ -159,8 +162,8 @@ struct BareScene {
         for (int q = 0; q < kQuads; ++q) {
             float x, y;
             quadCorner(q, &x, &y);
-            const float c[4][4] = {{x, y, 0, 0}, {x + 16, y, 0.25f, 0}, {x + 16, y + 16, 0.25f, 0.25f},
-                                   {x, y + 16, 0, 0.25f}};
+            const float c[4][4] = {
+                {x, y, 0, 0}, {x + 16, y, 0.25f, 0}, {x + 16, y + 16, 0.25f, 0.25f}, {x, y + 16, 0, 0.25f}};
             for (int i : {0, 1, 2, 0, 2, 3})
                 vertices.insert(vertices.end(), c[i], c[i] + 4);
         }
@@ -182,7 +185,7 @@ struct BareScene {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnable(GL_BLEND); // as the pictures draw
+        glEnable(GL_BLEND);  // as the pictures draw
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, vertices.data());
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, vertices.data() + 2);
@@ -251,7 +254,7 @@ void BM_BareGL3000Quads(benchmark::State& state)
     state.counters["p95_ms"] = p.p95;
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_EngineReplay3000Quads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareGL3000Quads)->Unit(benchmark::kMillisecond)->UseRealTime();

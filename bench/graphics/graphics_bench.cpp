@@ -31,7 +31,7 @@ namespace {
 
 using BenchApp = testsupport::TestAppServices;
 std::atomic<long> g_allocations{0};
-}
+}  // namespace
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void* operator new(std::size_t size)
@@ -41,11 +41,26 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #endif
 
 namespace {
@@ -75,8 +90,8 @@ void BM_CopyImageBleedVsMemcpy(benchmark::State& state)
     double reference = 0.0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        copyImage(source.data(), kSide, kSide, destination.data(), kSide * 4, K_COPY_RGBA_BLEED, 0, 0, kSide, kSide,
-                  0, 0);
+        copyImage(source.data(), kSide, kSide, destination.data(), kSide * 4, K_COPY_RGBA_BLEED, 0, 0, kSide, kSide, 0,
+                  0);
         benchmark::DoNotOptimize(destination.data());
         auto t1 = std::chrono::steady_clock::now();
         std::memcpy(destination.data(), source.data(), bytes);
@@ -96,7 +111,6 @@ BENCHMARK(BM_CopyImageBleedVsMemcpy)->Unit(benchmark::kMillisecond);
 // ---- 2000 sprites through the drawing context
 
 constexpr int kSprites = 2000;
-
 
 // The mock back end without its call log (whose text lines would be the only
 // allocations left): state calls are dropped and draws only counted.
@@ -154,7 +168,7 @@ struct SpriteWorld {
         renderer.discardFrame();
     }
 
-    QuietBackEnd* backEnd; // owned by the renderer
+    QuietBackEnd* backEnd;  // owned by the renderer
     KDeferredRenderer renderer;
     BenchApp app;
     std::vector<std::unique_ptr<Opal::ImageBase>> images;
@@ -164,7 +178,7 @@ struct SpriteWorld {
 void BM_SpritesThroughContext(benchmark::State& state)
 {
     SpriteWorld world;
-    for (int k = 0; k < 5; ++k) // warm-up: pools and stacks reach their size
+    for (int k = 0; k < 5; ++k)  // warm-up: pools and stacks reach their size
         world.Frame();
     const long before = g_allocations.load();
     std::size_t drawCalls = 0;
@@ -210,6 +224,6 @@ void BM_SpritesIntoBareBatch(benchmark::State& state)
 }
 BENCHMARK(BM_SpritesIntoBareBatch)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -206,9 +206,18 @@ Bytes encodeOurs(KImageType type, bool alpha)
     return bytes;
 }
 
-void put16(Bytes& b, unsigned v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void putBE16(Bytes& b, unsigned v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); }
-void putBE32(Bytes& b, uint32_t v) { putBE16(b, v >> 16), putBE16(b, v & 0xFFFF); }
+void put16(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8));
+}
+void putBE16(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v));
+}
+void putBE32(Bytes& b, uint32_t v)
+{
+    putBE16(b, v >> 16), putBE16(b, v & 0xFFFF);
+}
 
 // A 256-grey GIF whose LZW stream holds literal codes only (a clear code
 // every 254 codes keeps them 9 bits wide), so every pixel is one code.
@@ -261,7 +270,7 @@ Bytes makePsd()
         for (std::size_t i = 0; i < std::size_t(kSide) * kSide; i += 64) {
             b.push_back(0xFD);  // 4 copies
             b.push_back(picture()[i * 4 + c]);
-            b.push_back(59);    // 60 literals
+            b.push_back(59);  // 60 literals
             for (std::size_t k = 4; k < 64; ++k)
                 b.push_back(picture()[(i + k) * 4 + c]);
         }
@@ -303,6 +312,6 @@ void BM_PsdPackBits(benchmark::State& state)
 }
 BENCHMARK(BM_PsdPackBits)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -59,7 +59,7 @@ void operator delete[](void* p, std::size_t) noexcept
 namespace {
 
 constexpr int kQuads = 3000;
-constexpr int kBatchVertices = 3000; // the drawing context's batch size
+constexpr int kBatchVertices = 3000;  // the drawing context's batch size
 
 // Vertex-cache buffers in plain memory.
 class MemoryBuffer : public KBufferObject {
@@ -203,7 +203,7 @@ void BM_RecordReplay3000Quads(benchmark::State& state)
 {
     Scene scene;
     for (int i = 0; i < 8; ++i)
-        scene.frame(); // warm-up: lists and stores grow to the frame's needs
+        scene.frame();  // warm-up: lists and stores grow to the frame's needs
     const long before = g_allocations.load();
     long frames = 0;
     for (auto _ : state) {
@@ -215,12 +215,12 @@ void BM_RecordReplay3000Quads(benchmark::State& state)
 #ifndef VELTRA_COUNT_ALLOCATIONS
     state.counters["allocs_uncounted"] = 1;
 #endif
-    state.counters["allocs_in_setup"] = static_cast<double>(before); // shows the counter works
+    state.counters["allocs_in_setup"] = static_cast<double>(before);  // shows the counter works
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["allocs_per_command"] =
         static_cast<double>(allocations) / static_cast<double>(frames) / static_cast<double>(commands);
-    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(frames) * kQuads,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["quads_per_s"] =
+        benchmark::Counter(static_cast<double>(frames) * kQuads, benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(scene.backEnd->checksum);
 }
 BENCHMARK(BM_RecordReplay3000Quads);
@@ -254,11 +254,11 @@ void BM_Reference_WriteAndReadVertices(benchmark::State& state)
             checksum += v.x;
         benchmark::DoNotOptimize(checksum);
     }
-    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                                                       benchmark::Counter::kIsRate);
+    state.counters["quads_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Reference_WriteAndReadVertices);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

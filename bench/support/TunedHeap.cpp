@@ -10,4 +10,4 @@ const bool g_tuned = [] {
     return true;
 }();
 
-} // namespace
+}  // namespace

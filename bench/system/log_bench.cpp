@@ -66,6 +66,6 @@ void BM_Log100k_Ratio(benchmark::State& state)
 }
 BENCHMARK(BM_Log100k_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -124,8 +124,7 @@ void runBatches(benchmark::State& state, Post post)
         benchmark::DoNotOptimize(batch.sink.load());
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
-    state.counters["process_cpu_ms"] =
-        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+    state.counters["process_cpu_ms"] = benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
 }
 
 void BM_BackgroundTaskQueue(benchmark::State& state)
@@ -191,7 +190,7 @@ private:
     Results m_results;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -32,8 +32,10 @@ std::string MakeJson()
         if (i)
             text += ",";
         text += "{\"id\": " + std::to_string(i) + ", \"name\": \"item number " + std::to_string(i) +
-                "\", \"price\": " + std::to_string(i % 100) + ".99, \"tags\": [\"a\", \"b\", \"c\"], "
-                "\"owned\": " + (i % 2 ? "true" : "false") + ", \"count\": " + std::to_string(i * 7919) + "}";
+                "\", \"price\": " + std::to_string(i % 100) +
+                ".99, \"tags\": [\"a\", \"b\", \"c\"], "
+                "\"owned\": " +
+                (i % 2 ? "true" : "false") + ", \"count\": " + std::to_string(i * 7919) + "}";
     }
     text += "]}";
     return text;
@@ -132,6 +134,6 @@ void BM_Formula_Ratio(benchmark::State& state)
 }
 BENCHMARK(BM_Formula_Ratio)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

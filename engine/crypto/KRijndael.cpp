@@ -11,7 +11,10 @@ namespace {
 // x^8 + x^4 + x^3 + x + 1. Words hold the four bytes of a column, row 0 in the
 // most significant byte.
 
-constexpr uint8_t xtime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0)); }
+constexpr uint8_t xtime(uint8_t b)
+{
+    return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0));
+}
 
 constexpr uint8_t gmul(uint8_t a, uint8_t b)
 {
@@ -25,8 +28,14 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b)
     return r;
 }
 
-constexpr uint8_t rotl8(uint8_t v, int n) { return static_cast<uint8_t>((v << n) | (v >> (8 - n))); }
-constexpr uint32_t rotr32(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
+constexpr uint8_t rotl8(uint8_t v, int n)
+{
+    return static_cast<uint8_t>((v << n) | (v >> (8 - n)));
+}
+constexpr uint32_t rotr32(uint32_t v, int n)
+{
+    return (v >> n) | (v << (32 - n));
+}
 
 struct Tables {
     uint8_t sbox[256] = {};
@@ -48,7 +57,8 @@ constexpr Tables makeTables()
     }
     for (int i = 0; i < 256; ++i) {
         const uint8_t inv = i == 0 ? 0 : exp[(255 - log[i]) % 255];
-        const uint8_t s = static_cast<uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
+        const uint8_t s =
+            static_cast<uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
         t.sbox[i] = s;
         t.inverseSbox[s] = static_cast<uint8_t>(i);
     }
@@ -119,10 +129,9 @@ void encryptColumns(const uint32_t (*rk)[8], int rounds, const uint8_t* in, uint
         std::memcpy(s, t, sizeof s);
     }
     for (int c = 0; c < NB; ++c) {
-        const uint32_t w = (uint32_t(T.sbox[s[c] >> 24]) << 24) |
-                           (uint32_t(T.sbox[(s[(c + S::c1) % NB] >> 16) & 0xFF]) << 16) |
-                           (uint32_t(T.sbox[(s[(c + S::c2) % NB] >> 8) & 0xFF]) << 8) |
-                           T.sbox[s[(c + S::c3) % NB] & 0xFF];
+        const uint32_t w =
+            (uint32_t(T.sbox[s[c] >> 24]) << 24) | (uint32_t(T.sbox[(s[(c + S::c1) % NB] >> 16) & 0xFF]) << 16) |
+            (uint32_t(T.sbox[(s[(c + S::c2) % NB] >> 8) & 0xFF]) << 8) | T.sbox[s[(c + S::c3) % NB] & 0xFF];
         store(out + 4 * c, w ^ rk[rounds][c]);
     }
 }

@@ -30,8 +30,7 @@ public:
 
     // Reports the entries directly inside `folder` (see the .cpp). Names that
     // could escape a folder when joined to it are skipped with a log line.
-    bool enumerate(const char* archiveName, const char* folder, KResourceEnumCallback callback,
-                   void* userData) const;
+    bool enumerate(const char* archiveName, const char* folder, KResourceEnumCallback callback, void* userData) const;
 
 private:
     std::string key(const char* name) const;

@@ -48,7 +48,7 @@ bool findNoCase(const std::string& folder, const std::string& name, std::string*
     ::closedir(dir);
     return any;
 }
-} // namespace
+}  // namespace
 
 void KPathRules::setGameFolder(const char* folder)
 {
@@ -206,9 +206,7 @@ std::string KPathRules::matchCaseOnDisk(const std::string& path)
         if (end == std::string::npos)
             end = path.size();
         std::string component = path.substr(pos, end - pos);
-        std::string joined = current.empty() ? component
-                             : current == "/" ? "/" + component
-                                              : current + "/" + component;
+        std::string joined = current.empty() ? component : current == "/" ? "/" + component : current + "/" + component;
         if (!exists(joined)) {
             std::string found;
             if (!findNoCase(current, component, &found))

@@ -31,7 +31,7 @@ KString diskPath(const char* name)
 {
     return KPathRules::checkRead(KResource::resolveFilesystemPath(name).c_str());
 }
-} // namespace
+}  // namespace
 
 void KResource::initialize()
 {
@@ -55,7 +55,8 @@ KResourceError KResource::addArchive(const char* fileName, int flags, const char
         g_kinds.insertFront(new KResourceArchiveManagerZip());
         g_kindsRegistered = true;
     }
-    for (KResourceArchiveManager* kind = g_kinds.getFirst(); kind; kind = KList<KResourceArchiveManager>::getNext(kind)) {
+    for (KResourceArchiveManager* kind = g_kinds.getFirst(); kind;
+         kind = KList<KResourceArchiveManager>::getNext(kind)) {
         std::unique_ptr<KResourceArchive> archive(kind->createArchive());
         if (archive && archive->open(fileName, flags, password) == K_RES_OK) {
             g_archives.append(archive.release());
@@ -114,8 +115,8 @@ bool KResource::loadFile(const char* name, unsigned char** data, std::size_t* si
     if (handle.open(name, K_RES_MODE_READ) != K_RES_OK)
         return false;
     std::int64_t length = 0;
-    if (handle.seek(0, 2) != K_RES_OK || handle.tell(&length) != K_RES_OK || length <= 0
-        || handle.seek(0, 0) != K_RES_OK)
+    if (handle.seek(0, 2) != K_RES_OK || handle.tell(&length) != K_RES_OK || length <= 0 ||
+        handle.seek(0, 0) != K_RES_OK)
         return false;
     unsigned char* bytes = new (std::nothrow) unsigned char[static_cast<std::size_t>(length)];
     if (!bytes) {
@@ -159,8 +160,8 @@ KString KResource::normalizeName(const char* name)
     const KString gameFolder = KPathRules::getGameFolder();
     const std::string& game = gameFolder;
     // Only an absolute name inside the game folder becomes relative.
-    if (!game.empty() && game != "/" && s.size() > game.size() && s.compare(0, game.size(), game) == 0
-        && s[game.size()] == '/')
+    if (!game.empty() && game != "/" && s.size() > game.size() && s.compare(0, game.size(), game) == 0 &&
+        s[game.size()] == '/')
         s.erase(0, game.size());
     if (!s.empty() && (s[0] == '/' || s[0] == ':'))
         s.erase(0, 1);

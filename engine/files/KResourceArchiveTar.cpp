@@ -57,7 +57,7 @@ bool allZero(const unsigned char* p, std::size_t n)
             return false;
     return true;
 }
-} // namespace
+}  // namespace
 
 KResourceFileTar::~KResourceFileTar()
 {

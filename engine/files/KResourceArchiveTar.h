@@ -16,7 +16,8 @@ class KResourceFileTar : public KResourceFile {
 public:
     // Takes over an open file descriptor of the archive.
     KResourceFileTar(int fd, std::uint64_t offset, std::uint64_t size)
-        : m_fd(fd), m_offset(offset), m_size(static_cast<std::int64_t>(size)) {}
+        : m_fd(fd), m_offset(offset), m_size(static_cast<std::int64_t>(size))
+    {}
     ~KResourceFileTar() override;
     KResourceError seek(std::int64_t offset, int whence) override;
     std::int64_t tell() override { return m_position; }

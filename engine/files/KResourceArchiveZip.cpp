@@ -112,7 +112,9 @@ ZPOS64_T ZCALLBACK zTell(voidpf, voidpf stream)
 long ZCALLBACK zSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     ZipStream* s = static_cast<ZipStream*>(stream);
-    std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position : origin == ZLIB_FILEFUNC_SEEK_END ? s->size : 0;
+    std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? s->position
+                         : origin == ZLIB_FILEFUNC_SEEK_END ? s->size
+                                                            : 0;
     s->position = base + offset;
     return 0;
 }
@@ -148,7 +150,7 @@ std::int64_t dosToTime(std::uint32_t dos)
     }
     return cachedStart + 60 * static_cast<std::int64_t>((dos >> 5) & 0x3F) + 2 * static_cast<std::int64_t>(dos & 0x1F);
 }
-} // namespace
+}  // namespace
 
 KResourceError KResourceFileZip::seek(std::int64_t offset, int whence)
 {
@@ -323,7 +325,8 @@ KResourceFile* KResourceArchiveZip::openFile(const char* name)
     if (!why)
         KZipEntryDecoder::decode(entry.info, m_password, raw.get(), &content, &why);
     if (why) {
-        KLog::print("Resource: cannot read '%s' from archive '%s': %s", m_table.name(i).c_str(), m_fileName.c_str(), why);
+        KLog::print("Resource: cannot read '%s' from archive '%s': %s", m_table.name(i).c_str(), m_fileName.c_str(),
+                    why);
         return nullptr;
     }
     return new (std::nothrow) KResourceFileZip(std::move(content), entry.info.uncompressedSize);

@@ -18,7 +18,8 @@
 class KResourceFileZip : public KResourceFile {
 public:
     KResourceFileZip(std::unique_ptr<unsigned char[]> data, std::uint64_t size)
-        : m_data(std::move(data)), m_size(static_cast<std::int64_t>(size)) {}
+        : m_data(std::move(data)), m_size(static_cast<std::int64_t>(size))
+    {}
     KResourceError seek(std::int64_t offset, int whence) override;
     std::int64_t tell() override { return m_position; }
     std::int64_t read(void* buffer, std::int64_t count) override;

@@ -25,7 +25,7 @@ bool writeAll(int fd, const unsigned char* p, std::size_t size)
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 std::FILE* KSysFile::open(const char* path, bool write)
 {

@@ -84,7 +84,7 @@ bool inflateRaw(const unsigned char* in, std::uint64_t inSize, unsigned char* ou
     inflateEnd(&z);
     return ok;
 }
-} // namespace
+}  // namespace
 
 const char* KZipEntryDecoder::refusal(const KZipEntryInfo& info, std::uint64_t maxSize, std::uint64_t maxRatio)
 {
@@ -94,8 +94,8 @@ const char* KZipEntryDecoder::refusal(const KZipEntryInfo& info, std::uint64_t m
         return "unsupported compression method";
     if (info.uncompressedSize > maxSize || info.compressedSize > maxSize + kCipherHeader)
         return "entry larger than the size limit";
-    if (info.method == kMethodDeflate && maxRatio > 0 && info.compressedSize <= UINT64_MAX / maxRatio
-        && info.uncompressedSize > info.compressedSize * maxRatio)
+    if (info.method == kMethodDeflate && maxRatio > 0 && info.compressedSize <= UINT64_MAX / maxRatio &&
+        info.uncompressedSize > info.compressedSize * maxRatio)
         return "entry claims an impossible compression ratio";
     std::uint64_t header = (info.flags & kFlagEnciphered) ? kCipherHeader : 0;
     if (info.compressedSize < header)
@@ -122,9 +122,8 @@ bool KZipEntryDecoder::decode(const KZipEntryInfo& info, const std::string& pass
         cipher.decipher(raw, dataSize);
         // The last header byte repeats the high byte of the CRC, or of the DOS
         // time when sizes and CRC follow the data.
-        unsigned char check = (info.flags & kFlagDataDescriptor)
-                                  ? static_cast<unsigned char>(info.dosDateTime >> 8)
-                                  : static_cast<unsigned char>(info.crc >> 24);
+        unsigned char check = (info.flags & kFlagDataDescriptor) ? static_cast<unsigned char>(info.dosDateTime >> 8)
+                                                                 : static_cast<unsigned char>(info.crc >> 24);
         if (raw[kCipherHeader - 1] != check) {
             *error = "wrong password";
             return false;

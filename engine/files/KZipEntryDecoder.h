@@ -10,10 +10,10 @@
 #include <string>
 
 struct KZipEntryInfo {
-    std::uint16_t flags = 0;             // general-purpose bits (bit 0: enciphered)
-    std::uint16_t method = 0;            // 0 stored, 8 deflate
+    std::uint16_t flags = 0;   // general-purpose bits (bit 0: enciphered)
+    std::uint16_t method = 0;  // 0 stored, 8 deflate
     std::uint32_t crc = 0;
-    std::uint32_t dosDateTime = 0;       // date in the high 16 bits
+    std::uint32_t dosDateTime = 0;  // date in the high 16 bits
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
 };

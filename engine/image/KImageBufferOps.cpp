@@ -11,7 +11,10 @@
 
 namespace {
 
-inline uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+inline uint32_t channel(uint32_t pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
 
 // A colour component × 255, truncated toward zero and kept within 0..65535 so
 // that neither the conversion nor the products below can overflow.
@@ -73,7 +76,7 @@ uint32_t shiftHuePixel(uint32_t pixel, int amount)
     return packPixel(uint32_t(out[0]), uint32_t(out[1]), uint32_t(out[2]), channel(pixel, 24));
 }
 
-} // namespace
+}  // namespace
 
 void KImageBuffer::FlipVertical()
 {

@@ -219,7 +219,7 @@ void decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& in
     }
 }
 
-} // namespace
+}  // namespace
 
 bool KImageHandlerBmp::decode(const unsigned char* data, unsigned int size, KImageBuffer& target)
 {

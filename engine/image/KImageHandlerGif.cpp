@@ -43,7 +43,7 @@ private:
     int64_t m_row = 0;
 };
 
-} // namespace
+}  // namespace
 
 int KImageHandlerGif::readCode()
 {

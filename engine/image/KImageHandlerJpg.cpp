@@ -159,7 +159,7 @@ bool compress(const uint32_t* pixels, int width, int height, int quality, Growin
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool KImageHandlerJpg::decode(const unsigned char* data, unsigned int size, KImageBuffer& target)
 {

@@ -26,7 +26,7 @@ png_image newImage()
     return image;
 }
 
-} // namespace
+}  // namespace
 
 bool KImageHandlerPng::decode(const unsigned char* data, unsigned int size, KImageBuffer& target)
 {

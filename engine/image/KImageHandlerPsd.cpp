@@ -28,7 +28,7 @@ uint32_t toByte(double linear)
     return uint32_t(std::clamp(scaled, 0.0, 255.0));
 }
 
-} // namespace
+}  // namespace
 
 uint32_t KImageHandlerPsd::labToRgb(int l, int a, int b)
 {
@@ -185,8 +185,8 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
                 if (!readSample(k))
                     return false;
                 uint32_t p = out[i];
-                out[i] = packPixel((k * (p & 0xFF)) >> 8, (k * ((p >> 8) & 0xFF)) >> 8,
-                                   (k * ((p >> 16) & 0xFF)) >> 8, p >> 24);
+                out[i] = packPixel((k * (p & 0xFF)) >> 8, (k * ((p >> 8) & 0xFF)) >> 8, (k * ((p >> 16) & 0xFF)) >> 8,
+                                   p >> 24);
             }
         }
     }

@@ -154,7 +154,7 @@ bool decodeRunLength(const unsigned char* data, uint64_t size, const TgaInfo& in
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool KImageHandlerTga::decode(const unsigned char* data, unsigned int size, KImageBuffer& target)
 {

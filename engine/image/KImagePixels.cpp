@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<uint64_t> g_pixelLimit{kMaxImagePixels};
 
-} // namespace
+}  // namespace
 
 uint64_t imagePixelLimit()
 {

@@ -36,10 +36,22 @@ constexpr uint32_t pixelFrom555(uint32_t v)
 }
 
 // Little- and big-endian readers; the caller has checked the bounds.
-inline uint32_t readLE16(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-inline uint32_t readLE32(const unsigned char* p) { return readLE16(p) | (readLE16(p + 2) << 16); }
-inline uint32_t readBE16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
-inline uint32_t readBE32(const unsigned char* p) { return (readBE16(p) << 16) | readBE16(p + 2); }
+inline uint32_t readLE16(const unsigned char* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
+inline uint32_t readLE32(const unsigned char* p)
+{
+    return readLE16(p) | (readLE16(p + 2) << 16);
+}
+inline uint32_t readBE16(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 8) | uint32_t(p[1]);
+}
+inline uint32_t readBE32(const unsigned char* p)
+{
+    return (readBE16(p) << 16) | readBE16(p + 2);
+}
 inline void writeLE16(unsigned char* p, uint32_t v)
 {
     p[0] = uint8_t(v);

@@ -52,7 +52,7 @@ bool probeJpeg(const unsigned char* data, unsigned int size, int* width, int* he
     }
 }
 
-} // namespace
+}  // namespace
 
 KImageType KImageBuffer::GetTypeFromExtension(const char* path)
 {

@@ -10,37 +10,37 @@ namespace Opal {
 // matrix of the column-vector convention, ready for the graphics interface.
 // A × B transforms by A first, then by B.
 class Matrix4 {
- public:
-  float m[16];
+public:
+    float m[16];
 
-  Matrix4() { SetIdentity(); }
-  Matrix4(const Matrix4&) = default;
-  Matrix4& operator=(const Matrix4&) = default;
+    Matrix4() { SetIdentity(); }
+    Matrix4(const Matrix4&) = default;
+    Matrix4& operator=(const Matrix4&) = default;
 
-  float& operator[](int k) { return m[k]; }
-  float operator[](int k) const { return m[k]; }
-  const float* Data() const { return m; }
-  bool operator==(const Matrix4& o) const;
+    float& operator[](int k) { return m[k]; }
+    float operator[](int k) const { return m[k]; }
+    const float* Data() const { return m; }
+    bool operator==(const Matrix4& o) const;
 
-  void SetIdentity();
-  void Translation(float x, float y, float z);
-  void Scale(float x, float y, float z);
-  void RotationX(float angle);
-  void RotationY(float angle);
-  void RotationZ(float angle);
-  // Depth near -> 0 and far -> 1 after the divide by w = z.
-  void Perspective(float fovY, float aspect, float nearZ, float farZ);
-  void LookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
+    void SetIdentity();
+    void Translation(float x, float y, float z);
+    void Scale(float x, float y, float z);
+    void RotationX(float angle);
+    void RotationY(float angle);
+    void RotationZ(float angle);
+    // Depth near -> 0 and far -> 1 after the divide by w = z.
+    void Perspective(float fovY, float aspect, float nearZ, float farZ);
+    void LookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
 
-  // this × b.
-  Matrix4 Multiply(const Matrix4& b) const;
-  // The inverse, or the identity when |determinant| <= 0.01 (or not a number).
-  Matrix4 Inverse() const;
-  // p · M with the divide by w when |w| > 0.01.
-  Vector3 TransformPoint(const Vector3& p) const;
+    // this × b.
+    Matrix4 Multiply(const Matrix4& b) const;
+    // The inverse, or the identity when |determinant| <= 0.01 (or not a number).
+    Matrix4 Inverse() const;
+    // p · M with the divide by w when |w| > 0.01.
+    Vector3 TransformPoint(const Vector3& p) const;
 
- private:
-  void SetZero();
+private:
+    void SetZero();
 };
 
 }  // namespace Opal

@@ -13,40 +13,39 @@ namespace Opal {
 // repeats the first within 0.01 in x and in y; that repeat is then no corner
 // of its own, so a closed outline of n points has n - 1 corners.
 class Polygon {
- public:
-  std::vector<Vector2> points;
-  RectF bounds;
-  float centroidX = 0.0f;
-  float centroidY = 0.0f;
-  // The raw cross sum S stored by ComputeArea (not halved; ComputeArea
-  // returns −S/2).
-  float area = 0.0f;
-  // Free for the owner's use; untouched by the operations here.
-  std::vector<int32_t> indices;
+public:
+    std::vector<Vector2> points;
+    RectF bounds;
+    float centroidX = 0.0f;
+    float centroidY = 0.0f;
+    // The raw cross sum S stored by ComputeArea (not halved; ComputeArea
+    // returns −S/2).
+    float area = 0.0f;
+    // Free for the owner's use; untouched by the operations here.
+    std::vector<int32_t> indices;
 
-  // Number of corners: points without the repeat of a closed outline.
-  int CornerCount() const;
+    // Number of corners: points without the repeat of a closed outline.
+    int CornerCount() const;
 
-  // Appends a copy of the first point unless already closed (or empty).
-  void Close();
-  // Stores S = Σ (x_i·y_j − y_i·x_j) over the corners in area; returns −S/2.
-  float ComputeArea();
-  // Bounds of all stored points; stores and returns them.
-  RectF ComputeBounds();
-  // Centroid of the corners; stores and returns it. An outline without area
-  // has the mean of its corners as centroid (the origin when it has none).
-  Vector2 ComputeCentroid();
-  // Winding-number test; cross values within (−1, 1) count as on the edge.
-  bool ContainsPoint(const Vector2& p) const;
-  bool ContainsPoint(float x, float y) const { return ContainsPoint(Vector2(x, y)); }
-  // A new outline with every edge moved by d (outwards for a positive d on an
-  // outline that IsPolygonClockwise reports as clockwise). Only its points are
-  // set.
-  Polygon Offset(float d) const;
+    // Appends a copy of the first point unless already closed (or empty).
+    void Close();
+    // Stores S = Σ (x_i·y_j − y_i·x_j) over the corners in area; returns −S/2.
+    float ComputeArea();
+    // Bounds of all stored points; stores and returns them.
+    RectF ComputeBounds();
+    // Centroid of the corners; stores and returns it. An outline without area
+    // has the mean of its corners as centroid (the origin when it has none).
+    Vector2 ComputeCentroid();
+    // Winding-number test; cross values within (−1, 1) count as on the edge.
+    bool ContainsPoint(const Vector2& p) const;
+    bool ContainsPoint(float x, float y) const { return ContainsPoint(Vector2(x, y)); }
+    // A new outline with every edge moved by d (outwards for a positive d on an
+    // outline that IsPolygonClockwise reports as clockwise). Only its points are
+    // set.
+    Polygon Offset(float d) const;
 };
 
-using CornerCallback =
-    std::function<void(const Vector2& corner, const Vector2& incoming, const Vector2& outgoing)>;
+using CornerCallback = std::function<void(const Vector2& corner, const Vector2& incoming, const Vector2& outgoing)>;
 
 bool IsPolygonClosed(const std::vector<Vector2>& points);
 // Calls fn(corner, corner − previous, next − corner) once per corner, in order.
@@ -62,7 +61,6 @@ float PolygonArea(const Polygon& polygon);
 bool Triangulate(const Polygon& outline, Polygon& output);
 // The ear test of Triangulate for positions u, v, w of the working list
 // (its first n entries are corner indices of polygon).
-bool IsPolygonEar(const Polygon& polygon, int u, int v, int w, int n,
-                  const std::vector<int>& working);
+bool IsPolygonEar(const Polygon& polygon, int u, int v, int w, int n, const std::vector<int>& working);
 
 }  // namespace Opal

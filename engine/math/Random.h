@@ -7,26 +7,26 @@ namespace Opal {
 // MT19937. Next() returns the tempered word with its top bit cleared (31 bits).
 // No lock: a generator shared between threads needs the caller's own.
 class MersenneTwister {
- public:
-  static constexpr uint32_t kDefaultSeed = 4357;
+public:
+    static constexpr uint32_t kDefaultSeed = 4357;
 
-  MersenneTwister() { Seed(kDefaultSeed); }
-  explicit MersenneTwister(uint32_t seed) { Seed(seed); }
+    MersenneTwister() { Seed(kDefaultSeed); }
+    explicit MersenneTwister(uint32_t seed) { Seed(seed); }
 
-  // Seed 0 means kDefaultSeed.
-  void Seed(uint32_t seed);
-  uint32_t Next();
-  // Next() mod n; 0 for n = 0.
-  uint32_t NextInt(uint32_t n);
-  // Uniform in [0, scale], both ends included.
-  float NextFloat(float scale);
+    // Seed 0 means kDefaultSeed.
+    void Seed(uint32_t seed);
+    uint32_t Next();
+    // Next() mod n; 0 for n = 0.
+    uint32_t NextInt(uint32_t n);
+    // Uniform in [0, scale], both ends included.
+    float NextFloat(float scale);
 
- private:
-  static constexpr int kWords = 624;
-  void Regenerate();
+private:
+    static constexpr int kWords = 624;
+    void Regenerate();
 
-  uint32_t words_[kWords];
-  int index_ = kWords;
+    uint32_t words_[kWords];
+    int index_ = kWords;
 };
 
 // The process-wide generator (seeded with 4357 at start) and its functions.

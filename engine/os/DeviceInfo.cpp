@@ -96,10 +96,8 @@ std::string makeDeviceId()
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
     char text[40];
-    std::snprintf(text, sizeof text,
-                  "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                  b[14], b[15]);
+    std::snprintf(text, sizeof text, "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 
@@ -109,7 +107,7 @@ bool readDeviceId(const std::string& path, std::string* id, bool* damaged)
 {
     *damaged = false;
     if (!KSystem::readSmallFile(path, id, 64)) {
-        struct stat st{};
+        struct stat st {};
         *damaged = stat(path.c_str(), &st) == 0;  // too long or unreadable
         return false;
     }
@@ -141,7 +139,7 @@ std::string storedDeviceId(const std::string& folder)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -239,4 +237,4 @@ std::map<KString, KString> getDeviceInfo()
     return info;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -10,7 +10,7 @@ std::mutex g_instanceLock;
 KSysClock* g_instance = nullptr;
 int g_references = 0;
 
-} // namespace
+}  // namespace
 
 void KSysClock::acquire()
 {

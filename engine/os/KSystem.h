@@ -107,8 +107,7 @@ void setCursorHiddenFlag(bool hidden);
 // printf into a byte buffer; the length written, or -1 when the text did not
 // fit whole (including its terminator). The buffer is always terminated when
 // its size is at least 1.
-int formatToBuffer(char* buffer, std::size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int formatToBuffer(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int formatToBufferV(char* buffer, std::size_t size, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 // The same into a UTF-16 buffer with a size in units: the UTF-8 format and
@@ -161,4 +160,4 @@ void setResolutionText(const char* text);
 // "_resolution", "_density", "_language", "_country", "_app_version".
 std::map<KString, KString> getDeviceInfo();
 
-} // namespace KSystem
+}  // namespace KSystem

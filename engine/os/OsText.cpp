@@ -63,7 +63,7 @@ bool takeCode(std::string_view part, bool allowDigits, KString* out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -79,9 +79,12 @@ bool parseKernelRelease(std::string_view release, unsigned* major, unsigned* min
             break;
         ++pos;
     }
-    if (major) *major = numbers[0];
-    if (minor) *minor = numbers[1];
-    if (build) *build = numbers[2];
+    if (major)
+        *major = numbers[0];
+    if (minor)
+        *minor = numbers[1];
+    if (build)
+        *build = numbers[2];
     return true;
 }
 
@@ -122,4 +125,4 @@ bool parseLocaleName(std::string_view name, KString* language, KString* country)
     return true;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

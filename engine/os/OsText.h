@@ -23,4 +23,4 @@ KString parseOsReleaseValue(std::string_view text, std::string_view key);
 // "C" and "POSIX" give "en" and "us". False when no language can be read.
 bool parseLocaleName(std::string_view name, KString* language, KString* country);
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -31,7 +31,7 @@ unsigned versionPart(int index)
     return v[index];
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -41,9 +41,18 @@ bool getKernelVersion(unsigned* major, unsigned* minor, unsigned* build)
     return uname(&u) == 0 && parseKernelRelease(u.release, major, minor, build);
 }
 
-unsigned getOsMajorVersion() { return versionPart(0); }
-unsigned getOsMinorVersion() { return versionPart(1); }
-unsigned getOsBuildNumber() { return versionPart(2); }
+unsigned getOsMajorVersion()
+{
+    return versionPart(0);
+}
+unsigned getOsMinorVersion()
+{
+    return versionPart(1);
+}
+unsigned getOsBuildNumber()
+{
+    return versionPart(2);
+}
 
 bool isServerEdition()
 {
@@ -70,17 +79,16 @@ KString getOsName()
 KString getOsVersionText()
 {
     char text[260];
-    std::snprintf(text, sizeof text, "%u.%u.%u %s", getOsMajorVersion(), getOsMinorVersion(),
-                  getOsBuildNumber(), getServicePackText().c_str());
+    std::snprintf(text, sizeof text, "%u.%u.%u %s", getOsMajorVersion(), getOsMinorVersion(), getOsBuildNumber(),
+                  getServicePackText().c_str());
     return text;
 }
 
 KString getOsSummaryText()
 {
     char text[260];
-    std::snprintf(text, sizeof text, "Linux %u.%u (%s)", getOsMajorVersion(), getOsMinorVersion(),
-                  getOsName().c_str());
+    std::snprintf(text, sizeof text, "Linux %u.%u (%s)", getOsMajorVersion(), getOsMinorVersion(), getOsName().c_str());
     return text;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -31,7 +31,7 @@ int daysSince1970(int64_t seconds)
     return static_cast<int>(seconds / 86400);
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -68,7 +68,7 @@ int getCurrentDay()
 
 int getInstallDay(const char* folderPath)
 {
-    struct statx sx{};
+    struct statx sx {};
     if (folderPath && statx(AT_FDCWD, folderPath, 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
         if (sx.stx_mask & STATX_BTIME)
             return daysSince1970(sx.stx_btime.tv_sec);
@@ -79,4 +79,4 @@ int getInstallDay(const char* folderPath)
     return getCurrentDay();
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -19,7 +19,7 @@ namespace {
 
 bool isFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -37,7 +37,7 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -82,7 +82,7 @@ void enumerateFolder(const char* folder, EnumerateCallback callback, void* userD
 
 bool grantEveryoneAccess(const char* path)
 {
-    struct stat st{};
+    struct stat st {};
     return path && *path && stat(path, &st) == 0;
 }
 
@@ -115,8 +115,7 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, bool ke
     bool exists = false;
     if (ok) {
         // link() refuses to replace an existing file, so the first writer wins.
-        ok = keepExisting ? link(temp.c_str(), path.c_str()) == 0
-                          : rename(temp.c_str(), path.c_str()) == 0;
+        ok = keepExisting ? link(temp.c_str(), path.c_str()) == 0 : rename(temp.c_str(), path.c_str()) == 0;
         exists = !ok && errno == EEXIST;
     }
     unlink(temp.c_str());
@@ -149,4 +148,4 @@ bool readSmallFile(const std::string& path, std::string* out, std::size_t limit)
     return ok;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

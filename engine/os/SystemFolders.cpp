@@ -48,11 +48,11 @@ std::string homeFolder()
 
 bool isSingleComponent(const char* name)
 {
-    return name && *name && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0
-        && std::strcmp(name, "..") != 0;
+    return name && *name && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -85,8 +85,7 @@ KString getAppDataFolder()
 KString openUserDataFolder(const char* company, const char* title)
 {
     if (!isSingleComponent(company) || !isSingleComponent(title)) {
-        KLog::print("System: bad user-data folder name '%s/%s'", company ? company : "",
-                    title ? title : "");
+        KLog::print("System: bad user-data folder name '%s/%s'", company ? company : "", title ? title : "");
         return {};
     }
     std::string folder = getAppDataFolder() + "/" + company + "/" + title;
@@ -122,4 +121,4 @@ KString getUserName()
     return user ? user : "";
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -14,7 +14,7 @@ std::size_t unitsOfCharacter(char16_t unit)
     return unit >= 0xD800 && unit <= 0xDBFF ? 2 : 1;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -75,4 +75,4 @@ void* allocate(std::size_t bytes)
     return std::malloc(bytes);
 }
 
-} // namespace KSystem
+}  // namespace KSystem

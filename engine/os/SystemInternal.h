@@ -24,4 +24,4 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, bool ke
 // Reads a whole (small) file; false when it cannot be read.
 bool readSmallFile(const std::string& path, std::string* out, std::size_t limit);
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -29,15 +29,14 @@ bool hasWebScheme(const char* target)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
 bool openWithShell(const char* target, bool /*maximised*/)
 {
     if (!target || !hasWebScheme(target)) {
-        KLog::print("System: openWithShell refused '%s' (only http: and https: addresses)",
-                    target ? target : "");
+        KLog::print("System: openWithShell refused '%s' (only http: and https: addresses)", target ? target : "");
         return false;
     }
     char program[] = "xdg-open";
@@ -51,8 +50,7 @@ bool openWithShell(const char* target, bool /*maximised*/)
     // Reap the child when it ends so it never lingers as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }
@@ -75,4 +73,4 @@ void setCursorHiddenFlag(bool hidden)
     g_cursorHidden = hidden;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -30,7 +30,7 @@ void cleanupAtExit()
     KSystem::cleanup();
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -82,4 +82,4 @@ bool isInitialized()
     return g_initialized;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -80,8 +80,8 @@ void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, f
     vertex.a = a;
 }
 
-void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0,
-                     float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0, float y0,
+                     float x1, float y1, float x2, float y2, float x3, float y3)
 {
     if (!m_active || !makeRoom(6))
         return;

@@ -29,8 +29,8 @@ public:
                  float x1, float y1, float x2, float y2, float x3, float y3);
     // Source rectangle in texels drawn 1:1 with its top-left corner at (dx, dy).
     void addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy);
-    void addTriangle(float u0, float v0, float u1, float v1, float u2, float v2, float x0, float y0, float x1,
-                     float y1, float x2, float y2, float r, float g, float b, float a);
+    void addTriangle(float u0, float v0, float u1, float v1, float u2, float v2, float x0, float y0, float x1, float y1,
+                     float x2, float y2, float r, float g, float b, float a);
     // Untextured; ignored when a <= 0.
     void addColoredTriangle(float x0, float y0, float x1, float y1, float x2, float y2, float r, float g, float b,
                             float a);

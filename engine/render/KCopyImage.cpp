@@ -47,7 +47,7 @@ uint32_t swapRedBlue(uint32_t p)
     return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
 }
 
-} // namespace
+}  // namespace
 
 bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight, void* destination,
                int32_t destinationPitch, int32_t format, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
@@ -95,12 +95,8 @@ bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight
                 case K_COPY_ARGB1555_BLEED:
                     value = static_cast<uint16_t>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
                     break;
-                case K_COPY_RGB565:
-                    value = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-                    break;
-                default:
-                    value = static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-                    break;
+                case K_COPY_RGB565: value = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
+                default: value = static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); break;
                 }
                 std::memcpy(out + static_cast<size_t>(column) * 2, &value, 2);
             }

@@ -45,7 +45,7 @@ int32_t runningAverage(int32_t average, int32_t frame)
     return average == 0 ? frame : (average * 7 + frame) >> 3;
 }
 
-} // namespace
+}  // namespace
 
 KDeferredRenderer::KDeferredRenderer(KRenderSystem* backEnd) : m_backEnd(backEnd)
 {
@@ -179,7 +179,7 @@ bool KDeferredRenderer::flushDynamicGeometry()
     const bool result = m_backEnd ? m_backEnd->flushDynamicGeometry() : false;
     std::lock_guard<std::mutex> guard(m_listLock);
     if (result)
-        m_current.store(1 - m_current.load()); // in step with the vertex cache's pools
+        m_current.store(1 - m_current.load());  // in step with the vertex cache's pools
     m_recording.store(true);
     return result;
 }
@@ -358,7 +358,7 @@ bool KDeferredRenderer::drawGeometry(const KGeometry& geometry)
 {
     m_framePrimitives.fetch_add(geometry.getPrimitiveCount(), std::memory_order_relaxed);
     if (!m_recording.load())
-        return false; // outside recording nothing is drawn
+        return false;  // outside recording nothing is drawn
     std::lock_guard<std::mutex> guard(m_listLock);
     if (!m_recording.load())
         return false;

@@ -62,9 +62,9 @@ void KGeometry::addVertices(const KBatchVertex* vertices, int32_t count, KPrimit
 {
     if (vertices == nullptr || count == 0 || static_cast<uint32_t>(type) >= 7u)
         return;
-    KBufferRange range = KVertexCache::allocate(KVertexCache::currentPool(), vertices,
-                                                count * static_cast<int32_t>(sizeof(KBatchVertex)),
-                                                KVertexCache::KIND_VERTEX);
+    KBufferRange range =
+        KVertexCache::allocate(KVertexCache::currentPool(), vertices,
+                               count * static_cast<int32_t>(sizeof(KBatchVertex)), KVertexCache::KIND_VERTEX);
     if (range.isEmpty())
         return;
     m_vertexCount = count;
@@ -89,9 +89,8 @@ void KGeometry::addStream3f(const float* data, int32_t count)
 {
     if (data == nullptr || count == 0)
         return;
-    KBufferRange range = KVertexCache::allocate(KVertexCache::currentPool(), data,
-                                                count * 3 * static_cast<int32_t>(sizeof(float)),
-                                                KVertexCache::KIND_VERTEX);
+    KBufferRange range = KVertexCache::allocate(
+        KVertexCache::currentPool(), data, count * 3 * static_cast<int32_t>(sizeof(float)), KVertexCache::KIND_VERTEX);
     addStream3fBuffer(range);
 }
 

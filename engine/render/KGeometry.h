@@ -14,11 +14,11 @@ class KBufferObject;
 // cache have no buffer and are resolved through the cache (KVertexCache).
 struct KBufferRange {
     KBufferObject* buffer = nullptr;
-    int32_t size = 0;   // bytes requested (not rounded)
-    int32_t offset = 0; // byte offset inside the buffer
-    int32_t frame = 0;  // cache frame counter at allocation
-    uint8_t* data = nullptr; // buffer memory for system-memory buffers, else none
-    bool persistent = false; // from the cache's persistent pool
+    int32_t size = 0;         // bytes requested (not rounded)
+    int32_t offset = 0;       // byte offset inside the buffer
+    int32_t frame = 0;        // cache frame counter at allocation
+    uint8_t* data = nullptr;  // buffer memory for system-memory buffers, else none
+    bool persistent = false;  // from the cache's persistent pool
 
     // Empty: size, offset and frame 0 and not persistent (buffer and data are
     // not examined).
@@ -28,7 +28,7 @@ struct KBufferRange {
 struct KVertexStream {
     KVertexComponentKind kind = K_STREAM_NONE;
     KBufferRange range;
-    int32_t slot = 0; // ordinal among the geometry's streams of the same kind
+    int32_t slot = 0;  // ordinal among the geometry's streams of the same kind
     KPrimitiveType primitiveType = K_PRIMITIVE_TRIANGLE_LIST;
     int32_t stride = 0;
 };

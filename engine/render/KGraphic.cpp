@@ -33,7 +33,7 @@ int32_t truncate(float value)
     return static_cast<int32_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 KGraphic::KGraphic(KRenderSystem* renderSystem) : m_renderSystem(renderSystem)
 {
@@ -77,8 +77,8 @@ void KGraphic::setUploadCallback(KUploadCallback callback, void* userValue)
     m_uploadUserValue = userValue;
 }
 
-bool KGraphic::makePictureFromArray(const KPixelRef& pixels, int32_t width, int32_t height, bool trueColor,
-                                    bool alpha, bool allowSplice, const KSplice* splices)
+bool KGraphic::makePictureFromArray(const KPixelRef& pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                    bool allowSplice, const KSplice* splices)
 {
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
@@ -187,8 +187,8 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
                     // A caller-made splice outside its texture is not copied.
                     if (sp.texture != j || sp.tx < 0 || sp.ty < 0)
                         continue;
-                    copyImage(pixels, width, height, buffer.data(), w[j] * 4, format, truncate(sp.x1),
-                              truncate(sp.y1), truncate(sp.x2), truncate(sp.y2), truncate(sp.tx), truncate(sp.ty));
+                    copyImage(pixels, width, height, buffer.data(), w[j] * 4, format, truncate(sp.x1), truncate(sp.y1),
+                              truncate(sp.x2), truncate(sp.y2), truncate(sp.tx), truncate(sp.ty));
                 }
                 updateTexture(j, w[j], h[j], buffer.data());
             } else {

@@ -88,8 +88,8 @@ public:
     virtual float getTextureWidth(int32_t index);
     virtual float getTextureHeight(int32_t index);
     virtual bool isSpliced() { return m_spliceCount != 0; }
-    virtual bool makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor,
-                                    bool alpha, bool allowSplice, const KSplice* splices);
+    virtual bool makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                    bool allowSplice, const KSplice* splices);
     virtual void freeTexture(int32_t index);
     virtual void updateTexture(int32_t index, int32_t width, int32_t height, const uint32_t* pixels);
     virtual KRenderSystem* getRenderSystem() { return m_renderSystem; }

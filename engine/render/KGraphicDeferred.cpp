@@ -32,12 +32,11 @@ const KPixelRef& emptyPixels()
     return empty;
 }
 
-} // namespace
+}  // namespace
 
 KGraphicDeferred::KGraphicDeferred(KDeferredRenderer* renderer, KGraphic* device)
     : KGraphic(renderer), m_device(device), m_renderer(renderer)
-{
-}
+{}
 
 KGraphicDeferred::~KGraphicDeferred()
 {
@@ -58,8 +57,8 @@ bool KGraphicDeferred::execute(KRenderCommand& command, bool skipDrawing)
     case CODE_MIPMAPS: device->setMipmaps(command.args[0] != 0); break;
     case CODE_UPLOAD: {
         auto* upload = static_cast<UploadPayload*>(command.payload);
-        result = device->makePictureFromArray(upload->pixels, command.args[0], command.args[1],
-                                              command.flags[0] != 0, command.flags[1] != 0, upload->spliced,
+        result = device->makePictureFromArray(upload->pixels, command.args[0], command.args[1], command.flags[0] != 0,
+                                              command.flags[1] != 0, upload->spliced,
                                               upload->spliced ? upload->splices : nullptr);
         if (!result && device->hasPendingUpload())
             static_cast<KDeferredRenderer*>(command.owner)->keepPendingUpload(device);

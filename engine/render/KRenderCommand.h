@@ -26,8 +26,8 @@ struct KRenderCommand {
     ExecuteFn execute = doNothing;
     ReleaseFn release = doNothing;
     int32_t code = 0;
-    void* target = nullptr; // the back end, or a device object
-    void* owner = nullptr;  // the renderer or a wrapper, by code
+    void* target = nullptr;  // the back end, or a device object
+    void* owner = nullptr;   // the renderer or a wrapper, by code
     KCommandPayload* payload = nullptr;
     int32_t args[3] = {0, 0, 0};
     union {
@@ -84,10 +84,7 @@ public:
         m_items[static_cast<size_t>(m_count)] = item;
         return m_count++;
     }
-    const T& get(int32_t i) const
-    {
-        return (i >= 0 && i < m_count) ? m_items[static_cast<size_t>(i)] : m_fallback;
-    }
+    const T& get(int32_t i) const { return (i >= 0 && i < m_count) ? m_items[static_cast<size_t>(i)] : m_fallback; }
     T& at(int32_t i) { return m_items[static_cast<size_t>(i)]; }
     int32_t count() const { return m_count; }
     int32_t capacity() const { return static_cast<int32_t>(m_items.size()); }

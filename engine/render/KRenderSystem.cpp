@@ -10,10 +10,10 @@
 float KRenderSystem::pixelOffset = -0.5f;
 
 const char* const KRenderSystem::kBuiltInUniformNames[KRenderSystem::kBuiltInUniformCount] = {
-    "kMVPMatrix",     "kModelMatrix",   "kModelViewMatrix", "kProjectionMatrix", "kNormalMatrix",
-    "kWindowParams",  "kTex0Params",    "kTex1Params",      "kTex2Params",       "kTex3Params",
-    "dfSmoothing",    "dfShadowOffset", "dfShadowBlur",     "dfShadowColor",     "dfOutlineColor",
-    "dfOutlineEdgeCenter", "kMatShininess", "kColorMatrix", "kGamma",
+    "kMVPMatrix",   "kModelMatrix",  "kModelViewMatrix", "kProjectionMatrix",   "kNormalMatrix", "kWindowParams",
+    "kTex0Params",  "kTex1Params",   "kTex2Params",      "kTex3Params",         "dfSmoothing",   "dfShadowOffset",
+    "dfShadowBlur", "dfShadowColor", "dfOutlineColor",   "dfOutlineEdgeCenter", "kMatShininess", "kColorMatrix",
+    "kGamma",
 };
 
 namespace {
@@ -49,7 +49,7 @@ KShaderUniform convertConstant(const KShaderUniform& uniform, const std::array<f
     return copy;
 }
 
-} // namespace
+}  // namespace
 
 const uint32_t* KRenderSystem::builtInUniformKeys()
 {

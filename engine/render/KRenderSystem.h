@@ -46,7 +46,7 @@ enum : uint32_t {
 
 // Request flags, set by the window before the device is created.
 enum : uint32_t {
-    K_REQUEST_RENDER_TARGET_TEST = 1, // fail unless a 256 x 256 target can be made
+    K_REQUEST_RENDER_TARGET_TEST = 1,  // fail unless a 256 x 256 target can be made
     K_REQUEST_DEPTH = 2,
 };
 
@@ -103,7 +103,7 @@ struct KRenderSystemFields {
     KString rendererName;
     int32_t requestedColorBits = 16;
     int32_t displayFrequency = 60;
-    int32_t videoMemory = 0; // free video memory in KB at creation
+    int32_t videoMemory = 0;  // free video memory in KB at creation
     uint32_t capabilities = 0;
     KTexture* stageTextures[4] = {nullptr, nullptr, nullptr, nullptr};
 };

@@ -15,10 +15,7 @@ class KRetirePool {
 public:
     static constexpr int32_t kFramesKept = 3;
 
-    KRetirePool()
-    {
-        m_queue.reserve(1024);
-    }
+    KRetirePool() { m_queue.reserve(1024); }
     KRetirePool(const KRetirePool&) = delete;
     KRetirePool& operator=(const KRetirePool&) = delete;
 
@@ -65,7 +62,7 @@ public:
         expired.clear();
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_expired.empty())
-            m_expired.swap(expired); // keep the storage for the next frame
+            m_expired.swap(expired);  // keep the storage for the next frame
     }
 
     // Deletes every queued object at once.

@@ -36,12 +36,11 @@ KShaderUniformDB::UniformMap::value_type* entryWithKey(KShaderProgram* device, u
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 KShaderProgramDeferred::KShaderProgramDeferred(KDeferredRenderer* renderer, KShaderProgram* device)
     : m_device(device), m_renderer(renderer)
-{
-}
+{}
 
 KShaderProgramDeferred::~KShaderProgramDeferred()
 {
@@ -53,7 +52,7 @@ bool KShaderProgramDeferred::execute(KRenderCommand& command, bool skipDrawing)
 {
     auto* device = static_cast<KShaderProgram*>(command.target);
     if (device == nullptr) {
-        command.releasePayload(); // refused; the texts are not kept past the spent command
+        command.releasePayload();  // refused; the texts are not kept past the spent command
         return false;
     }
     bool result = true;
@@ -202,8 +201,7 @@ bool KShaderProgramDeferred::setFloatUniform(const char* name, float x, float y,
     return m_device->setFloatUniform(name, x, y, z, w, type);
 }
 
-bool KShaderProgramDeferred::setIntUniform(const char* name, int32_t i, int32_t j, int32_t k, int32_t l,
-                                           int32_t type)
+bool KShaderProgramDeferred::setIntUniform(const char* name, int32_t i, int32_t j, int32_t k, int32_t l, int32_t type)
 {
     if (!m_device)
         return false;
@@ -249,6 +247,6 @@ bool KShaderProgramDeferred::hasUniform(const char* name)
 
 KShaderUniform& KShaderProgramDeferred::findUniform(const char*)
 {
-    static KShaderUniform empty; // made once, thread-safe
+    static KShaderUniform empty;  // made once, thread-safe
     return empty;
 }

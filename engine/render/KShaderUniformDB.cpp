@@ -58,10 +58,16 @@ const char* intMistyped(int32_t type)
     }
 }
 
-bool isFloatType(int32_t type) { return type >= K_UNIFORM_FLOAT && type <= K_UNIFORM_VEC4F; }
-bool isIntType(int32_t type) { return type >= K_UNIFORM_INTEGER && type <= K_UNIFORM_VEC4B; }
+bool isFloatType(int32_t type)
+{
+    return type >= K_UNIFORM_FLOAT && type <= K_UNIFORM_VEC4F;
+}
+bool isIntType(int32_t type)
+{
+    return type >= K_UNIFORM_INTEGER && type <= K_UNIFORM_VEC4B;
+}
 
-} // namespace
+}  // namespace
 
 uint32_t KShaderUniformDB::hashName(const char* name)
 {

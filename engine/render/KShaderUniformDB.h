@@ -38,7 +38,7 @@ enum : int32_t {
 struct KShaderUniform {
     int32_t type = K_UNIFORM_UNKNOWN;
     int32_t stage = K_UNIFORM_STAGE_NONE;
-    int32_t location = -1; // -1: the device has no such uniform
+    int32_t location = -1;  // -1: the device has no such uniform
     bool set = false;
     uint32_t key = 0;
     // Up to four floats or 32-bit integers in the first 16 bytes, or a whole
@@ -74,17 +74,44 @@ public:
     static uint32_t hashName(const char* name);
 
     bool setUniformFloat(const char* name, float x) { return setFloatUniform(name, x, 0, 0, 0, K_UNIFORM_FLOAT); }
-    bool setUniformVec2f(const char* name, float x, float y) { return setFloatUniform(name, x, y, 0, 0, K_UNIFORM_VEC2F); }
-    bool setUniformVec3f(const char* name, float x, float y, float z) { return setFloatUniform(name, x, y, z, 0, K_UNIFORM_VEC3F); }
-    bool setUniformVec4f(const char* name, float x, float y, float z, float w) { return setFloatUniform(name, x, y, z, w, K_UNIFORM_VEC4F); }
+    bool setUniformVec2f(const char* name, float x, float y)
+    {
+        return setFloatUniform(name, x, y, 0, 0, K_UNIFORM_VEC2F);
+    }
+    bool setUniformVec3f(const char* name, float x, float y, float z)
+    {
+        return setFloatUniform(name, x, y, z, 0, K_UNIFORM_VEC3F);
+    }
+    bool setUniformVec4f(const char* name, float x, float y, float z, float w)
+    {
+        return setFloatUniform(name, x, y, z, w, K_UNIFORM_VEC4F);
+    }
     bool setUniformInt(const char* name, int32_t i) { return setIntUniform(name, i, 0, 0, 0, K_UNIFORM_INTEGER); }
-    bool setUniformVec2i(const char* name, int32_t i, int32_t j) { return setIntUniform(name, i, j, 0, 0, K_UNIFORM_VEC2I); }
-    bool setUniformVec3i(const char* name, int32_t i, int32_t j, int32_t k) { return setIntUniform(name, i, j, k, 0, K_UNIFORM_VEC3I); }
-    bool setUniformVec4i(const char* name, int32_t i, int32_t j, int32_t k, int32_t l) { return setIntUniform(name, i, j, k, l, K_UNIFORM_VEC4I); }
+    bool setUniformVec2i(const char* name, int32_t i, int32_t j)
+    {
+        return setIntUniform(name, i, j, 0, 0, K_UNIFORM_VEC2I);
+    }
+    bool setUniformVec3i(const char* name, int32_t i, int32_t j, int32_t k)
+    {
+        return setIntUniform(name, i, j, k, 0, K_UNIFORM_VEC3I);
+    }
+    bool setUniformVec4i(const char* name, int32_t i, int32_t j, int32_t k, int32_t l)
+    {
+        return setIntUniform(name, i, j, k, l, K_UNIFORM_VEC4I);
+    }
     bool setUniformBool(const char* name, int32_t b) { return setIntUniform(name, b != 0, 0, 0, 0, K_UNIFORM_BOOLEAN); }
-    bool setUniformVec2B(const char* name, int32_t a, int32_t b) { return setIntUniform(name, a != 0, b != 0, 0, 0, K_UNIFORM_VEC2B); }
-    bool setUniformVec3B(const char* name, int32_t a, int32_t b, int32_t c) { return setIntUniform(name, a != 0, b != 0, c != 0, 0, K_UNIFORM_VEC3B); }
-    bool setUniformVec4B(const char* name, int32_t a, int32_t b, int32_t c, int32_t d) { return setIntUniform(name, a != 0, b != 0, c != 0, d != 0, K_UNIFORM_VEC4B); }
+    bool setUniformVec2B(const char* name, int32_t a, int32_t b)
+    {
+        return setIntUniform(name, a != 0, b != 0, 0, 0, K_UNIFORM_VEC2B);
+    }
+    bool setUniformVec3B(const char* name, int32_t a, int32_t b, int32_t c)
+    {
+        return setIntUniform(name, a != 0, b != 0, c != 0, 0, K_UNIFORM_VEC3B);
+    }
+    bool setUniformVec4B(const char* name, int32_t a, int32_t b, int32_t c, int32_t d)
+    {
+        return setIntUniform(name, a != 0, b != 0, c != 0, d != 0, K_UNIFORM_VEC4B);
+    }
 
 protected:
     // The entry of exactly that name, or none.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct KSplice {
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // source rectangle in picture pixels (x2, y2 exclusive)
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // source rectangle in picture pixels (x2, y2 exclusive)
     int32_t texture = 0;                   // texture index 0..31
     float tx = 0, ty = 0;                  // where (x1, y1) lies in that texture, in texels
 };

@@ -12,7 +12,7 @@ uint32_t packerPowerOfTwo(int32_t n)
     return n <= 0 ? 1u : nextPowerOfTwo(static_cast<uint32_t>(n));
 }
 
-} // namespace
+}  // namespace
 
 KSplicePacker& KSplicePacker::instance()
 {
@@ -114,7 +114,7 @@ bool KSplicePacker::pack(int32_t width, int32_t height)
             pieceArea += static_cast<double>(node.width()) * node.height();
         }
         if (n < 0)
-            return true; // every piece is split or placed
+            return true;  // every piece is split or placed
         double slotArea = 0.0;
         for (int32_t i = 0; i < m_slotCount; ++i) {
             const Node& node = m_slots[i];
@@ -189,11 +189,9 @@ bool KSplicePacker::place(int32_t pieceIndex, int32_t slotIndex)
 
     if (!append(f(n.x1), f(n.y1), f(n.x2), f(n.y2), t.texture, f(t.x1 + gl), f(t.y1 + gt)))
         return false;
-    if (n.borderLeft && t.x1 > 0 &&
-        !append(f(n.x1), f(n.y1), f(n.x1 + 1), f(n.y2), t.texture, f(t.x1), f(t.y1 + gt)))
+    if (n.borderLeft && t.x1 > 0 && !append(f(n.x1), f(n.y1), f(n.x1 + 1), f(n.y2), t.texture, f(t.x1), f(t.y1 + gt)))
         return false;
-    if (n.borderTop && t.y1 > 0 &&
-        !append(f(n.x1), f(n.y1), f(n.x2), f(n.y1 + 1), t.texture, f(t.x1 + gl), f(t.y1)))
+    if (n.borderTop && t.y1 > 0 && !append(f(n.x1), f(n.y1), f(n.x2), f(n.y1 + 1), t.texture, f(t.x1 + gl), f(t.y1)))
         return false;
     if (n.borderBottom && n.y2 + t.y1 < m_textureHeight &&
         !append(f(n.x1), f(n.y2 - 1), f(n.x2), f(n.y2), t.texture, f(t.x1 + gl), f(t.y2 - 1)))
@@ -353,7 +351,7 @@ struct HalfPlane {
     }
     KClipPoint cross(const KClipPoint& a, const KClipPoint& b) const
     {
-        if (axis == 1) // horizontal line y = bound
+        if (axis == 1)  // horizontal line y = bound
             return KClipPoint{a.x + (b.x - a.x) * (bound - a.y) / (b.y - a.y), bound};
         return KClipPoint{bound, a.y + (b.y - a.y) * (bound - a.x) / (b.x - a.x)};
     }
@@ -391,7 +389,7 @@ int32_t clipStage(const Tri* in, int32_t count, const HalfPlane& plane, Tri* out
     return produced;
 }
 
-} // namespace
+}  // namespace
 
 int32_t clipTriangleToRect(KClipPoint p0, KClipPoint p1, KClipPoint p2, float x1, float y1, float x2, float y2,
                            KClipPoint* out)

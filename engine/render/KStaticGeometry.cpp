@@ -20,7 +20,7 @@ KBufferRange rangeOf(KBufferObject* buffer, int32_t offset, int32_t size)
     return range;
 }
 
-} // namespace
+}  // namespace
 
 KStaticGeometry::~KStaticGeometry()
 {
@@ -81,8 +81,7 @@ void KStaticGeometry::describeBufferRange(KGeometry& geometry, KBufferObject* ve
             geometry.addStream3fBuffer(rangeOf(normals, 0, normals->getSize()));
         geometry.setIndexBuffer(rangeOf(indices, first * kIndexBytes, count * kIndexBytes));
     } else {
-        geometry.addVertexBuffer(rangeOf(vertices, first * kVertexBytes, count * kVertexBytes), count,
-                                 m_primitiveType);
+        geometry.addVertexBuffer(rangeOf(vertices, first * kVertexBytes, count * kVertexBytes), count, m_primitiveType);
         if (withNormals)
             geometry.addStream3fBuffer(rangeOf(normals, first * kNormalBytes, count * kNormalBytes));
     }

@@ -21,12 +21,11 @@ struct ArrayPayload : KCommandPayload {
     std::vector<uint8_t> bytes;
 };
 
-} // namespace
+}  // namespace
 
 KStaticGeometryDeferred::KStaticGeometryDeferred(KDeferredRenderer* renderer, KStaticGeometry* device)
     : m_renderer(renderer), m_device(device)
-{
-}
+{}
 
 KStaticGeometryDeferred::~KStaticGeometryDeferred()
 {
@@ -46,9 +45,7 @@ bool KStaticGeometryDeferred::execute(KRenderCommand& command, bool)
     const int32_t count = command.args[0];
     bool result = true;
     switch (command.code) {
-    case CODE_SET_VERTICES:
-        device->setVertices(static_cast<const KBatchVertex*>(data), count, command.args[1]);
-        break;
+    case CODE_SET_VERTICES: device->setVertices(static_cast<const KBatchVertex*>(data), count, command.args[1]); break;
     case CODE_UPDATE_VERTICES:
         result = device->updateVertices(static_cast<const KBatchVertex*>(data), count, command.args[1]);
         break;
@@ -95,7 +92,7 @@ size_t bytesOf(int32_t count, size_t each)
 {
     return count > 0 ? static_cast<size_t>(count) * each : 0;
 }
-} // namespace
+}  // namespace
 
 void KStaticGeometryDeferred::setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type)
 {

@@ -77,7 +77,7 @@ KBufferObject* resolve(const KBufferRange& range, bool index)
     return index ? pool->indexBuffer : pool->vertexBuffer;
 }
 
-} // namespace
+}  // namespace
 
 void KVertexCache::init(KBufferObjectAllocator* allocator)
 {
@@ -239,12 +239,39 @@ void KVertexCache::unmapPool(KVertexCachePool* pool)
     }
 }
 
-KVertexCachePool* KVertexCache::currentPool() { return &g_cache.frames[g_cache.currentIndex]; }
-KVertexCachePool* KVertexCache::persistentPool() { return &g_cache.persistent; }
-KVertexCachePool* KVertexCache::framePool(int32_t index) { return &g_cache.frames[index & 1]; }
-int32_t KVertexCache::frameCounter() { return g_cache.frameCounter; }
-int32_t KVertexCache::previousFrameStamp() { return g_cache.previousFrameStamp; }
-int32_t KVertexCache::currentPoolIndex() { return g_cache.currentIndex; }
-int32_t KVertexCache::previousPoolIndex() { return g_cache.previousIndex; }
-int32_t KVertexCache::peakVertexBytes() { return g_cache.peakVertexBytes; }
-int32_t KVertexCache::peakIndexBytes() { return g_cache.peakIndexBytes; }
+KVertexCachePool* KVertexCache::currentPool()
+{
+    return &g_cache.frames[g_cache.currentIndex];
+}
+KVertexCachePool* KVertexCache::persistentPool()
+{
+    return &g_cache.persistent;
+}
+KVertexCachePool* KVertexCache::framePool(int32_t index)
+{
+    return &g_cache.frames[index & 1];
+}
+int32_t KVertexCache::frameCounter()
+{
+    return g_cache.frameCounter;
+}
+int32_t KVertexCache::previousFrameStamp()
+{
+    return g_cache.previousFrameStamp;
+}
+int32_t KVertexCache::currentPoolIndex()
+{
+    return g_cache.currentIndex;
+}
+int32_t KVertexCache::previousPoolIndex()
+{
+    return g_cache.previousIndex;
+}
+int32_t KVertexCache::peakVertexBytes()
+{
+    return g_cache.peakVertexBytes;
+}
+int32_t KVertexCache::peakIndexBytes()
+{
+    return g_cache.peakIndexBytes;
+}

@@ -40,7 +40,7 @@ enum : KPrimitiveType {
     K_PRIMITIVE_TRIANGLE_LIST = 4,
     K_PRIMITIVE_TRIANGLE_STRIP = 5,
     K_PRIMITIVE_TRIANGLE_FAN = 6,
-    K_PRIMITIVE_NONE = 7, // static geometry without vertices
+    K_PRIMITIVE_NONE = 7,  // static geometry without vertices
 };
 
 // Stride in bytes of a stream of the given kind; `fallback` for kinds

@@ -57,8 +57,7 @@ public:
     // Drops the current block, then allocates `count` uninitialised elements
     // with a new count of 1. On allocation failure (or a zero count) the
     // reference stays empty and false is returned.
-    bool Allocate(std::size_t count)
-        requires std::is_array_v<T>
+    bool Allocate(std::size_t count) requires std::is_array_v<T>
     {
         Base::Release();
         if (count == 0)
@@ -84,21 +83,9 @@ public:
 
     Element* Get() const { return this->m_data; }
     explicit operator bool() const { return this->m_data != nullptr; }
-    Element& operator[](std::size_t i) const
-        requires std::is_array_v<T>
-    {
-        return this->m_data[i];
-    }
-    Element* operator->() const
-        requires(!std::is_array_v<T>)
-    {
-        return this->m_data;
-    }
-    Element& operator*() const
-        requires(!std::is_array_v<T>)
-    {
-        return *this->m_data;
-    }
+    Element& operator[](std::size_t i) const requires std::is_array_v<T> { return this->m_data[i]; }
+    Element* operator->() const requires(!std::is_array_v<T>) { return this->m_data; }
+    Element& operator*() const requires(!std::is_array_v<T>) { return *this->m_data; }
     // Number of references sharing the block (0 when empty).
     int UseCount() const { return this->m_count ? this->m_count->load(std::memory_order_relaxed) : 0; }
 
@@ -125,4 +112,4 @@ private:
     }
 };
 
-} // namespace Opal
+}  // namespace Opal

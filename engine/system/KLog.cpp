@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr std::size_t kTextSize = 2048;    // message: at most 2046 bytes + terminator
+constexpr std::size_t kTextSize = 2048;  // message: at most 2046 bytes + terminator
 constexpr std::size_t kMaxMessage = 2046;
-constexpr std::size_t kLineSize = 2060;    // "hh:mm:ss: " + message + "\n"
-constexpr std::size_t kStartupSize = 8192; // lines logged before the file opens
+constexpr std::size_t kLineSize = 2060;     // "hh:mm:ss: " + message + "\n"
+constexpr std::size_t kStartupSize = 8192;  // lines logged before the file opens
 
 // Constant-initialised, so logging works from the first moment of start-up,
 // before any dynamic initialiser has run.
@@ -49,8 +49,8 @@ std::size_t formatLine(char (&line)[kLineSize], const char* message)
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    int n = std::snprintf(line, kLineSize - 1, "%02d:%02d:%02d: %s\n", local.tm_hour, local.tm_min, local.tm_sec,
-                          message);
+    int n =
+        std::snprintf(line, kLineSize - 1, "%02d:%02d:%02d: %s\n", local.tm_hour, local.tm_min, local.tm_sec, message);
     line[kLineSize - 1] = '\0';
     if (n < 0)
         return 0;
@@ -86,9 +86,12 @@ void printLocked(const char* message)
     emitLocked(line, n);
 }
 
-void closeAtExit() { KLog::close(); }
+void closeAtExit()
+{
+    KLog::close();
+}
 
-} // namespace
+}  // namespace
 
 void KLog::printV(const char* format, va_list args)
 {

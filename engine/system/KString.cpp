@@ -23,7 +23,10 @@ constexpr int skipOf(unsigned char c)
 constexpr uint32 kMalformed = 0xFFFFFFFFu;
 constexpr uint32 kPartial = 0xFFFFFFFEu;
 
-unsigned char byteAt(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
+unsigned char byteAt(const char* p, std::size_t i)
+{
+    return static_cast<unsigned char>(p[i]);
+}
 
 // Steps over one character of a zero-terminated text without passing its
 // terminator, even when the lead byte promises more bytes than remain.
@@ -51,13 +54,30 @@ uint32 decodeExtended(const char* p, long maxBytes)
         return c;
     int len;
     uint32 minCode;
-    if (c < 0xC0) return kMalformed;
-    else if (c < 0xE0) { len = 2; c &= 0x1F; minCode = 1u << 7; }
-    else if (c < 0xF0) { len = 3; c &= 0x0F; minCode = 1u << 11; }
-    else if (c < 0xF8) { len = 4; c &= 0x07; minCode = 1u << 16; }
-    else if (c < 0xFC) { len = 5; c &= 0x03; minCode = 1u << 21; }
-    else if (c < 0xFE) { len = 6; c &= 0x01; minCode = 1u << 26; }
-    else return kMalformed;
+    if (c < 0xC0)
+        return kMalformed;
+    else if (c < 0xE0) {
+        len = 2;
+        c &= 0x1F;
+        minCode = 1u << 7;
+    } else if (c < 0xF0) {
+        len = 3;
+        c &= 0x0F;
+        minCode = 1u << 11;
+    } else if (c < 0xF8) {
+        len = 4;
+        c &= 0x07;
+        minCode = 1u << 16;
+    } else if (c < 0xFC) {
+        len = 5;
+        c &= 0x03;
+        minCode = 1u << 21;
+    } else if (c < 0xFE) {
+        len = 6;
+        c &= 0x01;
+        minCode = 1u << 26;
+    } else
+        return kMalformed;
 
     if (maxBytes >= 0 && len > maxBytes) {
         for (long i = 1; i < maxBytes; ++i)
@@ -74,13 +94,16 @@ uint32 decodeExtended(const char* p, long maxBytes)
     return c < minCode ? kMalformed : c;
 }
 
-bool isUnicodeScalar(uint32 c) { return c < 0x110000 && !(c >= 0xD800 && c < 0xE000); }
+bool isUnicodeScalar(uint32 c)
+{
+    return c < 0x110000 && !(c >= 0xD800 && c < 0xE000);
+}
 
 uint32 lookupCase(const unicode_tables::CaseMapping* table, std::size_t count, uint32 c)
 {
     const unicode_tables::CaseMapping* end = table + count;
-    const unicode_tables::CaseMapping* it = std::lower_bound(
-        table, end, c, [](const unicode_tables::CaseMapping& m, uint32 v) { return m.from < v; });
+    const unicode_tables::CaseMapping* it =
+        std::lower_bound(table, end, c, [](const unicode_tables::CaseMapping& m, uint32 v) { return m.from < v; });
     return (it != end && it->from == c) ? it->to : c;
 }
 
@@ -97,8 +120,7 @@ T* mallocCopy(const T* data, std::size_t count)
 
 // Converts a character range [start, start+count) to byte offsets; a start
 // past the end throws, a count past the end is cut at the end.
-void charRangeToBytes(const std::string& s, uint32 start, uint32 count, std::size_t& byteStart,
-                      std::size_t& byteCount)
+void charRangeToBytes(const std::string& s, uint32 start, uint32 count, std::size_t& byteStart, std::size_t& byteCount)
 {
     uint32 b = KString::charToByteOffset(s.data(), start, s.size());
     if (b == KString::npos)
@@ -108,22 +130,39 @@ void charRangeToBytes(const std::string& s, uint32 start, uint32 count, std::siz
     byteCount = (e == KString::npos) ? s.size() - b : e;
 }
 
-} // namespace
+}  // namespace
 
 // --- code-point primitives ---------------------------------------------------
 
-int KString::charBytes(unsigned char lead) { return skipOf(lead); }
+int KString::charBytes(unsigned char lead)
+{
+    return skipOf(lead);
+}
 
 int KString::encodeUtf8(uint32 c, char* out)
 {
     int len;
     unsigned char first;
-    if (c < 0x80) { first = 0; len = 1; }
-    else if (c < 0x800) { first = 0xC0; len = 2; }
-    else if (c < 0x10000) { first = 0xE0; len = 3; }
-    else if (c < 0x200000) { first = 0xF0; len = 4; }
-    else if (c < 0x4000000) { first = 0xF8; len = 5; }
-    else { first = 0xFC; len = 6; c &= 0x7FFFFFFF; }
+    if (c < 0x80) {
+        first = 0;
+        len = 1;
+    } else if (c < 0x800) {
+        first = 0xC0;
+        len = 2;
+    } else if (c < 0x10000) {
+        first = 0xE0;
+        len = 3;
+    } else if (c < 0x200000) {
+        first = 0xF0;
+        len = 4;
+    } else if (c < 0x4000000) {
+        first = 0xF8;
+        len = 5;
+    } else {
+        first = 0xFC;
+        len = 6;
+        c &= 0x7FFFFFFF;
+    }
     if (out != nullptr) {
         for (int i = len - 1; i > 0; --i) {
             out[i] = static_cast<char>((c & 0x3F) | 0x80);
@@ -205,7 +244,8 @@ long KString::countChars(const char* from, const char* to)
 
 char16_t* KString::utf8ToUtf16(const char* s, long len, long* written)
 {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     if (s == nullptr)
         return nullptr;
     std::u16string out;
@@ -223,13 +263,15 @@ char16_t* KString::utf8ToUtf16(const char* s, long len, long* written)
         }
         p += skipOf(byteAt(p, 0));
     }
-    if (written) *written = static_cast<long>(out.size());
+    if (written)
+        *written = static_cast<long>(out.size());
     return mallocCopy(out.data(), out.size());
 }
 
 char* KString::utf16ToUtf8(const char16_t* s, long len, long* written)
 {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     if (s == nullptr)
         return nullptr;
     std::string out;
@@ -247,13 +289,15 @@ char* KString::utf16ToUtf8(const char16_t* s, long len, long* written)
         }
         out.append(buf, encodeUtf8(c, buf));
     }
-    if (written) *written = static_cast<long>(out.size());
+    if (written)
+        *written = static_cast<long>(out.size());
     return mallocCopy(out.data(), out.size());
 }
 
 uint32* KString::utf8ToUtf32(const char* s, long len, long* written)
 {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     if (s == nullptr)
         return nullptr;
     std::basic_string<uint32> out;
@@ -268,7 +312,8 @@ uint32* KString::utf8ToUtf32(const char* s, long len, long* written)
             out.push_back(decodeUtf8Unchecked(p));
         p = nextCharBounded(p);
     }
-    if (written) *written = static_cast<long>(out.size());
+    if (written)
+        *written = static_cast<long>(out.size());
     return mallocCopy(out.data(), out.size());
 }
 
@@ -481,7 +526,10 @@ KString KString::formatV(const char* format, va_list args)
 
 // --- access ------------------------------------------------------------------
 
-uint32 KString::length() const { return byteToCharIndex(*this, static_cast<uint32>(size())); }
+uint32 KString::length() const
+{
+    return byteToCharIndex(*this, static_cast<uint32>(size()));
+}
 
 uint32 KString::charAt(uint32 index) const
 {
@@ -537,9 +585,15 @@ uint32 KString::find(const KString& what, uint32 start) const
     return r == std::string::npos ? npos : byteToCharIndex(*this, static_cast<uint32>(r));
 }
 
-uint32 KString::find(const char* what, uint32 start) const { return find(KString(what), start); }
+uint32 KString::find(const char* what, uint32 start) const
+{
+    return find(KString(what), start);
+}
 
-uint32 KString::find(char c, uint32 start) const { return find(KString(&c, 1), start); }
+uint32 KString::find(char c, uint32 start) const
+{
+    return find(KString(&c, 1), start);
+}
 
 uint32 KString::find(uint32 codepoint, uint32 start) const
 {
@@ -578,14 +632,17 @@ uint32 findCharFrom(const KString& s, uint32 start, Match match)
     return KString::npos;
 }
 
-} // namespace
+}  // namespace
 
 uint32 KString::findFirstOf(const KString& set, uint32 start) const
 {
     return findCharFrom(*this, start, [&](uint32 c) { return containsCodepoint(set, c); });
 }
 
-uint32 KString::findFirstOf(const char* set, uint32 start) const { return findFirstOf(KString(set), start); }
+uint32 KString::findFirstOf(const char* set, uint32 start) const
+{
+    return findFirstOf(KString(set), start);
+}
 
 uint32 KString::findFirstNotOf(const KString& set, uint32 start) const
 {
@@ -615,7 +672,10 @@ KString& KString::replace(uint32 start, uint32 count, const KString& with)
     return *this;
 }
 
-KString& KString::replace(uint32 start, uint32 count, const char* with) { return replace(start, count, KString(with)); }
+KString& KString::replace(uint32 start, uint32 count, const char* with)
+{
+    return replace(start, count, KString(with));
+}
 
 KString& KString::replaceAll(const KString& what, const KString& with)
 {
@@ -658,8 +718,10 @@ int KString::compareNoCase(const char* a, const char* b)
 {
     if (a == b)
         return 0;
-    if (a == nullptr) a = "";
-    if (b == nullptr) b = "";
+    if (a == nullptr)
+        a = "";
+    if (b == nullptr)
+        b = "";
     while (*a != '\0' && *b != '\0') {
         uint32 ca = decodeUtf8(a), cb = decodeUtf8(b);
         if (ca != cb) {
@@ -674,11 +736,20 @@ int KString::compareNoCase(const char* a, const char* b)
     return byteAt(a, 0) - byteAt(b, 0);
 }
 
-int KString::compareNoCase(const KString& a, const KString& b) { return compareNoCase(a.c_str(), b.c_str()); }
+int KString::compareNoCase(const KString& a, const KString& b)
+{
+    return compareNoCase(a.c_str(), b.c_str());
+}
 
-int KString::compareNoCase(const KString& other) const { return compareNoCase(c_str(), other.c_str()); }
+int KString::compareNoCase(const KString& other) const
+{
+    return compareNoCase(c_str(), other.c_str());
+}
 
-int KString::compareNoCase(const char* other) const { return compareNoCase(c_str(), other); }
+int KString::compareNoCase(const char* other) const
+{
+    return compareNoCase(c_str(), other);
+}
 
 // --- case, trimming, numbers -------------------------------------------------
 
@@ -701,11 +772,17 @@ KString mapCase(const KString& s, uint32 (*map)(uint32))
     return out;
 }
 
-} // namespace
+}  // namespace
 
-KString KString::toLower() const { return mapCase(*this, &KString::toLowerCodepoint); }
+KString KString::toLower() const
+{
+    return mapCase(*this, &KString::toLowerCodepoint);
+}
 
-KString KString::toUpper() const { return mapCase(*this, &KString::toUpperCodepoint); }
+KString KString::toUpper() const
+{
+    return mapCase(*this, &KString::toUpperCodepoint);
+}
 
 KString KString::trim() const
 {

@@ -63,9 +63,9 @@ public:
     static KString formatV(const char* format, va_list args);
 
     // --- access -----------------------------------------------------------
-    uint32 length() const;                   // characters
-    uint32 charAt(uint32 index) const;       // caller keeps index < length()
-    uint32 at(uint32 index) const;           // throws out_of_range when outside
+    uint32 length() const;              // characters
+    uint32 charAt(uint32 index) const;  // caller keeps index < length()
+    uint32 at(uint32 index) const;      // throws out_of_range when outside
     char* begin() { return data(); }
     char* end() { return data() + size(); }
     const char* begin() const { return data(); }

@@ -37,4 +37,4 @@ protected:
     std::atomic<int>* m_count = nullptr;
 };
 
-} // namespace Opal
+}  // namespace Opal

@@ -4,6 +4,9 @@
 
 namespace Opal {
 
-int StringCompare(const char* a, const char* b) { return KString::compareNoCaseAscii(a, b); }
+int StringCompare(const char* a, const char* b)
+{
+    return KString::compareNoCaseAscii(a, b);
+}
 
-} // namespace Opal
+}  // namespace Opal

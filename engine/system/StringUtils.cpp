@@ -18,15 +18,20 @@ std::size_t appendChar(KString& out, const KString& text, std::size_t at)
     return n;
 }
 
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Decimal conversion like atoi, but a value outside int is clamped rather
 // than overflowing.
 int parseDecimal(const char* p)
 {
     long long v = std::strtoll(p, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -51,7 +56,7 @@ KString escapeQuotesOnly(const KString& text, char quote)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatString(const char* format, ...)
 {
@@ -160,15 +165,36 @@ KString UnescapeString(const KString& text)
         }
         escape = false;
         switch (c) {
-        case '"': case '\'': case '/': case '\\': out += c; ++p; break;
-        case 'b': out += '\b'; ++p; break;
-        case 'f': out += '\f'; ++p; break;
-        case 'n': out += '\n'; ++p; break;
-        case 'r': out += '\r'; ++p; break;
-        case 't': out += '\t'; ++p; break;
+        case '"':
+        case '\'':
+        case '/':
+        case '\\':
+            out += c;
+            ++p;
+            break;
+        case 'b':
+            out += '\b';
+            ++p;
+            break;
+        case 'f':
+            out += '\f';
+            ++p;
+            break;
+        case 'n':
+            out += '\n';
+            ++p;
+            break;
+        case 'r':
+            out += '\r';
+            ++p;
+            break;
+        case 't':
+            out += '\t';
+            ++p;
+            break;
         case 'u':
-            if (p + 4 < text.size() && isHexDigit(text[p + 1]) && isHexDigit(text[p + 2]) &&
-                isHexDigit(text[p + 3]) && isHexDigit(text[p + 4])) {
+            if (p + 4 < text.size() && isHexDigit(text[p + 1]) && isHexDigit(text[p + 2]) && isHexDigit(text[p + 3]) &&
+                isHexDigit(text[p + 4])) {
                 out += static_cast<uint32>(std::strtoul(text.substr(p + 1, 4).c_str(), nullptr, 16));
                 p += 5;
                 break;
@@ -302,4 +328,4 @@ KString EncodeXmlEntities(const KString& text)
     return out;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -22,4 +22,4 @@ KString EscapeIfNeeded(const KString& text, char quote);
 KString DecodeXmlEntities(const KString& text);
 KString EncodeXmlEntities(const KString& text);
 
-} // namespace Opal
+}  // namespace Opal

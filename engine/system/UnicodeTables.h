@@ -20,4 +20,4 @@ extern const std::size_t toUpperCount;
 extern const std::uint32_t spaces[];
 extern const std::size_t spacesCount;
 
-} // namespace unicode_tables
+}  // namespace unicode_tables

@@ -8,8 +8,7 @@ thread_local bool t_isBackgroundWorker = false;
 
 BackgroundTaskWorkerThread::BackgroundTaskWorkerThread(BackgroundTaskQueue* queue)
     : KSysWorkerThread("BackgroundTaskWorkerThread"), m_queue(queue)
-{
-}
+{}
 
 BackgroundTaskWorkerThread::~BackgroundTaskWorkerThread()
 {
@@ -77,8 +76,9 @@ void BackgroundTaskQueue::Start(int workerCount)
     for (int i = 0; i < workerCount; ++i) {
         auto* worker = new BackgroundTaskWorkerThread(this);
         m_workers[static_cast<std::size_t>(i)].reset(worker);
-        const char label[] = {'B', 'a', 'c', 'k', 'g', 'r', 'o', 'u', 'n', 'd', 'T', 'a', 's', 'k',
-                              'W', 'o', 'r', 'k', 'e', 'r', '_', static_cast<char>('1' + i), '\0'};
+        const char label[] = {'B', 'a', 'c', 'k', 'g', 'r', 'o', 'u', 'n', 'd', 'T',
+                              'a', 's', 'k', 'W', 'o', 'r', 'k', 'e', 'r', '_', static_cast<char>('1' + i),
+                              '\0'};
         worker->start(label);
     }
 }

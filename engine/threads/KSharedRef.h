@@ -34,7 +34,7 @@ public:
             KSysLockGuard guard(&m_lock);
             ControlBlock* previous = m_block;
             m_block = block;
-            if (previous) // another thread filled this holder meanwhile
+            if (previous)  // another thread filled this holder meanwhile
                 releaseBlock(previous);
         }
         return *this;
@@ -100,10 +100,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
 
 private:
-    static ControlBlock* makeBlock(T* object)
-    {
-        return object ? new ControlBlock{{}, 1, object} : nullptr;
-    }
+    static ControlBlock* makeBlock(T* object) { return object ? new ControlBlock{{}, 1, object} : nullptr; }
 
     // Drops one unit of `block`; at zero deletes the object, then the block.
     static void releaseBlock(ControlBlock* block)

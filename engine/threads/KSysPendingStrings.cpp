@@ -18,7 +18,7 @@ PendingStrings& pending()
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 bool KSysPendingStrings::hasPending()
 {

@@ -36,7 +36,7 @@ void applyNice(pid_t tid, int priority)
                     std::strerror(errno));
 }
 
-} // namespace
+}  // namespace
 
 KSysThread::KSysThread() : m_state(std::make_shared<State>()) {}
 
@@ -45,7 +45,7 @@ KSysThread::~KSysThread()
     waitForEnd();
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->thread.joinable())
-        m_state->thread.detach(); // deleted by its own thread
+        m_state->thread.detach();  // deleted by its own thread
 }
 
 bool KSysThread::start(Entry entry, void* argument, std::uint32_t value)
@@ -151,6 +151,5 @@ void KSystem::sleep(int milliseconds)
     if (milliseconds <= 0)
         return;
     timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }

@@ -47,4 +47,4 @@ private:
 namespace KSystem {
 // Suspends the calling thread for the given milliseconds (nothing for <= 0).
 void sleep(int milliseconds);
-}
+}  // namespace KSystem

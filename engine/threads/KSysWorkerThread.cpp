@@ -22,7 +22,7 @@ void KSysWorkerThread::stopAndWaitForEnd()
 bool KSysWorkerThread::start(const char*)
 {
     if (m_started.load() || m_thread)
-        return false; // a worker is never restarted
+        return false;  // a worker is never restarted
     m_loopMode = true;
     m_thread = new KSysThread;
     m_started.store(true);
@@ -68,7 +68,7 @@ void KSysWorkerThread::threadMain()
         }
     } catch (...) {
         KLog::print("Fatal error in _thread %s", m_name.c_str());
-        throw; // leaves the thread function: the process ends
+        throw;  // leaves the thread function: the process ends
     }
     m_started.store(false);
     m_idleEvent.set();

@@ -57,7 +57,7 @@ private:
     bool m_loopMode = true;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopRequested{false};
-    bool m_workPending = false; // under m_stateLock
+    bool m_workPending = false;  // under m_stateLock
     KSysEvent m_idleEvent;
     KSysEvent m_wakeEvent;
     KSysLock m_stateLock;

@@ -66,4 +66,4 @@ void RunnableTaskBase::Execute()
     }
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -135,4 +135,4 @@ auto MakeContinuation(RunnableTask<R, FirstF>* first, F function, int queueKind 
     return new ContinuationTask<R, F>(first, std::move(function), queueKind);
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -98,7 +98,7 @@ RunnableTaskBase* RunnableTaskQueue::PopFront()
     return task;
 }
 
-} // namespace Opal
+}  // namespace Opal
 
 void ConcurrentRunnableTaskQueue::CancelAll()
 {

@@ -49,7 +49,7 @@ protected:
     bool m_accepting = false;
 };
 
-} // namespace Opal
+}  // namespace Opal
 
 // A task queue whose every operation runs under its own re-entrant lock, so a
 // task run by `RunSome` may push to the same queue.

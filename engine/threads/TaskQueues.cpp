@@ -37,7 +37,7 @@ TaskQueueState& state()
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 void KSystem::postMainThreadTask(Opal::RunnableTaskBase* task)
 {
@@ -48,7 +48,7 @@ void KSystem::postMainThreadTask(Opal::RunnableTaskBase* task)
 void KSystem::postBackgroundTask(Opal::RunnableTaskBase* task)
 {
     if (task)
-        state().backgroundQueue.Push(task); // wakes every worker
+        state().backgroundQueue.Push(task);  // wakes every worker
 }
 
 void KSystem::pumpMainThreadTasks()
@@ -63,7 +63,7 @@ void KSystem::pumpMainThreadTasks()
 
     uint32_t (*clock)() = s.clock.load();
     const uint32_t start = clock();
-    s.mainQueue.RunSome(s.budget.load()); // under the queue's lock
+    s.mainQueue.RunSome(s.budget.load());  // under the queue's lock
     const uint32_t elapsed = clock() - start;
 
     int budget = s.budget.load();

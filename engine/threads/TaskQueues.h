@@ -45,4 +45,4 @@ void setTaskPumpClock(uint32_t (*clock)());
 // Forgets the pumping thread and resets the budget, as at process start.
 void resetMainThreadTaskPump();
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -11,16 +11,23 @@ namespace {
 constexpr std::array<int16_t, 101> kVirtualKeys = [] {
     std::array<int16_t, 101> t{};
     const int16_t head[] = {37, 38, 40, 39, 32, 16, 16, 13, 17, 17};
-    for (int i = 0; i < 10; ++i) t[i] = head[i];
-    for (int i = 0; i < 12; ++i) t[10 + i] = static_cast<int16_t>(112 + i); // F1-F12
-    t[22] = 8; t[23] = 9; t[24] = 27;
-    for (int i = 0; i < 26; ++i) t[25 + i] = static_cast<int16_t>('A' + i);
-    for (int i = 0; i < 10; ++i) t[51 + i] = static_cast<int16_t>('0' + i);
-    for (int i = 0; i < 10; ++i) t[61 + i] = static_cast<int16_t>(96 + i);
-    const int16_t tail[] = {106, 107, 109, 110, 111, 12, 18, 91, 92, 144, 145,
-                            186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222,
-                            35, 36, 46, 45, 44, 33, 34, -1};
-    for (int i = 0; i < 30; ++i) t[71 + i] = tail[i];
+    for (int i = 0; i < 10; ++i)
+        t[i] = head[i];
+    for (int i = 0; i < 12; ++i)
+        t[10 + i] = static_cast<int16_t>(112 + i);  // F1-F12
+    t[22] = 8;
+    t[23] = 9;
+    t[24] = 27;
+    for (int i = 0; i < 26; ++i)
+        t[25 + i] = static_cast<int16_t>('A' + i);
+    for (int i = 0; i < 10; ++i)
+        t[51 + i] = static_cast<int16_t>('0' + i);
+    for (int i = 0; i < 10; ++i)
+        t[61 + i] = static_cast<int16_t>(96 + i);
+    const int16_t tail[] = {106, 107, 109, 110, 111, 12,  18,  91, 92, 144, 145, 186, 187, 188, 189,
+                            190, 191, 192, 219, 220, 221, 222, 35, 36, 46,  45,  44,  33,  34,  -1};
+    for (int i = 0; i < 30; ++i)
+        t[71 + i] = tail[i];
     return t;
 }();
 
@@ -36,7 +43,7 @@ void fillKeyMap()
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -69,4 +76,4 @@ bool isKeyDown(KKeyCode code)
     return KPlatform::isVirtualKeyDown(static_cast<uint32_t>(vk));
 }
 
-} // namespace KSystem
+}  // namespace KSystem

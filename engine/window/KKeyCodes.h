@@ -20,4 +20,4 @@ KKeyCode virtualKeyToKeyCode(uint32_t virtualKey);
 // Whether the code's key is held now; never for 100 or above.
 bool isKeyDown(KKeyCode code);
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<KSystem::KMessageBoxPresenter> g_presenter{&KPlatform::showMessageBox};
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -19,8 +19,8 @@ void setMessageBoxPresenter(KMessageBoxPresenter presenter)
     g_presenter = presenter ? presenter : &KPlatform::showMessageBox;
 }
 
-int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text,
-                   const char* firstLabel, const char* secondLabel, const char* thirdLabel)
+int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text, const char* firstLabel,
+                   const char* secondLabel, const char* thirdLabel)
 {
     const char* given[3] = {firstLabel ? firstLabel : "", secondLabel, thirdLabel};
     const char* labels[3] = {};
@@ -55,4 +55,4 @@ int showMessageBox(KMessageBoxListener* listener, const char* title, const char*
     return result;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -17,8 +17,8 @@ namespace KSystem {
 // shown. Enter presses the first button, Escape the second (when given). A
 // missing label leaves its button out; the others keep their results. The
 // listener, when given, receives the result.
-int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text,
-                   const char* firstLabel, const char* secondLabel, const char* thirdLabel);
+int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text, const char* firstLabel,
+                   const char* secondLabel, const char* thirdLabel);
 
 // What shows the dialog: (title, text, labels, count) -> the index of the
 // pressed label, -1 when closed without a button, -2 when it could not be
@@ -26,4 +26,4 @@ int showMessageBox(KMessageBoxListener* listener, const char* title, const char*
 using KMessageBoxPresenter = int (*)(const char*, const char*, const char* const*, int);
 void setMessageBoxPresenter(KMessageBoxPresenter presenter);
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -27,7 +27,7 @@ Opal::RectD toRect(const KPlatform::Rect& r)
     return Opal::RectD(r.x, r.y, r.width, r.height);
 }
 
-} // namespace
+}  // namespace
 
 Opal::RectD fitRectToArea(const Opal::RectD& rect, const Opal::RectD& area, uint32_t flags)
 {
@@ -69,8 +69,7 @@ int nearestMonitor(const Opal::RectD& rect, const std::vector<KMonitorArea>& mon
     return best;
 }
 
-Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors,
-                              uint32_t flags)
+Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors, uint32_t flags)
 {
     int index = nearestMonitor(rect, monitors);
     if (index < 0)
@@ -108,4 +107,4 @@ bool fitWindowToMonitor(KWindow* window, uint32_t flags)
     return window->fitToMonitor(flags);
 }
 
-} // namespace KSystem
+}  // namespace KSystem

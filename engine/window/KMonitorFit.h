@@ -11,9 +11,9 @@
 class KWindow;
 
 enum : uint32_t {
-    K_FIT_CENTER = 1,   // centre in the area (else move as little as possible)
-    K_FIT_WORKAREA = 2, // the work area, without panels (else the full area)
-    K_FIT_SHRINK = 4,   // shrink a rectangle larger than the area, keeping its aspect
+    K_FIT_CENTER = 1,    // centre in the area (else move as little as possible)
+    K_FIT_WORKAREA = 2,  // the work area, without panels (else the full area)
+    K_FIT_SHRINK = 4,    // shrink a rectangle larger than the area, keeping its aspect
 };
 
 struct KMonitorArea {
@@ -28,8 +28,7 @@ Opal::RectD fitRectToArea(const Opal::RectD& rect, const Opal::RectD& area, uint
 int nearestMonitor(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors);
 // The rule against the nearest of the given monitors; the rectangle unchanged
 // without monitors.
-Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors,
-                              uint32_t flags);
+Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonitorArea>& monitors, uint32_t flags);
 
 namespace KSystem {
 
@@ -40,4 +39,4 @@ Opal::RectD fitRectToMonitor(const Opal::RectD& rect, uint32_t flags);
 // K_FIT_SHRINK. False without a window.
 bool fitWindowToMonitor(KWindow* window, uint32_t flags);
 
-} // namespace KSystem
+}  // namespace KSystem

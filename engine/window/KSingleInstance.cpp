@@ -48,8 +48,8 @@ std::string fileStem(const std::string& name)
 {
     std::string stem;
     for (unsigned char c : name) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '.' || c == '_' || c == '-';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '_' || c == '-';
         stem += plain ? static_cast<char>(c) : '_';
     }
     if (stem.size() > 48) {
@@ -123,7 +123,7 @@ bool isRaiseRequest(int fd)
            std::memcmp(buffer, kRaiseMessage, sizeof kRaiseMessage - 1) == 0;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -137,7 +137,7 @@ bool activateExistingInstance(const char* appName)
     if (g_className.size() > 255)
         g_className.resize(255);
     if (g_lockFd >= 0)
-        return false; // this process is the first instance already
+        return false;  // this process is the first instance already
 
     const std::string folder = runtimeFolder();
     if (folder.empty())
@@ -199,4 +199,4 @@ void releaseSingleInstance()
     g_className.clear();
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -25,4 +25,4 @@ bool pollActivationRequest();
 // Closes the lock and the socket (and removes the socket's file).
 void releaseSingleInstance();
 
-} // namespace KSystem
+}  // namespace KSystem

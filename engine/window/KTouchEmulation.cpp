@@ -46,7 +46,7 @@ std::atomic<bool> g_touchMode{false};
 std::atomic<int32_t> g_touchX{kAway};
 std::atomic<int32_t> g_touchY{kAway};
 
-} // namespace
+}  // namespace
 
 void KTouchEmulator::sendRelease(int32_t x, int32_t y, const KWindowEventHandler& handler)
 {
@@ -54,8 +54,7 @@ void KTouchEmulator::sendRelease(int32_t x, int32_t y, const KWindowEventHandler
     send(handler, mouseEvent(K_EVENT_MOUSEMOVE, kAway, kAway));
 }
 
-void KTouchEmulator::translate(KWindowEvent* e, uint32_t now, int32_t w, int32_t h,
-                               const KWindowEventHandler& handler)
+void KTouchEmulator::translate(KWindowEvent* e, uint32_t now, int32_t w, int32_t h, const KWindowEventHandler& handler)
 {
     switch (e->type) {
     case K_EVENT_MOUSEMOVE:
@@ -108,8 +107,7 @@ void KTouchEmulator::translate(KWindowEvent* e, uint32_t now, int32_t w, int32_t
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -215,4 +213,4 @@ int32_t getMouseY()
     return y;
 }
 
-} // namespace KSystem
+}  // namespace KSystem

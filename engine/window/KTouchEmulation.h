@@ -56,4 +56,4 @@ void setTouchMouse(int32_t x, int32_t y, int32_t phase);
 int32_t getMouseX();
 int32_t getMouseY();
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -24,9 +24,9 @@ enum : KKeyCode {
     K_VK_BACK = 22,
     K_VK_TAB = 23,
     K_VK_ESCAPE = 24,
-    K_VK_A = 25,   // A-Z: 25-50
-    K_VK_0 = 51,   // 0-9: 51-60
-    K_VK_NUMPAD0 = 61, // pad 0-9: 61-70
+    K_VK_A = 25,        // A-Z: 25-50
+    K_VK_0 = 51,        // 0-9: 51-60
+    K_VK_NUMPAD0 = 61,  // pad 0-9: 61-70
     K_VK_MULTIPLY = 71,
     K_VK_ADD = 72,
     K_VK_SUBTRACT = 73,
@@ -38,8 +38,8 @@ enum : KKeyCode {
     K_VK_RWIN = 79,
     K_VK_NUMLOCK = 80,
     K_VK_SCROLL = 81,
-    K_VK_OEM_1 = 82,     // ; = , - . / `  : 82-88
-    K_VK_OEM_4 = 89,     // [ \ ] '        : 89-92
+    K_VK_OEM_1 = 82,  // ; = , - . / `  : 82-88
+    K_VK_OEM_4 = 89,  // [ \ ] '        : 89-92
     K_VK_END = 93,
     K_VK_HOME = 94,
     K_VK_DEL = 95,
@@ -56,7 +56,7 @@ enum : KWindowEventType {
     K_EVENT_MOUSEMOVE = 1,
     K_EVENT_MOUSEUP = 2,
     K_EVENT_MOUSEDOWN = 3,
-    K_EVENT_CHAR = 5,       // a character below 256, sent before K_EVENT_UNICHAR
+    K_EVENT_CHAR = 5,  // a character below 256, sent before K_EVENT_UNICHAR
     K_EVENT_KEYDOWN = 6,
     K_EVENT_KEYUP = 7,
     K_EVENT_DBLCLICK = 8,
@@ -64,7 +64,7 @@ enum : KWindowEventType {
     K_EVENT_CONTEXTMENU = 12,
     K_EVENT_ACTIVATED = 13,
     K_EVENT_DEACTIVATED = 14,
-    K_EVENT_UNICHAR = 50,   // one UTF-16 unit
+    K_EVENT_UNICHAR = 50,  // one UTF-16 unit
     K_EVENT_TOUCH = 100,
     K_EVENT_LOW_MEMORY = 102,
     K_EVENT_BACK_REQUEST = 104,
@@ -79,21 +79,21 @@ enum : int32_t { K_TOUCH_BEGAN = 0, K_TOUCH_MOVED = 1, K_TOUCH_ENDED = 2 };
 
 struct KWindowEvent {
     KWindowEventType type = K_EVENT_NONE;
-    int32_t x = 0;             // cursor position in client pixels (300/301: new client size)
+    int32_t x = 0;  // cursor position in client pixels (300/301: new client size)
     int32_t y = 0;
-    int32_t button = 0;        // 1 left, 2 right, 3 middle
-    int32_t wheelDelta = 0;    // 120 per notch
-    uint8_t keyByte = 0;       // 5: the character; 6: the scan code; 7: the virtual key's low byte
-    int32_t character = 0;     // 50: one UTF-16 unit
+    int32_t button = 0;      // 1 left, 2 right, 3 middle
+    int32_t wheelDelta = 0;  // 120 per notch
+    uint8_t keyByte = 0;     // 5: the character; 6: the scan code; 7: the virtual key's low byte
+    int32_t character = 0;   // 50: one UTF-16 unit
     KKeyCode keyCode = K_VK_NONE;
-    int32_t virtualKey = 0;    // 6, 7
-    int32_t modifiers = 0;     // never set by the window
+    int32_t virtualKey = 0;  // 6, 7
+    int32_t modifiers = 0;   // never set by the window
     int32_t touchPhase = 0;
     int32_t touchDown = 0;
     int32_t touchIndex = 0;
     int32_t touchCount = 0;
     int32_t reserved0 = 0;
-    int32_t time = 0;          // KSystem::getMilliseconds for moves, presses and touches
+    int32_t time = 0;  // KSystem::getMilliseconds for moves, presses and touches
     int32_t touchX = 0;
     int32_t touchY = 0;
     int32_t windowWidth = 0;

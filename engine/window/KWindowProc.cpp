@@ -7,14 +7,20 @@ namespace {
 int32_t buttonOf(uint32_t message)
 {
     switch (message) {
-    case KWM_LBUTTONDOWN: case KWM_LBUTTONUP: case KWM_LBUTTONDBLCLK: return 1;
-    case KWM_RBUTTONDOWN: case KWM_RBUTTONUP: case KWM_RBUTTONDBLCLK: return 2;
-    case KWM_MBUTTONDOWN: case KWM_MBUTTONUP: case KWM_MBUTTONDBLCLK: return 3;
+    case KWM_LBUTTONDOWN:
+    case KWM_LBUTTONUP:
+    case KWM_LBUTTONDBLCLK: return 1;
+    case KWM_RBUTTONDOWN:
+    case KWM_RBUTTONUP:
+    case KWM_RBUTTONDBLCLK: return 2;
+    case KWM_MBUTTONDOWN:
+    case KWM_MBUTTONUP:
+    case KWM_MBUTTONDBLCLK: return 3;
     default: return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
 KWindowEvent makeWindowEvent(const KWindowMessage& m)
 {
@@ -24,18 +30,22 @@ KWindowEvent makeWindowEvent(const KWindowMessage& m)
     e.y = static_cast<int16_t>(m.y);
     e.messageParam = m.lParam;
     switch (m.message) {
-    case KWM_MOUSEMOVE:
-        e.type = K_EVENT_MOUSEMOVE;
-        break;
-    case KWM_LBUTTONDOWN: case KWM_RBUTTONDOWN: case KWM_MBUTTONDOWN:
+    case KWM_MOUSEMOVE: e.type = K_EVENT_MOUSEMOVE; break;
+    case KWM_LBUTTONDOWN:
+    case KWM_RBUTTONDOWN:
+    case KWM_MBUTTONDOWN:
         e.type = K_EVENT_MOUSEDOWN;
         e.button = buttonOf(m.message);
         break;
-    case KWM_LBUTTONUP: case KWM_RBUTTONUP: case KWM_MBUTTONUP:
+    case KWM_LBUTTONUP:
+    case KWM_RBUTTONUP:
+    case KWM_MBUTTONUP:
         e.type = K_EVENT_MOUSEUP;
         e.button = buttonOf(m.message);
         break;
-    case KWM_LBUTTONDBLCLK: case KWM_RBUTTONDBLCLK: case KWM_MBUTTONDBLCLK:
+    case KWM_LBUTTONDBLCLK:
+    case KWM_RBUTTONDBLCLK:
+    case KWM_MBUTTONDBLCLK:
         e.type = K_EVENT_DBLCLICK;
         e.button = buttonOf(m.message);
         break;
@@ -43,15 +53,9 @@ KWindowEvent makeWindowEvent(const KWindowMessage& m)
         e.type = K_EVENT_WHEEL;
         e.wheelDelta = static_cast<int16_t>(static_cast<uint16_t>(m.wParam >> 16));
         break;
-    case KWM_CONTEXTMENU:
-        e.type = K_EVENT_CONTEXTMENU;
-        break;
-    case KWM_ACTIVATE:
-        e.type = (m.wParam & 0xFFFF) != KWA_INACTIVE ? K_EVENT_ACTIVATED : K_EVENT_DEACTIVATED;
-        break;
-    case KWM_ACTIVATEAPP:
-        e.type = m.wParam != 0 ? K_EVENT_ACTIVATED : K_EVENT_DEACTIVATED;
-        break;
+    case KWM_CONTEXTMENU: e.type = K_EVENT_CONTEXTMENU; break;
+    case KWM_ACTIVATE: e.type = (m.wParam & 0xFFFF) != KWA_INACTIVE ? K_EVENT_ACTIVATED : K_EVENT_DEACTIVATED; break;
+    case KWM_ACTIVATEAPP: e.type = m.wParam != 0 ? K_EVENT_ACTIVATED : K_EVENT_DEACTIVATED; break;
     case KWM_KEYDOWN:
         e.type = K_EVENT_KEYDOWN;
         e.virtualKey = static_cast<int32_t>(m.wParam);
@@ -68,9 +72,7 @@ KWindowEvent makeWindowEvent(const KWindowMessage& m)
         e.type = K_EVENT_UNICHAR;
         e.character = static_cast<int32_t>(m.wParam & 0xFFFF);
         break;
-    default:
-        e.type = K_EVENT_NONE;
-        break;
+    default: e.type = K_EVENT_NONE; break;
     }
     return e;
 }

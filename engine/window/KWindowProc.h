@@ -11,8 +11,8 @@
 
 struct KWindowProcContext {
     bool touchMode = false;
-    KTouchEmulator* touch = nullptr; // required in touch mode
-    uint32_t now = 0;                // milliseconds, for touch time stamps
+    KTouchEmulator* touch = nullptr;  // required in touch mode
+    uint32_t now = 0;                 // milliseconds, for touch time stamps
     int32_t clientWidth = 1;
     int32_t clientHeight = 1;
 };

@@ -19,7 +19,7 @@ namespace {
 constexpr int kInactiveWaitSliceMs = 100;
 constexpr uint32_t kFitWindowed = K_FIT_CENTER | K_FIT_WORKAREA | K_FIT_SHRINK;
 
-} // namespace
+}  // namespace
 
 KWindowSDL::KWindowSDL(KRenderSystem* renderSystem) : m_renderSystem(renderSystem)
 {
@@ -79,11 +79,9 @@ Opal::RectD KWindowSDL::windowedRect() const
     return KSystem::fitRectToMonitor(Opal::RectD(0, 0, m_windowedWidth, m_windowedHeight), kFitWindowed);
 }
 
-bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed,
-                                  const char* title)
+bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed, const char* title)
 {
-    KLog::print("KWindow32: creating %dx%d game window (%s mode)", width, height,
-                windowed ? "windowed" : "fullscreen");
+    KLog::print("KWindow32: creating %dx%d game window (%s mode)", width, height, windowed ? "windowed" : "fullscreen");
     destroyGameWindow();
     if (!m_renderSystem)
         return false;
@@ -177,8 +175,7 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
     }
 
     KSystem::buildKeyMap();
-    KLog::print("KWindow32: game window successfully created, actual size is %dx%d", renderWidth,
-                renderHeight);
+    KLog::print("KWindow32: game window successfully created, actual size is %dx%d", renderWidth, renderHeight);
     resetFrameTiming();
     processMessages();
     return true;
@@ -338,8 +335,10 @@ KString KWindowSDL::getRendererName()
 bool KWindowSDL::getMaxTextureSize(int32_t* width, int32_t* height)
 {
     const int32_t size = m_renderSystem ? m_renderSystem->fields().maxTextureSize : 0;
-    if (width) *width = size;
-    if (height) *height = size;
+    if (width)
+        *width = size;
+    if (height)
+        *height = size;
     return true;
 }
 

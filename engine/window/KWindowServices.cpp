@@ -27,7 +27,7 @@ std::map<KRenderSystemType, KSystem::KWindowPreparation>& preparations()
     return map;
 }
 
-} // namespace
+}  // namespace
 
 namespace KSystem {
 
@@ -145,4 +145,4 @@ void busyWait(uint32_t milliseconds, bool pump)
     }
 }
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -33,8 +33,7 @@ KWindow* createGameWindow(KRenderSystemType kind);
 // The game's start: a window of the kind asked for first, then of the other
 // kind when that window or its device cannot be made (on Linux, Direct3D 9
 // always ends on OpenGL). Null when neither can be made.
-KWindow* openGameWindow(KRenderSystemType first, int32_t width, int32_t height, bool windowed,
-                        const char* title);
+KWindow* openGameWindow(KRenderSystemType first, int32_t width, int32_t height, bool windowed, const char* title);
 
 // A new picture or shader program of the process-wide window's render
 // system; null without a window or render system.
@@ -58,4 +57,4 @@ void showCursor();
 // `pump`, processes the window's messages on every turn.
 void busyWait(uint32_t milliseconds, bool pump);
 
-} // namespace KSystem
+}  // namespace KSystem

@@ -43,7 +43,7 @@ void RoundTripUTF8(const KString& s)
     Check(b.AtEnd());
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

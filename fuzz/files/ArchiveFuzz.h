@@ -33,20 +33,22 @@ int fuzzArchive(const std::uint8_t* data, std::size_t size, const char* suffix)
     Archive archive;
     if (archive.open(path.c_str(), 0, "pw") != K_RES_OK)
         return 0;
-    archive.enumerate("", [](const char*, bool, void*) { return true; }, nullptr);
+    archive.enumerate(
+        "", [](const char*, bool, void*) { return true; }, nullptr);
     const auto& table = archive.getTable();
     std::vector<char> buffer(4096);
     for (std::size_t i = 0; i < table.size() && i < 64; ++i) {
         const char* name = table.name(i).c_str();
         KResourceStat st;
         archive.stat(name, &st);
-        archive.enumerate(name, [](const char*, bool, void*) { return true; }, nullptr);
+        archive.enumerate(
+            name, [](const char*, bool, void*) { return true; }, nullptr);
         std::unique_ptr<KResourceFile> file(archive.openFile(name));
         if (!file)
             continue;
         file->seek(-3, 0);
-        for (int reads = 0; reads < 64 && file->read(buffer.data(), static_cast<std::int64_t>(buffer.size())) > 0; ++reads) {
-        }
+        for (int reads = 0; reads < 64 && file->read(buffer.data(), static_cast<std::int64_t>(buffer.size())) > 0;
+             ++reads) {}
         file->seek(-10, 2);
         file->read(buffer.data(), 20);
     }

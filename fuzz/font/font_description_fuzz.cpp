@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               [](const Opal::FontGlyph& a, const Opal::FontGlyph& b) { return a.code < b.code; });
     static const char* text = "Wrap me \xE4\xB8\x80\xE4\xB8\x81 into a box, please\nsecond";
     volatile float w = font.StringWidth(text) + font.GetMaxLineWidth(text, 100.0f);
-    volatile long long h = static_cast<long long>(font.GetWrappedHeight(text, 0, 40, 0, 4)) +
-                           font.GetWrappedHeight(text, 0, 40, 0, 3);
+    volatile long long h =
+        static_cast<long long>(font.GetWrappedHeight(text, 0, 40, 0, 4)) + font.GetWrappedHeight(text, 0, 40, 0, 3);
     (void)w;
     (void)h;
     return 0;

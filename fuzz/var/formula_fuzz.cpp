@@ -16,7 +16,7 @@ bool Resolve(void*, const char* name, float* value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const CompiledFormula compiled = parser.Compile();
         box.EvaluateCompiled(compiled);
-    } catch (const ParserError&) {
-    }
+    } catch (const ParserError&) {}
     return 0;
 }

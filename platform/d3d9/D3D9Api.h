@@ -21,7 +21,7 @@ namespace d3d9 {
 using Result = int32_t;
 enum : uint32_t {
     RESULT_OK = 0,
-    RESULT_STILL_DRAWING = 1, // a query's data is not ready yet
+    RESULT_STILL_DRAWING = 1,  // a query's data is not ready yet
     RESULT_INVALID_CALL = 0xA3D90001u,
     RESULT_DEVICE_LOST = 0xA3D90002u,
     RESULT_DEVICE_NOT_RESET = 0xA3D90003u,
@@ -31,9 +31,18 @@ enum : uint32_t {
     RESULT_DEVICE_REMOVED = 0xA3D90007u,
     RESULT_OUT_OF_MEMORY = 0xA3D90008u,
 };
-inline bool succeeded(Result r) { return r >= 0; }
-inline bool failed(Result r) { return r < 0; }
-inline Result result(uint32_t code) { return static_cast<Result>(code); }
+inline bool succeeded(Result r)
+{
+    return r >= 0;
+}
+inline bool failed(Result r)
+{
+    return r < 0;
+}
+inline Result result(uint32_t code)
+{
+    return static_cast<Result>(code);
+}
 
 enum Format : int32_t {
     FORMAT_UNKNOWN = 0,
@@ -206,10 +215,10 @@ enum : uint32_t { TEXTURECAPS_SQUARE_ONLY = 0x20 };
 
 struct Caps {
     uint32_t textureCaps = 0;
-    uint32_t vertexProcessingCaps = 0; // 0: no hardware vertex processing
+    uint32_t vertexProcessingCaps = 0;  // 0: no hardware vertex processing
     uint32_t maxTextureWidth = 0;
     uint32_t maxTextureHeight = 0;
-    uint32_t vertexShaderVersion = 0; // major << 8 | minor
+    uint32_t vertexShaderVersion = 0;  // major << 8 | minor
     uint32_t pixelShaderVersion = 0;
 };
 
@@ -361,8 +370,8 @@ public:
     virtual Result setPixelShaderConstantI(uint32_t reg, const int32_t* data, uint32_t count) = 0;
     virtual Result setPixelShaderConstantB(uint32_t reg, const int32_t* data, uint32_t count) = 0;
     virtual Result drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
-    virtual Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
-                                        uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
+    virtual Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                        uint32_t startIndex, uint32_t primitiveCount) = 0;
 };
 
 // The adapter-level interface that creates devices.
@@ -408,4 +417,4 @@ inline void releaseObject(T*& object)
     }
 }
 
-} // namespace d3d9
+}  // namespace d3d9

@@ -32,7 +32,7 @@ constexpr uint32_t kVertexToken = 0xFFFE0000u;
 constexpr uint32_t kPixelToken = 0xFFFF0000u;
 constexpr uint32_t kEndToken = 0x0000FFFFu;
 
-} // namespace
+}  // namespace
 
 // --- runtime ------------------------------------------------------------
 
@@ -92,7 +92,7 @@ int32_t MemoryRuntime::liveDefaultResources(const MemoryDevice* device) const
     for (const auto& object : m_objects) {
         auto* surface = dynamic_cast<const MemorySurface*>(object.get());
         if (surface && surface->owner)
-            continue; // counted through its texture
+            continue;  // counted through its texture
         if (device && (object.get() == device->backBuffer || object.get() == device->autoDepth))
             continue;
         if (object->alive && object->pool == POOL_DEFAULT)
@@ -144,9 +144,7 @@ void MemoryRuntime::track(MemoryObject* object)
 
 // --- objects --------------------------------------------------------------
 
-MemoryObject::MemoryObject(MemoryRuntime* owner, const char* what) : runtime(owner), kind(what), id(owner->nextId())
-{
-}
+MemoryObject::MemoryObject(MemoryRuntime* owner, const char* what) : runtime(owner), kind(what), id(owner->nextId()) {}
 
 uint32_t MemoryObject::addRefImpl()
 {
@@ -273,8 +271,8 @@ void MemorySurface::fill(uint32_t argb)
                 break;
             }
             case FORMAT_A4R4G4B4: {
-                const uint16_t v = static_cast<uint16_t>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) |
-                                                         (b >> 4));
+                const uint16_t v =
+                    static_cast<uint16_t>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
                 std::memcpy(p, &v, 2);
                 break;
             }
@@ -284,8 +282,8 @@ void MemorySurface::fill(uint32_t argb)
     }
 }
 
-MemoryTexture::MemoryTexture(MemoryRuntime* owner, uint32_t width, uint32_t height, uint32_t levelCount,
-                             uint32_t use, Format format, Pool where)
+MemoryTexture::MemoryTexture(MemoryRuntime* owner, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t use,
+                             Format format, Pool where)
     : MemoryObject(owner, "texture"), usage(use)
 {
     pool = where;
@@ -295,8 +293,8 @@ MemoryTexture::MemoryTexture(MemoryRuntime* owner, uint32_t width, uint32_t heig
             ++levelCount;
     }
     for (uint32_t l = 0; l < levelCount; ++l) {
-        auto* level = new MemorySurface(owner, std::max(width >> l, 1u), std::max(height >> l, 1u), format, where,
-                                        use, this);
+        auto* level =
+            new MemorySurface(owner, std::max(width >> l, 1u), std::max(height >> l, 1u), format, where, use, this);
         owner->track(level);
         levels.push_back(level);
     }
@@ -438,8 +436,14 @@ MemoryDeclaration::MemoryDeclaration(MemoryRuntime* owner, std::vector<VertexEle
     pool = POOL_MANAGED;
 }
 
-uint32_t MemoryDeclaration::addRef() { return addRefImpl(); }
-uint32_t MemoryDeclaration::release() { return releaseImpl(); }
+uint32_t MemoryDeclaration::addRef()
+{
+    return addRefImpl();
+}
+uint32_t MemoryDeclaration::release()
+{
+    return releaseImpl();
+}
 
 MemoryShader::MemoryShader(MemoryRuntime* owner, const char* what, const uint8_t* code, uint32_t size)
     : MemoryObject(owner, what), bytecode(code, code + size)
@@ -447,12 +451,24 @@ MemoryShader::MemoryShader(MemoryRuntime* owner, const char* what, const uint8_t
     pool = POOL_MANAGED;
 }
 
-uint32_t MemoryShader::addRef() { return addRefImpl(); }
-uint32_t MemoryShader::release() { return releaseImpl(); }
+uint32_t MemoryShader::addRef()
+{
+    return addRefImpl();
+}
+uint32_t MemoryShader::release()
+{
+    return releaseImpl();
+}
 
 MemoryQuery::MemoryQuery(MemoryRuntime* owner) : MemoryObject(owner, "query") {}
-uint32_t MemoryQuery::addRef() { return addRefImpl(); }
-uint32_t MemoryQuery::release() { return releaseImpl(); }
+uint32_t MemoryQuery::addRef()
+{
+    return addRefImpl();
+}
+uint32_t MemoryQuery::release()
+{
+    return releaseImpl();
+}
 
 Result MemoryQuery::issueEnd()
 {
@@ -476,8 +492,14 @@ Result MemoryQuery::getData()
 // --- Direct3D -------------------------------------------------------------
 
 MemoryDirect3D::MemoryDirect3D(MemoryRuntime* owner) : MemoryObject(owner, "direct3d") {}
-uint32_t MemoryDirect3D::addRef() { return addRefImpl(); }
-uint32_t MemoryDirect3D::release() { return releaseImpl(); }
+uint32_t MemoryDirect3D::addRef()
+{
+    return addRefImpl();
+}
+uint32_t MemoryDirect3D::release()
+{
+    return releaseImpl();
+}
 
 Result MemoryDirect3D::getAdapterDisplayMode(uint32_t adapter, DisplayMode* mode)
 {
@@ -593,7 +615,10 @@ void MemoryDevice::makeSwapChain()
     viewport = Viewport{0, 0, parameters.backBufferWidth, parameters.backBufferHeight, 0.0f, 1.0f};
 }
 
-uint32_t MemoryDevice::addRef() { return addRefImpl(); }
+uint32_t MemoryDevice::addRef()
+{
+    return addRefImpl();
+}
 
 uint32_t MemoryDevice::release()
 {
@@ -1030,8 +1055,8 @@ Result MemoryDevice::getRenderTargetData(Surface* source, Surface* destination)
     auto* to = static_cast<MemorySurface*>(destination);
     if (!from || !to || !from->usable("getRenderTargetData") || !to->usable("getRenderTargetData"))
         return result(RESULT_INVALID_CALL);
-    if (to->pool != POOL_SYSTEM_MEMORY || from->desc.width != to->desc.width ||
-        from->desc.height != to->desc.height || from->desc.format != to->desc.format) {
+    if (to->pool != POOL_SYSTEM_MEMORY || from->desc.width != to->desc.width || from->desc.height != to->desc.height ||
+        from->desc.format != to->desc.format) {
         runtime->violation("getRenderTargetData between unlike surfaces");
         return result(RESULT_INVALID_CALL);
     }
@@ -1114,7 +1139,7 @@ Result storeConstants(T (&table)[N][W], uint32_t reg, const T* data, uint32_t co
             table[reg + r][c] = data[r * W + c];
     return RESULT_OK;
 }
-} // namespace
+}  // namespace
 
 Result MemoryDevice::setVertexShaderConstantF(uint32_t reg, const float* data, uint32_t count)
 {
@@ -1176,7 +1201,8 @@ Result MemoryDevice::draw(const MemoryDraw& d)
         runtime->violation("draw without a declaration, shaders or stream 0");
         return result(RESULT_INVALID_CALL);
     }
-    for (MemoryObject* used : std::initializer_list<MemoryObject*>{declaration, vertexShader, pixelShader, streams[0]}) {
+    for (MemoryObject* used :
+         std::initializer_list<MemoryObject*>{declaration, vertexShader, pixelShader, streams[0]}) {
         if (!used->usable("draw"))
             return result(RESULT_INVALID_CALL);
     }
@@ -1226,4 +1252,4 @@ Result MemoryDevice::drawIndexedPrimitive(PrimitiveType type, int32_t, uint32_t,
     return draw(d);
 }
 
-} // namespace d3d9
+}  // namespace d3d9

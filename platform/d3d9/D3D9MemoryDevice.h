@@ -42,10 +42,10 @@ struct MemoryScript {
 
     // Formats accepted by checkDeviceFormat.
     std::set<int32_t> displayFormats = {FORMAT_X8R8G8B8, FORMAT_R5G6B5, FORMAT_X1R5G5B5};
-    std::set<int32_t> textureFormats = {FORMAT_A8R8G8B8, FORMAT_X8R8G8B8, FORMAT_R5G6B5, FORMAT_X1R5G5B5,
-                                        FORMAT_A1R5G5B5, FORMAT_A4R4G4B4};
-    std::set<int32_t> renderTargetFormats = {FORMAT_A8R8G8B8, FORMAT_X8R8G8B8, FORMAT_R5G6B5,
-                                             FORMAT_X1R5G5B5, FORMAT_A4R4G4B4};
+    std::set<int32_t> textureFormats = {FORMAT_A8R8G8B8, FORMAT_X8R8G8B8, FORMAT_R5G6B5,
+                                        FORMAT_X1R5G5B5, FORMAT_A1R5G5B5, FORMAT_A4R4G4B4};
+    std::set<int32_t> renderTargetFormats = {FORMAT_A8R8G8B8, FORMAT_X8R8G8B8, FORMAT_R5G6B5, FORMAT_X1R5G5B5,
+                                             FORMAT_A4R4G4B4};
     std::set<int32_t> depthFormats = {FORMAT_D16, FORMAT_D24X8, FORMAT_D24S8, FORMAT_D32};
     // Multisample counts accepted (0 always is).
     std::set<int32_t> multiSamples = {};
@@ -65,7 +65,7 @@ struct MemoryDraw {
     bool indexed = false;
     uint32_t start = 0;
     uint32_t primitiveCount = 0;
-    int32_t declaration = 0; // object ids, 0 for none
+    int32_t declaration = 0;  // object ids, 0 for none
     int32_t vertexShader = 0;
     int32_t pixelShader = 0;
     int32_t texture0 = 0;
@@ -126,7 +126,7 @@ public:
     Result resetFailureCode = RESULT_OK;
     int32_t textureFailures = 0;
     Result textureFailureCode = RESULT_OK;
-    int32_t cooperative = 0; // 0 ok, 1 lost, 2 not reset
+    int32_t cooperative = 0;  // 0 ok, 1 lost, 2 not reset
 
 private:
     std::vector<std::unique_ptr<MemoryObject>> m_objects;
@@ -162,8 +162,8 @@ public:
 // surface).
 class MemorySurface final : public Surface, public MemoryObject {
 public:
-    MemorySurface(MemoryRuntime* runtime, uint32_t width, uint32_t height, Format format, Pool pool,
-                  uint32_t usage, MemoryObject* owner);
+    MemorySurface(MemoryRuntime* runtime, uint32_t width, uint32_t height, Format format, Pool pool, uint32_t usage,
+                  MemoryObject* owner);
     uint32_t addRef() override;
     uint32_t release() override;
     Result getDesc(SurfaceDesc* desc) override;
@@ -178,7 +178,7 @@ public:
     int32_t pitch = 0;
     std::vector<uint8_t> pixels;
     bool locked = false;
-    MemoryObject* owner; // the texture of a level, else none
+    MemoryObject* owner;  // the texture of a level, else none
 };
 
 class MemoryTexture final : public Texture, public MemoryObject {
@@ -248,10 +248,10 @@ public:
     Result getAdapterIdentifier(uint32_t adapter, AdapterIdentifier* identifier) override;
     Result checkDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, uint32_t usage,
                              ResourceType resource, Format format) override;
-    Result checkDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat,
-                                  Format renderTargetFormat, Format depthFormat) override;
-    Result checkDeviceMultiSampleType(uint32_t adapter, DeviceType type, Format format, bool windowed,
-                                      int32_t samples, uint32_t* qualityLevels) override;
+    Result checkDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthFormat) override;
+    Result checkDeviceMultiSampleType(uint32_t adapter, DeviceType type, Format format, bool windowed, int32_t samples,
+                                      uint32_t* qualityLevels) override;
     Result getDeviceCaps(uint32_t adapter, DeviceType type, Caps* caps) override;
     Result createDevice(uint32_t adapter, DeviceType type, void* window, uint32_t behaviour,
                         PresentParameters* parameters, Device** device) override;
@@ -284,8 +284,8 @@ public:
     Result createVertexBuffer(uint32_t size, uint32_t usage, Pool pool, VertexBuffer** buffer) override;
     Result createIndexBuffer(uint32_t size, uint32_t usage, int32_t indexFormat, Pool pool,
                              IndexBuffer** buffer) override;
-    Result createDepthStencilSurface(uint32_t width, uint32_t height, Format format, int32_t multiSample,
-                                     bool discard, Surface** surface) override;
+    Result createDepthStencilSurface(uint32_t width, uint32_t height, Format format, int32_t multiSample, bool discard,
+                                     Surface** surface) override;
     Result createVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
     Result createVertexShader(const uint8_t* bytecode, uint32_t size, VertexShader** shader) override;
     Result createPixelShader(const uint8_t* bytecode, uint32_t size, PixelShader** shader) override;
@@ -349,4 +349,4 @@ private:
     Caps m_caps;
 };
 
-} // namespace d3d9
+}  // namespace d3d9

@@ -51,7 +51,7 @@ public:
 
 std::atomic<Runtime*> g_override{nullptr};
 
-} // namespace
+}  // namespace
 
 Runtime* defaultRuntime()
 {
@@ -65,4 +65,4 @@ void setRuntimeOverride(Runtime* runtime)
     g_override.store(runtime);
 }
 
-} // namespace d3d9
+}  // namespace d3d9

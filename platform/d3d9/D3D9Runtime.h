@@ -15,4 +15,4 @@ Runtime* defaultRuntime();
 // The caller keeps ownership.
 void setRuntimeOverride(Runtime* runtime);
 
-} // namespace d3d9
+}  // namespace d3d9

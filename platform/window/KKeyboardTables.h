@@ -48,9 +48,9 @@ enum : uint32_t {
 };
 
 struct KKeyIdentity {
-    uint32_t virtualKey = 0; // 0 when the key has none
-    uint8_t scanCode = 0;    // set-1 make code, 0 when unknown
-    bool extended = false;   // the code is preceded by 0xE0 on the wire
+    uint32_t virtualKey = 0;  // 0 when the key has none
+    uint8_t scanCode = 0;     // set-1 make code, 0 when unknown
+    bool extended = false;    // the code is preceded by 0xE0 on the wire
 };
 
 // The virtual key and scan code of a key. `keycode` (the layout's meaning of

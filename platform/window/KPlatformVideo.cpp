@@ -18,7 +18,7 @@ Rect toRect(const SDL_Rect& r)
     out.height = r.h;
     return out;
 }
-} // namespace
+}  // namespace
 
 bool startVideo()
 {
@@ -179,4 +179,4 @@ int showMessageBox(const char* title, const char* text, const char* const* label
     return pressed < 0 ? -1 : pressed;
 }
 
-} // namespace KPlatform
+}  // namespace KPlatform

@@ -59,4 +59,4 @@ bool mousePosition(int32_t* x, int32_t* y);
 // be shown.
 int showMessageBox(const char* title, const char* text, const char* const* labels, int count);
 
-} // namespace KPlatform
+}  // namespace KPlatform

@@ -11,7 +11,7 @@ uint32_t wakeEventType()
     return type;
 }
 
-} // namespace
+}  // namespace
 
 bool KPlatformWindow::create(const Params& params)
 {
@@ -21,8 +21,8 @@ bool KPlatformWindow::create(const Params& params)
         flags |= SDL_WINDOW_OPENGL;
     if (params.fullscreenDesktop)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(params.title ? params.title : "", params.x, params.y, params.width,
-                                params.height, flags);
+    m_window =
+        SDL_CreateWindow(params.title ? params.title : "", params.x, params.y, params.width, params.height, flags);
     if (!m_window)
         return false;
     m_translator.reset();

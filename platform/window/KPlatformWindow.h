@@ -22,7 +22,7 @@ public:
         int32_t width = 0;
         int32_t height = 0;
         bool fullscreenDesktop = false;
-        bool openGL = false; // a window the OpenGL back end can make its context on
+        bool openGL = false;  // a window the OpenGL back end can make its context on
     };
 
     KPlatformWindow() = default;

@@ -34,10 +34,11 @@ uint16_t controlCharacter(uint32_t virtualKey, uint16_t mod)
 {
     if ((mod & KMOD_CTRL) != 0) {
         switch (virtualKey) {
-        case 'C': case 'V': case 'X': case 'Z':
-            return static_cast<uint16_t>(virtualKey - 'A' + 1);
-        default:
-            return 0;
+        case 'C':
+        case 'V':
+        case 'X':
+        case 'Z': return static_cast<uint16_t>(virtualKey - 'A' + 1);
+        default: return 0;
         }
     }
     switch (virtualKey) {
@@ -49,7 +50,7 @@ uint16_t controlCharacter(uint32_t virtualKey, uint16_t mod)
     }
 }
 
-} // namespace
+}  // namespace
 
 void KSdlEventTranslator::translate(const SDL_Event& event, int32_t cursorX, int32_t cursorY,
                                     std::vector<KWindowMessage>& out)
@@ -69,9 +70,12 @@ void KSdlEventTranslator::translate(const SDL_Event& event, int32_t cursorX, int
         if (!isOurs(m.windowID))
             break;
         uint64_t state = 0;
-        if (m.state & SDL_BUTTON_LMASK) state |= MK_LBUTTON;
-        if (m.state & SDL_BUTTON_RMASK) state |= MK_RBUTTON;
-        if (m.state & SDL_BUTTON_MMASK) state |= MK_MBUTTON;
+        if (m.state & SDL_BUTTON_LMASK)
+            state |= MK_LBUTTON;
+        if (m.state & SDL_BUTTON_RMASK)
+            state |= MK_RBUTTON;
+        if (m.state & SDL_BUTTON_MMASK)
+            state |= MK_MBUTTON;
         out.push_back(make(KWM_MOUSEMOVE, state, packPoint(m.x, m.y), m.x, m.y));
         break;
     }
@@ -99,19 +103,14 @@ void KSdlEventTranslator::translate(const SDL_Event& event, int32_t cursorX, int
         if (isOurs(event.window.windowID))
             translateWindow(event.window, cursorX, cursorY, out);
         break;
-    case SDL_QUIT:
-        out.push_back(make(KWM_CLOSE, 0, 0, cursorX, cursorY));
-        break;
-    case SDL_DISPLAYEVENT:
-        out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cursorX, cursorY));
-        break;
-    default:
-        break;
+    case SDL_QUIT: out.push_back(make(KWM_CLOSE, 0, 0, cursorX, cursorY)); break;
+    case SDL_DISPLAYEVENT: out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cursorX, cursorY)); break;
+    default: break;
     }
 }
 
-void KSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, bool pressed, int32_t cx,
-                                       int32_t cy, std::vector<KWindowMessage>& out)
+void KSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, bool pressed, int32_t cx, int32_t cy,
+                                       std::vector<KWindowMessage>& out)
 {
     const uint16_t mod = key.keysym.mod;
     m_modifiers = mod;
@@ -126,10 +125,14 @@ void KSdlEventTranslator::translateKey(const SDL_KeyboardEvent& key, bool presse
     const bool repeat = key.repeat != 0;
 
     int64_t lParam = 1 | (static_cast<int64_t>(id.scanCode) << 16);
-    if (id.extended) lParam |= int64_t{1} << 24;
-    if (altOnly(mod)) lParam |= int64_t{1} << 29;
-    if (!pressed || repeat) lParam |= int64_t{1} << 30;
-    if (!pressed) lParam |= int64_t{1} << 31;
+    if (id.extended)
+        lParam |= int64_t{1} << 24;
+    if (altOnly(mod))
+        lParam |= int64_t{1} << 29;
+    if (!pressed || repeat)
+        lParam |= int64_t{1} << 30;
+    if (!pressed)
+        lParam |= int64_t{1} << 31;
 
     if (pressed) {
         const bool altEnter = id.virtualKey == KVK_RETURN && altOnly(mod) && !shift;
@@ -213,16 +216,9 @@ void KSdlEventTranslator::translateWindow(const SDL_WindowEvent& window, int32_t
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.push_back(make(KWM_SIZE, KSIZE_RESTORED, packPoint(window.data1, window.data2), cx, cy));
         break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        out.push_back(make(KWM_SIZE, KSIZE_MINIMIZED, 0, cx, cy));
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        out.push_back(make(KWM_CLOSE, 0, 0, cx, cy));
-        break;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cx, cy));
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_MINIMIZED: out.push_back(make(KWM_SIZE, KSIZE_MINIMIZED, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_CLOSE: out.push_back(make(KWM_CLOSE, 0, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cx, cy)); break;
+    default: break;
     }
 }

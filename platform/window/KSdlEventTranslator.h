@@ -39,18 +39,14 @@ public:
 
     // Appends the messages of one event. cursorX and cursorY are the current
     // cursor position in client pixels, given to messages that carry none.
-    void translate(const SDL_Event& event, int32_t cursorX, int32_t cursorY,
-                   std::vector<KWindowMessage>& out);
+    void translate(const SDL_Event& event, int32_t cursorX, int32_t cursorY, std::vector<KWindowMessage>& out);
 
 private:
     void translateKey(const SDL_KeyboardEvent& key, bool pressed, int32_t cx, int32_t cy,
                       std::vector<KWindowMessage>& out);
-    void translateText(const SDL_TextInputEvent& text, int32_t cx, int32_t cy,
-                       std::vector<KWindowMessage>& out);
-    void translateButton(const SDL_MouseButtonEvent& button, bool pressed,
-                         std::vector<KWindowMessage>& out);
-    void translateWindow(const SDL_WindowEvent& window, int32_t cx, int32_t cy,
-                         std::vector<KWindowMessage>& out);
+    void translateText(const SDL_TextInputEvent& text, int32_t cx, int32_t cy, std::vector<KWindowMessage>& out);
+    void translateButton(const SDL_MouseButtonEvent& button, bool pressed, std::vector<KWindowMessage>& out);
+    void translateWindow(const SDL_WindowEvent& window, int32_t cx, int32_t cy, std::vector<KWindowMessage>& out);
     bool isOurs(uint32_t windowId) const { return m_windowId == 0 || windowId == m_windowId; }
 
     uint32_t m_windowId = 0;

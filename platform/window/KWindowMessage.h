@@ -75,6 +75,5 @@ struct KWindowMessage {
 // Packs a client position the way mouse messages carry it.
 constexpr int64_t packPoint(int32_t x, int32_t y)
 {
-    return static_cast<int64_t>(static_cast<uint16_t>(x)) |
-           (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16);
+    return static_cast<int64_t>(static_cast<uint16_t>(x)) | (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16);
 }

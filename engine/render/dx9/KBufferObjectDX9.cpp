@@ -9,8 +9,7 @@ using namespace d3d9;
 
 KBufferObjectDX9::KBufferObjectDX9(KRenderSystemDX9* renderSystem, bool index)
     : m_renderSystem(renderSystem), m_isIndex(index)
-{
-}
+{}
 
 KBufferObjectDX9::~KBufferObjectDX9()
 {
@@ -34,8 +33,8 @@ bool KBufferObjectDX9::create(int32_t size, bool dynamic)
             return false;
         }
     } else {
-        const uint32_t usage = dynamic ? (USAGE_DYNAMIC | USAGE_DO_NOT_CLIP | USAGE_WRITE_ONLY)
-                                       : (USAGE_DO_NOT_CLIP | USAGE_WRITE_ONLY);
+        const uint32_t usage =
+            dynamic ? (USAGE_DYNAMIC | USAGE_DO_NOT_CLIP | USAGE_WRITE_ONLY) : (USAGE_DO_NOT_CLIP | USAGE_WRITE_ONLY);
         r = device->createVertexBuffer(rounded, usage, dynamic ? POOL_DEFAULT : POOL_MANAGED, &m_vertex);
         if (failed(r)) {
             KLog::print(dynamic ? "D3D9: CreateVertexBuffer returned 0x%X for %d DYNL vertices, error"

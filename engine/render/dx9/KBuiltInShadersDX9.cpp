@@ -278,12 +278,12 @@ const char kShadowTable[] =
     "dfShadowColor : 3 : float4 \nkTex0Params : 4 : float4 \ntex0 : 0 : sampler \n";
 const char kColorMatrixTable[] = "kColorMatrix : 0 : mat \nkGamma : 4 : float \ntex0 : 0 : sampler \n";
 
-#define VERTEX_LIGHT_LINES                                                                                    \
-    "kMVPMatrix : 0 : mat\nkNormalMatrix : 4 : mat\nsAmbient_ColorIntensity : 8 : float4\n"                  \
-    "sVertDirLightCounts : 0 : int\nsVertPointLightCounts : 1 : int\n"                                        \
-    "sDirLight_Vert_ColorIntensity0 : 9 : float4\nsDirLight_Vert_ColorIntensity1 : 10 : float4\n"             \
-    "sDirLight_Vert_ColorIntensity2 : 11 : float4\nsDirLight_Vert_ColorIntensity3 : 12 : float4\n"            \
-    "sDirLight_Vert_Direction0 : 13 : float3\nsDirLight_Vert_Direction1 : 14 : float3\n"                      \
+#define VERTEX_LIGHT_LINES                                                                         \
+    "kMVPMatrix : 0 : mat\nkNormalMatrix : 4 : mat\nsAmbient_ColorIntensity : 8 : float4\n"        \
+    "sVertDirLightCounts : 0 : int\nsVertPointLightCounts : 1 : int\n"                             \
+    "sDirLight_Vert_ColorIntensity0 : 9 : float4\nsDirLight_Vert_ColorIntensity1 : 10 : float4\n"  \
+    "sDirLight_Vert_ColorIntensity2 : 11 : float4\nsDirLight_Vert_ColorIntensity3 : 12 : float4\n" \
+    "sDirLight_Vert_Direction0 : 13 : float3\nsDirLight_Vert_Direction1 : 14 : float3\n"           \
     "sDirLight_Vert_Direction2 : 15 : float3\nsDirLight_Vert_Direction3 : 16 : float3\n"
 
 const char kLightingTableA[] = VERTEX_LIGHT_LINES
@@ -318,7 +318,7 @@ const KD3D9BuiltInShader kBuiltIns[] = {
     {kCommonVertex, kColorMatrixPixel, kCommonTable, kColorMatrixTable},
 };
 
-} // namespace
+}  // namespace
 
 const KD3D9BuiltInShader& builtInShaderDX9(int32_t number)
 {
@@ -327,6 +327,15 @@ const KD3D9BuiltInShader& builtInShaderDX9(int32_t number)
     return kBuiltIns[number];
 }
 
-const char* commonVertexShaderHexDX9() { return kCommonVertex; }
-const char* commonVertexUniformsDX9() { return kCommonTable; }
-const char* texturedPixelShaderHexDX9() { return kTexturedPixel; }
+const char* commonVertexShaderHexDX9()
+{
+    return kCommonVertex;
+}
+const char* commonVertexUniformsDX9()
+{
+    return kCommonTable;
+}
+const char* texturedPixelShaderHexDX9()
+{
+    return kTexturedPixel;
+}

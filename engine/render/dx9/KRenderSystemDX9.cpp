@@ -31,15 +31,14 @@ void sleepMilliseconds(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-} // namespace
+}  // namespace
 
 int32_t KRenderSystemDX9::resetWaitMilliseconds = 5000;
 
 const Format KRenderSystemDX9::kProbedFormats[kFormatCount] = {
-    FORMAT_X1R5G5B5, FORMAT_R5G6B5, FORMAT_A1R5G5B5, FORMAT_A4R4G4B4, FORMAT_R8G8B8, FORMAT_X8R8G8B8,
-    FORMAT_A8R8G8B8};
-const char* const KRenderSystemDX9::kProbedFormatNames[kFormatCount] = {
-    "X1R5G5B5", "R5G6B5", "A1R5G5B5", "A4R4G4B4", "R8G8B8", "X8R8G8B8", "A8R8G8B8"};
+    FORMAT_X1R5G5B5, FORMAT_R5G6B5, FORMAT_A1R5G5B5, FORMAT_A4R4G4B4, FORMAT_R8G8B8, FORMAT_X8R8G8B8, FORMAT_A8R8G8B8};
+const char* const KRenderSystemDX9::kProbedFormatNames[kFormatCount] = {"X1R5G5B5", "R5G6B5",   "A1R5G5B5", "A4R4G4B4",
+                                                                        "R8G8B8",   "X8R8G8B8", "A8R8G8B8"};
 
 KRenderSystemDX9::KRenderSystemDX9(Runtime* runtime) : m_runtime(runtime ? runtime : defaultRuntime()) {}
 
@@ -134,10 +133,10 @@ bool KRenderSystemDX9::createGameWindow()
     m_d3d->getAdapterDisplayMode(0, &desktop);
     g_desktopFormat = desktop.format;
     g_present = PresentParameters{};
-    g_present.backBufferWidth = static_cast<uint32_t>(m_fields.fullscreen ? static_cast<int32_t>(desktop.width)
-                                                                          : m_fields.backBufferWidth);
-    g_present.backBufferHeight = static_cast<uint32_t>(m_fields.fullscreen ? static_cast<int32_t>(desktop.height)
-                                                                           : m_fields.backBufferHeight);
+    g_present.backBufferWidth =
+        static_cast<uint32_t>(m_fields.fullscreen ? static_cast<int32_t>(desktop.width) : m_fields.backBufferWidth);
+    g_present.backBufferHeight =
+        static_cast<uint32_t>(m_fields.fullscreen ? static_cast<int32_t>(desktop.height) : m_fields.backBufferHeight);
     g_present.backBufferFormat = desktop.format;
     g_present.backBufferCount = 2;
     g_present.swapEffect = SWAP_DISCARD;
@@ -162,11 +161,10 @@ bool KRenderSystemDX9::createGameWindow()
     for (int32_t n = 4; n >= 0; --n) {
         uint32_t quality = 0, depthQuality = 0;
         const bool colorOk = succeeded(m_d3d->checkDeviceMultiSampleType(0, DEVICE_HAL, g_present.backBufferFormat,
-                                                                          g_present.windowed, n, &quality));
-        const bool depthOk = !g_present.enableAutoDepthStencil ||
-                             succeeded(m_d3d->checkDeviceMultiSampleType(
-                                 0, DEVICE_HAL, g_present.autoDepthStencilFormat, g_present.windowed, n,
-                                 &depthQuality));
+                                                                         g_present.windowed, n, &quality));
+        const bool depthOk = !g_present.enableAutoDepthStencil || succeeded(m_d3d->checkDeviceMultiSampleType(
+                                                                      0, DEVICE_HAL, g_present.autoDepthStencilFormat,
+                                                                      g_present.windowed, n, &depthQuality));
         if (colorOk && depthOk) {
             g_present.multiSampleType = n;
             g_present.multiSampleQuality = quality > 0 ? quality - 1 : 0;
@@ -194,10 +192,9 @@ bool KRenderSystemDX9::createGameWindow()
         KLog::print("D3D9: switched to fullscreen mode, %dx%dx%d", g_present.backBufferWidth,
                     g_present.backBufferHeight, m_fields.colorBits);
     if (g_present.enableAutoDepthStencil)
-        KLog::print("D3D9: created %d bits depth buffer",
-                    g_present.autoDepthStencilFormat == FORMAT_D15S1 ? 15
-                    : g_present.autoDepthStencilFormat == FORMAT_D32 ? 32
-                                                                     : 24);
+        KLog::print("D3D9: created %d bits depth buffer", g_present.autoDepthStencilFormat == FORMAT_D15S1 ? 15
+                                                          : g_present.autoDepthStencilFormat == FORMAT_D32 ? 32
+                                                                                                           : 24);
     KLog::print(hardware ? "D3D9: display adapter uses hardware vertex processing"
                          : "D3D9: display adapter uses software vertex processing");
 
@@ -227,9 +224,8 @@ bool KRenderSystemDX9::createGameWindow()
                                                                 RESOURCE_TEXTURE, kProbedFormats[i]));
         KLog::print("D3D9: %s textures are %s", kProbedFormatNames[i],
                     m_formatSupport[i] ? "supported" : "NOT supported");
-        m_formatSupport[i + kFormatCount] =
-            succeeded(m_d3d->checkDeviceFormat(0, DEVICE_HAL, g_present.backBufferFormat, USAGE_RENDER_TARGET,
-                                               RESOURCE_TEXTURE, kProbedFormats[i]));
+        m_formatSupport[i + kFormatCount] = succeeded(m_d3d->checkDeviceFormat(
+            0, DEVICE_HAL, g_present.backBufferFormat, USAGE_RENDER_TARGET, RESOURCE_TEXTURE, kProbedFormats[i]));
         KLog::print("D3D9: %s render targets are %s", kProbedFormatNames[i],
                     m_formatSupport[i + kFormatCount] ? "supported" : "NOT supported");
     }
@@ -401,8 +397,12 @@ void KRenderSystemDX9::restoreDeviceObjects(uint32_t clearColor)
 
 void KRenderSystemDX9::setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    Viewport v{static_cast<uint32_t>(std::max(x, 0)), static_cast<uint32_t>(std::max(y, 0)),
-               static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)), 0.0f, 1.0f};
+    Viewport v{static_cast<uint32_t>(std::max(x, 0)),
+               static_cast<uint32_t>(std::max(y, 0)),
+               static_cast<uint32_t>(std::max(width, 0)),
+               static_cast<uint32_t>(std::max(height, 0)),
+               0.0f,
+               1.0f};
     m_device->setViewport(v);
 }
 

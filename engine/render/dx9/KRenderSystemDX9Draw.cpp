@@ -19,13 +19,13 @@ namespace {
 // The cull value begin3D keeps between calls (one render system at a time).
 uint32_t g_cullMode = CULL_NONE;
 
-} // namespace
+}  // namespace
 
 uint32_t KRenderSystemDX9::mapBlendFactor(int32_t factor)
 {
-    static const uint32_t map[] = {BLEND_ZERO,      BLEND_ONE,          BLEND_DESTCOLOR, BLEND_INVDESTCOLOR,
-                                   BLEND_SRCALPHA,  BLEND_INVSRCALPHA,  BLEND_DESTALPHA, BLEND_INVDESTALPHA,
-                                   BLEND_SRCALPHASAT, BLEND_SRCCOLOR,   BLEND_INVSRCCOLOR};
+    static const uint32_t map[] = {BLEND_ZERO,        BLEND_ONE,         BLEND_DESTCOLOR,  BLEND_INVDESTCOLOR,
+                                   BLEND_SRCALPHA,    BLEND_INVSRCALPHA, BLEND_DESTALPHA,  BLEND_INVDESTALPHA,
+                                   BLEND_SRCALPHASAT, BLEND_SRCCOLOR,    BLEND_INVSRCCOLOR};
     if (factor < 0 || factor > 10)
         return BLEND_SRCALPHA;
     return map[factor];
@@ -537,8 +537,7 @@ void KRenderSystemDX9::addRenderTarget(KTextureDX9* texture)
 
 void KRenderSystemDX9::removeRenderTarget(KTextureDX9* texture)
 {
-    m_renderTargets.erase(std::remove(m_renderTargets.begin(), m_renderTargets.end(), texture),
-                          m_renderTargets.end());
+    m_renderTargets.erase(std::remove(m_renderTargets.begin(), m_renderTargets.end(), texture), m_renderTargets.end());
     for (KTextureDX9*& t : m_targets)
         if (t == texture)
             t = nullptr;

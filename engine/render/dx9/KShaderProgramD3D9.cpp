@@ -52,7 +52,7 @@ int32_t typeOfWord(const KString& word)
     return K_UNIFORM_UNKNOWN;
 }
 
-} // namespace
+}  // namespace
 
 KShaderProgramD3D9::KShaderProgramD3D9(KRenderSystemDX9* renderSystem) : m_renderSystem(renderSystem)
 {

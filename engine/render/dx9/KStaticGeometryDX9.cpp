@@ -15,7 +15,7 @@ void make(KBufferObjectDX9*& buffer, KRenderSystemDX9* renderSystem, bool index)
         buffer = new KBufferObjectDX9(renderSystem, index);
 }
 
-} // namespace
+}  // namespace
 
 KStaticGeometryDX9::~KStaticGeometryDX9()
 {

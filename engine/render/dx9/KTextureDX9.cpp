@@ -103,8 +103,8 @@ bool KTextureDX9::createDeviceTexture(int32_t width, int32_t height, bool trueCo
     }
     releaseObject(m_texture);
     m_handle = 0;
-    Result r = device->createTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), levels, usage,
-                                     format, pool, &m_texture);
+    Result r = device->createTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), levels, usage, format,
+                                     pool, &m_texture);
     if (failed(r)) {
         m_texture = nullptr;
         m_format = -1;
@@ -118,9 +118,10 @@ bool KTextureDX9::createDeviceTexture(int32_t width, int32_t height, bool trueCo
                                       format, pool, &m_texture);
             if (failed(r)) {
                 m_texture = nullptr;
-                KLog::print("D3D9: CreateSurface (render target) returned 0x%X after flushing managed textures, "
-                            "size %dx%d, pixel format %d, ERROR",
-                            static_cast<uint32_t>(r), width, height, format);
+                KLog::print(
+                    "D3D9: CreateSurface (render target) returned 0x%X after flushing managed textures, "
+                    "size %dx%d, pixel format %d, ERROR",
+                    static_cast<uint32_t>(r), width, height, format);
                 return false;
             }
         } else {
@@ -173,9 +174,10 @@ bool KTextureDX9::createRenderTarget(int32_t width, int32_t height, bool trueCol
             m_depthSurface = nullptr;
         }
         if (m_depthSurface == nullptr) {
-            KLog::print("D3D9: CreateDepthStencilSurface returned 0x%X while creating render target depth buffer, "
-                        "ERROR",
-                        static_cast<uint32_t>(r));
+            KLog::print(
+                "D3D9: CreateDepthStencilSurface returned 0x%X while creating render target depth buffer, "
+                "ERROR",
+                static_cast<uint32_t>(r));
             destroy();
             return false;
         }
@@ -187,8 +189,8 @@ bool KTextureDX9::createRenderTarget(int32_t width, int32_t height, bool trueCol
     return true;
 }
 
-bool KTextureDX9::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor,
-                                      bool alpha, bool mipmaps)
+bool KTextureDX9::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                      bool mipmaps)
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return false;

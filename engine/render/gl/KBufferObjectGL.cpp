@@ -13,7 +13,7 @@ int32_t roundUp16(int32_t size)
     return (size + 15) / 16 * 16;
 }
 
-} // namespace
+}  // namespace
 
 // ---- system memory ----------------------------------------------------------
 
@@ -76,7 +76,7 @@ void KBufferObjectMem::freeBufferObject()
     if (m_mapped)
         unmapBuffer(0);
     if (m_ownsStorage)
-        m_storage.clear(); // keeps the capacity
+        m_storage.clear();  // keeps the capacity
     m_size = 0;
     m_baseOffset = 0;
     m_deviceName = 0;

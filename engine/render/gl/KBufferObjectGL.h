@@ -66,7 +66,7 @@ protected:
 private:
     void bind();
 
-    const char* m_name; // "KVertexBufferGL" or "KIndexBufferGL"
+    const char* m_name;  // "KVertexBufferGL" or "KIndexBufferGL"
     GLenum m_target;
 };
 

@@ -46,7 +46,7 @@ bool tryMultisample(int32_t samples)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 int32_t KGLContext::probeMultisample()
 {

@@ -13,9 +13,9 @@ using GetDisplayFn = void* (*)();
 using QueryGlxFn = const char* (*)(void*, int);
 using QueryEglFn = const char* (*)(void*, int);
 
-constexpr int kEglExtensions = 0x3055; // EGL_EXTENSIONS
+constexpr int kEglExtensions = 0x3055;  // EGL_EXTENSIONS
 
-} // namespace
+}  // namespace
 
 bool KGLHasWord(const char* list, const char* word)
 {

@@ -19,7 +19,7 @@ void prepareGLWindow(const KRenderSystemFields& fields)
     KRenderSystemGL::prepareWindow(fields.requestFlags, true);
 }
 
-} // namespace
+}  // namespace
 
 void KRenderSystemGL::registerWithWindow()
 {

@@ -30,12 +30,11 @@ const char* supported(bool yes)
     return yes ? "supported" : "NOT supported";
 }
 
-} // namespace
+}  // namespace
 
 bool KRenderSystemGL::isSoftwareRenderer(const KString& name)
 {
-    static const char* const kSoftware[] = {"gdi generic", "microsoft corporation", "llvmpipe", "softpipe",
-                                            "swrast"};
+    static const char* const kSoftware[] = {"gdi generic", "microsoft corporation", "llvmpipe", "softpipe", "swrast"};
     KString lower;
     for (char c : name)
         lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
@@ -65,7 +64,7 @@ void readDisplayMode(KRenderSystemFields& fields)
     }
 }
 
-} // namespace
+}  // namespace
 
 KList<KShaderProgram>& KRenderSystemGL::programs()
 {
@@ -305,7 +304,7 @@ void KRenderSystemGL::logCapabilities()
 void KRenderSystemGL::makeBuiltInObjects()
 {
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    glGetError(); // the enum is refused where the extension is missing
+    glGetError();  // the enum is refused where the extension is missing
 
     m_texturedProgram = new KShaderProgramGL(this);
     if (m_texturedProgram->loadBuiltInShader(0)) {

@@ -18,11 +18,16 @@ uint64_t g_drawCalls = 0;
 
 GLenum blendFactor(KBlendFactor factor)
 {
-    static const GLenum kFactors[] = {GL_ZERO,          GL_ONE,
-                                      GL_DST_COLOR,     GL_ONE_MINUS_DST_COLOR,
-                                      GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA,
-                                      GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA,
-                                      GL_SRC_ALPHA_SATURATE, GL_SRC_COLOR,
+    static const GLenum kFactors[] = {GL_ZERO,
+                                      GL_ONE,
+                                      GL_DST_COLOR,
+                                      GL_ONE_MINUS_DST_COLOR,
+                                      GL_SRC_ALPHA,
+                                      GL_ONE_MINUS_SRC_ALPHA,
+                                      GL_DST_ALPHA,
+                                      GL_ONE_MINUS_DST_ALPHA,
+                                      GL_SRC_ALPHA_SATURATE,
+                                      GL_SRC_COLOR,
                                       GL_ONE_MINUS_SRC_COLOR};
     if (factor < 0 || factor > 10)
         return GL_SRC_ALPHA;
@@ -73,7 +78,7 @@ void attribute(GLuint location, GLint components, GLsizei stride, const uint8_t*
     glEnableVertexAttribArray(location);
 }
 
-} // namespace
+}  // namespace
 
 uint64_t KRenderSystemGL::drawCallCount()
 {

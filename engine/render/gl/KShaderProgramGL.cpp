@@ -39,7 +39,7 @@ bool compile(GLuint shader, const KString& source)
     return status == GL_TRUE;
 }
 
-} // namespace
+}  // namespace
 
 KShaderProgramGL::KShaderProgramGL(KRenderSystemGL* renderSystem) : m_renderSystem(renderSystem)
 {

@@ -9,7 +9,7 @@ constexpr int32_t kVertexBytes = 36;
 constexpr int32_t kNormalBytes = 12;
 constexpr int32_t kIndexBytes = 2;
 
-} // namespace
+}  // namespace
 
 KStaticGeometryGL::~KStaticGeometryGL()
 {
@@ -65,8 +65,7 @@ bool KStaticGeometryGL::updateNormals(const float* normals, int32_t count)
 
 bool KStaticGeometryGL::isReady()
 {
-    return m_vertexCount > 0 && m_vertices && (m_normalCount == 0 || m_normals) &&
-           (m_indexCount == 0 || m_indices);
+    return m_vertexCount > 0 && m_vertices && (m_normalCount == 0 || m_normals) && (m_indexCount == 0 || m_indices);
 }
 
 void KStaticGeometryGL::getGeometryRange(KGeometry& geometry, int32_t first, int32_t count)

@@ -35,7 +35,7 @@ GLint wrapParameter(int32_t mode)
     return GL_CLAMP_TO_EDGE;
 }
 
-} // namespace
+}  // namespace
 
 KTextureGL::KTextureGL(KRenderSystemGL* renderSystem) : m_renderSystem(renderSystem)
 {
@@ -123,8 +123,8 @@ void KTextureGL::applySamplerState()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-bool KTextureGL::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor,
-                                     bool alpha, bool mipmaps)
+bool KTextureGL::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                     bool mipmaps)
 {
     if (m_handle == -1) {
         m_trueColor = trueColor;
@@ -187,8 +187,8 @@ bool KTextureGL::createRenderTarget(int32_t width, int32_t height, bool trueColo
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     const GLenum format = alpha ? GL_RGBA : GL_RGB;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), textureWidth, textureHeight, 0, format,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), textureWidth, textureHeight, 0, format, GL_UNSIGNED_BYTE,
+                 nullptr);
     m_format = static_cast<int32_t>(format);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

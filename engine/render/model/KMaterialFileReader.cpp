@@ -47,7 +47,7 @@ void parseLibrary(const std::string& text, std::vector<tinyobj::material_t>* mat
         KLog::print("%s", warning.c_str());
 }
 
-} // namespace
+}  // namespace
 
 const char* KMaterialFileReader::builtInWhite()
 {

@@ -21,8 +21,7 @@ public:
     // read from a model file); off for paths the program itself gives.
     explicit KMaterialFileReader(const KString& baseFolder, bool confineNames = true)
         : m_baseFolder(baseFolder), m_confineNames(confineNames)
-    {
-    }
+    {}
 
     bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* nameToIndex, std::string* warning, std::string* error) override;
@@ -39,4 +38,4 @@ namespace MeshLoader {
 // The diffuse texture names of the material library at path (the empty name
 // included when a material has none); empty on failure, which is logged.
 std::set<std::string> GetMaterialTextures(const char* path);
-} // namespace MeshLoader
+}  // namespace MeshLoader

@@ -12,8 +12,8 @@
 
 struct KModelMaterial {
     std::string name;
-    std::string diffuseTexture; // file name of the diffuse map, empty when none
-    std::string thirdName;      // always empty
+    std::string diffuseTexture;  // file name of the diffuse map, empty when none
+    std::string thirdName;       // always empty
     bool alphaMap = false;
     bool alphaMapCopy = false;
     float diffuse[3] = {0.0f, 0.0f, 0.0f};
@@ -22,7 +22,7 @@ struct KModelMaterial {
 
 struct KModelTriangle {
     int32_t vertex[3] = {0, 0, 0};
-    int32_t material = -1; // -1 or beyond the table: no valid material
+    int32_t material = -1;  // -1 or beyond the table: no valid material
 
     // Swaps the second and third vertex, turning the triangle's winding.
     void flip();
@@ -32,7 +32,7 @@ static_assert(sizeof(KModelTriangle) == 16, "a triangle is four 32-bit integers"
 class KModel;
 
 struct KModelGroup {
-    std::string name; // lower case
+    std::string name;  // lower case
     std::vector<int32_t> triangles;
 
     // Appends an empty triangle and its face normal to the model, adds it to
@@ -41,8 +41,8 @@ struct KModelGroup {
 };
 
 struct KModelGroupSet {
-    std::vector<int32_t> groups;                // indices into the group table, in file order
-    std::map<std::string, int32_t> nameToGroup; // lower-case name; a later group replaces the entry
+    std::vector<int32_t> groups;                 // indices into the group table, in file order
+    std::map<std::string, int32_t> nameToGroup;  // lower-case name; a later group replaces the entry
 
     // Adds a group named with the lower-cased name to the model and to this set.
     KModelGroup& addGroup(KModel& model, const std::string& name);

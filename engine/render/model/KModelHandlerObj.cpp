@@ -66,7 +66,7 @@ bool readFace(const tinyobj::attrib_t& attrib, const tinyobj::index_t* indices, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool KModelHandlerObj::decode(const char* fileName, const unsigned char* data, std::size_t size, KModel* model)
 {

@@ -4,4 +4,4 @@ namespace OpalThreads {
 
 IWorkItem::~IWorkItem() = default;
 
-} // namespace OpalThreads
+}  // namespace OpalThreads

@@ -30,4 +30,4 @@ public:
     bool autoDestroy = true;
 };
 
-} // namespace OpalThreads
+}  // namespace OpalThreads

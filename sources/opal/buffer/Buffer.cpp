@@ -13,9 +13,15 @@ namespace {
 std::atomic<uint32_t> g_maxBlockSize{Buffer::kDefaultMaxBlockSize};
 }
 
-void Buffer::SetMaxBlockSize(uint32_t bytes) { g_maxBlockSize.store(bytes, std::memory_order_relaxed); }
+void Buffer::SetMaxBlockSize(uint32_t bytes)
+{
+    g_maxBlockSize.store(bytes, std::memory_order_relaxed);
+}
 
-uint32_t Buffer::GetMaxBlockSize() { return g_maxBlockSize.load(std::memory_order_relaxed); }
+uint32_t Buffer::GetMaxBlockSize()
+{
+    return g_maxBlockSize.load(std::memory_order_relaxed);
+}
 
 void Buffer::Clear()
 {
@@ -70,7 +76,10 @@ void Buffer::ReadBytes(void* destination, int n)
         out[i] = ReadByte();
 }
 
-bool Buffer::ReadBool() { return ReadByte() != 0; }
+bool Buffer::ReadBool()
+{
+    return ReadByte() != 0;
+}
 
 int16_t Buffer::ReadInt16()
 {
@@ -137,7 +146,10 @@ void Buffer::WriteBytes(const void* bytes, int n)
         WriteByte(p[i]);
 }
 
-void Buffer::WriteBool(bool b) { WriteByte(b ? 1 : 0); }
+void Buffer::WriteBool(bool b)
+{
+    WriteByte(b ? 1 : 0);
+}
 
 void Buffer::WriteInt16(int16_t v)
 {
@@ -167,4 +179,4 @@ void Buffer::WriteBuffer(const Buffer& other)
     WriteByteVector(bytes);
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -48,7 +48,7 @@ public:
     void SetDataVector(const std::vector<uint8_t>& bytes);
     void ResetReadPosition() { m_readPos = 0; }
 
-    int64_t GetReadPosition() const { return m_readPos; }  // bits
+    int64_t GetReadPosition() const { return m_readPos; }    // bits
     int64_t GetWritePosition() const { return m_writePos; }  // bits
 
     // --- reading ----------------------------------------------------------
@@ -128,4 +128,4 @@ bool SaveBufferToFile(const char* path, const Buffer& buffer);
 // reflection, no final XOR) over bytes. From 0xFFFFFFFF it is CRC-32/MPEG-2.
 uint32_t UpdateCRC32(uint32_t crc, const uint8_t* bytes, size_t length);
 
-} // namespace Opal
+}  // namespace Opal

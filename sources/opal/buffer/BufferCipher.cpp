@@ -25,4 +25,4 @@ KString Buffer::Decrypt(const std::string& key)
     return digest;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -32,4 +32,4 @@ bool SaveBufferToFile(const char* path, const Buffer& buffer)
     return ResourceLoader::SaveFile(path, buffer.GetData(), size_t(buffer.GetDataSize()));
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -75,7 +75,7 @@ std::vector<uint32_t> ReadableCharacters(const std::string& s)
     return chars;
 }
 
-} // namespace
+}  // namespace
 
 int Buffer::DecodeUTF8Char(const uint8_t*& cursor, int64_t available, uint32_t& character)
 {
@@ -175,4 +175,4 @@ bool Buffer::WriteUTF8String(const KString& s)
     return true;
 }
 
-} // namespace Opal
+}  // namespace Opal

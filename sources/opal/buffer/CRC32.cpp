@@ -22,7 +22,7 @@ constexpr std::array<uint32_t, 256> MakeCRCTable()
 
 constexpr std::array<uint32_t, 256> kCRCTable = MakeCRCTable();
 
-} // namespace
+}  // namespace
 
 uint32_t UpdateCRC32(uint32_t crc, const uint8_t* bytes, size_t length)
 {
@@ -36,4 +36,4 @@ uint32_t Buffer::ComputeCRC32(uint32_t start) const
     return UpdateCRC32(start, GetData(), size_t(GetDataSize()));
 }
 
-} // namespace Opal
+}  // namespace Opal

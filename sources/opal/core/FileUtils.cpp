@@ -16,7 +16,7 @@ bool makeFolder(const std::string& path)
 {
     return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
 }
-} // namespace
+}  // namespace
 
 KString GetFileDir(const KString& path, bool withSeparator)
 {
@@ -59,4 +59,4 @@ bool CreateDirectories(const KString& path)
     return makeFolder(p);
 }
 
-} // namespace Opal
+}  // namespace Opal

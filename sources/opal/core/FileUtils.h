@@ -19,4 +19,4 @@ KString GetFileExt(const KString& path);
 // result of the last creation (false when it already existed).
 bool CreateDirectories(const KString& path);
 
-} // namespace Opal
+}  // namespace Opal

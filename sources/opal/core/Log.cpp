@@ -23,4 +23,4 @@ void LogPrintf(const char* format, ...)
     KLog::print("%s", text.c_str());
 }
 
-} // namespace Opal
+}  // namespace Opal

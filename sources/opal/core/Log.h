@@ -8,4 +8,4 @@ namespace Opal {
 void LogString(const char* text);
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace Opal
+}  // namespace Opal

@@ -91,4 +91,4 @@ bool ResourceLoader::SaveFile(const char* path, const void* data, std::size_t si
     return false;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -51,4 +51,4 @@ public:
     static bool SaveFile(const char* path, const void* data, std::size_t size);
 };
 
-} // namespace Opal
+}  // namespace Opal

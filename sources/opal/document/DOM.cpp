@@ -13,83 +13,97 @@
 namespace Opal {
 
 // ---- opening documents ----
-KString DOMDoc::ResolveFileName(const KString& name) {
-  if (ResourceLoader::FileExists(name.c_str()) != 0) return name;
-  for (const char* ext : {".xml", ".xjsn", ".ubj"}) {
-    KString candidate = name;
-    candidate += ext;
-    if (ResourceLoader::FileExists(candidate.c_str()) != 0) return candidate;
-  }
-  return KString();
+KString DOMDoc::ResolveFileName(const KString& name)
+{
+    if (ResourceLoader::FileExists(name.c_str()) != 0)
+        return name;
+    for (const char* ext : {".xml", ".xjsn", ".ubj"}) {
+        KString candidate = name;
+        candidate += ext;
+        if (ResourceLoader::FileExists(candidate.c_str()) != 0)
+            return candidate;
+    }
+    return KString();
 }
 
-int DOMDoc::TypeFromExtension(const KString& name) {
-  KString ext = GetFileExt(name);
-  if (KString::compareNoCase(ext.c_str(), "xml") == 0) return DOMDOC_XML;
-  if (KString::compareNoCase(ext.c_str(), "xjsn") == 0) return DOMDOC_XJSN;
-  if (KString::compareNoCase(ext.c_str(), "ubj") == 0) return DOMDOC_UBJ;
-  return -1;
+int DOMDoc::TypeFromExtension(const KString& name)
+{
+    KString ext = GetFileExt(name);
+    if (KString::compareNoCase(ext.c_str(), "xml") == 0)
+        return DOMDOC_XML;
+    if (KString::compareNoCase(ext.c_str(), "xjsn") == 0)
+        return DOMDOC_XJSN;
+    if (KString::compareNoCase(ext.c_str(), "ubj") == 0)
+        return DOMDOC_UBJ;
+    return -1;
 }
 
-DOMDoc* DOMDoc::FromFileName(const KString& name) {
-  KString resolved = ResolveFileName(name);
-  if (resolved.empty()) {
-    LogPrintf("ERROR: DOMDoc::FromFileName: File Not Found %s", name.c_str());
-    return nullptr;
-  }
-  Buffer buffer;
-  if (!LoadFileToBuffer(resolved.c_str(), buffer)) {
-    LogPrintf("ERROR: DOMDoc::FromFileName: Failed to open %s", resolved.c_str());
-    return nullptr;
-  }
-  return FromBufferByType(buffer, TypeFromExtension(resolved));
+DOMDoc* DOMDoc::FromFileName(const KString& name)
+{
+    KString resolved = ResolveFileName(name);
+    if (resolved.empty()) {
+        LogPrintf("ERROR: DOMDoc::FromFileName: File Not Found %s", name.c_str());
+        return nullptr;
+    }
+    Buffer buffer;
+    if (!LoadFileToBuffer(resolved.c_str(), buffer)) {
+        LogPrintf("ERROR: DOMDoc::FromFileName: Failed to open %s", resolved.c_str());
+        return nullptr;
+    }
+    return FromBufferByType(buffer, TypeFromExtension(resolved));
 }
 
-DOMDoc* DOMDoc::FromBufferByName(Buffer& buffer, const KString& name) {
-  return FromBufferByType(buffer, TypeFromExtension(name));
+DOMDoc* DOMDoc::FromBufferByName(Buffer& buffer, const KString& name)
+{
+    return FromBufferByType(buffer, TypeFromExtension(name));
 }
 
-DOMDoc* DOMDoc::FromBufferByType(Buffer& buffer, int type) {
-  return FromBytes(buffer.GetData(), static_cast<size_t>(buffer.GetDataSize()), type);
+DOMDoc* DOMDoc::FromBufferByType(Buffer& buffer, int type)
+{
+    return FromBytes(buffer.GetData(), static_cast<size_t>(buffer.GetDataSize()), type);
 }
 
-DOMDoc* DOMDoc::FromBytes(const unsigned char* data, size_t size, int type) {
-  if (type < DOMDOC_XML || type > DOMDOC_UBJ) return nullptr;
-  if (data == nullptr || size == 0) return nullptr;
-  if (type == DOMDOC_XML) {
-    auto* doc = new XMLDOMDoc();
-    if (!doc->ReadBytes(data, size)) {
-      LogString(doc->GetError().c_str());
-      delete doc;
-      return nullptr;
+DOMDoc* DOMDoc::FromBytes(const unsigned char* data, size_t size, int type)
+{
+    if (type < DOMDOC_XML || type > DOMDOC_UBJ)
+        return nullptr;
+    if (data == nullptr || size == 0)
+        return nullptr;
+    if (type == DOMDOC_XML) {
+        auto* doc = new XMLDOMDoc();
+        if (!doc->ReadBytes(data, size)) {
+            LogString(doc->GetError().c_str());
+            delete doc;
+            return nullptr;
+        }
+        return doc;
+    }
+    auto* doc = new GenericDOMDoc();
+    GenericDOMBuilder builder(doc->GetDocumentNode());
+    bool ok;
+    if (type == DOMDOC_XJSN) {
+        XJSNParser parser(builder);
+        ok = parser.Parse(reinterpret_cast<const char*>(data), size);
+    } else {
+        XUBJParser parser(builder);
+        ok = parser.Parse(data, size);
+    }
+    if (!ok || !builder.GetError().empty()) {
+        LogPrintf("Error Parsing XJSN Buffer: %s", builder.GetError().c_str());
+        delete doc;
+        return nullptr;
     }
     return doc;
-  }
-  auto* doc = new GenericDOMDoc();
-  GenericDOMBuilder builder(doc->GetDocumentNode());
-  bool ok;
-  if (type == DOMDOC_XJSN) {
-    XJSNParser parser(builder);
-    ok = parser.Parse(reinterpret_cast<const char*>(data), size);
-  } else {
-    XUBJParser parser(builder);
-    ok = parser.Parse(data, size);
-  }
-  if (!ok || !builder.GetError().empty()) {
-    LogPrintf("Error Parsing XJSN Buffer: %s", builder.GetError().c_str());
-    delete doc;
-    return nullptr;
-  }
-  return doc;
 }
 
-DOMWriter* CreateDOMWriter(int kind) {
-  switch (kind) {
+DOMWriter* CreateDOMWriter(int kind)
+{
+    switch (kind) {
     case DOMDOC_XML: return new XMLDOMWriter();
     case DOMDOC_XJSN: return new XJSNDOMWriter();
     case DOMDOC_UBJ: return new XUBJDOMWriter();
     default: return nullptr;
-  }
+    }
 }
 
 }  // namespace Opal

@@ -28,4 +28,4 @@ bool CheckChars(Font* font, const std::vector<uint32_t>& codePoints, bool report
     return result;
 }
 
-} // namespace Opal
+}  // namespace Opal

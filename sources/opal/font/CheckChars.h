@@ -15,4 +15,4 @@ class Font;
 // logged; without it the check stops at the first.
 bool CheckChars(Font* font, const std::vector<uint32_t>& codePoints, bool report);
 
-} // namespace Opal
+}  // namespace Opal

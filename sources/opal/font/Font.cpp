@@ -43,7 +43,7 @@ private:
 
 BatchGlyphOutput g_batchOutput;
 
-} // namespace
+}  // namespace
 
 int SaturateToInt(float v)
 {
@@ -64,9 +64,15 @@ float RoundGlyphPosition(float v)
 
 // ---------------------------------------------------------------- Font
 
-Font::Font() { size = 16; }
+Font::Font()
+{
+    size = 16;
+}
 
-Font::Font(int fontSize) { size = fontSize; }
+Font::Font(int fontSize)
+{
+    size = fontSize;
+}
 
 Font::~Font() = default;
 
@@ -135,7 +141,10 @@ FontRenderer::FontRenderer(int fontSize) : Font(fontSize)
 
 FontRenderer::~FontRenderer() = default;
 
-GlyphOutput& FontRenderer::Output() const { return m_output != nullptr ? *m_output : g_batchOutput; }
+GlyphOutput& FontRenderer::Output() const
+{
+    return m_output != nullptr ? *m_output : g_batchOutput;
+}
 
 void FontRenderer::CopyFontFrom(const FontRenderer& other)
 {
@@ -167,7 +176,10 @@ KGraphic* FontRenderer::GetPagePicture(int page) const
     return image != nullptr ? image->GetKGraphic() : nullptr;
 }
 
-bool FontRenderer::IsLoaded() { return !glyphs.empty() && pages[0].Get() != nullptr && GetPagePicture(0) != nullptr; }
+bool FontRenderer::IsLoaded()
+{
+    return !glyphs.empty() && pages[0].Get() != nullptr && GetPagePicture(0) != nullptr;
+}
 
 int FontRenderer::GetLineHeight() const
 {
@@ -280,8 +292,7 @@ void FontRenderer::DrawString(const char* text, float x, float y)
         if (g == nullptr)
             continue;
         binder.Bind(g->page);
-        binder.Quad(*g, RoundGlyphPosition(pen + static_cast<float>(g->x_offset)),
-                    y + static_cast<float>(g->y_offset));
+        binder.Quad(*g, RoundGlyphPosition(pen + static_cast<float>(g->x_offset)), y + static_cast<float>(g->y_offset));
         pen += static_cast<float>(g->x_offset) + static_cast<float>(g->advance) + spacing;
         if (c == 32)
             pen += m_spaceExtra;
@@ -371,4 +382,4 @@ void FontRenderer::DrawStringClipped(const char* text, float x1, float y1, float
     binder.Finish();
 }
 
-} // namespace Opal
+}  // namespace Opal

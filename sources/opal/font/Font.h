@@ -98,7 +98,7 @@ public:
     static bool LoadImagePlanesFromState(Font& font);
 
 protected:
-    KShaderProgram* m_shaderProgram = nullptr; // owned by the font manager
+    KShaderProgram* m_shaderProgram = nullptr;  // owned by the font manager
     std::recursive_mutex m_loadLock;
     bool m_scriptPending = true;
 };
@@ -171,4 +171,4 @@ int SaturateToInt(float v);
 // is at least 0.5.
 float RoundGlyphPosition(float v);
 
-} // namespace Opal
+}  // namespace Opal

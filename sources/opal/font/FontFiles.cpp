@@ -45,7 +45,7 @@ bool EndsWithNoCase(const KString& text, const char* suffix)
     return text.size() >= n && KString::compareNoCaseAscii(text.c_str() + text.size() - n, suffix) == 0;
 }
 
-} // namespace
+}  // namespace
 
 KString GetSystemFontsFolder()
 {
@@ -188,8 +188,7 @@ KString ResolveSystemFont(const KString& value)
         const KString piece(value.substr(start, end - start));
         if (!piece.empty()) {
             if (!IsPlainFontFileName(piece)) {
-                LogPrintf("Opal::FontState: sysfont name '%s' refused: only plain .ttf/.otf file names",
-                          piece.c_str());
+                LogPrintf("Opal::FontState: sysfont name '%s' refused: only plain .ttf/.otf file names", piece.c_str());
             } else {
                 KString found = FindSystemFontFile(piece);
                 if (!found.empty())
@@ -200,9 +199,10 @@ KString ResolveSystemFont(const KString& value)
     }
     // Nothing found: the whole value below the fonts folder, which then fails
     // to load; refused outright when it could leave the folder.
-    if (value.find_first_of("/\\") != std::string::npos || HasParentStep(value) || static_cast<const std::string&>(value).find("..") != std::string::npos)
+    if (value.find_first_of("/\\") != std::string::npos || HasParentStep(value) ||
+        static_cast<const std::string&>(value).find("..") != std::string::npos)
         return KString();
     return GetSystemFontsFolder() + value;
 }
 
-} // namespace Opal
+}  // namespace Opal

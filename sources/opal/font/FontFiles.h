@@ -28,4 +28,4 @@ int FontFileExists(const KString& path);
 // `maxBytes` are accepted; larger files fail.
 bool ReadFontFile(const KString& path, std::vector<unsigned char>& bytes, std::size_t maxBytes);
 
-} // namespace Opal
+}  // namespace Opal

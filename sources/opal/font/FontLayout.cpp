@@ -14,7 +14,7 @@ namespace Opal {
 namespace {
 
 constexpr int kScratchSize = 4096;
-constexpr int kParagraphMax = kScratchSize - 2; // 4094 code points and a 0
+constexpr int kParagraphMax = kScratchSize - 2;  // 4094 code points and a 0
 
 // One scratch buffer per thread: the layout works in place in it.
 thread_local uint32_t t_scratch[kScratchSize];
@@ -24,7 +24,10 @@ int ClampToInt(long long v)
     return static_cast<int>(std::clamp<long long>(v, -2147483520LL, 2147483520LL));
 }
 
-bool StartsBreakAnywhere(uint32_t c) { return c >= 0x1000 && c <= 0xFFFF; }
+bool StartsBreakAnywhere(uint32_t c)
+{
+    return c >= 0x1000 && c <= 0xFFFF;
+}
 
 // Truncated toward zero, plus 1 when the dropped fraction is at least 0.5.
 int RoundLineX(float x)
@@ -36,7 +39,7 @@ int RoundLineX(float x)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 float FontRenderer::LineWidth(const uint32_t* line, float charExtra) const
 {
@@ -50,8 +53,8 @@ float FontRenderer::LineWidth(const uint32_t* line, float charExtra) const
     return width;
 }
 
-void FontRenderer::DrawLine(PageBinder& binder, const uint32_t* line, int bx1, int by1, int bx2, int by2,
-                            int xOffset, int yOffset, float charExtra)
+void FontRenderer::DrawLine(PageBinder& binder, const uint32_t* line, int bx1, int by1, int bx2, int by2, int xOffset,
+                            int yOffset, float charExtra)
 {
     // 64-bit arithmetic: offsets and boxes from font files may be extreme.
     using i64 = long long;
@@ -112,8 +115,8 @@ void FontRenderer::DrawLine(PageBinder& binder, const uint32_t* line, int bx1, i
     }
 }
 
-float FontRenderer::LayoutText(const char* text, int x1, int y1, int x2, int y2, int justify, int xOffset,
-                               int yOffset, float charExtraArg, int lineHeight, float lineSpacing, int mode)
+float FontRenderer::LayoutText(const char* text, int x1, int y1, int x2, int y2, int justify, int xOffset, int yOffset,
+                               float charExtraArg, int lineHeight, float lineSpacing, int mode)
 {
     if (text == nullptr || *text == 0)
         return 0.0f;
@@ -247,4 +250,4 @@ float FontRenderer::GetWrappedHeightSpaced(const char* text, float width, float 
     return static_cast<float>(h);
 }
 
-} // namespace Opal
+}  // namespace Opal

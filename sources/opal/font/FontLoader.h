@@ -38,4 +38,4 @@ bool LoadTrueTypeFontFromBytes(Font& font, const unsigned char* bytes, std::size
 // locations and composite-glyph nesting).
 bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size);
 
-} // namespace Opal
+}  // namespace Opal

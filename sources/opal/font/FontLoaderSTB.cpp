@@ -26,8 +26,8 @@ void* StbAllocate(long long size)
         return nullptr;
     return std::calloc(1, static_cast<std::size_t>(size) + 64);
 }
-} // namespace
-} // namespace Opal
+}  // namespace
+}  // namespace Opal
 
 // The rasteriser's implementation lives in this file only. Its debug
 // assertions would stop the program on malformed fonts; the checks before it
@@ -66,7 +66,7 @@ public:
         m_data.resize(size + kPadding);
         std::memcpy(m_data.data(), bytes, size);
         std::memset(m_data.data() + size, 0, kPadding);
-        if (m_data.capacity() > (size + kPadding) * 4) // keep no huge leftovers
+        if (m_data.capacity() > (size + kPadding) * 4)  // keep no huge leftovers
             m_data.shrink_to_fit();
         if (stbtt_InitFont(&m_info, m_data.data(), 0) == 0)
             return false;
@@ -158,9 +158,10 @@ bool FontLoaderSTB::Bake()
         }
         if (penY + static_cast<float>(rowHeight) > static_cast<float>(L)) {
             if (page == FontLoadState::kPageCount - 1) {
-                LogPrintf("FontLoaderSTB: %s: maximum graphics per font reached, some characters will be missing, "
-                          "WARNING.",
-                          m_font.path.c_str());
+                LogPrintf(
+                    "FontLoaderSTB: %s: maximum graphics per font reached, some characters will be missing, "
+                    "WARNING.",
+                    m_font.path.c_str());
                 full = true;
                 break;
             }
@@ -249,7 +250,7 @@ bool FontLoaderSTB::Bake()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadTrueTypeFontFromBytes(Font& font, const unsigned char* bytes, std::size_t size)
 {
@@ -265,4 +266,4 @@ bool LoadTrueTypeFont(Font& font)
     return LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size());
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -79,8 +79,9 @@ bool Font::LoadImagePlanesFromState(Font& font)
         else if (ResourceLoader::FileExists((plane.directory + f).c_str()) != 0)
             chosen = plane.directory + f;
         if (chosen.empty() || repository == nullptr || plane.id < 0 || plane.id >= kPageCount) {
-            LogPrintf("Opal::Font::LoadImagePlanesFromState() :XML Font Loading Error: \n\tCould not load Glyph Page: %s",
-                      f.c_str());
+            LogPrintf(
+                "Opal::Font::LoadImagePlanesFromState() :XML Font Loading Error: \n\tCould not load Glyph Page: %s",
+                f.c_str());
             return false;
         }
         font.pages[plane.id] = repository->LoadSharedImage(chosen, KString(), 1, nullptr, 0);
@@ -90,4 +91,4 @@ bool Font::LoadImagePlanesFromState(Font& font)
     return true;
 }
 
-} // namespace Opal
+}  // namespace Opal

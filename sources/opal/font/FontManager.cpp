@@ -15,7 +15,10 @@ namespace {
 
 std::atomic<FontManager*> g_instance{nullptr};
 
-int ComparePathNoCase(const KString& a, const KString& b) { return KString::compareNoCase(a, b); }
+int ComparePathNoCase(const KString& a, const KString& b)
+{
+    return KString::compareNoCase(a, b);
+}
 
 KShaderProgram* MakeBuiltIn(int kind)
 {
@@ -28,7 +31,7 @@ KShaderProgram* MakeBuiltIn(int kind)
     return program;
 }
 
-} // namespace
+}  // namespace
 
 KString BuildFontCharacterSet()
 {
@@ -55,7 +58,10 @@ bool FontManager::LoadStateLess::operator()(const FontLoadState& a, const FontLo
     return ComparePathNoCase(a.path, b.path) < 0;
 }
 
-FontManager* FontManager::GetInstance() { return g_instance.load(std::memory_order_acquire); }
+FontManager* FontManager::GetInstance()
+{
+    return g_instance.load(std::memory_order_acquire);
+}
 
 FontManager::FontManager()
 {
@@ -298,4 +304,4 @@ std::size_t FontManager::GetLoadedStateCount()
     return m_loaded.size();
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -84,9 +84,9 @@ private:
     void MakeDefaultFromSystem(int size);
 
     std::set<FontLoadState, LoadStateLess> m_loaded;
-    FontRenderer* m_defaultFont = nullptr; // the one default object, owned by its record
+    FontRenderer* m_defaultFont = nullptr;  // the one default object, owned by its record
     bool m_hasDefault = false;
-    std::unique_ptr<FontRecord> m_defaultRecord; // kept until the manager goes
+    std::unique_ptr<FontRecord> m_defaultRecord;  // kept until the manager goes
     std::map<FontKey, std::unique_ptr<FontRecord>, FontKeyLess> m_fonts;
     KSysLock m_lock;
     std::unique_ptr<KBatch> m_batch;
@@ -99,4 +99,4 @@ private:
 // signs, 66 Cyrillic letters (245 code points).
 KString BuildFontCharacterSet();
 
-} // namespace Opal
+}  // namespace Opal

@@ -27,7 +27,7 @@ void SetIfPresent(KShaderProgram* program, const char* name, const Color& c)
         program->setUniformVec4f(name, c.r, c.g, c.b, c.a);
 }
 
-} // namespace
+}  // namespace
 
 void FontRenderer::RunShaderScript()
 {
@@ -116,4 +116,4 @@ void FontRenderer::EndDraw(Graphics& g)
         g.PopShader();
 }
 
-} // namespace Opal
+}  // namespace Opal

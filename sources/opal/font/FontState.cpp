@@ -14,9 +14,15 @@ namespace Opal {
 namespace {
 
 // Attribute and element names are matched after lower-casing them.
-KString LowerName(const KString& name) { return name.toLower(); }
+KString LowerName(const KString& name)
+{
+    return name.toLower();
+}
 
-bool IsElement(const DOMNodeIterator& node) { return node.IsValid() && node.GetType() == DOMNODE_ELEMENT; }
+bool IsElement(const DOMNodeIterator& node)
+{
+    return node.IsValid() && node.GetType() == DOMNODE_ELEMENT;
+}
 
 template <typename Fn>
 void ForEachChildElement(const DOMNodeIterator& element, Fn&& fn)
@@ -70,20 +76,22 @@ int32_t TruncInt(float v)
     return static_cast<int32_t>(v);
 }
 
-} // namespace
+}  // namespace
 
-FontState::FontState() { Reset(); }
+FontState::FontState()
+{
+    Reset();
+}
 
 bool FontState::operator==(const FontState& o) const
 {
-    return ascent == o.ascent && descent == o.descent && size == o.size && height == o.height &&
-           spacing == o.spacing && smooth == o.smooth && effects == o.effects && spread == o.spread &&
-           shadow == o.shadow && outline == o.outline && innerShadow == o.innerShadow &&
-           shadowColor == o.shadowColor && outlineColor == o.outlineColor && shadowOffset == o.shadowOffset &&
-           shadowBlur == o.shadowBlur && outlineSize == o.outlineSize &&
-           KString::compareNoCase(path, o.path) == 0 && StringCompare(variant, o.variant) == 0 &&
-           StringCompare(exportName, o.exportName) == 0 && StringCompare(shaderScript, o.shaderScript) == 0 &&
-           KString::compareNoCase(shaderPath, o.shaderPath) == 0;
+    return ascent == o.ascent && descent == o.descent && size == o.size && height == o.height && spacing == o.spacing &&
+           smooth == o.smooth && effects == o.effects && spread == o.spread && shadow == o.shadow &&
+           outline == o.outline && innerShadow == o.innerShadow && shadowColor == o.shadowColor &&
+           outlineColor == o.outlineColor && shadowOffset == o.shadowOffset && shadowBlur == o.shadowBlur &&
+           outlineSize == o.outlineSize && KString::compareNoCase(path, o.path) == 0 &&
+           StringCompare(variant, o.variant) == 0 && StringCompare(exportName, o.exportName) == 0 &&
+           StringCompare(shaderScript, o.shaderScript) == 0 && KString::compareNoCase(shaderPath, o.shaderPath) == 0;
 }
 
 bool FontState::ParseEffectKey(const KString& key, const DOMAttributeIterator& a, bool turnEffectsOn)
@@ -99,7 +107,7 @@ bool FontState::ParseEffectKey(const KString& key, const DOMAttributeIterator& a
         shadow = true;
     } else if (key == "shadow_inner") {
         innerShadow = shadow = a.AsBool(false);
-        return true; // never changes the effects flag
+        return true;  // never changes the effects flag
     } else if (key == "outline_color") {
         outlineColor = ParseColor(a.GetString());
         outline = true;
@@ -306,4 +314,4 @@ void FontState::Reset()
     planes.clear();
 }
 
-} // namespace Opal
+}  // namespace Opal

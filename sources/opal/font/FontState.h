@@ -129,4 +129,4 @@ KString FindSystemFontFile(const KString& fileName);
 // control characters.
 bool IsPlainFontFileName(const KString& fileName);
 
-} // namespace Opal
+}  // namespace Opal

@@ -25,7 +25,7 @@ void BeginText(Graphics& g)
     g.font->BeginDraw(g);
 }
 
-} // namespace
+}  // namespace
 
 int FontDrawMode(int contextDrawMode)
 {
@@ -84,8 +84,8 @@ void DrawStringJustified(Graphics& g, const char* text, float x, float y, float 
                      justify);
 }
 
-float DrawStringWrapped(Graphics& g, const char* text, float x, float y, float width, float height,
-                        float lineSpacing, int justify)
+float DrawStringWrapped(Graphics& g, const char* text, float x, float y, float width, float height, float lineSpacing,
+                        int justify)
 {
     if (!CanDraw(g, text))
         return 0.0f;
@@ -95,10 +95,11 @@ float DrawStringWrapped(Graphics& g, const char* text, float x, float y, float w
     const int code = justify == 0 ? 2 : (justify == 1 ? 1 : 0);
     const int ix = SaturateToInt(x);
     const int iy = SaturateToInt(y);
-    const int h = height <= 0.0f ? font->GetWrappedHeight(text, ix, SaturateToInt(x + width), 0, code)
-                                 : SaturateToInt(height);
+    const int h =
+        height <= 0.0f ? font->GetWrappedHeight(text, ix, SaturateToInt(x + width), 0, code) : SaturateToInt(height);
     BeginText(g);
-    font->DrawStringWrapped(text, ix, iy, SaturateToInt(static_cast<float>(ix) + static_cast<float>(SaturateToInt(width))),
+    font->DrawStringWrapped(text, ix, iy,
+                            SaturateToInt(static_cast<float>(ix) + static_cast<float>(SaturateToInt(width))),
                             SaturateToInt(static_cast<float>(h) + static_cast<float>(iy)), code, 0, 0);
     font->SetLineSpacing(savedSpacing);
     font->EndDraw(g);
@@ -175,4 +176,4 @@ void _DrawColoredLine(Graphics& g, const TextMarkupLine& line, int justify, floa
     }
 }
 
-} // namespace Opal
+}  // namespace Opal

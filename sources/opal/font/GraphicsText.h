@@ -25,11 +25,11 @@ void DrawStringInRect(Graphics& g, const char* text, float x1, float y1, float x
 void DrawStringJustified(Graphics& g, const char* text, float x, float y, float width, int justify);
 // Wrapped text in a box; a height of 0 or less measures the text first.
 // Returns the height used.
-float DrawStringWrapped(Graphics& g, const char* text, float x, float y, float width, float height,
-                        float lineSpacing, int justify);
+float DrawStringWrapped(Graphics& g, const char* text, float x, float y, float width, float height, float lineSpacing,
+                        int justify);
 void DrawColoredString(Graphics& g, const char* text, float x, float y, int justify);
 float DrawColoredStringWrapped(Graphics& g, const char* text, float x, float y, float width, float lineSpacing,
                                int justify);
 void _DrawColoredLine(Graphics& g, const TextMarkupLine& line, int justify, float x, float y, const Color& base);
 
-} // namespace Opal
+}  // namespace Opal

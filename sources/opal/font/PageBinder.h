@@ -16,10 +16,7 @@ public:
 
     void Bind(int page);
     // The glyph's whole page rectangle at (dx, dy).
-    void Quad(const FontGlyph& g, float dx, float dy)
-    {
-        QuadRect(g.sx1, g.sy1, g.sx2 + 1.0f, g.sy2 + 1.0f, dx, dy);
-    }
+    void Quad(const FontGlyph& g, float dx, float dy) { QuadRect(g.sx1, g.sy1, g.sx2 + 1.0f, g.sy2 + 1.0f, dx, dy); }
     // A source rectangle at (dx, dy); empty rectangles are dropped.
     void QuadRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy)
     {
@@ -35,4 +32,4 @@ private:
     bool m_bound = false;
 };
 
-} // namespace Opal
+}  // namespace Opal

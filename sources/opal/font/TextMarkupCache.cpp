@@ -55,7 +55,7 @@ KString Encode(const std::vector<uint32_t>& cps, std::size_t from, std::size_t t
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TextMarkupCache& GetTextMarkupCache()
 {
@@ -65,9 +65,15 @@ TextMarkupCache& GetTextMarkupCache()
 
 TextMarkupCache::TextMarkupCache() = default;
 
-void TextMarkupCache::SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+void TextMarkupCache::SetClock(std::function<uint32_t()> clock)
+{
+    m_clock = std::move(clock);
+}
 
-uint32_t TextMarkupCache::Now() const { return m_clock ? m_clock() : KSysClock::getTime(); }
+uint32_t TextMarkupCache::Now() const
+{
+    return m_clock ? m_clock() : KSysClock::getTime();
+}
 
 void TextMarkupCache::Clear()
 {
@@ -205,7 +211,8 @@ const TextMarkupCache::WrappedEntry& TextMarkupCache::GetWrappedLines(std::strin
 {
     const uint32_t now = Now();
     auto it = m_wrapped.find(text);
-    const bool rebuild = it == m_wrapped.end() || it->second.font != font || !(std::abs(it->second.width - width) < 0.01f);
+    const bool rebuild =
+        it == m_wrapped.end() || it->second.font != font || !(std::abs(it->second.width - width) < 0.01f);
     if (rebuild) {
         WrappedEntry entry = it != m_wrapped.end() ? std::move(it->second) : WrappedEntry{};
         BuildWrappedLines(text, font, width, entry);
@@ -312,9 +319,7 @@ std::vector<TextMarkupLine> TextMarkupCache::SplitIntoLines(const TextMarkupLine
             carried = token;
             current.push_back(token);
             break;
-        case TextMarkupToken::ColorMark:
-            current.push_back(token);
-            break;
+        case TextMarkupToken::ColorMark: current.push_back(token); break;
         case TextMarkupToken::Text: {
             const std::vector<uint32_t> cps = Decode(token.text);
             std::size_t g = 0;
@@ -342,8 +347,7 @@ std::vector<TextMarkupLine> TextMarkupCache::SplitIntoLines(const TextMarkupLine
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (current.size() > 2)
@@ -351,4 +355,4 @@ std::vector<TextMarkupLine> TextMarkupCache::SplitIntoLines(const TextMarkupLine
     return result;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -24,7 +24,7 @@ struct TextMarkupToken {
     enum Kind : int { SetColor = 0, ColorMark = 1, Text = 2, Placeholder = 3 };
     int kind = Placeholder;
     KString text;
-    Color color; // opaque black unless a colour token
+    Color color;  // opaque black unless a colour token
 };
 
 using TextMarkupLine = std::vector<TextMarkupToken>;
@@ -85,4 +85,4 @@ TextMarkupCache& GetTextMarkupCache();
 // The text without its colour codes, each pair of carets made one.
 KString StripColorCodes(std::string_view text);
 
-} // namespace Opal
+}  // namespace Opal

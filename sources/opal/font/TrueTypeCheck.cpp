@@ -60,7 +60,7 @@ struct GlyphCheck {
     bool Check(uint32_t glyph, int depth)
     {
         if (glyph >= numGlyphs)
-            return true; // the rasteriser treats it as empty
+            return true;  // the rasteriser treats it as empty
         if (depth > kMaxCompositeDepth || ++visits > kMaxComponentVisits)
             return false;
         uint32_t start = 0;
@@ -84,7 +84,7 @@ struct GlyphCheck {
             const uint16_t child = r.U16(comp + 2);
             comp += 4;
             if ((flags & 2) == 0)
-                return false; // point matching is not supported
+                return false;  // point matching is not supported
             comp += (flags & 1) != 0 ? 4 : 2;
             if ((flags & (1 << 3)) != 0)
                 comp += 2;
@@ -103,7 +103,7 @@ struct GlyphCheck {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size)
 {
@@ -128,14 +128,22 @@ bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size)
         if (!r.Has(t.offset, t.length))
             return false;
         const unsigned char* name = bytes + rec;
-        if (std::memcmp(name, "cmap", 4) == 0) cmap = t;
-        else if (std::memcmp(name, "head", 4) == 0) head = t;
-        else if (std::memcmp(name, "hhea", 4) == 0) hhea = t;
-        else if (std::memcmp(name, "hmtx", 4) == 0) hmtx = t;
-        else if (std::memcmp(name, "maxp", 4) == 0) maxp = t;
-        else if (std::memcmp(name, "loca", 4) == 0) loca = t;
-        else if (std::memcmp(name, "glyf", 4) == 0) glyf = t;
-        else if (std::memcmp(name, "CFF ", 4) == 0) cffTable = t;
+        if (std::memcmp(name, "cmap", 4) == 0)
+            cmap = t;
+        else if (std::memcmp(name, "head", 4) == 0)
+            head = t;
+        else if (std::memcmp(name, "hhea", 4) == 0)
+            hhea = t;
+        else if (std::memcmp(name, "hmtx", 4) == 0)
+            hmtx = t;
+        else if (std::memcmp(name, "maxp", 4) == 0)
+            maxp = t;
+        else if (std::memcmp(name, "loca", 4) == 0)
+            loca = t;
+        else if (std::memcmp(name, "glyf", 4) == 0)
+            glyf = t;
+        else if (std::memcmp(name, "CFF ", 4) == 0)
+            cffTable = t;
     }
     if (!cmap.present || !head.present || !hhea.present || !hmtx.present || !maxp.present)
         return false;
@@ -205,4 +213,4 @@ bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size)
     return true;
 }
 
-} // namespace Opal
+}  // namespace Opal

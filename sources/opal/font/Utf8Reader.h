@@ -34,7 +34,7 @@ inline uint32_t NextCodePoint(const char*& p)
         return 0xFFFD;
     }
     for (int i = 1; i < len; ++i) {
-        if ((s[i] & 0xC0) != 0x80) { // also stops at the terminating 0
+        if ((s[i] & 0xC0) != 0x80) {  // also stops at the terminating 0
             ++p;
             return 0xFFFD;
         }
@@ -44,4 +44,4 @@ inline uint32_t NextCodePoint(const char*& p)
     return cp;
 }
 
-} // namespace Opal
+}  // namespace Opal

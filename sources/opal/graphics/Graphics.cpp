@@ -35,9 +35,12 @@ bool SameMatrix(const Matrix4& a, const Matrix4& b)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-void SetResolutionString(const char* text) { KSystem::setResolutionText(text); }
+void SetResolutionString(const char* text)
+{
+    KSystem::setResolutionText(text);
+}
 
 void Graphics::Construct()
 {
@@ -70,10 +73,13 @@ Graphics::Graphics(const Transform& base)
 }
 
 Graphics::Graphics(const Graphics& other)
-    : GraphicsState(other), m_batch(other.m_batch), m_ownPicture(other.m_ownPicture),
-      m_batchDepth(other.m_batchDepth), m_run(other.m_run), m_renderSystem(other.m_renderSystem)
-{
-}
+    : GraphicsState(other),
+      m_batch(other.m_batch),
+      m_ownPicture(other.m_ownPicture),
+      m_batchDepth(other.m_batchDepth),
+      m_run(other.m_run),
+      m_renderSystem(other.m_renderSystem)
+{}
 
 Graphics::~Graphics() = default;
 
@@ -273,11 +279,10 @@ void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
 bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter) const
 {
     auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
-    return m_run.picture == picture && m_run.blendSource == blendSource &&
-           m_run.blendDestination == blendDestination && m_run.filter == filter &&
-           m_run.wrapMode == picture->m_wrapMode && SameMatrix(m_run.transform, GetTransform()) &&
-           near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) && near(m_run.clip.width, clip.width) &&
-           near(m_run.clip.height, clip.height);
+    return m_run.picture == picture && m_run.blendSource == blendSource && m_run.blendDestination == blendDestination &&
+           m_run.filter == filter && m_run.wrapMode == picture->m_wrapMode &&
+           SameMatrix(m_run.transform, GetTransform()) && near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) &&
+           near(m_run.clip.width, clip.width) && near(m_run.clip.height, clip.height);
 }
 
 bool Graphics::_BeginImageBatch(Image* image, bool filter)
@@ -325,4 +330,4 @@ void Graphics::_FlushImageBatch()
     m_run.picture = nullptr;
 }
 
-} // namespace Opal
+}  // namespace Opal

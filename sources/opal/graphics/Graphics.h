@@ -27,7 +27,7 @@ class KRenderSystem;
 namespace OpalAnimation {
 class Mesh3DData;
 struct Mesh3DDrawOptions;
-} // namespace OpalAnimation
+}  // namespace OpalAnimation
 
 namespace Opal {
 
@@ -146,7 +146,7 @@ public:
 
 private:
     struct BatchRun {
-        KGraphic* picture = nullptr; // none: no run
+        KGraphic* picture = nullptr;  // none: no run
         int blendSource = 0;
         int blendDestination = 0;
         int wrapMode = 0;
@@ -161,7 +161,7 @@ private:
     // Fills the scratch array with one batch vertex per polygon point.
     void DrawStrip(const Vector2* points, int count, int primitiveType);
 
-    std::vector<GraphicsState> m_saved; // entries beyond the count are kept
+    std::vector<GraphicsState> m_saved;  // entries beyond the count are kept
     int m_savedCount = 0;
     SharedItem<KBatch> m_batch;
     SharedItem<KGraphic> m_ownPicture;
@@ -175,4 +175,4 @@ private:
 // Stores the text of the current screen resolution for the device report.
 void SetResolutionString(const char* text);
 
-} // namespace Opal
+}  // namespace Opal

@@ -33,9 +33,12 @@ void UnpackColor(uint32_t argb, float out[4])
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
-} // namespace
+}  // namespace
 
-bool Graphics::ImageFilter(Image* image) const { return linearFilter && !image->GetNoBlend(); }
+bool Graphics::ImageFilter(Image* image) const
+{
+    return linearFilter && !image->GetNoBlend();
+}
 
 void Graphics::DrawImage(Image* image, float x, float y, bool centre)
 {
@@ -99,8 +102,7 @@ void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const 
         _DrawImageTransformed(image, t.GetMatrix(), source, x, y, centre);
 }
 
-void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y,
-                                     bool centre)
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre)
 {
     if (image == nullptr)
         return;
@@ -155,10 +157,14 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
             const float a2 = a + s.height;
             const float b = oy + (static_cast<float>(image->GetWidth()) * scale - s.width - s.x);
             const float b2 = b + s.width;
-            u[0] = a;  v[0] = b2;
-            u[1] = a;  v[1] = b;
-            u[2] = a2; v[2] = b;
-            u[3] = a2; v[3] = b2;
+            u[0] = a;
+            v[0] = b2;
+            u[1] = a;
+            v[1] = b;
+            u[2] = a2;
+            v[2] = b;
+            u[3] = a2;
+            v[3] = b2;
         }
     }
     const float cx[4] = {left, right, right, left};
@@ -174,8 +180,8 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     _ApplyRenderState();
     _ApplyImageState(picture, filter);
     if (joined)
-        m_batch.Get()->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2],
-                               py[2], px[3], py[3]);
+        m_batch.Get()->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
+                               px[3], py[3]);
     else
         picture->blitQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
                           px[3], py[3]);
@@ -348,4 +354,4 @@ void Graphics::DrawImageTriangles(Image* image, const ImageVertex* vertices, int
                             });
 }
 
-} // namespace Opal
+}  // namespace Opal

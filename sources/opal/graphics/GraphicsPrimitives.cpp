@@ -31,7 +31,7 @@ KBatchVertex MakeVertex(float x, float y, const float rgba[4])
     return v;
 }
 
-} // namespace
+}  // namespace
 
 void Graphics::DrawLine(float x1, float y1, float x2, float y2)
 {
@@ -234,4 +234,4 @@ void Graphics::PushColorMatrix(const ColorMatrix& matrix)
     PushShader(program);
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -11,7 +11,7 @@ void CopyEntries(std::vector<T>& to, const std::vector<T>& from, int count)
     for (int k = 0; k < count; ++k)
         to[static_cast<std::size_t>(k)] = from[static_cast<std::size_t>(k)];
 }
-} // namespace
+}  // namespace
 
 void GraphicsState::Assign(const GraphicsState& other)
 {
@@ -54,4 +54,4 @@ void GraphicsState::ResetStateDefaults()
     }
 }
 
-} // namespace Opal
+}  // namespace Opal

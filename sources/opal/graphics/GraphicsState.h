@@ -34,7 +34,7 @@ public:
     // Clip rectangle in the frame of the base transform; a negative width or
     // height means unclipped.
     RectF clip{0.0f, 0.0f, -1.0f, -1.0f};
-    Color color; // opaque black
+    Color color;  // opaque black
     Font* font = nullptr;
     int drawMode = 0;
     int blendSource = K_BLEND_SRC_ALPHA;
@@ -45,7 +45,7 @@ public:
     // Pushed transforms: entries beyond the count are kept for reuse.
     std::vector<Matrix4> transformStack;
     int transformCount = 0;
-    std::vector<KShaderProgram*> shaderStack; // not owned
+    std::vector<KShaderProgram*> shaderStack;  // not owned
     int shaderCount = 0;
     KGraphicState stages[kStageCount];
     bool stageBound[kStageCount] = {false, false, false, false};
@@ -59,4 +59,4 @@ private:
     void Assign(const GraphicsState& other);
 };
 
-} // namespace Opal
+}  // namespace Opal

@@ -25,4 +25,4 @@ public:
     virtual void UpdateStaticGeometry(KRenderSystem* renderSystem, bool drop) = 0;
 };
 
-} // namespace OpalAnimation
+}  // namespace OpalAnimation

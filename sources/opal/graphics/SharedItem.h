@@ -28,8 +28,7 @@ public:
     // repository) deletes it when it purges.
     explicit SharedInfo(T* object, bool deleteOnLastRelease = true, int uses = 0)
         : m_object(object), m_uses(uses), m_deleteOnLastRelease(deleteOnLastRelease)
-    {
-    }
+    {}
     SharedInfo(const SharedInfo&) = delete;
     SharedInfo& operator=(const SharedInfo&) = delete;
     ~SharedInfo() { delete m_object; }
@@ -78,10 +77,10 @@ public:
             m_info->AddUse();
     }
     SharedItem(SharedItem&& other) noexcept
-        : m_info(std::exchange(other.m_info, nullptr)), m_direct(std::exchange(other.m_direct, nullptr)),
+        : m_info(std::exchange(other.m_info, nullptr)),
+          m_direct(std::exchange(other.m_direct, nullptr)),
           m_ownsDirect(std::exchange(other.m_ownsDirect, false))
-    {
-    }
+    {}
     SharedItem& operator=(const SharedItem& other)
     {
         if (this != &other) {
@@ -137,4 +136,4 @@ private:
     bool m_ownsDirect = false;
 };
 
-} // namespace Opal
+}  // namespace Opal

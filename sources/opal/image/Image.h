@@ -27,7 +27,7 @@ struct AnimInfo {
     int frameDelay = 1;
     int frameCount = 1;
     std::vector<int> perFrameDelays;
-    std::vector<int> frameMap; // cel indices
+    std::vector<int> frameMap;  // cel indices
     int totalDuration = 0;
 
     bool operator==(const AnimInfo&) const = default;
@@ -89,4 +89,4 @@ public:
     virtual bool IsRotated() const { return false; }
 };
 
-} // namespace Opal
+}  // namespace Opal

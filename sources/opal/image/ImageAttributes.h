@@ -19,6 +19,9 @@ void ForEachAttribute(const DOMNodeIterator& element, Fn&& fn)
 }
 
 // Key names compared with UTF-8 case folding.
-inline bool KeyIs(const KString& name, const char* key) { return KString::compareNoCase(name.c_str(), key) == 0; }
+inline bool KeyIs(const KString& name, const char* key)
+{
+    return KString::compareNoCase(name.c_str(), key) == 0;
+}
 
-} // namespace Opal
+}  // namespace Opal

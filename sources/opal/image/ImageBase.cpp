@@ -54,7 +54,10 @@ bool DecodeFile(const FileBytes& file, KImageBuffer& buffer)
            buffer.GetHeight() > 0 && buffer.GetPixels();
 }
 
-inline uint32_t Alpha(uint32_t px) { return px >> 24; }
+inline uint32_t Alpha(uint32_t px)
+{
+    return px >> 24;
+}
 
 // Largest side a load-time rescale may produce.
 constexpr float kMaxScaledSide = 16384.0f;
@@ -70,7 +73,7 @@ bool PixelIndex(int x, int y, float scale, int width, int height, std::size_t* i
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ImageBase::ImageBase() : ImageBase(GetAppRenderSystem()) {}
 
@@ -135,9 +138,15 @@ void ImageBase::SetRetinaScale(float scale)
         m_picture->setScale(retinaScale);
 }
 
-int ImageBase::GetWidth() const { return static_cast<int>(static_cast<float>(m_pixelWidth) / SizeScale()); }
+int ImageBase::GetWidth() const
+{
+    return static_cast<int>(static_cast<float>(m_pixelWidth) / SizeScale());
+}
 
-int ImageBase::GetHeight() const { return static_cast<int>(static_cast<float>(m_pixelHeight) / SizeScale()); }
+int ImageBase::GetHeight() const
+{
+    return static_cast<int>(static_cast<float>(m_pixelHeight) / SizeScale());
+}
 
 bool ImageBase::PixelHitTest(int x, int y)
 {
@@ -152,7 +161,10 @@ void ImageBase::SetWrapMode(int mode)
         m_picture->setWrapMode(mode);
 }
 
-bool ImageBase::HasValidTexture() { return m_picture == nullptr || m_picture->isRenderTarget(); }
+bool ImageBase::HasValidTexture()
+{
+    return m_picture == nullptr || m_picture->isRenderTarget();
+}
 
 bool ImageBase::Load(const KString& newPath, bool newCompanionAlpha, int newHitThreshold)
 {
@@ -314,8 +326,9 @@ void ImageBase::BuildMaskFromGeometry()
 bool ImageBase::SetCompressedBits(const unsigned char* bytes, int size)
 {
     KImageBuffer buffer;
-    const KImageType type =
-        bytes != nullptr && size > 0 ? KImageBuffer::GetTypeFromData(bytes, static_cast<unsigned>(size)) : K_IMAGE_UNKNOWN;
+    const KImageType type = bytes != nullptr && size > 0
+                                ? KImageBuffer::GetTypeFromData(bytes, static_cast<unsigned>(size))
+                                : K_IMAGE_UNKNOWN;
     if (type == K_IMAGE_UNKNOWN || !buffer.Decode(type, bytes, size) || !buffer.GetPixels()) {
         LogString("Opal::Image::SetCompressedBits : Can't decode data format");
         return false;
@@ -401,7 +414,7 @@ void ImageBase::WriteDOM(DOMWriter& writer, bool open)
         writer.WriteAttribute("wrapmode", "mirror");
     if (colorize != Color(1.0f, 1.0f, 1.0f, 1.0f))
         writer.WriteAttribute("colorize", KString(FormatString("%i,%i,%i,%i", colorize.GetRed(), colorize.GetGreen(),
-                                                              colorize.GetBlue(), colorize.GetAlpha())));
+                                                               colorize.GetBlue(), colorize.GetAlpha())));
     if (mirrorX)
         writer.WriteAttribute("mirror_x", true);
     if (mirrorY)
@@ -425,4 +438,4 @@ void ImageBase::WriteDOM(DOMWriter& writer, bool open)
         writer.StopElement();
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -102,4 +102,4 @@ private:
     void BuildMaskFromGeometry();
 };
 
-} // namespace Opal
+}  // namespace Opal

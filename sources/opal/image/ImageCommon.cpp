@@ -3,13 +3,16 @@
 namespace Opal {
 
 namespace {
-inline int AtLeastOne(int n) { return n < 1 ? 1 : n; }
+inline int AtLeastOne(int n)
+{
+    return n < 1 ? 1 : n;
+}
 inline int Wrap(int value, int count)
 {
     const int r = value % count;
     return r < 0 ? r + count : r;
 }
-} // namespace
+}  // namespace
 
 int ImageCommon::GetCelWidth() const
 {
@@ -60,4 +63,4 @@ int ImageCommon::OwnGeometryHitTest(float x, float y) const
     return -1;
 }
 
-} // namespace Opal
+}  // namespace Opal

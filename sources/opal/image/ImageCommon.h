@@ -64,4 +64,4 @@ struct HitMask {
     bool HasBits() const { return bitCount != 0; }
 };
 
-} // namespace Opal
+}  // namespace Opal

@@ -22,7 +22,7 @@ int CeilWithin(float v, int limit)
         return limit;
     return static_cast<int>(std::ceil(v));
 }
-} // namespace
+}  // namespace
 
 Image* ImageFrame::GetAtlas()
 {
@@ -82,7 +82,7 @@ bool ImageFrame::FramePixelToAtlas(float px, float py, bool pixelCentre, float* 
     }
     // Atlas points beyond the int range (from extreme documents) hit nothing.
     const float limit = 2147483520.0f;
-    return *ax > -limit && *ax < limit && *ay > -limit && *ay < limit;
+    return *ax > -limit && *ax<limit&& * ay> - limit && *ay < limit;
 }
 
 bool ImageFrame::PixelHitTest(int x, int y)
@@ -196,7 +196,7 @@ void ImageFrame::WriteDOM(DOMWriter& writer, bool open)
     if (!atlasName.empty())
         writer.WriteAttribute("image", atlasName);
     writer.WriteAttribute("source_rect", KString(FormatString("%d, %d, %d, %d", sourceRect.x, sourceRect.y,
-                                                               sourceRect.width, sourceRect.height)));
+                                                              sourceRect.width, sourceRect.height)));
     if (rotated)
         writer.WriteAttribute("rotated", true);
     ImageState::WriteDOM(writer, false);
@@ -204,4 +204,4 @@ void ImageFrame::WriteDOM(DOMWriter& writer, bool open)
         writer.StopElement();
 }
 
-} // namespace Opal
+}  // namespace Opal

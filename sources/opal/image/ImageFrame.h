@@ -60,4 +60,4 @@ private:
     ImageLibrary* m_library;
 };
 
-} // namespace Opal
+}  // namespace Opal

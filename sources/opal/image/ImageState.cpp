@@ -101,7 +101,7 @@ void ReadAnimation(const DOMNodeIterator& element, AnimInfo& info)
         ImageState::CompleteAnimInfo(info, info.frameCount, beginDelay, endDelay);
 }
 
-} // namespace
+}  // namespace
 
 KString JoinImagePath(ImageLibrary* library, const KString& folder, const KString& value)
 {
@@ -360,4 +360,4 @@ KString ImageState::FormatGeometry(const std::vector<Polygon>& polygons)
     return text;
 }
 
-} // namespace Opal
+}  // namespace Opal

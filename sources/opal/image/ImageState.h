@@ -21,9 +21,9 @@ public:
     int celCount = 1;
     AnimInfo anim;
     bool noBlend = false;
-    int hitThreshold = 0; // 0..255, 0 = no pixel hit mask
-    std::vector<Polygon> geometry; // hit polygons in pixel units, closed
-    float retinaScale = 1.0f; // pixels per image unit
+    int hitThreshold = 0;           // 0..255, 0 = no pixel hit mask
+    std::vector<Polygon> geometry;  // hit polygons in pixel units, closed
+    float retinaScale = 1.0f;       // pixels per image unit
 
     ImageState() = default;
     ImageState(const ImageState&) = default;
@@ -69,4 +69,4 @@ KString ResolveImagePath(const KString& name);
 // The folder prefix and the value joined and expanded by the library.
 KString JoinImagePath(ImageLibrary* library, const KString& folder, const KString& value);
 
-} // namespace Opal
+}  // namespace Opal

@@ -12,9 +12,15 @@ namespace {
 
 // Grid coordinate k of n samples over a..b. Every use goes through here so
 // that the crossings two cells share are computed identically.
-inline float GridCoord(float a, float b, int k, float h) { return (1.0f - k * h) * a + k * h * b; }
+inline float GridCoord(float a, float b, int k, float h)
+{
+    return (1.0f - k * h) * a + k * h * b;
+}
 
-inline float Lerp(float a, float b, float r) { return (1.0f - r) * a + r * b; }
+inline float Lerp(float a, float b, float r)
+{
+    return (1.0f - r) * a + r * b;
+}
 
 void EmitSegment(OutlineSegmentFn sink, void* context, const Vector2& from, const Vector2& to)
 {
@@ -64,7 +70,10 @@ void CellStep(float a, float b, float c, float d, float xl, float xr, float yt, 
 
 using Polyline = std::vector<Vector2>;
 
-inline bool SamePoint(const Vector2& p, const Vector2& q) { return p.x == q.x && p.y == q.y; }
+inline bool SamePoint(const Vector2& p, const Vector2& q)
+{
+    return p.x == q.x && p.y == q.y;
+}
 
 // Joins segments into polylines by exact end-point matches.
 struct Chainer {
@@ -122,9 +131,8 @@ struct AlphaSource {
         if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(self->width) &&
               fy < static_cast<float>(self->height)))
             return 0.0f;
-        const uint32_t px =
-            self->pixels[static_cast<std::size_t>(fy) * static_cast<std::size_t>(self->width) +
-                         static_cast<std::size_t>(fx)];
+        const uint32_t px = self->pixels[static_cast<std::size_t>(fy) * static_cast<std::size_t>(self->width) +
+                                         static_cast<std::size_t>(fx)];
         return static_cast<float>(px >> 24) / 255.0f;
     }
 };
@@ -147,7 +155,7 @@ void SimplifyRange(const std::vector<Vector2>& ring, int start, int end, float t
         return;
     struct Task {
         int start;
-        int end; // -1: output the point `start`
+        int end;  // -1: output the point `start`
     };
     std::vector<Task> stack;
     stack.push_back({start, end});
@@ -212,7 +220,7 @@ Polygon MakePolygon(std::vector<Vector2> points)
     return polygon;
 }
 
-} // namespace
+}  // namespace
 
 void MarchingSquares(float x0, float y0, float x1, float y1, int columns, int rows, float threshold,
                      OutlineSegmentFn sink, void* sinkContext, OutlineSampleFn sample, void* sampleContext)
@@ -321,4 +329,4 @@ std::vector<Polygon> TraceBoundingOutlines(const KImageBuffer& pixels, float thr
     return kept;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -51,8 +51,11 @@ bool RenderTexture::IsContentLost()
     return m_contentLost;
 }
 
-bool RenderTexture::SetCompressedBits(const unsigned char*, int) { return false; }
+bool RenderTexture::SetCompressedBits(const unsigned char*, int)
+{
+    return false;
+}
 
 void RenderTexture::SetBits(const KPixelArray&, int, int) {}
 
-} // namespace Opal
+}  // namespace Opal

@@ -28,11 +28,11 @@ public:
     void SetBits(const KPixelArray& pixels, int width, int height) override;
     void SetTrueColor(bool trueColor) override { targetTrueColor = trueColor; }
 
-    bool alpha = true; // owners set it before Create
+    bool alpha = true;  // owners set it before Create
     bool targetTrueColor = true;
 
 private:
     bool m_contentLost = true;
 };
 
-} // namespace Opal
+}  // namespace Opal

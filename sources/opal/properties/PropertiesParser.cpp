@@ -16,231 +16,284 @@ namespace Opal {
 
 namespace {
 
-bool Is(const KString& name, const char* what) { return KString::compareNoCase(name.c_str(), what) == 0; }
+bool Is(const KString& name, const char* what)
+{
+    return KString::compareNoCase(name.c_str(), what) == 0;
+}
 
 // The first child that is a text node; an empty iterator when there is none.
-DOMNodeIterator FirstText(const DOMNodeIterator& node) {
-  for (DOMNodeIterator it = node.ChildrenBegin(); it != node.ChildrenEnd(); ++it) {
-    if (it.GetType() == DOMNODE_TEXT) return it;
-  }
-  return DOMNodeIterator();
+DOMNodeIterator FirstText(const DOMNodeIterator& node)
+{
+    for (DOMNodeIterator it = node.ChildrenBegin(); it != node.ChildrenEnd(); ++it) {
+        if (it.GetType() == DOMNODE_TEXT)
+            return it;
+    }
+    return DOMNodeIterator();
 }
 
 // String values are entity-encoded when written; the XML form hands its text
 // back already decoded, the other forms as written, so decode only those.
-KString PlainText(const DOMNodeIterator& text) {
-  KString content = text.GetText();
-  return text.TextIsDecoded() ? content : DecodeXmlEntities(content);
+KString PlainText(const DOMNodeIterator& text)
+{
+    KString content = text.GetText();
+    return text.TextIsDecoded() ? content : DecodeXmlEntities(content);
 }
 
-KString AttributeText(const DOMNodeIterator& node, const char* name) { return node.FindAttribute(name).AsString(""); }
+KString AttributeText(const DOMNodeIterator& node, const char* name)
+{
+    return node.FindAttribute(name).AsString("");
+}
 
-bool TrueLetter(char c) { return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y'; }
+bool TrueLetter(char c)
+{
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
 
-int TruncateToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int>(v);
+int TruncateToInt(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(v);
 }
 
 enum BinaryKind { BIN_STRINGS = 0, BIN_BOOLS = 1, BIN_INTS = 2, BIN_FLOATS = 3, BIN_LISTS = 4, BIN_SETS = 5 };
 
 }  // namespace
 
-bool PropertiesParser::LogError(const KString& text) {
-  LogPrintf("Opal::PropertiesParser: ERROR: %s", text.c_str());
-  return false;
-}
-
-bool PropertiesParser::ParsePropertiesFile(const KString& path) {
-  KString ext = GetFileExt(path);
-  if (Is(ext, "xml") || Is(ext, "xjsn")) {
-    Buffer buffer;
-    if (!LoadFileToBuffer(path.c_str(), buffer)) {
-      LogPrintf("ERROR: PropertiesParser::ParsePropertiesFile Read Buffer Failed : %s", path.c_str());
-      return false;
-    }
-    std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByName(buffer, path));
-    if (!doc) {
-      LogPrintf("ERROR: OpalPropertiesParser::ParsePropertiesFile() Parsing %s", path.c_str());
-      return false;
-    }
-    DOMNodeIterator root = doc->GetRoot();
-    for (DOMNodeIterator it = root.ChildrenBegin(); it != root.ChildrenEnd(); ++it) {
-      if (Is(it.GetName(), "Properties")) return ParseDOM(it);
-    }
+bool PropertiesParser::LogError(const KString& text)
+{
+    LogPrintf("Opal::PropertiesParser: ERROR: %s", text.c_str());
     return false;
-  }
-  if (Is(ext, "json")) {
+}
+
+bool PropertiesParser::ParsePropertiesFile(const KString& path)
+{
+    KString ext = GetFileExt(path);
+    if (Is(ext, "xml") || Is(ext, "xjsn")) {
+        Buffer buffer;
+        if (!LoadFileToBuffer(path.c_str(), buffer)) {
+            LogPrintf("ERROR: PropertiesParser::ParsePropertiesFile Read Buffer Failed : %s", path.c_str());
+            return false;
+        }
+        std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByName(buffer, path));
+        if (!doc) {
+            LogPrintf("ERROR: OpalPropertiesParser::ParsePropertiesFile() Parsing %s", path.c_str());
+            return false;
+        }
+        DOMNodeIterator root = doc->GetRoot();
+        for (DOMNodeIterator it = root.ChildrenBegin(); it != root.ChildrenEnd(); ++it) {
+            if (Is(it.GetName(), "Properties"))
+                return ParseDOM(it);
+        }
+        return false;
+    }
+    if (Is(ext, "json")) {
+        Buffer buffer;
+        if (!LoadFileToBuffer(path.c_str(), buffer))
+            return ParseBinaryFile(path);
+        return ParseOpalVar(JSONBufferToOpalVar(buffer));
+    }
+    return ParseBinaryFile(path);
+}
+
+bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
+{
+    if (!m_target || !(node.ChildrenBegin() != node.ChildrenEnd()))
+        return true;
+    ScriptBox evaluator;
+    for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
+        KString kind = child.GetName();
+        if (Is(kind, "String")) {
+            KString id = AttributeText(child, "id");
+            if (id.empty())
+                return LogError("String Node Missing [id] attribute");
+            KString value = AttributeText(child, "value");
+            if (!value.empty())
+                m_target->SetString(id, value);
+            DOMNodeIterator text = FirstText(child);
+            if (text.HasImpl()) {
+                KString content = PlainText(text);
+                if (content.empty())
+                    return LogError("String Node Missing value: <String>value</String>");
+                m_target->SetString(id, content);
+            }
+        } else if (Is(kind, "StringArray")) {
+            KString id = AttributeText(child, "id");
+            if (id.empty())
+                return LogError("String Node Missing [id] attribute");
+            Properties::StringList list;
+            if (!ParseStringArray(child, list))
+                return LogError("Error Parsing String Array.");
+            m_target->SetStringVector(id, list);
+        } else if (Is(kind, "Boolean")) {
+            KString id = AttributeText(child, "id");
+            if (id.empty())
+                return LogError("Boolean Node Missing [id] attribute");
+            DOMAttributeIterator value = child.FindAttribute("value");
+            if (!value.AsString("").empty())
+                m_target->SetBoolean(id, value.AsBool(false));
+            DOMNodeIterator text = FirstText(child);
+            if (text.HasImpl()) {
+                KString content = text.GetText();
+                if (content.empty())
+                    return LogError("Boolean Node Missing value: <Boolean>value</Boolean>");
+                m_target->SetBoolean(id, TrueLetter(content[0]));
+            }
+        } else if (Is(kind, "Integer") || Is(kind, "Float")) {
+            bool isInt = Is(kind, "Integer");
+            KString id = AttributeText(child, "id");
+            if (id.empty())
+                return LogError("String Node Missing [id] attribute");
+            KString formula = AttributeText(child, "value");
+            DOMNodeIterator text = FirstText(child);
+            if (text.HasImpl())
+                formula = text.GetText();
+            if (formula.empty()) {
+                return LogError(isInt ? "Integer Node Missing value: <Integer>value</Integer>"
+                                      : "Float Node Missing value: <Float>value</Float>");
+            }
+            float result = evaluator.Evaluate(formula);
+            if (isInt) {
+                m_target->SetInteger(id, TruncateToInt(result));
+            } else {
+                m_target->SetFloat(id, result);
+            }
+        } else if (Is(kind, "Set")) {
+            KString id = AttributeText(child, "id");
+            if (id.empty())
+                return LogError("String Node Missing [id] attribute");
+            DOMNodeIterator text = FirstText(child);
+            if (text.HasImpl()) {
+                KString content = PlainText(text);
+                if (content.empty())
+                    return LogError("Tags Node Missing value: <Tags>value</Tags>");
+                std::vector<KString> members;
+                SplitKString(content, members, ", ;");
+                m_target->SetStringSet(id, Properties::StringSet(members.begin(), members.end()));
+            }
+        }
+    }
+    return true;
+}
+
+bool PropertiesParser::ParseStringArray(const DOMNodeIterator& node, Properties::StringList& list)
+{
+    if (!node.IsValid())
+        return true;
+    for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
+        if (!Is(child.GetName(), "String"))
+            continue;
+        DOMNodeIterator text = FirstText(child);
+        if (!text.HasImpl())
+            continue;
+        KString content = PlainText(text);
+        if (content.empty())
+            return LogError("StringArray::String Node Missing value: <String>value</String>");
+        list.push_back(content);
+    }
+    return true;
+}
+
+bool PropertiesParser::ParseOpalVar(const OpalVar& value)
+{
+    if (!OpalVarIsMap(value))
+        return false;
+    if (!m_target)
+        return true;
+    for (const auto& [key, member] : OpalVarAsMap(value)) {
+        KString name(key);
+        if (OpalVarIsInt(member)) {
+            m_target->SetInteger(name, OpalVarToInt(member));
+        } else if (OpalVarIsFloat(member)) {
+            m_target->SetFloat(name, OpalVarToFloat(member));
+        } else if (OpalVarIsBool(member)) {
+            m_target->SetBoolean(name, OpalVarGetBool(member));
+        } else if (OpalVarIsString(member)) {
+            m_target->SetString(name, KString(OpalVarToString(member)));
+        } else if (OpalVarIsArray(member)) {
+            Properties::StringList list;
+            for (const OpalVar& e : OpalVarAsArray(member)) {
+                if (OpalVarIsString(e))
+                    list.push_back(KString(OpalVarToString(e)));
+            }
+            m_target->SetStringVector(name, list);
+        } else if (OpalVarIsMap(member)) {
+            const OpalVarMap& map = OpalVarAsMap(member);
+            auto set = map.find("set");
+            if (set == map.end() || !OpalVarIsArray(set->second))
+                continue;
+            Properties::StringSet members;
+            for (const OpalVar& e : OpalVarAsArray(set->second)) {
+                if (OpalVarIsString(e))
+                    members.insert(KString(OpalVarToString(e)));
+            }
+            m_target->SetStringSet(name, members);
+        }
+    }
+    return true;
+}
+
+bool PropertiesParser::ParseBinaryFile(const KString& path)
+{
+    if (!m_target) {
+        LogError(KString("Attempting to Parse Properties File \"") + path + "\" with NULL Properties pointer");
+        return false;
+    }
     Buffer buffer;
-    if (!LoadFileToBuffer(path.c_str(), buffer)) return ParseBinaryFile(path);
-    return ParseOpalVar(JSONBufferToOpalVar(buffer));
-  }
-  return ParseBinaryFile(path);
+    if (!LoadFileToBuffer(path.c_str(), buffer))
+        return false;
+    return ParseBinary(&buffer);
 }
 
-bool PropertiesParser::ParseDOM(const DOMNodeIterator& node) {
-  if (!m_target || !(node.ChildrenBegin() != node.ChildrenEnd())) return true;
-  ScriptBox evaluator;
-  for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
-    KString kind = child.GetName();
-    if (Is(kind, "String")) {
-      KString id = AttributeText(child, "id");
-      if (id.empty()) return LogError("String Node Missing [id] attribute");
-      KString value = AttributeText(child, "value");
-      if (!value.empty()) m_target->SetString(id, value);
-      DOMNodeIterator text = FirstText(child);
-      if (text.HasImpl()) {
-        KString content = PlainText(text);
-        if (content.empty()) return LogError("String Node Missing value: <String>value</String>");
-        m_target->SetString(id, content);
-      }
-    } else if (Is(kind, "StringArray")) {
-      KString id = AttributeText(child, "id");
-      if (id.empty()) return LogError("String Node Missing [id] attribute");
-      Properties::StringList list;
-      if (!ParseStringArray(child, list)) return LogError("Error Parsing String Array.");
-      m_target->SetStringVector(id, list);
-    } else if (Is(kind, "Boolean")) {
-      KString id = AttributeText(child, "id");
-      if (id.empty()) return LogError("Boolean Node Missing [id] attribute");
-      DOMAttributeIterator value = child.FindAttribute("value");
-      if (!value.AsString("").empty()) m_target->SetBoolean(id, value.AsBool(false));
-      DOMNodeIterator text = FirstText(child);
-      if (text.HasImpl()) {
-        KString content = text.GetText();
-        if (content.empty()) return LogError("Boolean Node Missing value: <Boolean>value</Boolean>");
-        m_target->SetBoolean(id, TrueLetter(content[0]));
-      }
-    } else if (Is(kind, "Integer") || Is(kind, "Float")) {
-      bool isInt = Is(kind, "Integer");
-      KString id = AttributeText(child, "id");
-      if (id.empty()) return LogError("String Node Missing [id] attribute");
-      KString formula = AttributeText(child, "value");
-      DOMNodeIterator text = FirstText(child);
-      if (text.HasImpl()) formula = text.GetText();
-      if (formula.empty()) {
-        return LogError(isInt ? "Integer Node Missing value: <Integer>value</Integer>"
-                              : "Float Node Missing value: <Float>value</Float>");
-      }
-      float result = evaluator.Evaluate(formula);
-      if (isInt) {
-        m_target->SetInteger(id, TruncateToInt(result));
-      } else {
-        m_target->SetFloat(id, result);
-      }
-    } else if (Is(kind, "Set")) {
-      KString id = AttributeText(child, "id");
-      if (id.empty()) return LogError("String Node Missing [id] attribute");
-      DOMNodeIterator text = FirstText(child);
-      if (text.HasImpl()) {
-        KString content = PlainText(text);
-        if (content.empty()) return LogError("Tags Node Missing value: <Tags>value</Tags>");
-        std::vector<KString> members;
-        SplitKString(content, members, ", ;");
-        m_target->SetStringSet(id, Properties::StringSet(members.begin(), members.end()));
-      }
-    }
-  }
-  return true;
-}
-
-bool PropertiesParser::ParseStringArray(const DOMNodeIterator& node, Properties::StringList& list) {
-  if (!node.IsValid()) return true;
-  for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
-    if (!Is(child.GetName(), "String")) continue;
-    DOMNodeIterator text = FirstText(child);
-    if (!text.HasImpl()) continue;
-    KString content = PlainText(text);
-    if (content.empty()) return LogError("StringArray::String Node Missing value: <String>value</String>");
-    list.push_back(content);
-  }
-  return true;
-}
-
-bool PropertiesParser::ParseOpalVar(const OpalVar& value) {
-  if (!OpalVarIsMap(value)) return false;
-  if (!m_target) return true;
-  for (const auto& [key, member] : OpalVarAsMap(value)) {
-    KString name(key);
-    if (OpalVarIsInt(member)) {
-      m_target->SetInteger(name, OpalVarToInt(member));
-    } else if (OpalVarIsFloat(member)) {
-      m_target->SetFloat(name, OpalVarToFloat(member));
-    } else if (OpalVarIsBool(member)) {
-      m_target->SetBoolean(name, OpalVarGetBool(member));
-    } else if (OpalVarIsString(member)) {
-      m_target->SetString(name, KString(OpalVarToString(member)));
-    } else if (OpalVarIsArray(member)) {
-      Properties::StringList list;
-      for (const OpalVar& e : OpalVarAsArray(member)) {
-        if (OpalVarIsString(e)) list.push_back(KString(OpalVarToString(e)));
-      }
-      m_target->SetStringVector(name, list);
-    } else if (OpalVarIsMap(member)) {
-      const OpalVarMap& map = OpalVarAsMap(member);
-      auto set = map.find("set");
-      if (set == map.end() || !OpalVarIsArray(set->second)) continue;
-      Properties::StringSet members;
-      for (const OpalVar& e : OpalVarAsArray(set->second)) {
-        if (OpalVarIsString(e)) members.insert(KString(OpalVarToString(e)));
-      }
-      m_target->SetStringSet(name, members);
-    }
-  }
-  return true;
-}
-
-bool PropertiesParser::ParseBinaryFile(const KString& path) {
-  if (!m_target) {
-    LogError(KString("Attempting to Parse Properties File \"") + path + "\" with NULL Properties pointer");
-    return false;
-  }
-  Buffer buffer;
-  if (!LoadFileToBuffer(path.c_str(), buffer)) return false;
-  return ParseBinary(&buffer);
-}
-
-bool PropertiesParser::ParseBinary(Buffer* buffer) {
-  if (!buffer) return LogError("Attempting to Parse Properties Buffer with NULL pointer");
-  char magic[4] = {0, 0, 0, 0};
-  buffer->ReadBytes(magic, 4);
-  if (std::memcmp(magic, "skbp", 4) != 0) return LogError("Failed to Parse Binary Properties with Bad Header");
-  if (!m_target) return true;
-  // Every count below comes from the data: entries are read one by one while
-  // bytes remain, and nothing is sized by a count in advance.
-  while (!buffer->AtEnd()) {
-    int kind = buffer->ReadInt32();
-    if (kind < BIN_STRINGS || kind > BIN_SETS) continue;
-    int count = buffer->ReadInt32();
-    for (int i = 0; i < count && !buffer->AtEnd(); ++i) {
-      KString name(buffer->ReadString());
-      switch (kind) {
-        case BIN_STRINGS: m_target->SetString(name, buffer->ReadUTF8String()); break;
-        case BIN_BOOLS: m_target->SetBoolean(name, buffer->ReadBool()); break;
-        case BIN_INTS: m_target->SetInteger(name, buffer->ReadInt32()); break;
-        case BIN_FLOATS: {
-          uint32_t bits = static_cast<uint32_t>(buffer->ReadInt32());
-          float f;
-          std::memcpy(&f, &bits, sizeof(f));
-          m_target->SetFloat(name, f);
-          break;
+bool PropertiesParser::ParseBinary(Buffer* buffer)
+{
+    if (!buffer)
+        return LogError("Attempting to Parse Properties Buffer with NULL pointer");
+    char magic[4] = {0, 0, 0, 0};
+    buffer->ReadBytes(magic, 4);
+    if (std::memcmp(magic, "skbp", 4) != 0)
+        return LogError("Failed to Parse Binary Properties with Bad Header");
+    if (!m_target)
+        return true;
+    // Every count below comes from the data: entries are read one by one while
+    // bytes remain, and nothing is sized by a count in advance.
+    while (!buffer->AtEnd()) {
+        int kind = buffer->ReadInt32();
+        if (kind < BIN_STRINGS || kind > BIN_SETS)
+            continue;
+        int count = buffer->ReadInt32();
+        for (int i = 0; i < count && !buffer->AtEnd(); ++i) {
+            KString name(buffer->ReadString());
+            switch (kind) {
+            case BIN_STRINGS: m_target->SetString(name, buffer->ReadUTF8String()); break;
+            case BIN_BOOLS: m_target->SetBoolean(name, buffer->ReadBool()); break;
+            case BIN_INTS: m_target->SetInteger(name, buffer->ReadInt32()); break;
+            case BIN_FLOATS: {
+                uint32_t bits = static_cast<uint32_t>(buffer->ReadInt32());
+                float f;
+                std::memcpy(&f, &bits, sizeof(f));
+                m_target->SetFloat(name, f);
+                break;
+            }
+            default: {
+                int n = buffer->ReadInt32();
+                Properties::StringList values;
+                for (int k = 0; k < n && !buffer->AtEnd(); ++k)
+                    values.push_back(buffer->ReadUTF8String());
+                if (kind == BIN_LISTS) {
+                    m_target->SetStringVector(name, values);
+                } else {
+                    m_target->SetStringSet(name, Properties::StringSet(values.begin(), values.end()));
+                }
+            }
+            }
         }
-        default: {
-          int n = buffer->ReadInt32();
-          Properties::StringList values;
-          for (int k = 0; k < n && !buffer->AtEnd(); ++k) values.push_back(buffer->ReadUTF8String());
-          if (kind == BIN_LISTS) {
-            m_target->SetStringVector(name, values);
-          } else {
-            m_target->SetStringSet(name, Properties::StringSet(values.begin(), values.end()));
-          }
-        }
-      }
     }
-  }
-  return true;
+    return true;
 }
 
 }  // namespace Opal

@@ -11,21 +11,21 @@ class Buffer;
 class OpalVar;
 
 class PropertiesParser {
- public:
-  explicit PropertiesParser(Properties* target) : m_target(target) {}
-  virtual ~PropertiesParser() { m_target = nullptr; }
+public:
+    explicit PropertiesParser(Properties* target) : m_target(target) {}
+    virtual ~PropertiesParser() { m_target = nullptr; }
 
-  bool ParsePropertiesFile(const KString& path);
-  // Reads the entries below a "Properties" node.
-  bool ParseDOM(const DOMNodeIterator& node);
-  bool ParseStringArray(const DOMNodeIterator& node, Properties::StringList& list);
-  bool ParseOpalVar(const OpalVar& value);
-  bool ParseBinaryFile(const KString& path);
-  bool ParseBinary(Buffer* buffer);
-  bool LogError(const KString& text);
+    bool ParsePropertiesFile(const KString& path);
+    // Reads the entries below a "Properties" node.
+    bool ParseDOM(const DOMNodeIterator& node);
+    bool ParseStringArray(const DOMNodeIterator& node, Properties::StringList& list);
+    bool ParseOpalVar(const OpalVar& value);
+    bool ParseBinaryFile(const KString& path);
+    bool ParseBinary(Buffer* buffer);
+    bool LogError(const KString& text);
 
- private:
-  Properties* m_target;
+private:
+    Properties* m_target;
 };
 
 }  // namespace Opal

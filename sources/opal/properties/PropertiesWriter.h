@@ -11,21 +11,21 @@ class Buffer;
 class JSONWriter;
 
 class PropertiesWriter {
- public:
-  explicit PropertiesWriter(const Properties* source) : m_source(source) {}
-  virtual ~PropertiesWriter() { m_source = nullptr; }
+public:
+    explicit PropertiesWriter(const Properties* source) : m_source(source) {}
+    virtual ~PropertiesWriter() { m_source = nullptr; }
 
-  bool WritePropertiesFile(const KString& path);
-  bool WriteDOM(DOMWriter* writer);
-  bool WriteOpalVar(JSONWriter& writer);
-  // Entries whose name or value is longer than the binary form can hold
-  // (32,767 bytes or characters) are left out with a log line.
-  bool WriteBinary(Buffer* buffer);
-  bool WriteBinaryFile(const KString& path);
-  bool LogError(const KString& text);
+    bool WritePropertiesFile(const KString& path);
+    bool WriteDOM(DOMWriter* writer);
+    bool WriteOpalVar(JSONWriter& writer);
+    // Entries whose name or value is longer than the binary form can hold
+    // (32,767 bytes or characters) are left out with a log line.
+    bool WriteBinary(Buffer* buffer);
+    bool WriteBinaryFile(const KString& path);
+    bool LogError(const KString& text);
 
- private:
-  const Properties* m_source;
+private:
+    const Properties* m_source;
 };
 
 }  // namespace Opal

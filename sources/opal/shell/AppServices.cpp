@@ -8,9 +8,15 @@ namespace {
 std::atomic<AppServices*> g_services{nullptr};
 }
 
-AppServices* GetAppServices() { return g_services.load(std::memory_order_acquire); }
+AppServices* GetAppServices()
+{
+    return g_services.load(std::memory_order_acquire);
+}
 
-void SetAppServices(AppServices* services) { g_services.store(services, std::memory_order_release); }
+void SetAppServices(AppServices* services)
+{
+    g_services.store(services, std::memory_order_release);
+}
 
 KRenderSystem* GetAppRenderSystem()
 {
@@ -18,4 +24,4 @@ KRenderSystem* GetAppRenderSystem()
     return services != nullptr ? services->GetRenderSystem() : nullptr;
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -38,8 +38,8 @@ public:
     // Finds or creates the entry under the repository's lock; a new entry is
     // loaded from the path with the flags (a path starting with '!' gets an
     // empty image). *created, when given, tells whether it was new.
-    virtual SharedItem<Image> LoadSharedImage(const KString& path, const KString& variant, int flags,
-                                              bool* created, int extra) = 0;
+    virtual SharedItem<Image> LoadSharedImage(const KString& path, const KString& variant, int flags, bool* created,
+                                              int extra) = 0;
 };
 
 // The process-wide application object as seen from the drawing code.
@@ -70,4 +70,4 @@ void SetAppServices(AppServices* services);
 // The render system of the application's window, or none.
 KRenderSystem* GetAppRenderSystem();
 
-} // namespace Opal
+}  // namespace Opal

@@ -29,13 +29,28 @@ struct ByteClasses {
 };
 constexpr ByteClasses kClasses;
 
-bool IsBlank(unsigned char c) { return kClasses.of[c] & kBlank; }
-bool IsDigit(unsigned char c) { return kClasses.of[c] & kDigit; }
-bool IsWordStart(unsigned char c) { return kClasses.of[c] & kWordStart; }
-bool IsWordByte(unsigned char c) { return kClasses.of[c] & kWordByte; }
-bool IsOperatorByte(unsigned char c) { return kClasses.of[c] & kOperator; }
+bool IsBlank(unsigned char c)
+{
+    return kClasses.of[c] & kBlank;
+}
+bool IsDigit(unsigned char c)
+{
+    return kClasses.of[c] & kDigit;
+}
+bool IsWordStart(unsigned char c)
+{
+    return kClasses.of[c] & kWordStart;
+}
+bool IsWordByte(unsigned char c)
+{
+    return kClasses.of[c] & kWordByte;
+}
+bool IsOperatorByte(unsigned char c)
+{
+    return kClasses.of[c] & kOperator;
+}
 
-} // namespace
+}  // namespace
 
 void OpalJSONTokenView::AppendText(std::string& out) const
 {
@@ -292,7 +307,7 @@ void OpalJSONLexer::ReadString()
     }
     const char* content = pos + 1;
     const char* p = content;
-    const char* last = end; // no zero byte before it (see Begin)
+    const char* last = end;  // no zero byte before it (see Begin)
     bool escapes = false;
     for (; p < last; ++p) {
         const char c = *p;
@@ -335,13 +350,14 @@ bool OpalJSONLexer::ReadCData()
 
 void OpalJSONLexer::ReadOperator()
 {
-    static const struct { char text[3]; int kind; } pairs[] = {
-        {"!=", OpalJSONToken::NotEqual},  {"%=", OpalJSONToken::ModAssign},
-        {"*=", OpalJSONToken::MulAssign}, {"+=", OpalJSONToken::AddAssign},
-        {"-=", OpalJSONToken::SubAssign}, {"/=", OpalJSONToken::DivAssign},
-        {"<=", OpalJSONToken::LessEqual}, {"<>", OpalJSONToken::NotEqual},
-        {"<<", OpalJSONToken::ShiftLeft}, {"==", OpalJSONToken::Equal},
-        {">=", OpalJSONToken::GreaterEqual}, {">>", OpalJSONToken::ShiftRight},
+    static const struct {
+        char text[3];
+        int kind;
+    } pairs[] = {
+        {"!=", OpalJSONToken::NotEqual},  {"%=", OpalJSONToken::ModAssign},    {"*=", OpalJSONToken::MulAssign},
+        {"+=", OpalJSONToken::AddAssign}, {"-=", OpalJSONToken::SubAssign},    {"/=", OpalJSONToken::DivAssign},
+        {"<=", OpalJSONToken::LessEqual}, {"<>", OpalJSONToken::NotEqual},     {"<<", OpalJSONToken::ShiftLeft},
+        {"==", OpalJSONToken::Equal},     {">=", OpalJSONToken::GreaterEqual}, {">>", OpalJSONToken::ShiftRight},
     };
     // Every two-character operator ends in '=', '<' or '>'.
     if (pos + 1 < end && (pos[1] == '=' || pos[1] == '<' || pos[1] == '>')) {

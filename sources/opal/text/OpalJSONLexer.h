@@ -13,27 +13,27 @@
 struct OpalJSONToken {
     enum Kind : int {
         LineBreak = 0,
-        Error = 1,       // 2..4 also count as errors; only 1 is produced
-        Semicolon = 6,   // ";"
+        Error = 1,      // 2..4 also count as errors; only 1 is produced
+        Semicolon = 6,  // ";"
         Number = 7,
-        Word = 8,        // also the single characters "&" and "|"
+        Word = 8,  // also the single characters "&" and "|"
         String = 9,
-        Assign = 10,     // "=" alone
-        ShiftRight = 11, // ">>"
-        ShiftLeft = 12,  // "<<"
-        LessEqual = 13,  // "<="
-        NotEqual = 14,   // "!=" or "<>"
-        AddAssign = 15,  // "+="
-        SubAssign = 16,  // "-="
-        MulAssign = 17,  // "*="
-        DivAssign = 18,  // "/="
-        ModAssign = 19,  // "%="
-        Question = 20,   // "?"
-        GreaterEqual = 21, // ">="
+        Assign = 10,        // "=" alone
+        ShiftRight = 11,    // ">>"
+        ShiftLeft = 12,     // "<<"
+        LessEqual = 13,     // "<="
+        NotEqual = 14,      // "!=" or "<>"
+        AddAssign = 15,     // "+="
+        SubAssign = 16,     // "-="
+        MulAssign = 17,     // "*="
+        DivAssign = 18,     // "/="
+        ModAssign = 19,     // "%="
+        Question = 20,      // "?"
+        GreaterEqual = 21,  // ">="
         CData = 22,
-        Less = 60,       // "<" alone
-        Equal = 61,      // "=="
-        Greater = 62,    // ">" alone
+        Less = 60,     // "<" alone
+        Equal = 61,    // "=="
+        Greater = 62,  // ">" alone
         // Any other operator character stands alone as its own character code.
     };
 
@@ -55,7 +55,7 @@ struct OpalJSONTokenView {
     int kind = OpalJSONToken::Error;
     const char* text = nullptr;
     std::size_t length = 0;
-    int offset = -1; // as in OpalJSONToken
+    int offset = -1;  // as in OpalJSONToken
     bool escaped = false;
 
     // The token's text as OpalJSONToken holds it (escapes resolved).
@@ -78,10 +78,7 @@ public:
     OpalJSONToken* Next();
     // The same tokens without copying: null at the end of the text. The view
     // points into the text given to Begin and stays valid until the next call.
-    const OpalJSONTokenView* Scan()
-    {
-        return pendingIndex < pendingCount ? &pending[pendingIndex++] : ScanMore();
-    }
+    const OpalJSONTokenView* Scan() { return pendingIndex < pendingCount ? &pending[pendingIndex++] : ScanMore(); }
 
     const std::vector<OpalJSONToken>& GetTokens() const { return tokens; }
     std::size_t GetTokenCount() const { return tokens.size(); }
@@ -108,5 +105,5 @@ private:
     OpalJSONTokenView pending[kBatch];
     int pendingCount = 0;
     int pendingIndex = 0;
-    OpalJSONToken current; // the token Next gave last
+    OpalJSONToken current;  // the token Next gave last
 };

@@ -143,8 +143,14 @@ void JSONWriter::EndContainer(ContainerKind kind, char closing)
     Put(closing);
 }
 
-void JSONWriter::EndObject() { EndContainer(ObjectContainer, '}'); }
-void JSONWriter::EndArray() { EndContainer(ArrayContainer, ']'); }
+void JSONWriter::EndObject()
+{
+    EndContainer(ObjectContainer, '}');
+}
+void JSONWriter::EndArray()
+{
+    EndContainer(ArrayContainer, ']');
+}
 
 void JSONWriter::WriteMap(const OpalVarMap& map)
 {
@@ -193,8 +199,9 @@ bool JSONWriter::SerializeOpalVar(const OpalVar& value)
     } else if (const OpalVarArray* array = value.ArrayOrNull()) {
         WriteArray(*array);
     } else {
-        LogString("ERROR: JSONWriter::SerializeOpalVar : Attempt to write OpalVar to JSON that is neither Array or "
-                  "Object root.");
+        LogString(
+            "ERROR: JSONWriter::SerializeOpalVar : Attempt to write OpalVar to JSON that is neither Array or "
+            "Object root.");
     }
     return !errorFlag;
 }
@@ -233,4 +240,4 @@ OpalVar JSONBufferToOpalVar(const Buffer& buffer)
     return JSONTextToOpalVar(reinterpret_cast<const char*>(buffer.GetData()), static_cast<std::size_t>(size));
 }
 
-} // namespace Opal
+}  // namespace Opal

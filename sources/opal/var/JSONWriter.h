@@ -77,4 +77,4 @@ Buffer OpalVarToJSONBuffer(const OpalVar& value);
 OpalVar JSONBufferToOpalVar(const Buffer& buffer);
 OpalVar JSONTextToOpalVar(const char* text, std::size_t length);
 
-} // namespace Opal
+}  // namespace Opal

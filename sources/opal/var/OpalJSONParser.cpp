@@ -40,7 +40,7 @@ bool IsValueKind(int kind)
     return kind >= 0 && kind < 32 && ((kValueKinds >> kind) & 1u);
 }
 
-} // namespace
+}  // namespace
 
 OpalJSONParser::OpalJSONParser()
 {
@@ -94,7 +94,7 @@ Opal::OpalVar OpalJSONParser::ReadNumber(std::string_view t)
     uint64_t u = 0;
     if (std::from_chars(first, last, u, base).ec == std::errc::result_out_of_range)
         return asFloat();
-    if (u <= UINT32_MAX) // from 2^31 up the same 32 bits read back as a negative int
+    if (u <= UINT32_MAX)  // from 2^31 up the same 32 bits read back as a negative int
         return Opal::OpalVar(static_cast<int32_t>(static_cast<uint32_t>(u)));
     if (u <= static_cast<uint64_t>(INT64_MAX))
         return Opal::OpalVar(static_cast<int64_t>(u));
@@ -148,8 +148,7 @@ bool OpalJSONParser::Parse(const char* text, std::size_t length)
     // After a grammar error the rest of the text is only checked for a
     // tokenizer failure, which fails silently.
     if (token && !OpalJSONToken::IsErrorKind(token->kind)) {
-        while ((token = lexer.Scan()) && !OpalJSONToken::IsErrorKind(token->kind)) {
-        }
+        while ((token = lexer.Scan()) && !OpalJSONToken::IsErrorKind(token->kind)) {}
     }
     if (token) {
         error.clear();
@@ -187,8 +186,7 @@ bool OpalJSONParser::Step(const OpalJSONTokenView& token, int previous)
             BuildMap(containers.back());
         containers.pop_back();
         break;
-    default:
-        break; // separators, line breaks, CDATA and other operators
+    default: break;  // separators, line breaks, CDATA and other operators
     }
     return true;
 }
@@ -210,7 +208,7 @@ void OpalJSONParser::PushValue(const OpalJSONTokenView& token, int previous)
         case Keyword::True: values.emplace_back(true); return;
         case Keyword::False: values.emplace_back(false); return;
         case Keyword::Null: values.emplace_back(); return;
-        case Keyword::None: break; // any other word is a string
+        case Keyword::None: break;  // any other word is a string
         }
     }
     // Strings without escapes are copied once, straight from the text.

@@ -51,7 +51,7 @@ private:
     static Opal::OpalVar ReadNumber(std::string_view text);
 
     std::string error;
-    std::vector<std::string> reports; // grammar errors, logged at the end
+    std::vector<std::string> reports;  // grammar errors, logged at the end
     std::vector<Opal::OpalVar> values;
     // Stack index of each open container's placeholder; the values above it
     // were added inside it.

@@ -46,7 +46,7 @@ OpalVarMap& SharedEmptyMap()
     return empty;
 }
 
-} // namespace
+}  // namespace
 
 // The containers are reached through const values too (the access functions
 // take the value by const reference and hand out the container to change).
@@ -83,7 +83,7 @@ constexpr std::size_t kInsertionSortLimit = 32;
 struct SortKey {
     uint64_t prefix = 0;
     const char* text = "";
-    bool shortText = true; // the whole key is inside the prefix
+    bool shortText = true;  // the whole key is inside the prefix
 
     explicit SortKey(const char* key) : text(key)
     {
@@ -98,7 +98,7 @@ int CompareSortKeys(const SortKey& a, const SortKey& b)
 {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix ? -1 : 1;
-    if (a.shortText || b.shortText) // equal prefixes and one key ends inside
+    if (a.shortText || b.shortText)  // equal prefixes and one key ends inside
         return 0;
     return KString::compareNoCaseAscii(a.text + 8, b.text + 8);
 }
@@ -136,7 +136,7 @@ const char* KeyText(const OpalVar& key)
     return text ? text->c_str() : "";
 }
 
-} // namespace
+}  // namespace
 
 OpalVarMap::OpalVarMap(std::initializer_list<value_type> given)
 {
@@ -162,10 +162,10 @@ OpalVarMap OpalVarMap::TakePairs(OpalVar* pairs, std::size_t pairCount)
     StableOrderByKey(order, keys);
     OpalVarMap map;
     map.members.reserve(pairCount);
-    SortKey last(""); // the key the map took last (its block never moves here)
+    SortKey last("");  // the key the map took last (its block never moves here)
     for (uint32_t i : order) {
         if (!map.members.empty() && CompareSortKeys(last, keys[i]) == 0)
-            continue; // a later pair with a key already taken
+            continue;  // a later pair with a key already taken
         std::string* text = pairs[2 * i].Get<std::string>();
         map.members.emplace_back(text ? std::move(*text) : std::string(), std::move(pairs[2 * i + 1]));
         last = SortKey(map.members.back().first.c_str());
@@ -385,7 +385,7 @@ OpalVarMap::iterator OpalVarMapEnd(const OpalVar& v)
     return m ? m->end() : SharedEmptyMap().end();
 }
 
-} // namespace Opal
+}  // namespace Opal
 
 void OpalVarFromBool(Opal::OpalVar& node, bool value)
 {

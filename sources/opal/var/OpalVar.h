@@ -86,7 +86,7 @@ public:
     OpalVar(bool v) : value(std::in_place_type<bool>, v) {}
     OpalVar(int32_t v) : value(std::in_place_type<int32_t>, v) {}
     OpalVar(float v) : value(std::in_place_type<float>, v) {}
-    OpalVar(double v) : value(std::in_place_type<float>, static_cast<float>(v)) {} // no double kind
+    OpalVar(double v) : value(std::in_place_type<float>, static_cast<float>(v)) {}  // no double kind
     OpalVar(long v) : value(std::in_place_type<int64_t>, v) {}
     OpalVar(long long v) : value(std::in_place_type<int64_t>, v) {}
     OpalVar(unsigned long v) : value(std::in_place_type<uint64_t>, v) {}
@@ -107,9 +107,15 @@ public:
     OpalVarArray* ArrayOrNull() const;
     OpalVarMap* MapOrNull() const;
     template <class T>
-    const T* Get() const { return std::get_if<T>(&value); }
+    const T* Get() const
+    {
+        return std::get_if<T>(&value);
+    }
     template <class T>
-    T* Get() { return std::get_if<T>(&value); }
+    T* Get()
+    {
+        return std::get_if<T>(&value);
+    }
 
     // Deep comparison of kind and content (C strings by their text).
     bool operator==(const OpalVar& other) const;
@@ -122,33 +128,93 @@ private:
 };
 
 // OpalVarMap's small members, defined once OpalVar is complete.
-inline OpalVarMap::iterator OpalVarMap::begin() { return members.begin(); }
-inline OpalVarMap::iterator OpalVarMap::end() { return members.end(); }
-inline OpalVarMap::const_iterator OpalVarMap::begin() const { return members.begin(); }
-inline OpalVarMap::const_iterator OpalVarMap::end() const { return members.end(); }
-inline std::size_t OpalVarMap::size() const { return members.size(); }
-inline bool OpalVarMap::empty() const { return members.empty(); }
-inline void OpalVarMap::clear() { members.clear(); }
-inline OpalVarMap::iterator OpalVarMap::find(const std::string& key) { return find(key.c_str()); }
-inline OpalVarMap::const_iterator OpalVarMap::find(const std::string& key) const { return find(key.c_str()); }
-inline std::size_t OpalVarMap::count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
-inline OpalVarMap::iterator OpalVarMap::erase(const_iterator position) { return members.erase(position); }
-inline bool OpalVarMap::operator==(const OpalVarMap& other) const { return members == other.members; }
+inline OpalVarMap::iterator OpalVarMap::begin()
+{
+    return members.begin();
+}
+inline OpalVarMap::iterator OpalVarMap::end()
+{
+    return members.end();
+}
+inline OpalVarMap::const_iterator OpalVarMap::begin() const
+{
+    return members.begin();
+}
+inline OpalVarMap::const_iterator OpalVarMap::end() const
+{
+    return members.end();
+}
+inline std::size_t OpalVarMap::size() const
+{
+    return members.size();
+}
+inline bool OpalVarMap::empty() const
+{
+    return members.empty();
+}
+inline void OpalVarMap::clear()
+{
+    members.clear();
+}
+inline OpalVarMap::iterator OpalVarMap::find(const std::string& key)
+{
+    return find(key.c_str());
+}
+inline OpalVarMap::const_iterator OpalVarMap::find(const std::string& key) const
+{
+    return find(key.c_str());
+}
+inline std::size_t OpalVarMap::count(const std::string& key) const
+{
+    return find(key) != end() ? 1 : 0;
+}
+inline OpalVarMap::iterator OpalVarMap::erase(const_iterator position)
+{
+    return members.erase(position);
+}
+inline bool OpalVarMap::operator==(const OpalVarMap& other) const
+{
+    return members == other.members;
+}
 
 // Kind tests. The string test holds for the string, C-string and KString kinds.
-inline bool OpalVarIsEmpty(const OpalVar& v) { return v.GetKind() == OpalVar::Empty; }
-inline bool OpalVarIsBool(const OpalVar& v) { return v.GetKind() == OpalVar::Bool; }
-inline bool OpalVarIsInt(const OpalVar& v) { return v.GetKind() == OpalVar::Int; }
-inline bool OpalVarIsFloat(const OpalVar& v) { return v.GetKind() == OpalVar::Float; }
-inline bool OpalVarIsInt64(const OpalVar& v) { return v.GetKind() == OpalVar::Int64; }
-inline bool OpalVarIsUInt64(const OpalVar& v) { return v.GetKind() == OpalVar::UInt64; }
+inline bool OpalVarIsEmpty(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Empty;
+}
+inline bool OpalVarIsBool(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Bool;
+}
+inline bool OpalVarIsInt(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Int;
+}
+inline bool OpalVarIsFloat(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Float;
+}
+inline bool OpalVarIsInt64(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Int64;
+}
+inline bool OpalVarIsUInt64(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::UInt64;
+}
 inline bool OpalVarIsString(const OpalVar& v)
 {
     const auto k = v.GetKind();
     return k == OpalVar::String || k == OpalVar::CString || k == OpalVar::KStringKind;
 }
-inline bool OpalVarIsArray(const OpalVar& v) { return v.GetKind() == OpalVar::Array; }
-inline bool OpalVarIsMap(const OpalVar& v) { return v.GetKind() == OpalVar::Map; }
+inline bool OpalVarIsArray(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Array;
+}
+inline bool OpalVarIsMap(const OpalVar& v)
+{
+    return v.GetKind() == OpalVar::Map;
+}
 
 // Conversions: a kind without a conversion gives 0 or "" and sets *error.
 int32_t OpalVarToInt(const OpalVar& v, bool* error = nullptr);
@@ -178,7 +244,7 @@ OpalVar* OpalVarArrayEnd(const OpalVar& v);
 OpalVarMap::iterator OpalVarMapBegin(const OpalVar& v);
 OpalVarMap::iterator OpalVarMapEnd(const OpalVar& v);
 
-} // namespace Opal
+}  // namespace Opal
 
 // Replaces the node's value with the bool.
 void OpalVarFromBool(Opal::OpalVar& node, bool value);

@@ -47,7 +47,7 @@ UBJParser::ContainerParams UBJParser::CheckContainerParams()
         ++pos;
         const int marker = ReadByte();
         int64_t count = ReadInteger(marker);
-        if (marker == 'L') // only the low 32 bits count
+        if (marker == 'L')  // only the low 32 bits count
             count = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(count)));
         params.count = count;
         params.counted = true;
@@ -96,7 +96,7 @@ void UBJParser::ReadContainer(bool object)
             return;
         }
         if (!object && !params.type && PeekByte() == 'N') {
-            ++pos; // a no-op is not an element and does not count
+            ++pos;  // a no-op is not an element and does not count
             --i;
             continue;
         }
@@ -112,7 +112,7 @@ void UBJParser::ReadContainer(bool object)
             return;
     }
     if (!params.counted)
-        ++pos; // the closing marker
+        ++pos;  // the closing marker
     if (object)
         context.BuildMap(placeholder);
     else
@@ -134,12 +134,13 @@ void UBJParser::ReadTypedValue(int marker)
 {
     switch (marker) {
     case 'Z': context.Push(Opal::OpalVar()); break;
-    case 'N': break; // a no-op is not a value
+    case 'N': break;  // a no-op is not a value
     case 'T': context.Push(Opal::OpalVar(true)); break;
     case 'F': context.Push(Opal::OpalVar(false)); break;
-    case 'i': case 'U': case 'I': case 'l':
-        context.Push(Opal::OpalVar(static_cast<int32_t>(ReadInteger(marker))));
-        break;
+    case 'i':
+    case 'U':
+    case 'I':
+    case 'l': context.Push(Opal::OpalVar(static_cast<int32_t>(ReadInteger(marker)))); break;
     case 'L': context.Push(Opal::OpalVar(static_cast<int64_t>(ReadInteger(marker)))); break;
     case 'd': {
         const uint32_t bits = static_cast<uint32_t>(ReadBig(4));
@@ -156,7 +157,8 @@ void UBJParser::ReadTypedValue(int marker)
         break;
     }
     case 'C': context.Push(Opal::OpalVar(std::string(1, static_cast<char>(ReadByte())))); break;
-    case 'S': case 'H': {
+    case 'S':
+    case 'H': {
         std::string text = ReadString();
         if (!Failed())
             context.Push(Opal::OpalVar(std::move(text)));
@@ -164,9 +166,7 @@ void UBJParser::ReadTypedValue(int marker)
     }
     case '{': ReadContainer(true); break;
     case '[': ReadContainer(false); break;
-    default:
-        Fail(Opal::FormatString("UBJParser::ReadTypedValue: Unknown Type: %c", marker));
-        break;
+    default: Fail(Opal::FormatString("UBJParser::ReadTypedValue: Unknown Type: %c", marker)); break;
     }
 }
 
@@ -214,12 +214,30 @@ void UBJWriter::PutInteger(int64_t v)
     }
 }
 
-void UBJWriter::WriteNull() { Put('Z'); }
-void UBJWriter::WriteBool(bool value) { Put(value ? 'T' : 'F'); }
-void UBJWriter::WriteInt(int value) { PutInteger(value); }
-void UBJWriter::WriteUInt(unsigned int value) { PutInteger(value); }
-void UBJWriter::WriteInt64(int64_t value) { PutInteger(value); }
-void UBJWriter::WriteUInt64(uint64_t value) { PutInteger(static_cast<int64_t>(value)); }
+void UBJWriter::WriteNull()
+{
+    Put('Z');
+}
+void UBJWriter::WriteBool(bool value)
+{
+    Put(value ? 'T' : 'F');
+}
+void UBJWriter::WriteInt(int value)
+{
+    PutInteger(value);
+}
+void UBJWriter::WriteUInt(unsigned int value)
+{
+    PutInteger(value);
+}
+void UBJWriter::WriteInt64(int64_t value)
+{
+    PutInteger(value);
+}
+void UBJWriter::WriteUInt64(uint64_t value)
+{
+    PutInteger(static_cast<int64_t>(value));
+}
 
 void UBJWriter::WriteFloat(float value)
 {
@@ -317,4 +335,4 @@ OpalVar UBJBufferToOpalVar(const Buffer& buffer)
     return UBJBytesToOpalVar(buffer.GetData(), static_cast<std::size_t>(size));
 }
 
-} // namespace Opal
+}  // namespace Opal

@@ -27,7 +27,7 @@ public:
     bool Parse(const uint8_t* data, std::size_t size);
 
     struct ContainerParams {
-        int type = 0; // the element marker, 0 when none was given
+        int type = 0;  // the element marker, 0 when none was given
         int64_t count = 0;
         bool counted = false;
     };
@@ -83,4 +83,4 @@ Buffer OpalVarToUBJBuffer(const OpalVar& value);
 OpalVar UBJBufferToOpalVar(const Buffer& buffer);
 OpalVar UBJBytesToOpalVar(const uint8_t* data, std::size_t size);
 
-} // namespace Opal
+}  // namespace Opal

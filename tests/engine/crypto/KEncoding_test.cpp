@@ -12,7 +12,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
 TEST(KMD5, KnownDigests)
 {
@@ -65,8 +68,10 @@ TEST(KEncoding, Hex)
         {"00ABff", {0x00, 0xAB, 0xFF}},
         {"0ab", {0x0A}},
         {"", {}},
-        {"zz1f", {0x00, 0x1F}},            // non-digits count as 0
-        {"\xC3\xA9" "1", {0x01}},          // one two-byte character, one digit
+        {"zz1f", {0x00, 0x1F}},  // non-digits count as 0
+        {"\xC3\xA9"
+         "1",
+         {0x01}},  // one two-byte character, one digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(KEncoding::hexDecode(c.text), c.bytes) << c.text;
@@ -124,4 +129,4 @@ TEST(KEncoding, Base64RoundTrip)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes hex(const char* text) { return KEncoding::hexDecode(text); }
-std::string hexOf(const Bytes& b) { return KEncoding::hexEncode(b.data(), b.size()); }
+Bytes hex(const char* text)
+{
+    return KEncoding::hexDecode(text);
+}
+std::string hexOf(const Bytes& b)
+{
+    return KEncoding::hexEncode(b.data(), b.size());
+}
 Bytes sequence(size_t n, uint8_t start = 0)
 {
     Bytes b(n);
@@ -233,13 +239,26 @@ TEST(KRijndael, Errors)
         {"no key", [&](KRijndael& r) { r.makeKey(nullptr, nullptr, 16, 16); }, "Empty key"},
         {"key of 20", [&](KRijndael& r) { r.makeKey(key.data(), nullptr, 20, 16); }, "Incorrect key length"},
         {"block of 8", [&](KRijndael& r) { r.makeKey(key.data(), nullptr, 16, 8); }, "Incorrect block length"},
-        {"block before key", [&](KRijndael& r) { r.encryptBlock(block.data(), block.data()); }, "Object not Initialized"},
+        {"block before key", [&](KRijndael& r) { r.encryptBlock(block.data(), block.data()); },
+         "Object not Initialized"},
         {"xor before key", [&](KRijndael& r) { r.xorBlock(block.data(), block.data()); }, "Object not Initialized"},
-        {"encrypt 0", [&](KRijndael& r) { r.makeKey(key.data(), nullptr); r.encrypt(block.data(), block.data(), 0); },
+        {"encrypt 0",
+         [&](KRijndael& r) {
+             r.makeKey(key.data(), nullptr);
+             r.encrypt(block.data(), block.data(), 0);
+         },
          "Data not multiple of Block Size"},
-        {"encrypt 17", [&](KRijndael& r) { r.makeKey(key.data(), nullptr); r.encrypt(block.data(), block.data(), 17); },
+        {"encrypt 17",
+         [&](KRijndael& r) {
+             r.makeKey(key.data(), nullptr);
+             r.encrypt(block.data(), block.data(), 17);
+         },
          "Data not multiple of Block Size"},
-        {"decrypt 17", [&](KRijndael& r) { r.makeKey(key.data(), nullptr); r.decrypt(block.data(), block.data(), 17); },
+        {"decrypt 17",
+         [&](KRijndael& r) {
+             r.makeKey(key.data(), nullptr);
+             r.decrypt(block.data(), block.data(), 17);
+         },
          "Data not multiple of Block Size"},
     };
     for (const Case& c : cases) {
@@ -315,13 +334,12 @@ TEST(KRijndael, StringKeyRule)
 TEST(KRijndael, EncryptStringMatchesReference)
 {
     const std::string text = "{\"coins\":120,\"hearts\":5}";
-    const Bytes cipher = KRijndael::encryptString("a-twenty-byte-key-xx",
-                                                  reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(KEncoding::base64Encode(cipher.data(), cipher.size()),
-              "lwx+wULi6qH8QNUfxHABGGtWUBD2YEMHD7Ck4n59CGs=");
+    const Bytes cipher =
+        KRijndael::encryptString("a-twenty-byte-key-xx", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(KEncoding::base64Encode(cipher.data(), cipher.size()), "lwx+wULi6qH8QNUfxHABGGtWUBD2YEMHD7Ck4n59CGs=");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -347,4 +365,4 @@ TEST(KRijndael, StringFunctionsOnManyThreads)
     EXPECT_EQ(mismatches, 0);
 }
 
-} // namespace
+}  // namespace

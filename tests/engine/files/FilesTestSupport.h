@@ -109,4 +109,4 @@ protected:
     std::string m_user;
 };
 
-} // namespace files_test
+}  // namespace files_test

@@ -35,7 +35,7 @@ bool collect(const char* name, bool isDirectory, void* user)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TarTest, NamesFromLongNamePrefixAndPlainHeaders)
 {
@@ -108,7 +108,7 @@ TEST_F(TarTest, StreamReadsStayInsideTheData)
         std::int64_t count;
         std::int64_t result;
         std::int64_t endPosition;
-        std::string bytes;   // '.' marks a byte left untouched
+        std::string bytes;  // '.' marks a byte left untouched
     } cases[] = {
         {22, 10, 5, 32, data.substr(22) + "....."},
         {-2, 4, 2, 2, std::string("\0\0", 2) + "<L"},
@@ -138,7 +138,7 @@ TEST_F(TarTest, AnyFileMountsAndAMissingOneDoesNot)
 TEST_F(TarTest, ASizeThatCannotBeReadEndsTheScan)
 {
     std::string bytes = readFile(fixture("prefix.tar"));
-    bytes[124] = '\xFF';   // base-256 negative size
+    bytes[124] = '\xFF';  // base-256 negative size
     writeFile(m_game + "/bad.tar", bytes);
     KResourceArchiveTar tar;
     EXPECT_EQ(tar.open((m_game + "/bad.tar").c_str(), 0, nullptr), K_RES_OK);

@@ -23,7 +23,7 @@ bool collect(const char* name, bool isDirectory, void* user)
 
 class ZipTest : public ResourceTest {};
 
-} // namespace
+}  // namespace
 
 // Every entry of the packs equals what Info-ZIP's unzip extracts.
 TEST_F(ZipTest, EntriesMatchUnzip)
@@ -110,19 +110,15 @@ TEST(ZipDecoder, RefusesBeforeReading)
         KZipEntryInfo info;
         bool refused;
     } cases[] = {
-        {info(0, 8, 100, 1000), false},
-        {info(1, 8, 112, 1000), false},
-        {info(0, 0, 50, 50), false},
-        {info(1, 0, 62, 50), false},
-        {info(0, 8, 2, 0), false},
-        {info(1, 99, 100, 100), true},          // WinZip AES
-        {info(0x41, 8, 100, 100), true},        // strong encryption
-        {info(0, 12, 100, 100), true},          // bzip2
-        {info(0, 8, 100, limit + 1), true},     // above the limit
-        {info(0, 8, 100, 110001), true},        // above 1100 x packed
-        {info(0, 8, 100, 110000), false},
-        {info(0, 0, 50, 40), true},             // stored sizes disagree
-        {info(1, 0, 10, 0), true},              // shorter than the cipher header
+        {info(0, 8, 100, 1000), false},     {info(1, 8, 112, 1000), false},
+        {info(0, 0, 50, 50), false},        {info(1, 0, 62, 50), false},
+        {info(0, 8, 2, 0), false},          {info(1, 99, 100, 100), true},  // WinZip AES
+        {info(0x41, 8, 100, 100), true},                                    // strong encryption
+        {info(0, 12, 100, 100), true},                                      // bzip2
+        {info(0, 8, 100, limit + 1), true},                                 // above the limit
+        {info(0, 8, 100, 110001), true},                                    // above 1100 x packed
+        {info(0, 8, 100, 110000), false},   {info(0, 0, 50, 40), true},     // stored sizes disagree
+        {info(1, 0, 10, 0), true},                                          // shorter than the cipher header
     };
     for (const Case& c : cases)
         EXPECT_EQ(KZipEntryDecoder::refusal(c.info, limit, 1100) != nullptr, c.refused)
@@ -147,7 +143,7 @@ TEST_F(ZipTest, FolderEntriesAreSynthesizedAndEnumerated)
         std::vector<std::string> reported;
     } cases[] = {
         {"a/b", {"c.txt"}},
-        {"a/", {"b (d)"}},   // the synthesized folder 'a/b' is reported
+        {"a/", {"b (d)"}},  // the synthesized folder 'a/b' is reported
         {"A/B/", {"c.txt"}},
         {"x", {}},
     };
@@ -258,7 +254,8 @@ TEST_F(ZipTest, ConcurrentReadsOfOnePack)
                 const auto& e = entries[static_cast<std::size_t>(round + t) % entries.size()];
                 std::unique_ptr<KResourceFile> f(zip.openFile(e.first));
                 std::string bytes(e.second, '\0');
-                if (!f || f->read(bytes.data(), static_cast<std::int64_t>(e.second)) != static_cast<std::int64_t>(e.second))
+                if (!f ||
+                    f->read(bytes.data(), static_cast<std::int64_t>(e.second)) != static_cast<std::int64_t>(e.second))
                     ++failures;
             }
         });
@@ -284,7 +281,7 @@ TEST_F(ZipTest, EnumerationSkipsNamesThatLeaveTheFolder)
         bool safe;
     } cases[] = {
         {"good.txt", true}, {"a/b.txt", true}, {"..", false}, {"a/../b", false}, {"/abs", false},
-        {"C:", false},      {"a\\b", false},   {"", false},   {"..x", true},    {"x..", true},
+        {"C:", false},      {"a\\b", false},   {"", false},   {"..x", true},     {"x..", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KPathRules::isSafeRelativeName(c.name), c.safe) << c.name;

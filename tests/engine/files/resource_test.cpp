@@ -10,7 +10,7 @@ using namespace files_test;
 
 namespace {
 class SearchListTest : public ResourceTest {};
-} // namespace
+}  // namespace
 
 TEST_F(SearchListTest, ArchivesInMountOrderThenTheGameFolder)
 {
@@ -73,7 +73,7 @@ TEST_F(SearchListTest, NamesFromDataCannotLeaveTheirRoots)
         {"../evil.txt", "<none>"},
         {"data/../../evil.txt", "<none>"},
         {"..\\evil.txt", "<none>"},
-        {m_root.path() + "/evil.txt", "<none>"},     // absolute, outside both roots
+        {m_root.path() + "/evil.txt", "<none>"},  // absolute, outside both roots
         {m_game + "/../evil.txt", "<none>"},
         {"C:\\evil.txt", "<none>"},
         {m_user + "/settings.xml", "<Settings/>"},  // absolute below the user-data folder

@@ -42,7 +42,7 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
         KSysFile::setBeforeRenameHook([](const char*) { _exit(0); });
         std::string big(1 << 20, 'n');
         KSysFile::saveAtomic(path.c_str(), big.data(), big.size());
-        _exit(1);   // not reached: the hook ends the process first
+        _exit(1);  // not reached: the hook ends the process first
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -17,15 +17,15 @@ struct CorruptFixture {
 };
 
 inline const CorruptFixture kFixtures[] = {
-    {"rgb24.bmp", K_IMAGE_BMP, true, 0},       {"pal8.bmp", K_IMAGE_BMP, true, 0},
-    {"os2.bmp", K_IMAGE_BMP, true, 0},         {"rgba32.bmp", K_IMAGE_BMP, true, 0},
-    {"rle8.bmp", K_IMAGE_BMP, false, 0},       {"rgb24.tga", K_IMAGE_TGA, true, 0},
-    {"rgba32.tga", K_IMAGE_TGA, true, 0},      {"rle24.tga", K_IMAGE_TGA, true, 0},
-    {"plain.gif", K_IMAGE_GIF, false, 0},      {"interlaced.gif", K_IMAGE_GIF, false, 0},
-    {"rgb.psd", K_IMAGE_PSD, true, 1},         {"raw.psd", K_IMAGE_PSD, true, 0},
-    {"rgba.psd", K_IMAGE_PSD, true, 1},        {"grey.psd", K_IMAGE_PSD, true, 1},
-    {"cmyk.psd", K_IMAGE_PSD, true, 1},        {"rgb.png", K_IMAGE_PNG, true, 12},
-    {"rgba.png", K_IMAGE_PNG, true, 12},       {"baseline.jpg", K_IMAGE_JPG, false, 0},
+    {"rgb24.bmp", K_IMAGE_BMP, true, 0},        {"pal8.bmp", K_IMAGE_BMP, true, 0},
+    {"os2.bmp", K_IMAGE_BMP, true, 0},          {"rgba32.bmp", K_IMAGE_BMP, true, 0},
+    {"rle8.bmp", K_IMAGE_BMP, false, 0},        {"rgb24.tga", K_IMAGE_TGA, true, 0},
+    {"rgba32.tga", K_IMAGE_TGA, true, 0},       {"rle24.tga", K_IMAGE_TGA, true, 0},
+    {"plain.gif", K_IMAGE_GIF, false, 0},       {"interlaced.gif", K_IMAGE_GIF, false, 0},
+    {"rgb.psd", K_IMAGE_PSD, true, 1},          {"raw.psd", K_IMAGE_PSD, true, 0},
+    {"rgba.psd", K_IMAGE_PSD, true, 1},         {"grey.psd", K_IMAGE_PSD, true, 1},
+    {"cmyk.psd", K_IMAGE_PSD, true, 1},         {"rgb.png", K_IMAGE_PNG, true, 12},
+    {"rgba.png", K_IMAGE_PNG, true, 12},        {"baseline.jpg", K_IMAGE_JPG, false, 0},
     {"progressive.jpg", K_IMAGE_JPG, false, 0}, {"lossless.webp", K_IMAGE_WEBP, true, 0},
     {"lossy.webp", K_IMAGE_WEBP, true, 0},
 };
@@ -51,4 +51,4 @@ inline bool decodeChecked(KImageType type, const Bytes& data, const char* what)
     return ok;
 }
 
-} // namespace image_test
+}  // namespace image_test

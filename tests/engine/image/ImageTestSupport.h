@@ -105,7 +105,7 @@ private:
     testsupport::LogCapture m_log;
 };
 
-} // namespace image_test
+}  // namespace image_test
 
 namespace image_test {
 
@@ -134,4 +134,4 @@ inline int maxChannelDifference(const std::vector<uint32_t>& a, const std::vecto
     return worst;
 }
 
-} // namespace image_test
+}  // namespace image_test

@@ -29,12 +29,11 @@ Bytes makeBmp(const BmpLayout& s)
     return w.raw(s.pixels).bytes;
 }
 
-const std::vector<uint32_t> kPalette16 = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x111111, 0x222222, 0x333333,
-                                          0x444444, 0x555555, 0x666666, 0x777777, 0x888888, 0x999999, 0xAAAAAA,
-                                          0xBBBBBB, 0xCCCCCC};
+const std::vector<uint32_t> kPalette16 = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x111111, 0x222222,
+                                          0x333333, 0x444444, 0x555555, 0x666666, 0x777777, 0x888888,
+                                          0x999999, 0xAAAAAA, 0xBBBBBB, 0xCCCCCC};
 
-constexpr uint32_t kBlack = rgba(0, 0, 0), kRed = rgba(255, 0, 0), kGreen = rgba(0, 255, 0),
-                   kBlue = rgba(0, 0, 255);
+constexpr uint32_t kBlack = rgba(0, 0, 0), kRed = rgba(255, 0, 0), kGreen = rgba(0, 255, 0), kBlue = rgba(0, 0, 255);
 
 class BmpTest : public LogTest {
 protected:
@@ -48,7 +47,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BmpTest, UncompressedForms)
 {
@@ -59,25 +58,38 @@ TEST_F(BmpTest, UncompressedForms)
         bool alpha;
     } cases[] = {
         // 3 pixels per row from a 4-byte row; bottom row stored first.
-        {"1-bit 3 wide", {3, 2, 1, 0, {0x000000, 0xFF0000}, {}, {0xA0, 0, 0, 0, 0x5F, 0xFF, 0xFF, 0xFF}},
-         {kBlack, kRed, kBlack, kRed, kBlack, kRed}, false},
+        {"1-bit 3 wide",
+         {3, 2, 1, 0, {0x000000, 0xFF0000}, {}, {0xA0, 0, 0, 0, 0x5F, 0xFF, 0xFF, 0xFF}},
+         {kBlack, kRed, kBlack, kRed, kBlack, kRed},
+         false},
         {"4-bit", {3, 1, 4, 0, kPalette16, {}, {0x12, 0x3F, 0, 0}}, {kRed, kGreen, kBlue}, false},
         {"8-bit", {2, 1, 8, 0, kPalette16, {}, {3, 2, 0, 0}}, {kBlue, kGreen}, false},
-        {"16-bit 7FFF", {2, 1, 16, 0, {}, {}, {0xFF, 0x7F, 0xFF, 0xFF}},
-         {rgba(248, 248, 248), rgba(248, 248, 248)}, false},
-        {"24-bit", {1, 1, 24, 0, {}, {}, {1, 2, 3, 0}}, {rgba(3, 2, 1)}, false},
-        {"32-bit alpha 0", {2, 1, 32, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, {rgba(3, 2, 1, 0), rgba(6, 5, 4, 0)},
-         true},
-        {"16-bit 565", {1, 1, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, {0xFF, 0xFF, 0, 0}}, {rgba(248, 252, 248)}, false},
-        {"16-bit 555 masks", {1, 1, 16, 3, {}, {0x7C00, 0x03E0, 0x001F}, {0x1F, 0x7C, 0, 0}}, {rgba(248, 0, 248)},
+        {"16-bit 7FFF",
+         {2, 1, 16, 0, {}, {}, {0xFF, 0x7F, 0xFF, 0xFF}},
+         {rgba(248, 248, 248), rgba(248, 248, 248)},
          false},
-        {"32-bit RGBX masks", {1, 1, 32, 3, {}, {0xFF000000, 0x00FF0000, 0x0000FF00}, {9, 3, 2, 1}},
-         {rgba(1, 2, 3)}, false},
-        {"32-bit BGRA masks", {1, 1, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, {3, 2, 1, 7}},
-         {rgba(1, 2, 3, 7)}, true},
-        {"32-bit other masks", {1, 1, 32, 3, {}, {0x000000FF, 0x0000FF00, 0x00FF0000}, {1, 2, 3, 0}},
-         {rgba(1, 2, 3)}, false},
-        {"16-bit 444 masks", {1, 1, 16, 3, {}, {0x0F00, 0x00F0, 0x000F}, {0x0F, 0x0F, 0, 0}}, {rgba(255, 0, 255)},
+        {"24-bit", {1, 1, 24, 0, {}, {}, {1, 2, 3, 0}}, {rgba(3, 2, 1)}, false},
+        {"32-bit alpha 0", {2, 1, 32, 0, {}, {}, {1, 2, 3, 0, 4, 5, 6, 0}}, {rgba(3, 2, 1, 0), rgba(6, 5, 4, 0)}, true},
+        {"16-bit 565", {1, 1, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, {0xFF, 0xFF, 0, 0}}, {rgba(248, 252, 248)}, false},
+        {"16-bit 555 masks",
+         {1, 1, 16, 3, {}, {0x7C00, 0x03E0, 0x001F}, {0x1F, 0x7C, 0, 0}},
+         {rgba(248, 0, 248)},
+         false},
+        {"32-bit RGBX masks",
+         {1, 1, 32, 3, {}, {0xFF000000, 0x00FF0000, 0x0000FF00}, {9, 3, 2, 1}},
+         {rgba(1, 2, 3)},
+         false},
+        {"32-bit BGRA masks",
+         {1, 1, 32, 3, {}, {0x00FF0000, 0x0000FF00, 0x000000FF}, {3, 2, 1, 7}},
+         {rgba(1, 2, 3, 7)},
+         true},
+        {"32-bit other masks",
+         {1, 1, 32, 3, {}, {0x000000FF, 0x0000FF00, 0x00FF0000}, {1, 2, 3, 0}},
+         {rgba(1, 2, 3)},
+         false},
+        {"16-bit 444 masks",
+         {1, 1, 16, 3, {}, {0x0F00, 0x00F0, 0x000F}, {0x0F, 0x0F, 0, 0}},
+         {rgba(255, 0, 255)},
          false},
     };
     for (const auto& c : cases)
@@ -106,18 +118,30 @@ TEST_F(BmpTest, RunLength)
     } cases[] = {
         // A run that crosses the row end carries on in the next row.
         {"RLE8 runs wrap rows", 8, 1, {3, 1, 3, 2, 0, 1}, {kGreen, kGreen, kBlack, kBlack, kRed, kRed, kRed, kGreen}},
-        {"RLE8 end of line and delta", 8, 1, {1, 1, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1},
+        {"RLE8 end of line and delta",
+         8,
+         1,
+         {1, 1, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1},
          {kBlack, kBlack, kBlue, kBlack, kRed, kBlack, kBlack, kBlack}},
-        {"RLE8 literal with pad", 8, 1, {0, 3, 1, 2, 3, 0, 0, 1}, {kBlack, kBlack, kBlack, kBlack, kRed, kGreen, kBlue,
-                                                                   kBlack}},
+        {"RLE8 literal with pad",
+         8,
+         1,
+         {0, 3, 1, 2, 3, 0, 0, 1},
+         {kBlack, kBlack, kBlack, kBlack, kRed, kGreen, kBlue, kBlack}},
         {"RLE8 immediate end", 8, 1, {0, 1}, std::vector<uint32_t>(8, kBlack)},
         {"RLE4 run alternates", 4, 2, {5, 0x12, 0, 1}, {kRed, kBlack, kBlack, kBlack, kRed, kGreen, kRed, kGreen}},
         {"RLE4 literal", 4, 2, {0, 3, 0x31, 0x20, 0, 1}, {kBlack, kBlack, kBlack, kBlack, kBlue, kRed, kGreen, kBlack}},
-        {"RLE4 delta past the end", 4, 2, {0, 2, 1, 9, 1, 0x11}, {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack,
-                                                                   kBlack, kBlack}},
+        {"RLE4 delta past the end",
+         4,
+         2,
+         {0, 2, 1, 9, 1, 0x11},
+         {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
         {"data ends without end marker", 8, 1, {2, 3}, {kBlack, kBlack, kBlack, kBlack, kBlue, kBlue, kBlack, kBlack}},
-        {"literal cut by end of data", 8, 1, {1, 1, 0, 5, 1, 2}, {kBlack, kBlack, kBlack, kBlack, kRed, kBlack, kBlack,
-                                                                 kBlack}},
+        {"literal cut by end of data",
+         8,
+         1,
+         {1, 1, 0, 5, 1, 2},
+         {kBlack, kBlack, kBlack, kBlack, kRed, kBlack, kBlack, kBlack}},
     };
     for (const auto& c : cases) {
         BmpLayout layout{4, 2, c.bits, c.compression, kPalette16, {}, c.data};
@@ -132,9 +156,12 @@ TEST_F(BmpTest, Refusals)
         Bytes file;
         const char* message;  // nullptr: fails silently
     } cases[] = {
-        {"2 bits", makeBmp({1, 1, 2, 0, {}, {}, {0, 0, 0, 0}}), "BMP: unsupported bit depth of 2 for uncompressed data"},
-        {"RLE8 at 4 bits", makeBmp({1, 1, 4, 1, kPalette16, {}, {0, 1}}), "BMP: unsupported bit depth of 4 for RLE8 method"},
-        {"RLE4 at 8 bits", makeBmp({1, 1, 8, 2, kPalette16, {}, {0, 1}}), "BMP: unsupported bit depth of 8 for RLE4 method"},
+        {"2 bits", makeBmp({1, 1, 2, 0, {}, {}, {0, 0, 0, 0}}),
+         "BMP: unsupported bit depth of 2 for uncompressed data"},
+        {"RLE8 at 4 bits", makeBmp({1, 1, 4, 1, kPalette16, {}, {0, 1}}),
+         "BMP: unsupported bit depth of 4 for RLE8 method"},
+        {"RLE4 at 8 bits", makeBmp({1, 1, 8, 2, kPalette16, {}, {0, 1}}),
+         "BMP: unsupported bit depth of 8 for RLE4 method"},
         {"masks at 24 bits", makeBmp({1, 1, 24, 3, {}, {1, 2, 3}, {0, 0, 0, 0}}),
          "BMP: unsupported bit depth of 24 for bitfields method"},
         {"compression 4", makeBmp({1, 1, 24, 4, {}, {}, {0, 0, 0, 0}}), "BMP: unsupported compression method 4"},
@@ -175,7 +202,7 @@ TEST_F(BmpTest, LastRowNeedsNoPaddingAndPaletteBeyondTheFileIsBlack)
 
 TEST_F(BmpTest, EncodeRoundTrips)
 {
-    const std::vector<uint32_t> px = {rgba(1, 2, 3, 4), rgba(5, 6, 7, 8), rgba(9, 10, 11, 0),
+    const std::vector<uint32_t> px = {rgba(1, 2, 3, 4),      rgba(5, 6, 7, 8),     rgba(9, 10, 11, 0),
                                       rgba(12, 13, 14, 255), rgba(15, 16, 17, 18), rgba(19, 20, 21, 22)};
     for (bool alpha : {false, true}) {
         for (KImageType type : {K_IMAGE_BMP, K_IMAGE_TGA}) {

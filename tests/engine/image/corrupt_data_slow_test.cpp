@@ -10,7 +10,7 @@ namespace {
 
 class CorruptDataSlowTest : public LogTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(CorruptDataSlowTest, ChangedBytes)
 {

@@ -10,7 +10,7 @@ namespace {
 
 class CorruptDataTest : public LogTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(CorruptDataTest, EveryCut)
 {

@@ -14,7 +14,7 @@ struct Tracked {
     int value = 5;
 };
 
-} // namespace
+}  // namespace
 
 TEST(CountedRefTest, ArrayLifetime)
 {

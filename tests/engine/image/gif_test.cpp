@@ -104,7 +104,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GifTest, ImageBeyondTheScreenGrowsTheCanvas)
 {
@@ -194,7 +194,8 @@ TEST_F(GifTest, Refusals)
         {"descriptor cut", ByteWriter().text("GIF89a").u16(1).u16(1).raw({0, 0, 0, 0x2C, 0, 0, 0}).bytes, nullptr},
         {"local table past the end",
          ByteWriter().text("GIF89a").u16(1).u16(1).raw({0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x87}).bytes, nullptr},
-        {"canvas too large", makeGif({65535, 65535, {}, 0, {}, 65535, 65535, 65535, 65535, false, {}, lzwLiterals(2, {0})}),
+        {"canvas too large",
+         makeGif({65535, 65535, {}, 0, {}, 65535, 65535, 65535, 65535, false, {}, lzwLiterals(2, {0})}),
          "GIF: image of 131070 x 131070 pixels exceeds the limit"},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,7 @@ std::vector<uint32_t> greyOf(const std::vector<uint32_t>& rgb)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageFixturesTest, DecodeToTheirReference)
 {

@@ -6,7 +6,10 @@ using namespace image_test;
 namespace {
 
 // Pixel (x, y) of a w-wide test pattern: every channel distinct.
-uint32_t patternPixel(int x, int y) { return rgba(uint32_t(x * 40 + 1), uint32_t(y * 40 + 2), uint32_t(x + y), 200); }
+uint32_t patternPixel(int x, int y)
+{
+    return rgba(uint32_t(x * 40 + 1), uint32_t(y * 40 + 2), uint32_t(x + y), 200);
+}
 
 KImageBuffer pattern(int w, int h)
 {
@@ -26,7 +29,7 @@ uint32_t average(std::initializer_list<uint32_t> samples)
     return rgba(sum[0] / 4, sum[1] / 4, sum[2] / 4, sum[3] / 4);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageOpsTest, ResizeLeavesBufferAloneForNoChange)
 {
@@ -50,8 +53,8 @@ TEST(ImageOpsTest, ResizeBoxFilter)
 
     KImageBuffer four = pattern(4, 4);
     four.Resize(2, 2);
-    EXPECT_EQ(pixelAt(four, 1, 1), average({patternPixel(1, 1), patternPixel(2, 1), patternPixel(1, 2),
-                                            patternPixel(2, 2)}));
+    EXPECT_EQ(pixelAt(four, 1, 1),
+              average({patternPixel(1, 1), patternPixel(2, 1), patternPixel(1, 2), patternPixel(2, 2)}));
     // Output (1, 0): rows fall back to row 0 for the top samples.
     uint32_t s10 = patternPixel(1, 0), s20 = patternPixel(2, 0);
     EXPECT_EQ(pixelAt(four, 1, 0), average({s20, s10, s20, s20}));
@@ -100,7 +103,7 @@ TEST(ImageOpsTest, ShiftHue)
         {rgba(255, 0, 0, 77), 0, rgba(254, 0, 0, 77)},
         {rgba(255, 0, 0, 77), -256, rgba(254, 0, 0, 77)},
         {rgba(255, 0, 0, 77), 256, rgba(254, 0, 0, 77)},
-        {rgba(255, 0, 0), 85, rgba(0, 254, 0)},     // a third of a turn: red to green
+        {rgba(255, 0, 0), 85, rgba(0, 254, 0)},  // a third of a turn: red to green
         {rgba(255, 0, 0), 85 + 1024, rgba(0, 254, 0)},
         {rgba(255, 0, 0), -171, rgba(0, 254, 0)},
         {rgba(128, 128, 128), 100, rgba(128, 128, 128)},

@@ -8,10 +8,10 @@ TEST(ImageTypeTest, FromExtension)
         const char* path;
         KImageType type;
     } cases[] = {
-        {"Photo.JPG", K_IMAGE_JPG},  {"a.b/photo.jpg", K_IMAGE_JPG}, {"photo.jpeg", K_IMAGE_UNKNOWN},
-        {"png", K_IMAGE_PNG},        {"name.", K_IMAGE_UNKNOWN},     {"", K_IMAGE_UNKNOWN},
-        {"x.bmp", K_IMAGE_BMP},      {"x.TGA", K_IMAGE_TGA},         {"dir.png/x.gif", K_IMAGE_GIF},
-        {"x.psd", K_IMAGE_PSD},      {"x.WebP", K_IMAGE_WEBP},       {"x.tiff", K_IMAGE_UNKNOWN},
+        {"Photo.JPG", K_IMAGE_JPG}, {"a.b/photo.jpg", K_IMAGE_JPG}, {"photo.jpeg", K_IMAGE_UNKNOWN},
+        {"png", K_IMAGE_PNG},       {"name.", K_IMAGE_UNKNOWN},     {"", K_IMAGE_UNKNOWN},
+        {"x.bmp", K_IMAGE_BMP},     {"x.TGA", K_IMAGE_TGA},         {"dir.png/x.gif", K_IMAGE_GIF},
+        {"x.psd", K_IMAGE_PSD},     {"x.WebP", K_IMAGE_WEBP},       {"x.tiff", K_IMAGE_UNKNOWN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KImageBuffer::GetTypeFromExtension(c.path), c.type) << c.path;
@@ -25,7 +25,7 @@ Bytes tgaHeader(unsigned imageType, unsigned width, unsigned height)
     return ByteWriter().raw({0, 0, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0}).u16(width).u16(height).raw({24, 0}).bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ImageTypeTest, FromData)
 {
@@ -62,10 +62,10 @@ TEST(ImageTypeTest, ProbeSizeOfFixtures)
         KImageType type;
         int width, height;
     } cases[] = {
-        {"rgb.png", K_IMAGE_PNG, 24, 16},      {"rgb24.bmp", K_IMAGE_BMP, 24, 16},
-        {"baseline.jpg", K_IMAGE_JPG, 24, 16}, {"progressive.jpg", K_IMAGE_UNKNOWN, -7, -7},
-        {"plain.gif", K_IMAGE_GIF, 24, 16},    {"rgb24.tga", K_IMAGE_TGA, 24, 16},
-        {"lossy.webp", K_IMAGE_WEBP, 24, 16},  {"lossless.webp", K_IMAGE_WEBP, 24, 16},
+        {"rgb.png", K_IMAGE_PNG, 24, 16},       {"rgb24.bmp", K_IMAGE_BMP, 24, 16},
+        {"baseline.jpg", K_IMAGE_JPG, 24, 16},  {"progressive.jpg", K_IMAGE_UNKNOWN, -7, -7},
+        {"plain.gif", K_IMAGE_GIF, 24, 16},     {"rgb24.tga", K_IMAGE_TGA, 24, 16},
+        {"lossy.webp", K_IMAGE_WEBP, 24, 16},   {"lossless.webp", K_IMAGE_WEBP, 24, 16},
         {"rle24.tga", K_IMAGE_UNKNOWN, -7, -7}, {"rgb.psd", K_IMAGE_UNKNOWN, -7, -7},
     };
     for (const auto& c : cases) {
@@ -81,8 +81,12 @@ TEST(ImageTypeTest, ProbeSizeOfFixtures)
 TEST(ImageTypeTest, ProbeSizeOfHeaders)
 {
     // PNG sizes are big-endian at bytes 16 and 20.
-    Bytes png = ByteWriter().raw({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}).text("IHDR")
-                    .be32(0x01020304).be32(7).bytes;
+    Bytes png = ByteWriter()
+                    .raw({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13})
+                    .text("IHDR")
+                    .be32(0x01020304)
+                    .be32(7)
+                    .bytes;
     int w = 0, h = 0;
     EXPECT_EQ(KImageBuffer::ProbeSize(png.data(), unsigned(png.size()), &w, &h), K_IMAGE_PNG);
     EXPECT_EQ(w, 0x01020304);

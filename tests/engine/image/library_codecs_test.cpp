@@ -36,7 +36,7 @@ Encoded encode(const KImageBuffer& image, KImageType type, int option)
 
 class LibraryCodecsTest : public LogTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(LibraryCodecsTest, JpegRoundTripAtQuality94)
 {

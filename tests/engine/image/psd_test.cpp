@@ -30,7 +30,7 @@ Bytes packBits(unsigned channels, unsigned height, const Bytes& runs)
     return ByteWriter().raw(Bytes(std::size_t(channels) * height * 2, 0)).raw(runs).bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PsdTest, Modes)
 {
@@ -72,9 +72,7 @@ TEST(PsdTest, LabIsClampedNotWrapped)
     } cases[] = {
         {255, 128, 128, {253, 253, 253}},  // white
         {0, 128, 128, {0, 0, 0}},          // black
-        {255, 255, 128, {255, -1, 255}},
-        {255, 0, 255, {0, 255, 0}},
-        {128, 255, 0, {-1, 0, 255}},
+        {255, 255, 128, {255, -1, 255}},  {255, 0, 255, {0, 255, 0}}, {128, 255, 0, {-1, 0, 255}},
     };
     for (const auto& c : cases) {
         uint32_t p = KImageHandlerPsd::labToRgb(c.l, c.a, c.b);

@@ -21,7 +21,7 @@ Bytes makeTga(const TgaLayout& s)
 
 class TgaTest : public LogTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(TgaTest, PixelFormsAndOrder)
 {
@@ -32,23 +32,35 @@ TEST_F(TgaTest, PixelFormsAndOrder)
         std::vector<uint32_t> expected;  // top row first
         bool alpha;
     } cases[] = {
-        {"24-bit bottom-up", {2, 1, 2, 24, 0, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6}}, {rgba(6, 5, 4), rgba(3, 2, 1)},
+        {"24-bit bottom-up",
+         {2, 1, 2, 24, 0, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6}},
+         {rgba(6, 5, 4), rgba(3, 2, 1)},
          false},
-        {"32-bit top-down", {2, 1, 2, 32, 0x20, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
-         {rgba(3, 2, 1, 4), rgba(7, 6, 5, 8)}, true},
-        {"right to left", {2, 2, 1, 24, 0x10, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6}}, {rgba(6, 5, 4), rgba(3, 2, 1)},
+        {"32-bit top-down",
+         {2, 1, 2, 32, 0x20, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+         {rgba(3, 2, 1, 4), rgba(7, 6, 5, 8)},
+         true},
+        {"right to left",
+         {2, 2, 1, 24, 0x10, 0, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6}},
+         {rgba(6, 5, 4), rgba(3, 2, 1)},
          false},
         {"16-bit", {2, 1, 1, 16, 0, 0, 0, 0, {}, {}, {0xFF, 0x7F}}, {rgba(248, 248, 248)}, false},
         {"15-bit", {2, 1, 1, 15, 0, 0, 0, 0, {}, {}, {0x1F, 0x80}}, {rgba(0, 0, 248)}, false},
         {"8-bit colour map", {1, 2, 1, 8, 0, 1, 2, 24, {}, map, {1, 0}}, {rgba(0, 255, 0), rgba(255, 0, 0)}, false},
-        {"8-bit grey without map", {3, 2, 1, 8, 0, 0, 0, 0, {}, {}, {7, 200}}, {rgba(7, 7, 7), rgba(200, 200, 200)},
+        {"8-bit grey without map",
+         {3, 2, 1, 8, 0, 0, 0, 0, {}, {}, {7, 200}},
+         {rgba(7, 7, 7), rgba(200, 200, 200)},
          false},
         {"id field skipped", {2, 1, 1, 24, 0, 0, 0, 0, {9, 9, 9}, {}, {1, 2, 3}}, {rgba(3, 2, 1)}, false},
         {"map of 300 entries", {1, 1, 1, 8, 0, 1, 300, 24, {}, Bytes(900, 7), {255}}, {rgba(7, 7, 7)}, false},
-        {"run-length", {10, 4, 1, 24, 0, 0, 0, 0, {}, {}, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}},
-         {rgba(3, 2, 1), rgba(3, 2, 1), rgba(6, 5, 4), rgba(9, 8, 7)}, false},
-        {"run-length rows", {10, 2, 2, 24, 0x20, 0, 0, 0, {}, {}, {0x81, 1, 2, 3, 0x81, 4, 5, 6}},
-         {rgba(3, 2, 1), rgba(3, 2, 1), rgba(6, 5, 4), rgba(6, 5, 4)}, false},
+        {"run-length",
+         {10, 4, 1, 24, 0, 0, 0, 0, {}, {}, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}},
+         {rgba(3, 2, 1), rgba(3, 2, 1), rgba(6, 5, 4), rgba(9, 8, 7)},
+         false},
+        {"run-length rows",
+         {10, 2, 2, 24, 0x20, 0, 0, 0, {}, {}, {0x81, 1, 2, 3, 0x81, 4, 5, 6}},
+         {rgba(3, 2, 1), rgba(3, 2, 1), rgba(6, 5, 4), rgba(6, 5, 4)},
+         false},
     };
     for (const auto& c : cases) {
         KImageBuffer image;

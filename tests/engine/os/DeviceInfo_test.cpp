@@ -25,9 +25,9 @@ bool isRandomUuid(const std::string& s)
         return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool hex = std::isxdigit(static_cast<unsigned char>(s[i])) && !std::isupper(static_cast<unsigned char>(s[i]));
-        bool ok = shape[i] == 'x' ? hex
-                : shape[i] == 'V' ? std::string("89ab").find(s[i]) != std::string::npos
-                                  : s[i] == shape[i];
+        bool ok = shape[i] == 'x'   ? hex
+                  : shape[i] == 'V' ? std::string("89ab").find(s[i]) != std::string::npos
+                                    : s[i] == shape[i];
         if (!ok)
             return false;
     }
@@ -48,10 +48,7 @@ protected:
     TempFolder tmp;
     ScopedEnv xdg{"XDG_DATA_HOME", tmp.path().c_str()};
 
-    std::string open(const char* title)
-    {
-        return KSystem::openUserDataFolder("Acme", title);
-    }
+    std::string open(const char* title) { return KSystem::openUserDataFolder("Acme", title); }
 };
 
 TEST_F(DeviceIdTest, StableAcrossCallsAndRestarts)
@@ -61,7 +58,7 @@ TEST_F(DeviceIdTest, StableAcrossCallsAndRestarts)
     EXPECT_TRUE(isRandomUuid(id)) << id;
     EXPECT_EQ(std::string(KSystem::getDeviceId()), id);
     EXPECT_EQ(readFile(folder + "deviceid"), id + "\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((folder + "deviceid").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -75,8 +72,8 @@ TEST_F(DeviceIdTest, StableAcrossCallsAndRestarts)
 
 TEST_F(DeviceIdTest, DamagedFileIsReplaced)
 {
-    for (const char* damage : {"", "not an id\n", "{99999999-9999-9999-9999-99999999999}",
-                               "{ABCDEF01-2345-4678-89ab-0123456789ab}"}) {
+    for (const char* damage :
+         {"", "not an id\n", "{99999999-9999-9999-9999-99999999999}", "{ABCDEF01-2345-4678-89ab-0123456789ab}"}) {
         SCOPED_TRACE(damage);
         std::string folder = open("A");
         open("B");
@@ -132,14 +129,9 @@ TEST(DeviceInfo, LocaleFromEnvironment)
         const char* country;
     };
     const Case cases[] = {
-        {nullptr, "de_AT.UTF-8", "de", "at"},
-        {nullptr, "C", "en", "us"},
-        {nullptr, "POSIX", "en", "us"},
-        {nullptr, "fr", "fr", "us"},
-        {nullptr, nullptr, "en", "us"},
-        {nullptr, "???", "en", "us"},
-        {"it_IT.UTF-8", nullptr, "it", "it"},
-        {"it_IT.UTF-8", "C", "it", "it"},
+        {nullptr, "de_AT.UTF-8", "de", "at"}, {nullptr, "C", "en", "us"},       {nullptr, "POSIX", "en", "us"},
+        {nullptr, "fr", "fr", "us"},          {nullptr, nullptr, "en", "us"},   {nullptr, "???", "en", "us"},
+        {"it_IT.UTF-8", nullptr, "it", "it"}, {"it_IT.UTF-8", "C", "it", "it"},
     };
     ScopedEnv language("LANGUAGE", nullptr);
     ScopedEnv messages("LC_MESSAGES", nullptr);
@@ -160,13 +152,12 @@ TEST(DeviceInfo, ReportHasExactlyItsKeys)
     std::vector<std::string> keys;
     for (const auto& [key, value] : info)
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_app_version", "_carrier", "_country", "_density",
-                                              "_device", "_language", "_os", "_os_version",
-                                              "_resolution", "_uuid"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"_app_version", "_carrier", "_country", "_density", "_device",
+                                              "_language", "_os", "_os_version", "_resolution", "_uuid"}));
     EXPECT_EQ(std::string(info["_app_version"]), "1.2.3");
     EXPECT_EQ(std::string(info["_resolution"]), "1024x768");
     EXPECT_EQ(std::string(info["_os"]), std::string(KSystem::getOsName()));
     EXPECT_TRUE(info["_device"].empty());
 }
 
-} // namespace
+}  // namespace

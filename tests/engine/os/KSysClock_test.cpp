@@ -92,4 +92,4 @@ TEST(SystemClock, ClocksMoveForward)
     EXPECT_GT(KSystem::getCurrentDay(), 20000);  // after 2024-10
 }
 
-} // namespace
+}  // namespace

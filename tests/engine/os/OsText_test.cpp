@@ -114,8 +114,7 @@ TEST(OsText, SystemTexts)
     ASSERT_TRUE(KSystem::getKernelVersion(&major, &minor, &build));
     EXPECT_GE(major, 3u);
     std::string summary = KSystem::getOsSummaryText();
-    EXPECT_EQ(summary.rfind("Linux " + std::to_string(major) + "." + std::to_string(minor) + " (", 0), 0u)
-        << summary;
+    EXPECT_EQ(summary.rfind("Linux " + std::to_string(major) + "." + std::to_string(minor) + " (", 0), 0u) << summary;
     EXPECT_EQ(summary.back(), ')');
     EXPECT_EQ(std::string(KSystem::getOsVersionText()),
               std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + " ");
@@ -125,4 +124,4 @@ TEST(OsText, SystemTexts)
     EXPECT_GE(KSystem::getCpuCount(), 1);
 }
 
-} // namespace
+}  // namespace

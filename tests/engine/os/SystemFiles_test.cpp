@@ -20,8 +20,8 @@ TEST(SystemFiles, CreateAndDelete)
 {
     TempFolder tmp;
     EXPECT_TRUE(KSystem::createDirectory((tmp / "sub").c_str()));
-    EXPECT_FALSE(KSystem::createDirectory((tmp / "sub").c_str()));   // exists
-    EXPECT_FALSE(KSystem::createDirectory((tmp / "a/b").c_str()));   // parent missing
+    EXPECT_FALSE(KSystem::createDirectory((tmp / "sub").c_str()));  // exists
+    EXPECT_FALSE(KSystem::createDirectory((tmp / "a/b").c_str()));  // parent missing
     EXPECT_FALSE(KSystem::createDirectory(nullptr));
     touch(tmp / "file");
     EXPECT_TRUE(KSystem::deleteFile((tmp / "file").c_str()));
@@ -76,10 +76,10 @@ TEST(SystemFiles, GrantEveryoneAccessNeverWidensAccess)
     touch(tmp / "slot1.profile");
     chmod((tmp / "slot1.profile").c_str(), 0600);
     EXPECT_TRUE(KSystem::grantEveryoneAccess((tmp / "slot1.profile").c_str()));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((tmp / "slot1.profile").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(KSystem::grantEveryoneAccess((tmp / "missing").c_str()));
 }
 
-} // namespace
+}  // namespace

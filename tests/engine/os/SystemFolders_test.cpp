@@ -12,7 +12,7 @@ namespace {
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -51,8 +51,8 @@ TEST(SystemFolders, UserDataFolderIsPrivate)
     EXPECT_EQ(modeOf(tmp / "data/Acme"), 0700u);
     EXPECT_EQ(modeOf(tmp / "data/Acme/Veltra Test"), 0700u);
 
-    for (auto [company, title] : {std::pair<const char*, const char*>{"..", "x"}, {"a/b", "x"},
-                                  {"Acme", ""}, {nullptr, "x"}}) {
+    for (auto [company, title] :
+         {std::pair<const char*, const char*>{"..", "x"}, {"a/b", "x"}, {"Acme", ""}, {nullptr, "x"}}) {
         SCOPED_TRACE(std::string(company ? company : "(null)") + "/" + title);
         EXPECT_TRUE(KSystem::openUserDataFolder(company, title).empty());
     }
@@ -75,4 +75,4 @@ TEST(SystemFolders, InstallDayFromFolderOrToday)
     EXPECT_EQ(KSystem::getInstallDay(nullptr), today);
 }
 
-} // namespace
+}  // namespace

@@ -16,12 +16,9 @@ TEST(FormatToBuffer, AlwaysTerminated)
         const char* buffer;
     };
     const Case cases[] = {
-        {16, "hello", 5, "hello"},
-        {6, "hello", 5, "hello"},      // exactly fits with its terminator
-        {5, "hello", -1, "hell"},      // terminator would not fit
-        {3, "hello", -1, "he"},
-        {1, "hello", -1, ""},
-        {4, "", 0, ""},
+        {16, "hello", 5, "hello"}, {6, "hello", 5, "hello"},  // exactly fits with its terminator
+        {5, "hello", -1, "hell"},                             // terminator would not fit
+        {3, "hello", -1, "he"},    {1, "hello", -1, ""},     {4, "", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " '" + c.text + "'");
@@ -51,23 +48,18 @@ TEST(FormatWideToBuffer, KeepsWholeCharacters)
     };
     // "a\u00e9" then U+1F600 (two units) then "z": 5 units in all.
     const Case cases[] = {
-        {8, 5, u"a\u00e9\U0001F600z"},
-        {6, 5, u"a\u00e9\U0001F600z"},
-        {5, -1, u"a\u00e9\U0001F600"},
-        {4, -1, u"a\u00e9"},  // the pair is never cut in half
-        {3, -1, u"a\u00e9"},
-        {1, -1, u""},
+        {8, 5, u"a\u00e9\U0001F600z"}, {6, 5, u"a\u00e9\U0001F600z"},
+        {5, -1, u"a\u00e9\U0001F600"}, {4, -1, u"a\u00e9"},  // the pair is never cut in half
+        {3, -1, u"a\u00e9"},           {1, -1, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.units);
         char16_t buffer[16];
         std::fill(std::begin(buffer), std::end(buffer), u'x');
-        EXPECT_EQ(KSystem::formatWideToBuffer(buffer, c.units, "a%s%sz", "\xC3\xA9",
-                                              "\xF0\x9F\x98\x80"),
-                  c.result);
+        EXPECT_EQ(KSystem::formatWideToBuffer(buffer, c.units, "a%s%sz", "\xC3\xA9", "\xF0\x9F\x98\x80"), c.result);
         EXPECT_EQ(std::u16string(buffer), c.buffer);
         EXPECT_EQ(buffer[c.units], u'x');
     }
 }
 
-} // namespace
+}  // namespace

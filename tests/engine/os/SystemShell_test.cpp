@@ -16,9 +16,8 @@ namespace {
 
 TEST(OpenWithShell, RefusesAnythingButWebAddresses)
 {
-    for (const char* target : {"", "http://", "file:///etc/passwd", "javascript:alert(1)",
-                               "ftp://example.com/", "/usr/bin/xterm", "-http://x",
-                               " https://example.com", "mailto:a@b.c"}) {
+    for (const char* target : {"", "http://", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
+                               "/usr/bin/xterm", "-http://x", " https://example.com", "mailto:a@b.c"}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(KSystem::openWithShell(target, false));
     }
@@ -59,4 +58,4 @@ TEST(SystemShell, CursorHiddenFlag)
     EXPECT_FALSE(KSystem::isCursorHidden());
 }
 
-} // namespace
+}  // namespace

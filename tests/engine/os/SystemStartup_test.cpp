@@ -33,9 +33,10 @@ TEST(SystemStartup, InitializeOnceThenCleanup)
     std::stringstream log;
     log << std::ifstream(logPath).rdbuf();
     std::string text = log.str();
-    for (const std::string& line : std::vector<std::string>{"System: running on Linux ", "System: using monotonic clock",
-                             "System: game path is " + std::string(KSystem::getGameFolder()),
-                             "System: username is ", "Device size class: Desktop"}) {
+    for (const std::string& line :
+         std::vector<std::string>{"System: running on Linux ", "System: using monotonic clock",
+                                  "System: game path is " + std::string(KSystem::getGameFolder()),
+                                  "System: username is ", "Device size class: Desktop"}) {
         EXPECT_EQ(text.find(line), text.rfind(line)) << line;  // once only
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
@@ -44,4 +45,4 @@ TEST(SystemStartup, InitializeOnceThenCleanup)
     EXPECT_EQ(text.find("cpu"), std::string::npos);  // no processor binding is claimed
 }
 
-} // namespace
+}  // namespace

@@ -28,6 +28,6 @@ struct DeferredFixture {
         renderer.discardFrame();
     }
 
-    mockrender::MockRenderSystem* backEnd; // owned by the renderer
+    mockrender::MockRenderSystem* backEnd;  // owned by the renderer
     KDeferredRenderer renderer;
 };

@@ -36,7 +36,7 @@ TEST_F(BatchTest, CapacitySixFlushesOneDrawPerQuad)
     quad(batch);
     ASSERT_EQ(mock.device.draws.size(), 1u);
     EXPECT_EQ(mock.device.draws[0].vertices.size(), 6u);
-    EXPECT_TRUE(batch.isActive()); // re-begun on the same picture
+    EXPECT_TRUE(batch.isActive());  // re-begun on the same picture
     EXPECT_EQ(batch.getQueued(), 6);
     batch.flush();
     EXPECT_EQ(mock.device.draws.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(BatchTest, InactiveAndRefusedAdditionsWriteNothing)
     batch.addTriangles(nullptr, 1, true);
     EXPECT_EQ(batch.getQueued(), 0);
 
-    KBatch tiny; // smaller than a quad: refused, never overrun
+    KBatch tiny;  // smaller than a quad: refused, never overrun
     tiny.allocate(3);
     tiny.begin(&picture);
     quad(tiny);
@@ -116,11 +116,11 @@ TEST_F(BatchTest, AddTrianglesCopiesAsGivenAndNormalisesWhenAsked)
         triangles[i].v = 16;
     }
     batch.addTriangles(triangles, 3, false);
-    ASSERT_EQ(mock.device.draws.size(), 1u); // the third triangle did not fit
+    ASSERT_EQ(mock.device.draws.size(), 1u);  // the third triangle did not fit
     EXPECT_EQ(batch.getQueued(), 3);
-    EXPECT_FLOAT_EQ(batch.getVertices()[0].x, 6.0f); // positions are not offset
+    EXPECT_FLOAT_EQ(batch.getVertices()[0].x, 6.0f);  // positions are not offset
     EXPECT_FLOAT_EQ(batch.getVertices()[0].u, 0.5f);
     EXPECT_FLOAT_EQ(batch.getVertices()[0].v, 0.25f);
 }
 
-} // namespace
+}  // namespace

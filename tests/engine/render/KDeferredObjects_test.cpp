@@ -43,11 +43,11 @@ TEST_F(DeferredObjectsTest, ARecordedUploadAnswersSizesAtOnceAndReachesTheDevice
     renderer.flushDynamicGeometry();
     KPixelRef pixels = pixelsOf(100, 60, 0xFF00FF00u);
     EXPECT_TRUE(picture->makePictureFromArray(pixels, 100, 60, true, false));
-    pixels.Reset(); // the command keeps its own reference
+    pixels.Reset();  // the command keeps its own reference
     EXPECT_EQ(picture->getWidth(), 100.0f);
     EXPECT_EQ(picture->getHeight(), 60.0f);
-    EXPECT_EQ(picture->getDevicePicture()->getWidth(), 0.0f); // still empty
-    EXPECT_EQ(picture->getTextureWidth(0), 128.0f); // the size the upload will give
+    EXPECT_EQ(picture->getDevicePicture()->getWidth(), 0.0f);  // still empty
+    EXPECT_EQ(picture->getTextureWidth(0), 128.0f);            // the size the upload will give
     picture->blitQuad(0, 0, 100, 0, 100, 60, 0, 60, 0, 0, 100, 0, 100, 60, 0, 60);
     renderer.replay(false);
     renderer.flipBackBuffer();
@@ -110,7 +110,7 @@ TEST_F(DeferredObjectsTest, DestroyingAWrapperRightAfterARecordedUploadKeepsTheF
 TEST_F(DeferredObjectsTest, PictureStateCallsAreRecordedOrDirect)
 {
     auto picture = newPicture();
-    picture->setFilter(true); // outside recording: straight to the device
+    picture->setFilter(true);  // outside recording: straight to the device
     EXPECT_TRUE(picture->getDevicePicture()->m_filter);
 
     renderer.flushDynamicGeometry();
@@ -124,7 +124,7 @@ TEST_F(DeferredObjectsTest, PictureStateCallsAreRecordedOrDirect)
     renderer.replay(false);
     renderer.discardFrame();
     renderer.flushDynamicGeometry();
-    renderer.replay(true); // skipDrawing: targets are made but not drawn into
+    renderer.replay(true);  // skipDrawing: targets are made but not drawn into
     KGraphic* device = picture->getDevicePicture();
     EXPECT_EQ(device->m_wrapMode, K_WRAP_REPEAT);
     EXPECT_TRUE(device->m_mipmaps);
@@ -141,11 +141,11 @@ TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)
     auto* device = static_cast<MockShaderProgram*>(wrapper->getDeviceProgram());
     renderer.flushDynamicGeometry();
     EXPECT_TRUE(program->loadShaderProgramStr("Tint:3", "pixel.Gain:0"));
-    EXPECT_TRUE(program->hasUniform("anything")); // not loaded yet
+    EXPECT_TRUE(program->hasUniform("anything"));  // not loaded yet
     EXPECT_TRUE(program->setUniformVec4f("TINT", 1, 2, 3, 4));
     EXPECT_TRUE(program->setUniformFloat("gain", 0.5f));
     EXPECT_TRUE(program->setUniformFloat("missing", 1.0f));
-    program->freeShaderProgram(); // no effect while recording
+    program->freeShaderProgram();  // no effect while recording
     program->setActive(true);
     EXPECT_TRUE(program->isActive());
     EXPECT_EQ(program->findUniform("Tint").location, -1);
@@ -155,7 +155,7 @@ TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)
     {
         LogCapture log;
         frame();
-        EXPECT_FALSE(log.contains("not found")); // the missing name was dropped quietly
+        EXPECT_FALSE(log.contains("not found"));  // the missing name was dropped quietly
     }
     ASSERT_EQ(device->loads.size(), 1u);
     EXPECT_EQ(device->loads[0], "str Tint:3 | pixel.Gain:0");
@@ -167,7 +167,7 @@ TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)
     EXPECT_FALSE(program->hasUniform("anything"));
     EXPECT_EQ(&program->getUniforms(), &device->getUniforms());
 
-    program->freeShaderProgram(); // outside recording it reaches the device
+    program->freeShaderProgram();  // outside recording it reaches the device
     EXPECT_EQ(device->loads.back(), "free");
     program.reset();
     for (int i = 0; i < 3; ++i)
@@ -178,8 +178,8 @@ TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)
 TEST_F(DeferredObjectsTest, StaticGeometryWrapperCopiesTheCallersArrays)
 {
     std::unique_ptr<KStaticGeometry> geometry(renderer.createStaticGeometry());
-    auto* device = static_cast<MockStaticGeometry*>(
-        static_cast<KStaticGeometryDeferred*>(geometry.get())->getDeviceGeometry());
+    auto* device =
+        static_cast<MockStaticGeometry*>(static_cast<KStaticGeometryDeferred*>(geometry.get())->getDeviceGeometry());
     renderer.flushDynamicGeometry();
     {
         std::vector<KBatchVertex> vertices(4);
@@ -187,8 +187,8 @@ TEST_F(DeferredObjectsTest, StaticGeometryWrapperCopiesTheCallersArrays)
         std::vector<uint16_t> indices = {0, 1, 2, 2, 3, 0};
         geometry->setVertices(vertices.data(), 4, K_PRIMITIVE_TRIANGLE_LIST);
         geometry->setIndices(indices.data(), 6);
-        EXPECT_TRUE(geometry->updateIndices(indices.data(), 5)); // answered true while recording
-    } // the caller's arrays are gone
+        EXPECT_TRUE(geometry->updateIndices(indices.data(), 5));  // answered true while recording
+    }                                                             // the caller's arrays are gone
     EXPECT_FALSE(geometry->isReady());
     KGeometry out;
     geometry->getGeometry(out);
@@ -198,9 +198,9 @@ TEST_F(DeferredObjectsTest, StaticGeometryWrapperCopiesTheCallersArrays)
     frame();
     ASSERT_EQ(device->vertices.size(), 4u);
     EXPECT_EQ(device->vertices[3].x, 9.0f);
-    EXPECT_EQ(device->indices.size(), 6u); // the mismatched update was refused at replay
+    EXPECT_EQ(device->indices.size(), 6u);  // the mismatched update was refused at replay
     EXPECT_TRUE(geometry->isReady());
-    EXPECT_FALSE(geometry->updateVertices(nullptr, 3)); // direct outside recording
+    EXPECT_FALSE(geometry->updateVertices(nullptr, 3));  // direct outside recording
     geometry->getGeometry(out);
     EXPECT_EQ(out.getVertexCount(), 4);
 }
@@ -248,4 +248,4 @@ TEST_F(DeferredObjectsTest, AnUploadRefusedByALostDeviceIsRetriedAtLaterReplays)
     EXPECT_EQ(devicePiece(*picture, 0)->pixels[0], 0xFF123456u);
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@ KGeometry triangles(int32_t count)
 {
     KBufferRange range;
     range.size = 36;
-    range.frame = -77; // a retained range: never resolved through the cache
+    range.frame = -77;  // a retained range: never resolved through the cache
     KGeometry geometry;
     geometry.addVertexBuffer(range, count * 3, K_PRIMITIVE_TRIANGLE_LIST);
     return geometry;
@@ -27,7 +27,7 @@ TEST_F(DeferredRendererTest, ADrawBeforeTheFirstFlushIsCountedButNotDrawn)
     renderer.replay(false);
     EXPECT_TRUE(backEnd->draws.empty());
     KTextureStageCommand command;
-    renderer.applyTextureCommand(command); // dropped as well
+    renderer.applyTextureCommand(command);  // dropped as well
     EXPECT_EQ(backEnd->count("applyTextureCommand"), 0);
 }
 
@@ -48,7 +48,7 @@ TEST_F(DeferredRendererTest, AFrameRecordedInPassNIsShownInPassNPlusOne)
     backEnd->clearRecord();
     frame();
     ASSERT_EQ(backEnd->draws.size(), 1u);
-    EXPECT_TRUE(backEnd->draws[0].resolved); // its vertices were still in the other pool
+    EXPECT_TRUE(backEnd->draws[0].resolved);  // its vertices were still in the other pool
     EXPECT_FLOAT_EQ(backEnd->draws[0].vertices[1].x, 42.0f);
     ASSERT_GE(backEnd->calls.size(), 3u);
     EXPECT_EQ(backEnd->calls[0], "setClearColor 1 0 0 1");
@@ -82,7 +82,7 @@ TEST_F(DeferredRendererTest, SkipDrawingReplaysStateButNoDrawing)
     EXPECT_EQ(backEnd->count("end3D"), 0);
     EXPECT_TRUE(backEnd->draws.empty());
     EXPECT_TRUE(backEnd->getGlobalShaderConstants().empty());
-    EXPECT_EQ(renderer.getGlobalShaderConstants().size(), 1u); // kept by the renderer itself
+    EXPECT_EQ(renderer.getGlobalShaderConstants().size(), 1u);  // kept by the renderer itself
 }
 
 TEST_F(DeferredRendererTest, OutsideRecordingStateGoesToTheBackEndAtOnce)
@@ -140,11 +140,11 @@ TEST_F(DeferredRendererTest, AWrapperKeepsItsDevicePictureUntilTheThirdDiscardFr
     renderer.flushDynamicGeometry();
     delete picture;
     renderer.replay(false);
-    renderer.discardFrame(); // first
+    renderer.discardFrame();  // first
     EXPECT_EQ(backEnd->graphicsAlive, 1);
-    frame(); // second
+    frame();  // second
     EXPECT_EQ(backEnd->graphicsAlive, 1);
-    frame(); // third
+    frame();  // third
     EXPECT_EQ(backEnd->graphicsAlive, 0);
 }
 
@@ -173,10 +173,10 @@ TEST_F(DeferredRendererTest, CommandsWithoutATargetOrWithUnknownCodesFail)
     renderer.end3D();
     renderer.discardFrame();
     renderer.flushDynamicGeometry();
-    EXPECT_FALSE(renderer.replay(true)); // the bad ones fail, the rest still runs
+    EXPECT_FALSE(renderer.replay(true));  // the bad ones fail, the rest still runs
     renderer.discardFrame();
     renderer.flushDynamicGeometry();
     EXPECT_TRUE(renderer.replay(true));
 }
 
-} // namespace
+}  // namespace

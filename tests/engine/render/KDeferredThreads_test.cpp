@@ -40,7 +40,7 @@ TEST(DeferredRendererThreads, OneThreadRecordsFrameNPlusOneWhileAnotherReplaysFr
 
     std::thread update([&] {
         KBatch batch;
-        batch.allocate(60); // ten quads per draw
+        batch.allocate(60);  // ten quads per draw
         for (;;) {
             wake.acquire();
             if (stop)
@@ -106,4 +106,4 @@ TEST(DeferredRendererThreads, OneThreadRecordsFrameNPlusOneWhileAnotherReplaysFr
     EXPECT_EQ(f.renderer.livePictures(), 0u);
 }
 
-} // namespace
+}  // namespace

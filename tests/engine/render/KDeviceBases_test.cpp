@@ -35,7 +35,7 @@ TEST(DeviceBases, StaticGeometryUpdatesMustMatchTheRecordedCounts)
     geometry.setIndices(indices, 6);
     const uint16_t other[6] = {5, 5, 5, 5, 5, 5};
     EXPECT_FALSE(geometry.updateIndices(other, 5));
-    EXPECT_EQ(geometry.indices[0], 0); // nothing written
+    EXPECT_EQ(geometry.indices[0], 0);  // nothing written
     EXPECT_TRUE(geometry.updateIndices(other, 6));
     EXPECT_EQ(geometry.indices[0], 5);
     const float normals[3] = {0, 0, 1};
@@ -53,9 +53,9 @@ TEST(DeviceBases, FailLoadClearsTheLoadedFlagAndLogsOnlyAMessage)
     const std::string before = log.text();
     EXPECT_FALSE(program.failLoad(nullptr));
     EXPECT_FALSE(program.isLoaded());
-    EXPECT_EQ(log.text(), before); // nothing logged
+    EXPECT_EQ(log.text(), before);  // nothing logged
     EXPECT_FALSE(program.failLoad("shader: bad text"));
     EXPECT_TRUE(log.contains("shader: bad text"));
 }
 
-} // namespace
+}  // namespace

@@ -56,7 +56,7 @@ TEST_F(GeometryTest, AddVerticesCopiesIntoTheCacheAndKeepsTheLastColour)
     EXPECT_EQ(stream.kind, K_STREAM_BATCH_VERTEX);
     EXPECT_EQ(stream.stride, 36);
     EXPECT_EQ(stream.range.size, 108);
-    EXPECT_NE(stream.range.data, nullptr); // system-memory pool
+    EXPECT_NE(stream.range.data, nullptr);  // system-memory pool
     EXPECT_EQ(geometry.getVertexCount(), 3);
     EXPECT_EQ(geometry.getPrimitiveType(), K_PRIMITIVE_TRIANGLE_STRIP);
     EXPECT_FLOAT_EQ(geometry.getLastColor()[0], 0.25f);
@@ -68,7 +68,7 @@ TEST_F(GeometryTest, FormatKeys)
     KGeometry empty;
     EXPECT_EQ(empty.getFormatKey(), 0);
 
-    KGeometry withNormals; // normals first: the key sorts them after the vertices
+    KGeometry withNormals;  // normals first: the key sorts them after the vertices
     withNormals.addStream3fBuffer(someRange(12));
     withNormals.addVertexBuffer(someRange(36), 1, K_PRIMITIVE_TRIANGLE_LIST);
     EXPECT_EQ(withNormals.getFormatKey(), 32);
@@ -88,9 +88,10 @@ TEST_F(GeometryTest, PrimitiveCounts)
         int32_t vertices;
         int32_t primitives;
     } cases[] = {
-        {K_PRIMITIVE_TRIANGLE_LIST, 6, 2}, {K_PRIMITIVE_TRIANGLE_STRIP, 6, 4}, {K_PRIMITIVE_LINE_LIST, 6, 3},
-        {0, 6, 2},  {K_PRIMITIVE_POINT_LIST, 6, 6}, {K_PRIMITIVE_LINE_STRIP, 6, 5},
-        {K_PRIMITIVE_TRIANGLE_FAN, 6, 4}, {K_PRIMITIVE_TRIANGLE_LIST, 7, 2},
+        {K_PRIMITIVE_TRIANGLE_LIST, 6, 2}, {K_PRIMITIVE_TRIANGLE_STRIP, 6, 4},
+        {K_PRIMITIVE_LINE_LIST, 6, 3},     {0, 6, 2},
+        {K_PRIMITIVE_POINT_LIST, 6, 6},    {K_PRIMITIVE_LINE_STRIP, 6, 5},
+        {K_PRIMITIVE_TRIANGLE_FAN, 6, 4},  {K_PRIMITIVE_TRIANGLE_LIST, 7, 2},
     };
     for (const Case& c : cases) {
         KGeometry geometry;
@@ -137,4 +138,4 @@ TEST(GeometryWithoutCache, GeometryBuiltBeforeTheDeviceHasNoStreams)
     EXPECT_TRUE(geometry.getStreams().empty());
 }
 
-} // namespace
+}  // namespace

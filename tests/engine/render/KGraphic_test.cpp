@@ -57,7 +57,7 @@ TEST_F(GraphicTest, StateDefaultsClampsAndBlendModes)
     EXPECT_EQ(picture.getScale(), 1.0f);
     picture.setScale(7.0f);
     EXPECT_EQ(picture.getScale(), 5.0f);
-    EXPECT_EQ(picture.getTextureWidth(3), 1.0f); // missing piece
+    EXPECT_EQ(picture.getTextureWidth(3), 1.0f);  // missing piece
 }
 
 TEST_F(GraphicTest, UploadSizesFollowTheDeviceAndMipmaps)
@@ -84,7 +84,7 @@ TEST_F(GraphicTest, UploadSizesFollowTheDeviceAndMipmaps)
         EXPECT_EQ(texture->getHeight(), c.height) << c.what;
         EXPECT_EQ(texture->getMipmaps(), c.mipmaps) << c.what;
         EXPECT_EQ(texture->pixels[0], rgba(1, 2, 3, 255)) << c.what;
-        EXPECT_EQ(texture->pixels[100], 0u) << c.what; // padding is transparent
+        EXPECT_EQ(texture->pixels[100], 0u) << c.what;  // padding is transparent
         EXPECT_EQ(picture.getWidth(), 100.0f);
         EXPECT_EQ(picture.getPieceCount(), 1);
     }
@@ -159,15 +159,15 @@ TEST_F(GraphicTest, BlitQuadDrawsSixVerticesWithThePositionConvention)
     const float o = KRenderSystem::pixelOffset;
     EXPECT_FLOAT_EQ(v[0].x, 10 + o);
     EXPECT_FLOAT_EQ(v[0].y, -(20 + o));
-    EXPECT_FLOAT_EQ(v[2].x, 10 + o); // (c0, c1, c3)
+    EXPECT_FLOAT_EQ(v[2].x, 10 + o);  // (c0, c1, c3)
     EXPECT_FLOAT_EQ(v[2].v, 1.0f);
-    EXPECT_FLOAT_EQ(v[4].u, 1.0f); // (c1, c2, c3)
+    EXPECT_FLOAT_EQ(v[4].u, 1.0f);  // (c1, c2, c3)
     EXPECT_FLOAT_EQ(v[4].g, 0.5f);
     EXPECT_EQ(mock.device.draws[0].texture, picture.getTexture(0, false));
 
     mock.device.deviceLost = true;
     picture.blitTriangle(0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1);
-    EXPECT_EQ(mock.device.draws.size(), 1u); // skipped while the device is lost
+    EXPECT_EQ(mock.device.draws.size(), 1u);  // skipped while the device is lost
 }
 
 TEST_F(GraphicTest, SplicedPictureUploadsPiecesAndDrawsOneGeometryPerTouchedCell)
@@ -189,7 +189,7 @@ TEST_F(GraphicTest, SplicedPictureUploadsPiecesAndDrawsOneGeometryPerTouchedCell
 
     mock.device.clearRecord();
     picture.blitQuad(20, 20, 100, 20, 100, 100, 20, 100, 0, 0, 80, 0, 80, 80, 0, 80);
-    ASSERT_EQ(mock.device.draws.size(), 1u); // wholly inside one piece
+    ASSERT_EQ(mock.device.draws.size(), 1u);  // wholly inside one piece
     EXPECT_EQ(mock.device.draws[0].texture, picture.getTexture(3, false));
     EXPECT_EQ(picture.m_currentTextureIndex, 0);
 
@@ -220,7 +220,7 @@ TEST_F(GraphicTest, RenderTargetsAndContentLoss)
     EXPECT_EQ(texture->begins, 1);
     target.endRenderToTarget();
     EXPECT_FALSE(target.isContentLost());
-    EXPECT_EQ(target.getWidth(), 0.0f); // the picture's size is not changed
+    EXPECT_EQ(target.getWidth(), 0.0f);  // the picture's size is not changed
 
     mock.device.fields().capabilities = 0;
     KGraphic refused(&mock.device);
@@ -251,7 +251,7 @@ TEST_F(GraphicTest, UploadOnALostDeviceFailsWithoutPresentingAndKeepsThePixels)
     EXPECT_EQ(callbacks, 0);
     EXPECT_TRUE(picture.hasPendingUpload());
     EXPECT_EQ(pixels.UseCount(), 2);
-    pixels.Reset(); // the caller lets go; the pending upload keeps the pixels
+    pixels.Reset();  // the caller lets go; the pending upload keeps the pixels
 
     EXPECT_FALSE(picture.retryPendingUpload());
     mock.device.deviceLost = false;
@@ -261,4 +261,4 @@ TEST_F(GraphicTest, UploadOnALostDeviceFailsWithoutPresentingAndKeepsThePixels)
     EXPECT_EQ(piece(picture, 0)->pixels[0], rgba(5, 6, 7, 255));
 }
 
-} // namespace
+}  // namespace

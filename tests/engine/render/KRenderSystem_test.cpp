@@ -64,7 +64,7 @@ TEST(RenderSystemBase, BindShaderUniformsFillsBuiltInsAndGlobalConstants)
 
     device.setGlobalShaderConstant("GAIN", 9.0f, 0, 0, 0);
     device.setGlobalShaderConstant("tint", 1.0f, 2.0f, 3.0f, 4.0f);
-    device.setGlobalShaderConstant("tint", 5.0f, 6.0f, 7.0f, 8.0f); // replaces the first
+    device.setGlobalShaderConstant("tint", 5.0f, 6.0f, 7.0f, 8.0f);  // replaces the first
     device.setGlobalShaderConstant("flags", 0.0f, 0.5f, -1.0f, 0.0f);
     device.setGlobalShaderConstant("count", -2.7f, 0, 0, 0);
     device.setGlobalShaderConstant("mat", 1, 1, 1, 1);
@@ -87,10 +87,10 @@ TEST(RenderSystemBase, BindShaderUniformsFillsBuiltInsAndGlobalConstants)
     EXPECT_EQ(window[0].value.f[2], 2.0f);
     auto tex = applied("kTex0Params");
     ASSERT_EQ(tex.size(), 1u);
-    EXPECT_EQ(tex[0].value.f[0], 1.0f); // no texture on stage 0
+    EXPECT_EQ(tex[0].value.f[0], 1.0f);  // no texture on stage 0
     EXPECT_EQ(tex[0].value.f[2], 0.0f);
 
-    auto gain = applied("gain"); // own value, then the constant
+    auto gain = applied("gain");  // own value, then the constant
     ASSERT_EQ(gain.size(), 2u);
     EXPECT_EQ(gain[0].value.f[0], 0.25f);
     EXPECT_EQ(gain[1].value.f[0], 9.0f);
@@ -107,8 +107,8 @@ TEST(RenderSystemBase, BindShaderUniformsFillsBuiltInsAndGlobalConstants)
     EXPECT_EQ(count[1].value.i[0], -2);
     auto mat = applied("mat");
     ASSERT_EQ(mat.size(), 2u);
-    EXPECT_EQ(mat[1].value.f[0], 0.0f); // a matrix keeps its own value
-    EXPECT_TRUE(applied("hidden").empty()); // location -1 receives nothing
+    EXPECT_EQ(mat[1].value.f[0], 0.0f);      // a matrix keeps its own value
+    EXPECT_TRUE(applied("hidden").empty());  // location -1 receives nothing
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ TEST_F(UniformTableTest, KeysIgnoreCaseAndStagePrefixes)
 {
     KShaderUniform& lower = table.findUniform("color");
     KShaderUniform& upper = table.findUniform("COLOR");
-    EXPECT_NE(&lower, &upper); // two entries
+    EXPECT_NE(&lower, &upper);  // two entries
     EXPECT_EQ(lower.key, upper.key);
     EXPECT_EQ(lower.key, KShaderUniformDB::hashName("Color"));
 
@@ -29,13 +29,13 @@ TEST_F(UniformTableTest, KeysIgnoreCaseAndStagePrefixes)
         const char* name;
         const char* keyedAs;
     } cases[] = {
-        {"pixel.gamma", "gamma"}, {"vertex.Gamma", "gamma"}, {"pixel.", "pixel."},
+        {"pixel.gamma", "gamma"}, {"vertex.Gamma", "gamma"},    {"pixel.", "pixel."},
         {"vertex.", "vertex."},   {"pixelgamma", "pixelgamma"},
     };
     for (const Case& c : cases) {
         KShaderUniform& entry = table.findUniform(c.name);
         EXPECT_EQ(entry.key, KShaderUniformDB::hashName(c.keyedAs)) << c.name;
-        EXPECT_TRUE(table.hasUniform(c.name)) << c.name; // entered under the full name
+        EXPECT_TRUE(table.hasUniform(c.name)) << c.name;  // entered under the full name
     }
     EXPECT_FALSE(table.hasUniform("Gamma"));
     EXPECT_EQ(table.findUniform("new").type, K_UNIFORM_UNKNOWN);
@@ -52,7 +52,7 @@ TEST_F(UniformTableTest, SettersCheckTheDeclaredTypeWithTheirMessages)
         const char* what;
         bool (*call)(KShaderUniformDB&);
         bool result;
-        const char* message; // expected log text, or none
+        const char* message;  // expected log text, or none
     } cases[] = {
         {"float on vec4f", [](KShaderUniformDB& t) { return t.setUniformFloat("v4", 2.0f); }, true, nullptr},
         {"matrix on vec4f", [](KShaderUniformDB& t) { return t.setUniformMatrix("v4", Opal::Matrix4()); }, false,
@@ -81,10 +81,10 @@ TEST_F(UniformTableTest, SettersCheckTheDeclaredTypeWithTheirMessages)
             EXPECT_TRUE(log.contains(c.message)) << c.what;
         }
     }
-    EXPECT_EQ(table.getUniforms().at("v4").type, K_UNIFORM_VEC4F); // keeps its own type
+    EXPECT_EQ(table.getUniforms().at("v4").type, K_UNIFORM_VEC4F);  // keeps its own type
     EXPECT_EQ(table.getUniforms().at("v4").value.f[0], 2.0f);
     EXPECT_EQ(table.getUniforms().at("i2").type, K_UNIFORM_VEC2I);
-    EXPECT_FALSE(table.hasUniform("nope")); // setters never insert
+    EXPECT_FALSE(table.hasUniform("nope"));  // setters never insert
 }
 
 TEST_F(UniformTableTest, AnUntypedEntryTakesTheTypeOfTheFirstSetter)
@@ -105,4 +105,4 @@ TEST_F(UniformTableTest, AnUntypedEntryTakesTheTypeOfTheFirstSetter)
     EXPECT_EQ(table.getUniforms().at("c").value.f[12], 4.0f);
 }
 
-} // namespace
+}  // namespace

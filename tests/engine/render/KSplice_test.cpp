@@ -157,4 +157,4 @@ TEST_F(SpliceTest, MapBarycentricCarriesCornersAndCentroids)
     EXPECT_FLOAT_EQ(middle.y, 20);
 }
 
-} // namespace
+}  // namespace

@@ -27,9 +27,9 @@ TEST_F(VertexCacheTest, RequestsAreAlignedTo32ForVerticesAnd16ForIndices)
         int32_t kind;
         int32_t size;
         int32_t consumed;
-    } cases[] = {{KVertexCache::KIND_VERTEX, 1, 32}, {KVertexCache::KIND_VERTEX, 36, 64},
+    } cases[] = {{KVertexCache::KIND_VERTEX, 1, 32},  {KVertexCache::KIND_VERTEX, 36, 64},
                  {KVertexCache::KIND_VERTEX, 64, 64}, {KVertexCache::KIND_INDEX, 1, 16},
-                 {KVertexCache::KIND_INDEX, 12, 16}, {KVertexCache::KIND_INDEX, 17, 32}};
+                 {KVertexCache::KIND_INDEX, 12, 16},  {KVertexCache::KIND_INDEX, 17, 32}};
     for (const Case& c : cases) {
         KVertexCachePool* pool = KVertexCache::currentPool();
         const int32_t before = c.kind == 0 ? pool->vertexFill : pool->indexFill;
@@ -37,7 +37,7 @@ TEST_F(VertexCacheTest, RequestsAreAlignedTo32ForVerticesAnd16ForIndices)
         const int32_t after = c.kind == 0 ? pool->vertexFill : pool->indexFill;
         EXPECT_EQ(after - before, c.consumed) << "kind " << c.kind << " size " << c.size;
         EXPECT_EQ(range.offset, before);
-        EXPECT_EQ(range.size, c.size); // the range keeps the requested size
+        EXPECT_EQ(range.size, c.size);  // the range keeps the requested size
     }
     EXPECT_TRUE(KVertexCache::allocate(KVertexCache::currentPool(), nullptr, 8, 2).isEmpty());
     EXPECT_TRUE(vertexBytes(0).isEmpty());
@@ -48,7 +48,7 @@ TEST_F(VertexCacheTest, OutOfVertexCachePersistsUntilTheNextFrame)
     LogCapture log;
     EXPECT_FALSE(vertexBytes(KVertexCache::kFrameVertexBytes - 32).isEmpty());
     EXPECT_TRUE(vertexBytes(64).isEmpty());
-    EXPECT_TRUE(vertexBytes(1).isEmpty()); // the fill is not taken back
+    EXPECT_TRUE(vertexBytes(1).isEmpty());  // the fill is not taken back
     EXPECT_EQ(log.count("Out of vertex cache"), 2);
 
     EXPECT_TRUE(KVertexCache::allocate(KVertexCache::currentPool(), nullptr, KVertexCache::kFrameIndexBytes + 1,
@@ -93,7 +93,7 @@ TEST_F(VertexCacheTest, DrawBracketsUnmapAndTheNextAllocationMapsAgainKeepingEar
     const float first[3] = {1, 2, 3};
     KBufferRange a = vertexBytes(sizeof(first), first);
     EXPECT_TRUE(KVertexCache::unmapForDraw(a));
-    EXPECT_FALSE(KVertexCache::unmapForDraw(a)); // nothing mapped any more
+    EXPECT_FALSE(KVertexCache::unmapForDraw(a));  // nothing mapped any more
     EXPECT_TRUE(KVertexCache::releaseAfterDraw(a));
 
     const float second[3] = {4, 5, 6};
@@ -101,7 +101,7 @@ TEST_F(VertexCacheTest, DrawBracketsUnmapAndTheNextAllocationMapsAgainKeepingEar
     auto* buffer = static_cast<MockBuffer*>(KVertexCache::getVertexBuffer(b));
     EXPECT_EQ(reinterpret_cast<const float*>(buffer->storage.get() + a.offset)[2], 3.0f);
     EXPECT_EQ(reinterpret_cast<const float*>(buffer->storage.get() + b.offset)[0], 4.0f);
-    EXPECT_FALSE(KVertexCache::releaseAfterDraw(b)); // both pointers mapped
+    EXPECT_FALSE(KVertexCache::releaseAfterDraw(b));  // both pointers mapped
 
     KBufferRange stale = b;
     stale.frame = 1000;
@@ -151,7 +151,7 @@ TEST_F(VertexCacheTest, ShutdownNeverFreesBuffersWhileAnAllocationRuns)
     EXPECT_TRUE(shutDown.load());
     EXPECT_EQ(MockBuffer::s_freed.load(), freedBefore + 6);
     EXPECT_FALSE(KVertexCache::hasAllocator());
-    EXPECT_TRUE(vertexBytes(16).isEmpty()); // no allocator any more
+    EXPECT_TRUE(vertexBytes(16).isEmpty());  // no allocator any more
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,8 @@ const std::string kBom = "\xEF\xBB\xBF";
 // A log file path in the test temp folder, removed when the case ends.
 struct TempLog {
     explicit TempLog(const char* name)
-        : path(::testing::TempDir() + "klog_" + std::to_string(getpid()) + "_" + name + ".txt") {}
+        : path(::testing::TempDir() + "klog_" + std::to_string(getpid()) + "_" + name + ".txt")
+    {}
     ~TempLog() { std::remove(path.c_str()); }
     const char* c_str() const { return path.c_str(); }
     operator const std::string&() const { return path; }
@@ -165,7 +166,8 @@ TEST(KLogTest, LinesFromManyThreadsNeverMix)
             for (int t = 0; t < 8; ++t)
                 threads.emplace_back([t] {
                     for (int i = 0; i < 200; ++i)
-                        KLog::print("thread %d line %03d %s", t, i, std::string(50, static_cast<char>('a' + t)).c_str());
+                        KLog::print("thread %d line %03d %s", t, i,
+                                    std::string(50, static_cast<char>('a' + t)).c_str());
                 });
             for (std::thread& th : threads)
                 th.join();
@@ -183,4 +185,4 @@ TEST(KLogTest, LinesFromManyThreadsNeverMix)
     }
 }
 
-} // namespace
+}  // namespace

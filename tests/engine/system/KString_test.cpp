@@ -53,10 +53,17 @@ TEST(KStringTest, ConstructsFromPiecesAndCodepoints)
 
 TEST(KStringTest, EncodesAndDecodesCodepoints)
 {
-    struct Case { uint32 cp; const char* bytes; int len; };
+    struct Case {
+        uint32 cp;
+        const char* bytes;
+        int len;
+    };
     const Case cases[] = {
-        {0x41, "A", 1}, {0xE9, "\xC3\xA9", 2}, {0x20AC, "\xE2\x82\xAC", 3},
-        {0x1F600, "\xF0\x9F\x98\x80", 4}, {0x200000, "\xF8\x88\x80\x80\x80", 5},
+        {0x41, "A", 1},
+        {0xE9, "\xC3\xA9", 2},
+        {0x20AC, "\xE2\x82\xAC", 3},
+        {0x1F600, "\xF0\x9F\x98\x80", 4},
+        {0x200000, "\xF8\x88\x80\x80\x80", 5},
         {0x7FFFFFFF, "\xFD\xBF\xBF\xBF\xBF\xBF", 6},
     };
     for (const Case& c : cases) {
@@ -126,16 +133,30 @@ TEST(KStringTest, ConvertsUtf16)
 
 TEST(KStringTest, ReadsBuffersWithByteOrderMarks)
 {
-    struct Case { std::string in; std::string out; };
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "A", "A"},
-        {std::string("\xFF\xFE" "A\0", 4), "A"},
+        {"\xEF\xBB\xBF"
+         "A",
+         "A"},
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         "A"},
         {std::string("\xFF\xFE\0\0", 4), std::string("\xFF\xFE\0\0", 4)},
         {std::string("\xFE\xFF\0A", 4), std::string("\xFE\xFF\0A", 4)},
         {"\xFF", "\xFF"},
         {std::string("\xFF\xFE\xAC\x20\x3D\xD8\x00\xDE", 8), "\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {std::string("\xFF\xFE\x00\xD8" "A\0", 6), ""},  // unpaired surrogate
-        {std::string("\xFF\xFE" "A\0B", 5), "A"},        // odd trailing byte ignored
+        {std::string("\xFF\xFE\x00\xD8"
+                     "A\0",
+                     6),
+         ""},  // unpaired surrogate
+        {std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         "A"},  // odd trailing byte ignored
         {"plain", "plain"},
     };
     for (const Case& c : cases)
@@ -171,16 +192,32 @@ TEST(KStringTest, FormatsNumbersAndText)
 
 TEST(KStringTest, ParsesIntegers)
 {
-    struct Case { const char* text; int base; bool ok; int value; };
+    struct Case {
+        const char* text;
+        int base;
+        bool ok;
+        int value;
+    };
     const Case cases[] = {
-        {"42", 10, true, 42},         {"  -42", 10, true, -42},  {"4 2", 10, false, 4},
-        {"0x1f", 10, true, 31},       {"0X1F", 10, true, 31},    {"-", 10, true, 0},
-        {"", 10, false, 0},           {"12a", 10, false, 12},    {"ff", 16, true, 255},
-        {"-FF", 16, true, -255},      {"7", 8, false, 0},        {"1-2", 10, false, 1},
-        {"-0x10", 10, false, 0},      {"2147483647", 10, true, 2147483647},
+        {"42", 10, true, 42},
+        {"  -42", 10, true, -42},
+        {"4 2", 10, false, 4},
+        {"0x1f", 10, true, 31},
+        {"0X1F", 10, true, 31},
+        {"-", 10, true, 0},
+        {"", 10, false, 0},
+        {"12a", 10, false, 12},
+        {"ff", 16, true, 255},
+        {"-FF", 16, true, -255},
+        {"7", 8, false, 0},
+        {"1-2", 10, false, 1},
+        {"-0x10", 10, false, 0},
+        {"2147483647", 10, true, 2147483647},
         // Past the int range the digits wrap modulo 2^32 instead of overflowing.
-        {"4294967297", 10, true, 1},  {"99999999999999999999", 10, true, 1661992959},
-        {"0xFFFFFFFF", 10, true, -1}, {"-2147483648", 10, true, -2147483647 - 1},
+        {"4294967297", 10, true, 1},
+        {"99999999999999999999", 10, true, 1661992959},
+        {"0xFFFFFFFF", 10, true, -1},
+        {"-2147483648", 10, true, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         int v = 123;
@@ -192,10 +229,16 @@ TEST(KStringTest, ParsesIntegers)
 
 TEST(KStringTest, ParsesFloats)
 {
-    struct Case { const char* text; bool ok; float value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+    };
     const Case cases[] = {
-        {"-1.25", true, -1.25f}, {"1.2.3", false, 1.2f}, {" 3", true, 3.0f}, {"", false, 0.0f},
-        {"2.", true, 2.0f},      {"1e5", false, 1.0f},   {".5", true, 0.5f}, {"1x", false, 1.0f},
+        {"-1.25", true, -1.25f}, {"1.2.3", false, 1.2f},
+        {" 3", true, 3.0f},      {"", false, 0.0f},
+        {"2.", true, 2.0f},      {"1e5", false, 1.0f},
+        {".5", true, 0.5f},      {"1x", false, 1.0f},
         {"1e999", false, 1.0f},  {"99999999999999999999999999999999999999999", true, HUGE_VALF},
     };
     for (const Case& c : cases) {
@@ -211,20 +254,25 @@ TEST(KStringTest, ParsesFloats)
 
 TEST(KStringTest, Searches)
 {
-    KString s("a\xC3\xA9" "b\xC3\xA9" "c");  // a é b é c
+    KString s(
+        "a\xC3\xA9"
+        "b\xC3\xA9"
+        "c");  // a é b é c
     EXPECT_EQ(s.find("b"), 2u);
     EXPECT_EQ(s.find(0xE9u), 1u);
     EXPECT_EQ(s.find(0xE9u, 2), 3u);
     EXPECT_EQ(s.find('c'), 4u);
     EXPECT_EQ(s.find(KString("z")), KString::npos);
-    EXPECT_EQ(s.find("", 5), 5u);             // empty tail finds only an empty pattern
+    EXPECT_EQ(s.find("", 5), 5u);  // empty tail finds only an empty pattern
     EXPECT_EQ(s.find("c", 5), KString::npos);
     EXPECT_EQ(s.find("", 6), KString::npos);  // start past the end
     EXPECT_EQ(s.rfind('a'), 0u);
     EXPECT_EQ(s.rfind('b', 1), KString::npos);
     EXPECT_EQ(s.rfind('b', 2), 2u);
     EXPECT_EQ(s.rfind('b', 99), 2u);
-    EXPECT_EQ(s.findFirstOf("\xC3\xA9" "c"), 1u);
+    EXPECT_EQ(s.findFirstOf("\xC3\xA9"
+                            "c"),
+              1u);
     EXPECT_EQ(s.findFirstOf("c", 5), KString::npos);
     EXPECT_EQ(s.findFirstNotOf(KString("a\xC3\xA9")), 2u);
     EXPECT_EQ(s.findFirstNotOf('a'), 1u);
@@ -242,10 +290,16 @@ TEST(KStringTest, EditsByCharacter)
     EXPECT_EQ(KString(s).replace(2, 99, KString("!")), "a\xC3\xA9!");
     EXPECT_THROW(KString(s).replace(9, 1, "x"), std::out_of_range);
 
-    struct Case { const char* text; const char* what; const char* with; const char* out; };
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* out;
+    };
     const Case cases[] = {
-        {"aaaa", "aa", "a", "aa"}, {"abc", "", "x", "abc"}, {"aXbX", "X", "XX", "aXXbXX"},
-        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9", "e", "ete"}, {"abc", "z", "y", "abc"},
+        {"aaaa", "aa", "a", "aa"},     {"abc", "", "x", "abc"},
+        {"aXbX", "X", "XX", "aXXbXX"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9", "e", "ete"},
+        {"abc", "z", "y", "abc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KString(c.text).replaceAll(c.what, c.with), c.out) << c.text;
@@ -262,15 +316,25 @@ TEST(KStringTest, ComparesBytesAndCase)
     EXPECT_EQ(KString("ab").compare("abc"), -'c');
     EXPECT_EQ(KString("\xC3\xA9").compare("e"), 0xC3 - 'e');
 
-    struct Case { const char* a; const char* b; int sign; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
     const Case cases[] = {
-        {"Stra\xC3\x9F" "e", "STRASSE", 1},          // ß is not folded to ss
-        {"\xC3\x89" "COLE", "\xC3\xA9" "cole", 0},  // ÉCOLE = école
+        {"Stra\xC3\x9F"
+         "e",
+         "STRASSE", 1},  // ß is not folded to ss
+        {"\xC3\x89"
+         "COLE",
+         "\xC3\xA9"
+         "cole",
+         0},  // ÉCOLE = école
         {"HELLO", "hello", 0},
         {"abc", "ABD", -1},
         {"ab", "AB\xC3\xA9", -1},
-        {"\xCE\xA3", "\xCF\x83", 0},                // Greek sigma
-        {"a\xE2", "A\xE2", 0},                      // truncated last character
+        {"\xCE\xA3", "\xCF\x83", 0},  // Greek sigma
+        {"a\xE2", "A\xE2", 0},        // truncated last character
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases) {
@@ -286,14 +350,28 @@ TEST(KStringTest, ComparesBytesAndCase)
 
 TEST(KStringTest, MapsCaseAndTrims)
 {
-    EXPECT_EQ(KString("\xC3\x89" "cole Stra\xC3\x9F" "e").toLower(), "\xC3\xA9" "cole stra\xC3\x9F" "e");
-    EXPECT_EQ(KString("\xC3\xA9" "cole").toUpper(), "\xC3\x89" "COLE");
+    EXPECT_EQ(KString("\xC3\x89"
+                      "cole Stra\xC3\x9F"
+                      "e")
+                  .toLower(),
+              "\xC3\xA9"
+              "cole stra\xC3\x9F"
+              "e");
+    EXPECT_EQ(KString("\xC3\xA9"
+                      "cole")
+                  .toUpper(),
+              "\xC3\x89"
+              "COLE");
     EXPECT_EQ(KString::toUpperCodepoint(0xDF), static_cast<uint32>('S'));  // ß: first of "SS"
     EXPECT_EQ(KString::toLowerCodepoint(0x130), static_cast<uint32>('i'));
     EXPECT_EQ(KString::toLowerCodepoint(0x1C5), 0x1C6u);  // title case Dž
     EXPECT_EQ(KString::toUpperCodepoint(0x1C5), 0x1C4u);
     EXPECT_EQ(KString::toLowerCodepoint(0x2160), 0x2160u);  // not a letter class mapped here
-    EXPECT_EQ(KString("A\xFF" "B").toLower(), "a\xFF" "b");  // malformed bytes kept
+    EXPECT_EQ(KString("A\xFF"
+                      "B")
+                  .toLower(),
+              "a\xFF"
+              "b");  // malformed bytes kept
 
     for (uint32 c : {0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x20u, 0xA0u, 0x2028u, 0x3000u})
         EXPECT_TRUE(KString::isSpace(c)) << c;
@@ -314,4 +392,4 @@ TEST(KStringTest, HashesBytesFnv1)
     EXPECT_EQ(std::hash<KString>()(KString("a")), KString("a").hash());
 }
 
-} // namespace
+}  // namespace

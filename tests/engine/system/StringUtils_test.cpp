@@ -15,7 +15,11 @@ using Opal::UnescapeString;
 
 TEST(StringUtilsTest, Splits)
 {
-    struct Case { const char* text; const char* delims; std::vector<std::string> pieces; };
+    struct Case {
+        const char* text;
+        const char* delims;
+        std::vector<std::string> pieces;
+    };
     const Case cases[] = {
         {",a,,b,", ",", {"a", "b"}},
         {"a b  c", "", {"a", "b", "c"}},
@@ -34,7 +38,11 @@ TEST(StringUtilsTest, Splits)
     }
 
     std::vector<KString> out;
-    Opal::SplitKString("\xE2\x80\xA2" "a\xC3\xA9\xE2\x80\xA2\xE2\x80\xA2" "b", out, "\xE2\x80\xA2");  // • as delimiter
+    Opal::SplitKString(
+        "\xE2\x80\xA2"
+        "a\xC3\xA9\xE2\x80\xA2\xE2\x80\xA2"
+        "b",
+        out, "\xE2\x80\xA2");  // • as delimiter
     EXPECT_EQ(out, (std::vector<KString>{"a\xC3\xA9", "b"}));
     out.clear();
     Opal::SplitKString("x  y", out, "");
@@ -53,7 +61,10 @@ TEST(StringUtilsTest, ReplacesLowersAndFormats)
 
 TEST(StringUtilsTest, ParsesIntLists)
 {
-    struct Case { const char* text; std::vector<int> values; };
+    struct Case {
+        const char* text;
+        std::vector<int> values;
+    };
     const Case cases[] = {
         {"", {0}},
         {"1,,2", {1, 0, 2}},
@@ -71,7 +82,10 @@ TEST(StringUtilsTest, ParsesIntLists)
 
 TEST(StringUtilsTest, Unescapes)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"plain", "plain"},
         {"tab\\there", "tab\there"},
@@ -92,7 +106,11 @@ TEST(StringUtilsTest, Unescapes)
 
 TEST(StringUtilsTest, Escapes)
 {
-    struct Case { const char* in; char quote; const char* out; };
+    struct Case {
+        const char* in;
+        char quote;
+        const char* out;
+    };
     const Case cases[] = {
         {"a\n\"b\"", '"', "a\\n\\\"b\\\""},
         {"\b\t\f\r\\", '"', "\\b\\t\\f\\r\\\\"},
@@ -105,7 +123,10 @@ TEST(StringUtilsTest, Escapes)
 
 TEST(StringUtilsTest, EscapesOnlyAsNeeded)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"plain", "plain"},
         {"say \"hi\" now", "say \\\"hi\\\" now"},
@@ -132,16 +153,23 @@ TEST(StringUtilsTest, EscapesOnlyAsNeeded)
 
 TEST(StringUtilsTest, XmlEntities)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case decode[] = {
-        {"x&copy;y", "x&y"}, {"a&b", "a&b"}, {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+        {"x&copy;y", "x&y"},       {"a&b", "a&b"}, {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
         {"a&nbsp;b&cr;", "a b\n"}, {"&#65;", "&"}, {"\xC3\xA9&amp;", "\xC3\xA9&"},
     };
     for (const Case& c : decode)
         EXPECT_EQ(Opal::DecodeXmlEntities(c.in), c.out) << c.in;
     const Case encode[] = {
-        {"a  b", "a &nbsp;b"}, {"a   b", "a &nbsp;&nbsp;b"}, {"<\"&'>", "&lt;&quot;&amp;&apos;&gt;"},
-        {"l1\nl2\r", "l1&cr;l2\r"}, {" x", " x"}, {"\xC3\xA9", "\xC3\xA9"},
+        {"a  b", "a &nbsp;b"},
+        {"a   b", "a &nbsp;&nbsp;b"},
+        {"<\"&'>", "&lt;&quot;&amp;&apos;&gt;"},
+        {"l1\nl2\r", "l1&cr;l2\r"},
+        {" x", " x"},
+        {"\xC3\xA9", "\xC3\xA9"},
     };
     for (const Case& c : encode)
         EXPECT_EQ(Opal::EncodeXmlEntities(c.in), c.out) << c.in;
@@ -149,10 +177,19 @@ TEST(StringUtilsTest, XmlEntities)
 
 TEST(StringCompareTest, FoldsAsciiOnly)
 {
-    struct Case { const char* a; const char* b; int result; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int result;
+    };
     const Case cases[] = {
-        {"Gameplay", "gameplay", 0}, {"MainMenu", "MAINMENU", 0}, {"abc", "abd", 'c' - 'd'},
-        {"ab", "abc", -'c'}, {"abc", "AB", 'c'}, {"\xC3\x89", "\xC3\xA9", 0x89 - 0xA9}, {"", "", 0},
+        {"Gameplay", "gameplay", 0},
+        {"MainMenu", "MAINMENU", 0},
+        {"abc", "abd", 'c' - 'd'},
+        {"ab", "abc", -'c'},
+        {"abc", "AB", 'c'},
+        {"\xC3\x89", "\xC3\xA9", 0x89 - 0xA9},
+        {"", "", 0},
         {"[", "a", '[' - 'a'},  // '[' sorts below both 'A' folded and 'a'
     };
     for (const Case& c : cases)
@@ -160,7 +197,7 @@ TEST(StringCompareTest, FoldsAsciiOnly)
     EXPECT_EQ(Opal::StringCompare(std::string("Town"), std::string("TOWN")), 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -169,8 +206,20 @@ namespace {
 TEST(StringUtilsTest, MalformedTextIsHandledSafely)
 {
     const std::string inputs[] = {
-        "\xC3", "a\xE2\x82", "\xF0\x9F\x98", "\xFC\x80", "\x80\x80\x80", "\xFF\xFE", "\xFE\xFF",
-        std::string("\xE2\0\x82", 3), "\\", "\\u", "&", "&;", "\"\\", "%\\n\"\t",
+        "\xC3",
+        "a\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xFC\x80",
+        "\x80\x80\x80",
+        "\xFF\xFE",
+        "\xFE\xFF",
+        std::string("\xE2\0\x82", 3),
+        "\\",
+        "\\u",
+        "&",
+        "&;",
+        "\"\\",
+        "%\\n\"\t",
     };
     for (const std::string& in : inputs) {
         KString s(in);
@@ -195,4 +244,4 @@ TEST(StringUtilsTest, MalformedTextIsHandledSafely)
     }
 }
 
-} // namespace
+}  // namespace

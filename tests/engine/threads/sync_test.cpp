@@ -28,17 +28,19 @@ TEST(KSysLock, IsReentrantAndGuardLeavesEveryLevel)
         lock.unlock();
     }).join();
     EXPECT_TRUE(taken);
-    { KSysLockGuard nothing(nullptr); } // a null guard does nothing
+    {
+        KSysLockGuard nothing(nullptr);
+    }  // a null guard does nothing
 }
 
 TEST(KSysEvent, ManualResetStates)
 {
     KSysEvent event;
     EXPECT_FALSE(event.wait(0));
-    EXPECT_FALSE(event.wait(20)); // times out
+    EXPECT_FALSE(event.wait(20));  // times out
     event.set();
     EXPECT_TRUE(event.wait(0));
-    EXPECT_TRUE(event.wait(-1)); // stays signalled until reset
+    EXPECT_TRUE(event.wait(-1));  // stays signalled until reset
     EXPECT_TRUE(event.wait(10));
     event.reset();
     EXPECT_FALSE(event.wait(0));
@@ -69,7 +71,7 @@ TEST(KSysEvent, DestroyingAnEventWakesItsWaitersFirst)
             waiters.emplace_back([&, event] { woke += event->wait(-1) ? 1 : 0; });
         while (event->getWaiterCount() < 3)
             std::this_thread::yield();
-        delete event; // returns only after the waiters left
+        delete event;  // returns only after the waiters left
         for (auto& t : waiters)
             t.join();
         EXPECT_EQ(woke.load(), 3);
@@ -100,7 +102,7 @@ TEST(KSharedRef, LastOfThreeHoldersDestroysOnceInAnyThread)
         EXPECT_NE(holders[last].get(), nullptr);
         std::thread([&] { holders[last].release(); }).join();
         EXPECT_EQ(deaths.load(), 1) << "last=" << last;
-        delete[] holders; // releasing empty holders changes nothing
+        delete[] holders;  // releasing empty holders changes nothing
         EXPECT_EQ(deaths.load(), 1);
     }
 }
@@ -117,7 +119,7 @@ TEST(KSharedRef, ConcurrentCopiesAndReleasesDestroyExactlyOnce)
                 while (!go.load())
                     std::this_thread::yield();
                 for (int i = 0; i < 20; ++i) {
-                    KSharedRef<Counted> copy(shared); // copies while others release
+                    KSharedRef<Counted> copy(shared);  // copies while others release
                     EXPECT_NE(copy.get(), nullptr);
                     KSharedRef<Counted> second;
                     second = copy;
@@ -144,12 +146,12 @@ TEST(KSharedRef, ResetAndEmptyHolders)
     KSharedRef<Counted> a(first);
     KSharedRef<Counted> b(a);
 
-    a.reset(first); // the object it already holds: count unchanged
+    a.reset(first);  // the object it already holds: count unchanged
     b.release();
-    EXPECT_EQ(deaths.load(), 0); // a still holds its unit
+    EXPECT_EQ(deaths.load(), 0);  // a still holds its unit
     EXPECT_EQ(a.get(), first);
 
-    a.reset(new Counted(&deaths)); // drops the first object
+    a.reset(new Counted(&deaths));  // drops the first object
     EXPECT_EQ(deaths.load(), 1);
     a.reset(nullptr);
     EXPECT_EQ(deaths.load(), 2);
@@ -162,7 +164,7 @@ TEST(KSharedRef, ResetAndEmptyHolders)
 
     KSharedRef<Counted> self(new Counted(&deaths));
     KSharedRef<Counted>& alias = self;
-    self = alias; // self-assignment keeps the object
+    self = alias;  // self-assignment keeps the object
     EXPECT_NE(self.get(), nullptr);
     EXPECT_EQ(deaths.load(), 2);
 }
@@ -175,4 +177,4 @@ TEST(KSysPendingStrings, StaysEmpty)
     EXPECT_FALSE(KSysPendingStrings::hasPending());
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,7 @@ struct Record {
 
 class RecordingTask : public RunnableTaskBase {
 public:
-    RecordingTask(Record* record, int kind, std::function<void()> body = {})
-        : m_record(record), m_body(std::move(body))
+    RecordingTask(Record* record, int kind, std::function<void()> body = {}) : m_record(record), m_body(std::move(body))
     {
         SetQueueKind(kind);
         SetCancelCallback([record] { ++record->cancels; });
@@ -93,7 +92,7 @@ protected:
 
 TEST_F(TaskQueues, ChainHopsFromAWorkerToTheMainThreadOnce)
 {
-    KSystem::pumpMainThreadTasks(); // this thread becomes the pumping thread
+    KSystem::pumpMainThreadTasks();  // this thread becomes the pumping thread
     Record a, b;
     auto* first = new RecordingTask(&a, RunnableTaskBase::kAnyThread);
     first->SetNext(new RecordingTask(&b, RunnableTaskBase::kMainThread));
@@ -183,13 +182,11 @@ TEST_F(TaskQueues, BudgetGrowsWhileStepsAreQuickAndResetsAfterASlowStep)
         int ran;
         int budgetAfter;
     } steps[] = {
-        {10, 0, 2, 1, 3}, // with 10 quick tasks: 1, 2, 3, 4 per step
-        {0, 0, 3, 2, 4},
-        {0, 0, 4, 3, 5},
-        {0, 2, 5, 4, 5},  // queue emptied: the budget did not run out
-        {9, 2, 5, 4, 6},  // 2 ms still counts as quick
-        {0, 3, 6, 5, 2},  // 3 ms: back to the first budget
-        {0, 0, 2, 0, 2},  // empty queue: nothing measured, nothing changes
+        {10, 0, 2, 1, 3},                                    // with 10 quick tasks: 1, 2, 3, 4 per step
+        {0, 0, 3, 2, 4},  {0, 0, 4, 3, 5}, {0, 2, 5, 4, 5},  // queue emptied: the budget did not run out
+        {9, 2, 5, 4, 6},                                     // 2 ms still counts as quick
+        {0, 3, 6, 5, 2},                                     // 3 ms: back to the first budget
+        {0, 0, 2, 0, 2},                                     // empty queue: nothing measured, nothing changes
     };
     int ranBefore = 0;
     for (const auto& s : steps) {
@@ -246,8 +243,8 @@ TEST_F(TaskQueues, ExceptionFromAMainTaskEndsTheStepAndKeepsTheRest)
     post(new RecordingTask(&rest, RunnableTaskBase::kMainThread));
     EXPECT_THROW(KSystem::pumpMainThreadTasks(), std::runtime_error);
     EXPECT_EQ(thrower.runs.load(), 1);
-    EXPECT_EQ(thrower.deaths.load(), 1); // taken off the queue and freed
-    EXPECT_EQ(rest.runs.load(), 3);      // still queued
+    EXPECT_EQ(thrower.deaths.load(), 1);  // taken off the queue and freed
+    EXPECT_EQ(rest.runs.load(), 3);       // still queued
     EXPECT_EQ(KSystem::getMainThreadTaskBudget(), budget);
     KSystem::pumpMainThreadTasks();
     EXPECT_EQ(rest.runs.load(), 4);
@@ -259,7 +256,7 @@ TEST_F(TaskQueues, StoppingCancelsQueuedTasksAndRefusesNewOnes)
     for (bool toMain : {true, false}) {
         KSystem::startTaskQueues();
         Record queued, late;
-        if (toMain) // the main queue is not pumped, so this stays queued
+        if (toMain)  // the main queue is not pumped, so this stays queued
             KSystem::postMainThreadTask(new RecordingTask(&queued, RunnableTaskBase::kMainThread));
         KSystem::stopTaskQueues();
         if (toMain) {
@@ -286,7 +283,7 @@ TEST(TaskQueuesLifecycle, StartingAgainAfterAStopRunsBackgroundTasks)
 {
     KSystem::startTaskQueues();
     KSystem::stopTaskQueues();
-    KSystem::startTaskQueues(); // the stopped workers are replaced
+    KSystem::startTaskQueues();  // the stopped workers are replaced
     KSysEvent ran;
     KSystem::postBackgroundTask(Opal::MakeTask([&] { ran.set(); }));
     EXPECT_TRUE(ran.wait(20000));
@@ -310,8 +307,8 @@ TEST(TaskQueuesLifecycle, IsMainThreadBeforeAndAfterTheFirstPump)
     KSystem::resetMainThreadTaskPump();
     bool otherBefore = false, otherAfter = true;
     std::thread([&] { otherBefore = KSystem::isMainThread(); }).join();
-    EXPECT_TRUE(otherBefore); // every thread counts until the first pump
-    KSystem::setMainThread(); // records, but does not decide yet
+    EXPECT_TRUE(otherBefore);  // every thread counts until the first pump
+    KSystem::setMainThread();  // records, but does not decide yet
     std::thread([&] { otherBefore = KSystem::isMainThread(); }).join();
     EXPECT_TRUE(otherBefore);
 
@@ -347,7 +344,7 @@ TEST(BackgroundTaskQueue, WorkerCountFollowsTheProcessorCount)
     queue.Start();
     const unsigned cpus = std::thread::hardware_concurrency();
     EXPECT_EQ(queue.GetWorkerCount(), BackgroundTaskQueue::WorkerCountFor(static_cast<int>(cpus)));
-    queue.Start(); // already running: no second set of workers
+    queue.Start();  // already running: no second set of workers
     EXPECT_EQ(queue.GetWorkerCount(), BackgroundTaskQueue::WorkerCountFor(static_cast<int>(cpus)));
     queue.Stop();
     queue.Finish();
@@ -410,7 +407,7 @@ TEST(RunnableTaskBase, DeletingTheHeadDeletesTheWholeChain)
     Record r;
     auto* head = new RecordingTask(&r, RunnableTaskBase::kAnyThread);
     RunnableTaskBase* tail = head;
-    for (int i = 0; i < 100000; ++i) // long chains must not exhaust the stack
+    for (int i = 0; i < 100000; ++i)  // long chains must not exhaust the stack
         tail = tail->SetNext(new RecordingTask(&r, RunnableTaskBase::kAnyThread));
     EXPECT_EQ(tail->GetHead(), head);
     delete head;
@@ -418,4 +415,4 @@ TEST(RunnableTaskBase, DeletingTheHeadDeletesTheWholeChain)
     EXPECT_EQ(r.cancels.load(), 0);
 }
 
-} // namespace
+}  // namespace

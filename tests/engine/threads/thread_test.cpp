@@ -44,9 +44,9 @@ TEST(KSysThread, RunsEntryWithItsArgumentsAndReportsTheEnd)
     EntryProbe probe;
     KSysThread thread;
     EXPECT_FALSE(thread.hasThread());
-    thread.waitForEnd(); // no thread: nothing
+    thread.waitForEnd();  // no thread: nothing
     ASSERT_TRUE(thread.start(&probeEntry, &probe, 77));
-    EXPECT_FALSE(thread.start(&probeEntry, &probe, 1)); // one thread per record
+    EXPECT_FALSE(thread.start(&probeEntry, &probe, 1));  // one thread per record
     ASSERT_TRUE(probe.started.wait(10000));
     EXPECT_EQ(probe.value.load(), 77u);
     EXPECT_FALSE(thread.isFinished());
@@ -65,7 +65,7 @@ TEST(KSysThread, LowestPriorityIsNiceNineteen)
         if (beforeRunning)
             thread.setPriority(-1);
         ASSERT_TRUE(probe.started.wait(10000));
-        thread.setPriority(7); // out of range: ignored
+        thread.setPriority(7);  // out of range: ignored
         if (!beforeRunning)
             thread.setPriority(-1);
         EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(probe.tid.load())), 19)
@@ -84,7 +84,7 @@ TEST(KSysThread, NamesAreCutToFifteenBytesOnCharacterBoundaries)
         {"Short", "Short"},
         {"BackgroundTaskWorkerThread", "BackgroundTaskW"},
         {"abcdefghijklmno", "abcdefghijklmno"},
-        {"abcdefghijklmn\xE2\x82\xAC", "abcdefghijklmn"}, // a euro sign would be split
+        {"abcdefghijklmn\xE2\x82\xAC", "abcdefghijklmn"},  // a euro sign would be split
         {"abcdefghijkl\xE2\x82\xAC", "abcdefghijkl\xE2\x82\xAC"},
     };
     for (const auto& c : cases) {
@@ -127,7 +127,7 @@ TEST(KSysWorkerThread, StartReturnsIdleAndOnlyOnce)
     ProbeWorker worker;
     EXPECT_FALSE(worker.isStarted());
     EXPECT_FALSE(worker.isIdle());
-    worker.waitIdle(); // not started: returns at once
+    worker.waitIdle();  // not started: returns at once
     ASSERT_TRUE(worker.start("unused"));
     EXPECT_TRUE(worker.isStarted());
     EXPECT_TRUE(worker.isIdle());
@@ -174,10 +174,10 @@ TEST(KSysWorkerThread, StopOnAnIdleWorkerEndsItsThread)
     worker.getThread()->waitForEnd();
     EXPECT_FALSE(worker.isStarted());
     EXPECT_TRUE(worker.isIdle());
-    EXPECT_EQ(worker.runs.load(), 0); // the stop wake-up does not run the body
-    worker.wake();                    // after the end: no effect, no hang
+    EXPECT_EQ(worker.runs.load(), 0);  // the stop wake-up does not run the body
+    worker.wake();                     // after the end: no effect, no hang
     worker.stop(true);
-    EXPECT_FALSE(worker.start()); // never restarted
+    EXPECT_FALSE(worker.start());  // never restarted
 }
 
 TEST(KSysWorkerThread, DestroyingAStartedWorkerStopsAndJoinsIt)
@@ -185,7 +185,7 @@ TEST(KSysWorkerThread, DestroyingAStartedWorkerStopsAndJoinsIt)
     auto* worker = new ProbeWorker;
     ASSERT_TRUE(worker->start());
     worker->wake();
-    delete worker; // must neither hang nor leave the thread behind
+    delete worker;  // must neither hang nor leave the thread behind
 }
 
 class ThrowingWorker : public KSysWorkerThread {
@@ -210,4 +210,4 @@ TEST(KSysWorkerThreadDeathTest, AnExceptionFromTheBodyEndsTheProcess)
         "");
 }
 
-} // namespace
+}  // namespace

@@ -39,7 +39,7 @@ TEST(KSysWorkerThreadSlow, StopGivesUpOnABusyBodyAfterTenSeconds)
     // 100 waits of 100 ms each: never less than ten seconds.
     EXPECT_GE(waited, std::chrono::milliseconds(9990));
     EXPECT_LT(waited, std::chrono::seconds(60));
-    EXPECT_TRUE(worker.isStarted()); // left running
+    EXPECT_TRUE(worker.isStarted());  // left running
     EXPECT_FALSE(worker.isIdle());
 
     worker.release.set();
@@ -47,4 +47,4 @@ TEST(KSysWorkerThreadSlow, StopGivesUpOnABusyBodyAfterTenSeconds)
     EXPECT_FALSE(worker.isStarted());
 }
 
-} // namespace
+}  // namespace

@@ -46,4 +46,4 @@ TEST(FrameTiming, ResetForgetsTheSamples)
     EXPECT_EQ(t.getFrameDuration(), 10.0);
 }
 
-} // namespace
+}  // namespace

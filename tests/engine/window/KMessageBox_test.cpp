@@ -62,4 +62,4 @@ TEST_F(MessageBox, WorksWithoutListener)
     EXPECT_EQ(KSystem::showMessageBox(nullptr, nullptr, nullptr, "Yes", "No", nullptr), 1);
 }
 
-} // namespace
+}  // namespace

@@ -38,8 +38,8 @@ TEST(MonitorFit, NearestMonitorAndWorkArea)
         {RectD(1366, 0, 1920, 1080), RectD(1366, 0, 1920, 1040)},
     };
     EXPECT_EQ(nearestMonitor(RectD(0, 0, 100, 100), monitors), 0);
-    EXPECT_EQ(nearestMonitor(RectD(1300, 0, 300, 100), monitors), 1); // larger overlap
-    EXPECT_EQ(nearestMonitor(RectD(4000, 0, 100, 100), monitors), 1); // nearest by gap
+    EXPECT_EQ(nearestMonitor(RectD(1300, 0, 300, 100), monitors), 1);  // larger overlap
+    EXPECT_EQ(nearestMonitor(RectD(4000, 0, 100, 100), monitors), 1);  // nearest by gap
     EXPECT_EQ(nearestMonitor(RectD(0, 0, 1, 1), {}), -1);
 
     EXPECT_EQ(fitRectToMonitors(RectD(0, 0, 1024, 768), monitors, 7), RectD(198, 0, 970, 728));
@@ -47,4 +47,4 @@ TEST(MonitorFit, NearestMonitorAndWorkArea)
     EXPECT_EQ(fitRectToMonitors(RectD(5, 6, 7, 8), {}, 7), RectD(5, 6, 7, 8));
 }
 
-} // namespace
+}  // namespace

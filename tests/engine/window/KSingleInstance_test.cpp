@@ -93,4 +93,4 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
     EXPECT_FALSE(KSystem::activateExistingInstance("VeltraTwin"));
 }
 
-} // namespace
+}  // namespace

@@ -64,7 +64,7 @@ TEST(TouchEmulation, PressMoveRelease)
     EXPECT_TRUE(t.touch.isReleasePending());
     t.flip(16);
     EXPECT_EQ(t.take(), "");
-    t.flip(16); // 20 ms have passed
+    t.flip(16);  // 20 ms have passed
     EXPECT_EQ(t.take(), "2 1@away");
     EXPECT_FALSE(t.touch.isReleasePending());
     t.flip(16);
@@ -97,7 +97,7 @@ TEST(TouchEmulation, Sequences)
     struct Step {
         uint32_t message;
         uint32_t now;
-        int32_t flip; // > 0: a flip with this many elapsed ms instead of a message
+        int32_t flip;  // > 0: a flip with this many elapsed ms instead of a message
     };
     struct Case {
         const char* name;
@@ -112,7 +112,10 @@ TEST(TouchEmulation, Sequences)
          {{KWM_LBUTTONDOWN, 1000, 0}, {KWM_LBUTTONUP, 1050, 0}, {0, 0, 30}, {KWM_LBUTTONDOWN, 1600, 0}},
          "100/0 3 1 100/2 2 1@away 100/0 3 1"},
         {"a third quick tap starts a new pair",
-         {{KWM_LBUTTONDOWN, 1000, 0}, {KWM_LBUTTONUP, 1010, 0}, {KWM_LBUTTONDOWN, 1100, 0}, {KWM_LBUTTONUP, 1110, 0},
+         {{KWM_LBUTTONDOWN, 1000, 0},
+          {KWM_LBUTTONUP, 1010, 0},
+          {KWM_LBUTTONDOWN, 1100, 0},
+          {KWM_LBUTTONUP, 1110, 0},
           {KWM_LBUTTONDOWN, 1200, 0}},
          "100/0 3 1 100/2 2 1@away 100/0 3 1 8 100/2 2 1@away 100/0 3 1"},
         {"a press while a release is pending sends that release first",
@@ -145,4 +148,4 @@ TEST(TouchEmulation, TouchMousePosition)
     KSystem::setTouchMode(false);
 }
 
-} // namespace
+}  // namespace

@@ -93,13 +93,18 @@ TEST(WindowProc, EventSequences)
     const Case cases[] = {
         {"double click", {button(true, 1, 1), button(false, 1, 1), button(true, 1, 2)}, {3, 2, 3, 8}},
         {"letter", {key(true, SDL_SCANCODE_A, SDLK_a), text("a"), key(false, SDL_SCANCODE_A, SDLK_a)}, {6, 5, 50, 7}},
-        {"cyrillic letter", {key(true, SDL_SCANCODE_A, 0x0444), text("\xD1\x84"), key(false, SDL_SCANCODE_A, 0x0444)},
+        {"cyrillic letter",
+         {key(true, SDL_SCANCODE_A, 0x0444), text("\xD1\x84"), key(false, SDL_SCANCODE_A, 0x0444)},
          {6, 50, 7}},
         {"ctrl+c", {key(true, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)}, {6, 5, 50}},
         {"alt+enter gives no event", {key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}, {}},
-        {"alt alone gives no event", {key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), key(false, SDL_SCANCODE_LALT, SDLK_LALT)}, {}},
+        {"alt alone gives no event",
+         {key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), key(false, SDL_SCANCODE_LALT, SDLK_LALT)},
+         {}},
         {"right click", {button(true, 3, 1), button(false, 3, 1)}, {3, 2, 12}},
-        {"activation", {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, {14, 14, 13, 13}},
+        {"activation",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {14, 14, 13, 13}},
         {"close makes no event", {windowEvent(SDL_WINDOWEVENT_CLOSE)}, {}},
     };
     for (const Case& c : cases) {
@@ -125,12 +130,12 @@ TEST(WindowProc, EventFields)
     const KWindowEvent& down = r.events[4];
     EXPECT_EQ(down.keyCode, K_VK_A);
     EXPECT_EQ(down.virtualKey, 'A');
-    EXPECT_EQ(down.keyByte, 0x1E); // the scan code
-    EXPECT_EQ(down.x, 11);         // the cursor at translation time
+    EXPECT_EQ(down.keyByte, 0x1E);  // the scan code
+    EXPECT_EQ(down.x, 11);          // the cursor at translation time
     EXPECT_EQ(r.events[5].keyByte, 'a');
     EXPECT_EQ(r.events[5].keyCode, K_VK_NONE);
     EXPECT_EQ(r.events[6].character, 'a');
-    EXPECT_EQ(r.events[7].keyByte, 'A'); // the virtual key's low byte
+    EXPECT_EQ(r.events[7].keyByte, 'A');  // the virtual key's low byte
     EXPECT_EQ(r.events[8].type, K_EVENT_KEYDOWN);
     EXPECT_EQ(r.events[9].type, K_EVENT_CHAR);
     EXPECT_EQ(r.events[9].keyByte, 3);
@@ -144,7 +149,7 @@ TEST(WindowProc, WheelAndPositionsAreSignedShorts)
     KWindowMessage m;
     m.message = KWM_MOUSEWHEEL;
     m.wParam = static_cast<uint64_t>(static_cast<uint16_t>(-240)) << 16;
-    m.x = 70000; // cut to a signed 16-bit value
+    m.x = 70000;  // cut to a signed 16-bit value
     m.y = -5;
     KWindowEvent e = makeWindowEvent(m);
     EXPECT_EQ(e.type, K_EVENT_WHEEL);
@@ -156,7 +161,8 @@ TEST(WindowProc, WheelAndPositionsAreSignedShorts)
 TEST(WindowProc, EitherShiftGivesCodeSix)
 {
     Recorder r;
-    pump({key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), key(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT),
+    pump({key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT),
+          key(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT),
           key(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL)},
          r);
     ASSERT_EQ(r.events.size(), 3u);
@@ -174,7 +180,7 @@ TEST(WindowProc, SwallowingHandlerAndNoHandler)
     EXPECT_FALSE(dispatchWindowMessage(m, r.handler(), KWindowProcContext()));
     EXPECT_EQ(r.events.size(), 1u);
     EXPECT_TRUE(dispatchWindowMessage(m, KWindowEventHandler(), KWindowProcContext()));
-    m.message = KWM_CLOSE; // type 0 never reaches the handler
+    m.message = KWM_CLOSE;  // type 0 never reaches the handler
     EXPECT_TRUE(dispatchWindowMessage(m, r.handler(), KWindowProcContext()));
     EXPECT_EQ(r.events.size(), 1u);
 }
@@ -186,8 +192,9 @@ TEST(KeyCodes, ReverseMap)
         uint32_t vk;
         KKeyCode code;
     };
-    const Case cases[] = {{16, 6}, {17, 9}, {'A', 25}, {'Z', 50}, {'0', 51}, {96, 61}, {112, 10}, {123, 21},
-                          {18, 77}, {222, 92}, {34, 99}, {93, 100}, {0, 100}, {255, 100}, {256, 100}, {0xFFFFFFFF, 100}};
+    const Case cases[] = {{16, 6},   {17, 9},    {'A', 25},  {'Z', 50},        {'0', 51}, {96, 61},
+                          {112, 10}, {123, 21},  {18, 77},   {222, 92},        {34, 99},  {93, 100},
+                          {0, 100},  {255, 100}, {256, 100}, {0xFFFFFFFF, 100}};
     for (const Case& c : cases)
         EXPECT_EQ(KSystem::virtualKeyToKeyCode(c.vk), c.code) << c.vk;
     EXPECT_EQ(KSystem::keyCodeToVirtualKey(5), 16);
@@ -199,4 +206,4 @@ TEST(KeyCodes, ReverseMap)
     EXPECT_FALSE(KSystem::isKeyDown(K_VK_A));
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,7 @@ KRenderSystem* makeMock()
 TEST(WindowServices, FactoryMakesWindowsOfRegisteredKinds)
 {
     EXPECT_EQ(KSystem::createGameWindow(2), nullptr);
-    EXPECT_EQ(KSystem::createGameWindow(K_RENDER_DIRECT3D9), nullptr); // nothing registered
+    EXPECT_EQ(KSystem::createGameWindow(K_RENDER_DIRECT3D9), nullptr);  // nothing registered
     EXPECT_EQ(KSystem::createGraphic(), nullptr);
     EXPECT_EQ(KSystem::createShaderProgram(), nullptr);
 
@@ -37,7 +37,7 @@ TEST(WindowServices, FactoryMakesWindowsOfRegisteredKinds)
     EXPECT_FALSE(window->isForeground());
     EXPECT_EQ(window->getFrameDuration(), 16.666666666666668);
     EXPECT_FALSE(window->toggleFullscreen(true));
-    EXPECT_TRUE(window->toggleFullscreen(false)); // already windowed
+    EXPECT_TRUE(window->toggleFullscreen(false));  // already windowed
     window->setQuit(true);
     EXPECT_TRUE(window->isQuitRequested());
     delete window;
@@ -49,7 +49,7 @@ TEST(WindowServices, BusyWaitSpinsForTheTime)
 {
     KSystem::initTimer();
     const uint32_t start = KSystem::getMilliseconds();
-    KSystem::busyWait(15, true); // no window: nothing to pump
+    KSystem::busyWait(15, true);  // no window: nothing to pump
     EXPECT_GE(KSystem::getMilliseconds() - start, 15u);
     KSystem::busyWait(0, false);
 }
@@ -64,4 +64,4 @@ TEST(WindowServices, ClipboardWithoutWindowSystemIsEmpty)
     EXPECT_FALSE(KSystem::isCursorHidden());
 }
 
-} // namespace
+}  // namespace

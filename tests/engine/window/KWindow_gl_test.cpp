@@ -36,8 +36,7 @@ int keepFocusScripted(void*, SDL_Event* e)
 {
     if (e->type != SDL_WINDOWEVENT)
         return 1;
-    const bool focus = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    const bool focus = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
     return !focus || e->window.data1 == kPushedMark;
 }
 
@@ -104,7 +103,7 @@ TEST_F(GameWindow, Opens1024x768)
     EXPECT_EQ(mock->fields().backBufferHeight, 768);
     EXPECT_FALSE(mock->fields().fullscreen);
     EXPECT_EQ(mock->fields().requestedColorBits, -1);
-    EXPECT_EQ(window->getBitDepth(), mock->fields().colorBits); // the device decides
+    EXPECT_EQ(window->getBitDepth(), mock->fields().colorBits);  // the device decides
     EXPECT_EQ(window->getScreenWidth(), 1280);
     EXPECT_EQ(window->getScreenHeight(), 1024);
     EXPECT_GT(window->getRefreshRate(), 0);
@@ -132,7 +131,7 @@ TEST_F(GameWindow, FullScreenAndBack)
     EXPECT_TRUE(window->isFullscreen());
     EXPECT_EQ(window->getClientWidth(), 1280);
     EXPECT_EQ(window->getClientHeight(), 1024);
-    EXPECT_TRUE(window->toggleFullscreen(true)); // already there: no event
+    EXPECT_TRUE(window->toggleFullscreen(true));  // already there: no event
     ASSERT_TRUE(window->toggleFullscreen(false));
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_EQ(window->getClientWidth(), 1024);
@@ -152,7 +151,7 @@ TEST_F(GameWindow, FullScreenAndBack)
 TEST_F(GameWindow, SuspendedFullScreenComesBackAtTheNextFlip)
 {
     ASSERT_TRUE(create());
-    window->suspendFullscreen(); // windowed: nothing happens
+    window->suspendFullscreen();  // windowed: nothing happens
     EXPECT_FALSE(window->isRestoreFullscreenPending());
     ASSERT_TRUE(window->toggleFullscreen(true));
     events.clear();
@@ -196,7 +195,7 @@ TEST_F(GameWindow, ClosingSetsTheQuitFlag)
     push(SDL_WINDOWEVENT_CLOSE);
     window->processMessages();
     EXPECT_TRUE(window->isQuitRequested());
-    EXPECT_NE(window->getHwnd(), nullptr); // closing does not destroy the window
+    EXPECT_NE(window->getHwnd(), nullptr);  // closing does not destroy the window
 }
 
 TEST_F(GameWindow, AltEnterReachesTheHookOnce)
@@ -224,7 +223,7 @@ TEST_F(GameWindow, AltEnterReachesTheHookOnce)
     window->processMessages();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0], 1024u);
-    EXPECT_FALSE(window->isFullscreen()); // the window itself does not toggle
+    EXPECT_FALSE(window->isFullscreen());  // the window itself does not toggle
     for (const KWindowEvent& e : events)
         EXPECT_NE(e.type, K_EVENT_KEYDOWN);
 }
@@ -239,7 +238,7 @@ TEST_F(GameWindow, PresentingBlocksOnlyWhileFocusIsLost)
     EXPECT_EQ(mock->flips, 2);
 
     push(SDL_WINDOWEVENT_FOCUS_LOST);
-    window->flipBackBuffer(true); // windowed: the first flip after losing focus does not wait
+    window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
     EXPECT_FALSE(window->isForeground());
 
     std::atomic<bool> returned{false};
@@ -303,8 +302,8 @@ TEST_F(GameWindow, FailedDeviceLeavesNoWindow)
     EXPECT_FALSE(create());
     EXPECT_EQ(window->getHwnd(), nullptr);
     mock->failCreateWindow = false;
-    EXPECT_TRUE(create()); // the same object may create again
+    EXPECT_TRUE(create());  // the same object may create again
     EXPECT_NE(window->getHwnd(), nullptr);
 }
 
-} // namespace
+}  // namespace

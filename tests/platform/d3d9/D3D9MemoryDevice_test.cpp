@@ -46,7 +46,7 @@ std::vector<uint8_t> blob(uint32_t version, bool end)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(D3D9Runtime, ProductionRuntimeNeverOpens)
 {
@@ -94,10 +94,10 @@ TEST_F(MemoryDeviceFixture, LocksAndReleasedObjectsAreChecked)
     VertexBuffer* buffer = nullptr;
     ASSERT_EQ(device->createVertexBuffer(64, USAGE_WRITE_ONLY, POOL_MANAGED, &buffer), RESULT_OK);
     void* data = nullptr;
-    EXPECT_EQ(buffer->lock(0, 0, &data, LOCK_DISCARD), result(RESULT_INVALID_CALL)); // not dynamic
-    EXPECT_EQ(buffer->lock(60, 8, &data, 0), result(RESULT_INVALID_CALL));          // beyond its end
+    EXPECT_EQ(buffer->lock(0, 0, &data, LOCK_DISCARD), result(RESULT_INVALID_CALL));  // not dynamic
+    EXPECT_EQ(buffer->lock(60, 8, &data, 0), result(RESULT_INVALID_CALL));            // beyond its end
     EXPECT_EQ(buffer->lock(0, 0, &data, 0), RESULT_OK);
-    buffer->release(); // released while locked
+    buffer->release();  // released while locked
     EXPECT_EQ(violations(), 7u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(MemoryDeviceFixture, PaddedPitchesAndClears)
     uint32_t pixel;
     std::memcpy(&pixel, memory->backBuffer->row(7) + 15 * 4, 4);
     EXPECT_EQ(pixel, 0xFF102030u);
-    EXPECT_EQ(device->clear(CLEAR_ZBUFFER, 0, 1.0f, 0), result(RESULT_INVALID_CALL)); // no depth surface
+    EXPECT_EQ(device->clear(CLEAR_ZBUFFER, 0, 1.0f, 0), result(RESULT_INVALID_CALL));  // no depth surface
 }
 
 TEST_F(MemoryDeviceFixture, ShaderBlobsAreChecked)
@@ -151,7 +151,7 @@ TEST_F(MemoryDeviceFixture, ShaderBlobsAreChecked)
         }
         EXPECT_EQ(succeeded(r), c.ok);
     }
-    EXPECT_EQ(violations(), 3u); // the unsupported model fails without a complaint
+    EXPECT_EQ(violations(), 3u);  // the unsupported model fails without a complaint
 }
 
 TEST_F(MemoryDeviceFixture, DeviceLossRunsLostThenNotResetThenOk)
@@ -163,8 +163,7 @@ TEST_F(MemoryDeviceFixture, DeviceLossRunsLostThenNotResetThenOk)
     EXPECT_EQ(device->testCooperativeLevel(), result(RESULT_DEVICE_NOT_RESET));
     // A reset with a default-pool resource alive is refused.
     Texture* target = nullptr;
-    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_RENDER_TARGET, FORMAT_A8R8G8B8, POOL_DEFAULT, &target),
-              RESULT_OK);
+    ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_RENDER_TARGET, FORMAT_A8R8G8B8, POOL_DEFAULT, &target), RESULT_OK);
     PresentParameters p = static_cast<MemoryDevice*>(device)->parameters;
     EXPECT_EQ(device->reset(&p), result(RESULT_INVALID_CALL));
     EXPECT_EQ(violations(), 1u);

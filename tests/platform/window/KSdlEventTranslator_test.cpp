@@ -134,7 +134,8 @@ TEST(SdlEventTranslator, MakesTheMessagesTheWindowExpects)
     const Case cases[] = {
         {"letter", {key(true, a, SDLK_a), text("a"), key(false, a, SDLK_a)}, "down:65 char:97 up:65"},
         {"cyrillic letter keeps its position's key",
-         {key(true, a, 0x0444), text("\xD1\x84"), key(false, a, 0x0444)}, "down:65 char:1092 up:65"},
+         {key(true, a, 0x0444), text("\xD1\x84"), key(false, a, 0x0444)},
+         "down:65 char:1092 up:65"},
         {"layout decides the letter", {key(true, SDL_SCANCODE_Q, SDLK_a)}, "down:65"},
         {"surrogate pair gives two characters", {text("\xF0\x9F\x98\x80")}, "char:55357 char:56832"},
         {"ctrl+c", {key(true, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)}, "down:67 char:3"},
@@ -148,32 +149,38 @@ TEST(SdlEventTranslator, MakesTheMessagesTheWindowExpects)
         {"pad enter", {key(true, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, "down:13 char:13"},
         {"escape", {key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, "down:27 char:27"},
         {"repeated backspace repeats its character",
-         {key(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), key(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, true)},
+         {key(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE),
+          key(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, true)},
          "down:8 char:8 down:8 char:8"},
         {"ctrl+enter has no character", {key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)}, "down:13"},
         {"alt+enter sends the command once",
-         {key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT),
-          key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+         {key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
           key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true),
-          key(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
-          key(false, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE)},
+          key(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), key(false, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE)},
          "sysdown:18 command:1024 sysup:13 sysup:18"},
-        {"f10 sends the command", {key(true, SDL_SCANCODE_F10, SDLK_F10), key(false, SDL_SCANCODE_F10, SDLK_F10)},
+        {"f10 sends the command",
+         {key(true, SDL_SCANCODE_F10, SDLK_F10), key(false, SDL_SCANCODE_F10, SDLK_F10)},
          "command:1024 sysup:121"},
-        {"shift+f10 opens the context menu", {key(true, SDL_SCANCODE_F10, SDLK_F10, KMOD_LSHIFT)},
+        {"shift+f10 opens the context menu",
+         {key(true, SDL_SCANCODE_F10, SDLK_F10, KMOD_LSHIFT)},
          "sysdown:121 menu:0"},
         {"ctrl+f10 is a plain key", {key(true, SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL)}, "down:121"},
         {"alt+key and its text are system messages",
          {key(true, a, SDLK_a, KMOD_LALT), text("a"), key(false, a, SDLK_a, KMOD_LALT)},
          "sysdown:65 syschar:97 sysup:65"},
         {"altgr types text", {key(true, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT | KMOD_LCTRL), text("@")}, "down:81 char:64"},
-        {"menu key", {key(true, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION), key(false, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION)},
+        {"menu key",
+         {key(true, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION),
+          key(false, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION)},
          "down:93 up:93 menu:0"},
-        {"shift keys", {key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), key(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT)},
+        {"shift keys",
+         {key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT),
+          key(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT)},
          "down:16 down:16"},
         {"unknown keys give nothing", {key(true, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK)}, ""},
         {"click", {button(true, 1, 1), button(false, 1, 1)}, "ldown:0 lup:0"},
-        {"double click", {button(true, 1, 1), button(false, 1, 1), button(true, 1, 2), button(false, 1, 2)},
+        {"double click",
+         {button(true, 1, 1), button(false, 1, 1), button(true, 1, 2), button(false, 1, 2)},
          "ldown:0 lup:0 ldbl:0 lup:0"},
         {"third click is a press again", {button(true, 1, 3)}, "ldown:0"},
         {"right release opens the context menu", {button(true, 3, 1), button(false, 3, 1)}, "rdown:0 rup:0 menu:0"},
@@ -227,13 +234,13 @@ TEST(SdlEventTranslator, PacksParametersAndPositions)
 TEST(SdlEventTranslator, TextIsBoundedByItsBuffer)
 {
     SDL_Event e = text("");
-    std::memset(e.text.text, 'x', sizeof e.text.text); // no terminator
+    std::memset(e.text.text, 'x', sizeof e.text.text);  // no terminator
     KSdlEventTranslator t;
     std::vector<KWindowMessage> out;
     t.translate(e, 0, 0, out);
     EXPECT_EQ(out.size(), sizeof e.text.text);
     out.clear();
-    t.translate(text("\xFF\xFE"), 0, 0, out); // malformed: nothing
+    t.translate(text("\xFF\xFE"), 0, 0, out);  // malformed: nothing
     EXPECT_TRUE(out.empty());
 }
 
@@ -253,4 +260,4 @@ TEST(KeyboardTables, PadKeysFollowNumLock)
         EXPECT_EQ(keyIdentity(c.sc, SDLK_UNKNOWN, c.numLock).virtualKey, c.vk) << c.sc << " " << c.numLock;
 }
 
-} // namespace
+}  // namespace

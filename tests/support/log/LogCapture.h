@@ -57,4 +57,4 @@ private:
     std::string m_path;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

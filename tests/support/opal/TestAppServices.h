@@ -29,4 +29,4 @@ public:
     KShaderProgram* colorMatrixProgram = nullptr;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -22,7 +22,7 @@ std::string format(const char* fmt, ...)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 // --- buffers ---------------------------------------------------------------
 
@@ -124,8 +124,8 @@ bool MockTexture::createRenderTarget(int32_t width, int32_t height, bool trueCol
     return true;
 }
 
-bool MockTexture::copyPixelsToTexture(const uint32_t* data, int32_t width, int32_t height, bool trueColor,
-                                      bool alpha, bool mipmaps)
+bool MockTexture::copyPixelsToTexture(const uint32_t* data, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                      bool mipmaps)
 {
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
@@ -279,7 +279,7 @@ void MockStaticGeometry::getGeometryRange(KGeometry& geometry, int32_t first, in
     range.data = reinterpret_cast<uint8_t*>(vertices.data());
     range.offset = first * 36;
     range.size = count * 36;
-    range.frame = -1000; // a retained range, never the cache's
+    range.frame = -1000;  // a retained range, never the cache's
     geometry.addVertexBuffer(range, count, m_primitiveType);
 }
 
@@ -512,4 +512,4 @@ void MockRenderSystem::getScreenSize(float* size4)
     size4[3] = w != 0 ? h / w : 0;
 }
 
-} // namespace mockrender
+}  // namespace mockrender

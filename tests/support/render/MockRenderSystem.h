@@ -76,7 +76,7 @@ public:
     bool alpha() const { return m_alpha; }
 
     MockRenderSystem* owner;
-    std::vector<uint32_t> pixels; // the last upload, width x height
+    std::vector<uint32_t> pixels;  // the last upload, width x height
     std::thread::id uploadThread;  // the thread of the last upload
     int uploads = 0;
     int begins = 0;
@@ -130,11 +130,11 @@ public:
 
 // One draw as the device would see it.
 struct MockDraw {
-    std::vector<KBatchVertex> vertices; // resolved from the vertex cache at draw time
+    std::vector<KBatchVertex> vertices;  // resolved from the vertex cache at draw time
     int32_t primitiveCount = 0;
     KPrimitiveType primitiveType = K_PRIMITIVE_TRIANGLE_LIST;
-    KTexture* texture = nullptr; // stage 0 texture at draw time
-    bool resolved = false;       // the vertices could be read
+    KTexture* texture = nullptr;  // stage 0 texture at draw time
+    bool resolved = false;        // the vertices could be read
 };
 
 class MockRenderSystem : public KRenderSystem {
@@ -184,7 +184,7 @@ public:
     std::vector<std::string> calls;
     std::vector<MockDraw> draws;
     std::vector<KShaderUniform> appliedUniforms;
-    std::vector<std::pair<int32_t, int32_t>> matrixConstants; // (location, kind)
+    std::vector<std::pair<int32_t, int32_t>> matrixConstants;  // (location, kind)
     KTextureStageCommand stages[4];
     int flips = 0;
     // Device objects may be created on loader threads.
@@ -207,4 +207,4 @@ public:
     MockRenderSystem* owner;
 };
 
-} // namespace mockrender
+}  // namespace mockrender

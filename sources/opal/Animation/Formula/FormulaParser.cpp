@@ -32,12 +32,21 @@ std::string ReplaceEvery(std::string text, const std::string& what, const std::s
 bool IsBinaryOperator(TokenType t)
 {
     switch (t) {
-    case TOKEN_PLUS: case TOKEN_MINUS: case TOKEN_MULTIPLY: case TOKEN_DIVIDE: case TOKEN_POWER:
-    case TOKEN_LESS: case TOKEN_LESS_EQUAL: case TOKEN_GREATER: case TOKEN_GREATER_EQUAL:
-    case TOKEN_NOT_EQUAL: case TOKEN_EQUAL: case TOKEN_OR: case TOKEN_AND: case TOKEN_MODULO:
-        return true;
-    default:
-        return false;
+    case TOKEN_PLUS:
+    case TOKEN_MINUS:
+    case TOKEN_MULTIPLY:
+    case TOKEN_DIVIDE:
+    case TOKEN_POWER:
+    case TOKEN_LESS:
+    case TOKEN_LESS_EQUAL:
+    case TOKEN_GREATER:
+    case TOKEN_GREATER_EQUAL:
+    case TOKEN_NOT_EQUAL:
+    case TOKEN_EQUAL:
+    case TOKEN_OR:
+    case TOKEN_AND:
+    case TOKEN_MODULO: return true;
+    default: return false;
     }
 }
 
@@ -55,7 +64,7 @@ bool CallHasArguments(const std::string& text, std::size_t open)
     return !(i < text.size() && text[i] == ')');
 }
 
-} // namespace
+}  // namespace
 
 ParserError::ParserError(int32_t code) : ParserError(code, std::string(), std::string(), -1) {}
 
@@ -139,12 +148,16 @@ void FormulaParser::Parse()
                 if (afterOperator)
                     Fail(ParserError::MissingParenthesis, token);
                 break;
-            case TOKEN_NOT: case TOKEN_INCREMENT: case TOKEN_DECREMENT:
-            case TOKEN_UNARY_PLUS: case TOKEN_UNARY_MINUS:
+            case TOKEN_NOT:
+            case TOKEN_INCREMENT:
+            case TOKEN_DECREMENT:
+            case TOKEN_UNARY_PLUS:
+            case TOKEN_UNARY_MINUS:
                 valueSeen = false;
                 afterOperator = true;
                 break;
-            case TOKEN_QUESTION: case TOKEN_COLON:
+            case TOKEN_QUESTION:
+            case TOKEN_COLON:
                 token.SetUnary(true);
                 valueSeen = false;
                 break;
@@ -157,7 +170,8 @@ void FormulaParser::Parse()
                     Fail(ParserError::UnexpectedOperator, token);
                 ++argumentCounts.back();
                 break;
-            case TOKEN_VARIABLE: case TOKEN_NUMBER:
+            case TOKEN_VARIABLE:
+            case TOKEN_NUMBER:
                 valueSeen = true;
                 afterOperator = false;
                 break;
@@ -167,12 +181,9 @@ void FormulaParser::Parse()
                 afterOperator = true;
                 argumentCounts.push_back(CallHasArguments(expression, static_cast<std::size_t>(position)) ? 1 : 0);
                 break;
-            case TOKEN_END:
-                break;
-            case TOKEN_EMPTY:
-                Fail(ParserError::UndefinedToken, token);
-            default:
-                Fail(ParserError::InternalError, token);
+            case TOKEN_END: break;
+            case TOKEN_EMPTY: Fail(ParserError::UndefinedToken, token);
+            default: Fail(ParserError::InternalError, token);
             }
         }
         ProcessToken(token);
@@ -195,12 +206,8 @@ void FormulaParser::ProcessToken(const Token& token)
             MoveTopToOutput();
         return;
     case TOKEN_NUMBER:
-    case TOKEN_VARIABLE:
-        output.push_back(token);
-        return;
-    case TOKEN_OPEN:
-        operators.push_back(token);
-        return;
+    case TOKEN_VARIABLE: output.push_back(token); return;
+    case TOKEN_OPEN: operators.push_back(token); return;
     case TOKEN_CLOSE:
     case TOKEN_COMMA:
         while (!operators.empty() && operators.back().GetType() != TOKEN_OPEN)
@@ -262,8 +269,7 @@ float FormulaParser::EvaluateToken(const Token& token)
 {
     const TokenType type = token.GetType();
     switch (type) {
-    case TOKEN_NUMBER:
-        return token.GetValue();
+    case TOKEN_NUMBER: return token.GetValue();
     case TOKEN_VARIABLE: {
         if (variables) {
             const auto it = variables->find(token.GetText());
@@ -275,16 +281,11 @@ float FormulaParser::EvaluateToken(const Token& token)
             return value;
         throw ParserError(ParserError::InvalidName, token.GetText(), expression, -1);
     }
-    case TOKEN_NOT:
-        return std::fabs(EvaluateNext()) < 0.01f ? 1.0f : 0.0f;
-    case TOKEN_INCREMENT:
-        return EvaluateNext() + 1.0f;
-    case TOKEN_DECREMENT:
-        return EvaluateNext() - 1.0f;
-    case TOKEN_UNARY_MINUS:
-        return 0.0f - EvaluateNext();
-    case TOKEN_UNARY_PLUS:
-        return std::fabs(EvaluateNext());
+    case TOKEN_NOT: return std::fabs(EvaluateNext()) < 0.01f ? 1.0f : 0.0f;
+    case TOKEN_INCREMENT: return EvaluateNext() + 1.0f;
+    case TOKEN_DECREMENT: return EvaluateNext() - 1.0f;
+    case TOKEN_UNARY_MINUS: return 0.0f - EvaluateNext();
+    case TOKEN_UNARY_PLUS: return std::fabs(EvaluateNext());
     case TOKEN_QUESTION: {
         if (remaining == 0 || (*source)[remaining - 1].GetType() != TOKEN_COLON)
             throw ParserError(ParserError::MissingTernaryDelim, "?", expression, -1);
@@ -294,12 +295,9 @@ float FormulaParser::EvaluateToken(const Token& token)
         const float condition = EvaluateNext();
         return std::fabs(condition - 1.0f) < 0.01f ? then : otherwise;
     }
-    case TOKEN_FUNCTION:
-        return EvaluateCall(token);
-    case TOKEN_OPEN:
-        throw ParserError(ParserError::UnexpectedParenthesis, "(", expression, -1);
-    default:
-        break;
+    case TOKEN_FUNCTION: return EvaluateCall(token);
+    case TOKEN_OPEN: throw ParserError(ParserError::UnexpectedParenthesis, "(", expression, -1);
+    default: break;
     }
     if (IsAssignment(type))
         return EvaluateAssignment(token);
@@ -335,7 +333,7 @@ float FormulaParser::EvaluateAssignment(const Token& token)
     const float v = EvaluateNext();
     if (remaining == 0)
         throw ParserError(ParserError::UnexpectedEnd, std::string(), expression, -1);
-    const Token& target = (*source)[remaining - 1]; // stays unread
+    const Token& target = (*source)[remaining - 1];  // stays unread
     if (target.GetType() != TOKEN_VARIABLE)
         throw ParserError(ParserError::UnexpectedVariable, target.GetText(), expression, -1);
     if (!variables)

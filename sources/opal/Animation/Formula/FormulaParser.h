@@ -24,7 +24,7 @@ using FormulaFunctionResolver = bool (*)(void* context, const char* name, const 
 // Arguments in source order; may throw ParserError.
 using FormulaFunction = std::function<float(const std::vector<float>& arguments)>;
 
-} // namespace Opal
+}  // namespace Opal
 
 // The postfix form of one formula.
 using CompiledFormula = std::deque<Token>;
@@ -65,7 +65,7 @@ public:
 
 struct ScriptBoxVariable {
     float value = 0.0f;
-    float* address = nullptr; // bound float in the caller's memory, or null
+    float* address = nullptr;  // bound float in the caller's memory, or null
 };
 
 class FormulaParser {
@@ -115,8 +115,8 @@ private:
     std::string expression;
     int32_t position = 0;
     std::vector<Token> operators;
-    std::vector<Token> output; // the postfix queue being compiled
-    const CompiledFormula* source = nullptr; // the queue being evaluated
+    std::vector<Token> output;                // the postfix queue being compiled
+    const CompiledFormula* source = nullptr;  // the queue being evaluated
     std::size_t remaining = 0;
     VariableTable* variables = nullptr;
     Opal::FormulaVariableResolver variableResolver = nullptr;

@@ -6,13 +6,16 @@
 #include "sources/opal/Animation/Formula/FormulaParser.h"
 
 const char* const kFormulaOperators[kFormulaOperatorCount] = {
-    "+", "-", "*", "/", "^", "(", ")", "=", "<", "<=", ">", ">=", "!=", "==",
-    "||", "&&", "%", "+=", "-=", "*=", "/=", "%=", "!", "++", "--", "?", ":", ",",
+    "+",  "-",  "*", "/",  "^",  "(",  ")",  "=",  "<", "<=", ">",  ">=", "!=", "==",
+    "||", "&&", "%", "+=", "-=", "*=", "/=", "%=", "!", "++", "--", "?",  ":",  ",",
 };
 
 namespace {
 
-bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool IsNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
 bool IsNameByte(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
@@ -39,7 +42,7 @@ float ReadDecimal(const std::string& text)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 Token::Token(float value, const std::string& text) : type(TOKEN_NUMBER), text(text), value(value) {}
 
@@ -65,8 +68,8 @@ std::string Token::ToString() const
     if (type != TOKEN_NUMBER)
         return text;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                      std::chars_format::general, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
 }
 
@@ -74,17 +77,31 @@ int Token::GetPrecedence() const
 {
     switch (type) {
     case TOKEN_POWER: return 8;
-    case TOKEN_NOT: case TOKEN_INCREMENT: case TOKEN_DECREMENT:
-    case TOKEN_UNARY_PLUS: case TOKEN_UNARY_MINUS: return 7;
-    case TOKEN_MULTIPLY: case TOKEN_DIVIDE: case TOKEN_MODULO: return 6;
-    case TOKEN_PLUS: case TOKEN_MINUS: return 5;
-    case TOKEN_LESS: case TOKEN_LESS_EQUAL: case TOKEN_GREATER: case TOKEN_GREATER_EQUAL:
-    case TOKEN_NOT_EQUAL: case TOKEN_EQUAL: return 4;
-    case TOKEN_OR: case TOKEN_AND: return 3;
+    case TOKEN_NOT:
+    case TOKEN_INCREMENT:
+    case TOKEN_DECREMENT:
+    case TOKEN_UNARY_PLUS:
+    case TOKEN_UNARY_MINUS: return 7;
+    case TOKEN_MULTIPLY:
+    case TOKEN_DIVIDE:
+    case TOKEN_MODULO: return 6;
+    case TOKEN_PLUS:
+    case TOKEN_MINUS: return 5;
+    case TOKEN_LESS:
+    case TOKEN_LESS_EQUAL:
+    case TOKEN_GREATER:
+    case TOKEN_GREATER_EQUAL:
+    case TOKEN_NOT_EQUAL:
+    case TOKEN_EQUAL: return 4;
+    case TOKEN_OR:
+    case TOKEN_AND: return 3;
     case TOKEN_CLOSE: return 2;
     case TOKEN_OPEN: return 1;
-    case TOKEN_VARIABLE: case TOKEN_NUMBER: case TOKEN_END: case TOKEN_EMPTY: return 0;
-    default: return -1; // assignments, "?", ":", ",", function calls
+    case TOKEN_VARIABLE:
+    case TOKEN_NUMBER:
+    case TOKEN_END:
+    case TOKEN_EMPTY: return 0;
+    default: return -1;  // assignments, "?", ":", ",", function calls
     }
 }
 
@@ -136,5 +153,5 @@ Token TokenReader::NextToken()
         pos = end;
         return token;
     }
-    return token; // empty: nothing could be read, the position stays
+    return token;  // empty: nothing could be read, the position stays
 }

@@ -9,34 +9,34 @@
 
 // Kinds 0..27 are the indexes of the operator table.
 enum TokenType : int32_t {
-    TOKEN_PLUS = 0,         // +
-    TOKEN_MINUS = 1,        // -
-    TOKEN_MULTIPLY = 2,     // *
-    TOKEN_DIVIDE = 3,       // /
-    TOKEN_POWER = 4,        // ^
-    TOKEN_OPEN = 5,         // (
-    TOKEN_CLOSE = 6,        // )
-    TOKEN_ASSIGN = 7,       // =
-    TOKEN_LESS = 8,         // <
-    TOKEN_LESS_EQUAL = 9,   // <=
-    TOKEN_GREATER = 10,     // >
-    TOKEN_GREATER_EQUAL = 11, // >=
-    TOKEN_NOT_EQUAL = 12,   // !=
-    TOKEN_EQUAL = 13,       // ==
-    TOKEN_OR = 14,          // ||
-    TOKEN_AND = 15,         // &&
-    TOKEN_MODULO = 16,      // %
-    TOKEN_ADD_ASSIGN = 17,  // +=
-    TOKEN_SUB_ASSIGN = 18,  // -=
-    TOKEN_MUL_ASSIGN = 19,  // *=
-    TOKEN_DIV_ASSIGN = 20,  // /=
-    TOKEN_MOD_ASSIGN = 21,  // %=
-    TOKEN_NOT = 22,         // !
-    TOKEN_INCREMENT = 23,   // ++
-    TOKEN_DECREMENT = 24,   // --
-    TOKEN_QUESTION = 25,    // ?
-    TOKEN_COLON = 26,       // :
-    TOKEN_COMMA = 27,       // ,
+    TOKEN_PLUS = 0,            // +
+    TOKEN_MINUS = 1,           // -
+    TOKEN_MULTIPLY = 2,        // *
+    TOKEN_DIVIDE = 3,          // /
+    TOKEN_POWER = 4,           // ^
+    TOKEN_OPEN = 5,            // (
+    TOKEN_CLOSE = 6,           // )
+    TOKEN_ASSIGN = 7,          // =
+    TOKEN_LESS = 8,            // <
+    TOKEN_LESS_EQUAL = 9,      // <=
+    TOKEN_GREATER = 10,        // >
+    TOKEN_GREATER_EQUAL = 11,  // >=
+    TOKEN_NOT_EQUAL = 12,      // !=
+    TOKEN_EQUAL = 13,          // ==
+    TOKEN_OR = 14,             // ||
+    TOKEN_AND = 15,            // &&
+    TOKEN_MODULO = 16,         // %
+    TOKEN_ADD_ASSIGN = 17,     // +=
+    TOKEN_SUB_ASSIGN = 18,     // -=
+    TOKEN_MUL_ASSIGN = 19,     // *=
+    TOKEN_DIV_ASSIGN = 20,     // /=
+    TOKEN_MOD_ASSIGN = 21,     // %=
+    TOKEN_NOT = 22,            // !
+    TOKEN_INCREMENT = 23,      // ++
+    TOKEN_DECREMENT = 24,      // --
+    TOKEN_QUESTION = 25,       // ?
+    TOKEN_COLON = 26,          // :
+    TOKEN_COMMA = 27,          // ,
     TOKEN_VARIABLE = 28,
     TOKEN_NUMBER = 29,
     TOKEN_UNARY_PLUS = 30,

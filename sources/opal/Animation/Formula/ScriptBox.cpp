@@ -43,14 +43,38 @@ Opal::FormulaFunction Unary(const char* name)
     };
 }
 
-double Abs(double x) { return std::fabs(x); }
-double Sqrt(double x) { return std::sqrt(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Floor(double x) { return std::floor(x); }
-double Ln(double x) { return std::log(x); }
-double Log10(double x) { return std::log10(x); }
-double Sin(double x) { return std::sin(x); }
-double Deg2Rad(double x) { return x * 3.141592653589793 / 180.0; }
+double Abs(double x)
+{
+    return std::fabs(x);
+}
+double Sqrt(double x)
+{
+    return std::sqrt(x);
+}
+double Ceil(double x)
+{
+    return std::ceil(x);
+}
+double Floor(double x)
+{
+    return std::floor(x);
+}
+double Ln(double x)
+{
+    return std::log(x);
+}
+double Log10(double x)
+{
+    return std::log10(x);
+}
+double Sin(double x)
+{
+    return std::sin(x);
+}
+double Deg2Rad(double x)
+{
+    return x * 3.141592653589793 / 180.0;
+}
 
 FormulaParser::FunctionTable MakeBuiltIns()
 {
@@ -117,7 +141,7 @@ struct FormulaCache {
     // Entries never change once stored; evaluation holds its own reference,
     // so emptying a full cache cannot pull a formula from under a reader.
     std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>> formulas;
-    std::size_t bytes = 0; // text and token bytes held, roughly
+    std::size_t bytes = 0;  // text and token bytes held, roughly
     // Counts the times the cache was emptied; each thread's own table below
     // starts over when it sees a new count, so it never outgrows this one.
     std::atomic<uint64_t> generation{0};
@@ -125,7 +149,7 @@ struct FormulaCache {
 
 FormulaCache& Cache()
 {
-    static FormulaCache* cache = new FormulaCache; // outlives every static user
+    static FormulaCache* cache = new FormulaCache;  // outlives every static user
     return *cache;
 }
 
@@ -199,7 +223,7 @@ public:
     EvaluatingScope& operator=(const EvaluatingScope&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 ScriptBox::ScriptBox()
 {

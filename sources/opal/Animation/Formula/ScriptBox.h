@@ -37,8 +37,7 @@ public:
                    void* resolverContext = nullptr, Opal::FormulaFunctionResolver functionResolver = nullptr,
                    void* functionContext = nullptr);
     float EvaluateCompiled(const CompiledFormula& compiled, Opal::FormulaVariableResolver resolver = nullptr,
-                           void* resolverContext = nullptr,
-                           Opal::FormulaFunctionResolver functionResolver = nullptr,
+                           void* resolverContext = nullptr, Opal::FormulaFunctionResolver functionResolver = nullptr,
                            void* functionContext = nullptr);
 
     // A copy of the cached compiled formula, compiled on first use.

@@ -47,19 +47,39 @@ int operandCount(uint32_t opcode)
     switch (opcode) {
     case kEndRepOpcode: return 0;
     case kRepOpcode: return 1;
-    case 1: case 6: case 7: case 36: return 2;      // mov rcp rsq nrm
-    case 2: case 5: case 8: case 9: case 10:        // add mul dp3 dp4 min
-    case 11: case 12: case 13: case 20:             // max slt sge m4x4
-    case 32: case 66: return 3;                     // pow texld
-    case 4: case 18: case 88: return 4;             // mad lrp cmp
+    case 1:
+    case 6:
+    case 7:
+    case 36: return 2;  // mov rcp rsq nrm
+    case 2:
+    case 5:
+    case 8:
+    case 9:
+    case 10:  // add mul dp3 dp4 min
+    case 11:
+    case 12:
+    case 13:
+    case 20:  // max slt sge m4x4
+    case 32:
+    case 66: return 3;  // pow texld
+    case 4:
+    case 18:
+    case 88: return 4;  // mad lrp cmp
     case kDclOpcode: return 2;
-    case kDefOpcode: case kDefiOpcode: return 5;
+    case kDefOpcode:
+    case kDefiOpcode: return 5;
     default: return -1;
     }
 }
 
-int registerType(uint32_t token) { return static_cast<int>(((token >> 28) & 7) | ((token >> 8) & 0x18)); }
-int registerNumber(uint32_t token) { return static_cast<int>(token & 0x7FF); }
+int registerType(uint32_t token)
+{
+    return static_cast<int>(((token >> 28) & 7) | ((token >> 8) & 0x18));
+}
+int registerNumber(uint32_t token)
+{
+    return static_cast<int>(token & 0x7FF);
+}
 
 struct Blob {
     std::vector<uint32_t> words;
@@ -80,16 +100,16 @@ Blob decode(const char* hex)
 struct Declaration {
     int type;
     int number;
-    uint32_t usage;      // usage | index << 16
-    uint32_t mask;       // write mask bits, x = 1
+    uint32_t usage;  // usage | index << 16
+    uint32_t mask;   // write mask bits, x = 1
 };
 
 struct Walk {
-    std::string error;                 // empty when the blob is well formed
-    uint32_t version = 0;              // major << 8 | minor
-    std::set<int> definedConstants;    // def c#
-    std::set<int> readConstants;       // c# used as a source
-    std::set<int> readIntegers;        // i# used as a source
+    std::string error;               // empty when the blob is well formed
+    uint32_t version = 0;            // major << 8 | minor
+    std::set<int> definedConstants;  // def c#
+    std::set<int> readConstants;     // c# used as a source
+    std::set<int> readIntegers;      // i# used as a source
     std::vector<Declaration> declarations;
 };
 
@@ -134,8 +154,8 @@ Walk walk(const Blob& blob, uint32_t versionKind)
             // The destination is the first operand, except for rep's source.
             const bool source = k > 1 || opcode == kRepOpcode;
             if (opcode == kDclOpcode)
-                w.declarations.push_back({registerType(operand), registerNumber(operand), t[i + 1] & 0x000F001Fu,
-                                          (operand >> 16) & 0xF});
+                w.declarations.push_back(
+                    {registerType(operand), registerNumber(operand), t[i + 1] & 0x000F001Fu, (operand >> 16) & 0xF});
             else if (opcode == kDefOpcode && registerType(operand) == kConstRegister)
                 w.definedConstants.insert(registerNumber(operand));
             else if (source && registerType(operand) == kConstRegister)
@@ -321,8 +341,8 @@ using Vec4 = std::array<float, 4>;
 // Registers of one shader run, by type and number.
 struct Machine {
     std::map<std::pair<int, int>, Vec4> regs;
-    std::map<int, int> integers;       // i# .x
-    Vec4 texel{};                      // what texld returns
+    std::map<int, int> integers;  // i# .x
+    Vec4 texel{};                 // what texld returns
 
     Vec4& at(int type, int number) { return regs[{type, number}]; }
 };
@@ -352,7 +372,7 @@ float dot(const Vec4& a, const Vec4& b, int n)
 void run(Machine& m, const Blob& blob)
 {
     const std::vector<uint32_t>& t = blob.words;
-    std::vector<std::pair<size_t, int>> loops; // body start, passes left
+    std::vector<std::pair<size_t, int>> loops;  // body start, passes left
     size_t i = 1;
     while (i < t.size() && t[i] != kEndToken) {
         const uint32_t opcode = t[i] & 0xFFFF;
@@ -435,10 +455,22 @@ struct Uniforms {
 struct Vec3 {
     float x, y, z;
 };
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 scaled(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec4 vec4(Vec3 a, float w) { return {a.x, a.y, a.z, w}; }
+Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float dot3(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 scaled(Vec3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec4 vec4(Vec3 a, float w)
+{
+    return {a.x, a.y, a.z, w};
+}
 
 // Matrices are four registers; a vector goes through them as
 // v.x * row0 + v.y * row1 + v.z * row2 + v.w * row3.
@@ -476,8 +508,8 @@ void addPoint(Vec4& colour, Vec3 n, Vec3 at, const std::vector<Light>& lights, i
         const Vec3 v = lights[j].vector - at;
         const float d = std::sqrt(dot3(v, v));
         const Vec3 a = lights[j].attenuation;
-        const float f = lights[j].color[3] * std::max(dot3(n, scaled(v, 1.0f / d)), 0.0f) /
-                        (1.0f + a.x + a.y * d + a.z * d * d);
+        const float f =
+            lights[j].color[3] * std::max(dot3(n, scaled(v, 1.0f / d)), 0.0f) / (1.0f + a.x + a.y * d + a.z * d * d);
         for (int k = 0; k < 3; ++k)
             colour[k] += lights[j].color[k] * f;
     }
@@ -593,7 +625,7 @@ void expectNear(const Vec4& got, const Vec4& want)
 struct LightCounts {
     int directional;
     int point;
-    bool offLightAtLitPoint;   // point lights 1 and 3 (switched off) sit at the lit point
+    bool offLightAtLitPoint;  // point lights 1 and 3 (switched off) sit at the lit point
 };
 // None, one kind only, some, all, more than there are lights (clamped), and
 // switched-off lights whose distance is zero.
@@ -677,4 +709,4 @@ TEST_P(ShaderModelFixture, LightingPairsNeedModelThree)
 
 INSTANTIATE_TEST_SUITE_P(Models, ShaderModelFixture, ::testing::Values(0x0200u, 0x0300u));
 
-} // namespace
+}  // namespace

@@ -25,7 +25,7 @@ KGeometry triangle(bool withNormals)
     return geometry;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(DX9Fixture, ClippingMovesTheViewport)
 {
@@ -150,9 +150,9 @@ TEST_F(DX9Fixture, TextureStagesAvoidRepeatedCalls)
 
 TEST(KRenderSystemDX9Blend, FactorsMapToDeviceValues)
 {
-    const uint32_t expected[] = {BLEND_ZERO,     BLEND_ONE,         BLEND_DESTCOLOR, BLEND_INVDESTCOLOR,
-                                 BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_DESTALPHA, BLEND_INVDESTALPHA,
-                                 BLEND_SRCALPHASAT, BLEND_SRCCOLOR, BLEND_INVSRCCOLOR, BLEND_SRCALPHA};
+    const uint32_t expected[] = {BLEND_ZERO,        BLEND_ONE,         BLEND_DESTCOLOR,   BLEND_INVDESTCOLOR,
+                                 BLEND_SRCALPHA,    BLEND_INVSRCALPHA, BLEND_DESTALPHA,   BLEND_INVDESTALPHA,
+                                 BLEND_SRCALPHASAT, BLEND_SRCCOLOR,    BLEND_INVSRCCOLOR, BLEND_SRCALPHA};
     for (int32_t f = 0; f <= 11; ++f)
         EXPECT_EQ(KRenderSystemDX9::mapBlendFactor(f), expected[f]) << f;
     EXPECT_EQ(KRenderSystemDX9::mapBlendFactor(-1), BLEND_SRCALPHA);
@@ -207,7 +207,7 @@ TEST_F(DX9Fixture, DrawsDeclareStreamsAndPickPrograms)
     // with the shaders bound before it.
     KShaderProgramD3D9* broken = static_cast<KShaderProgramD3D9*>(m_rs->createShaderProgram());
     EXPECT_FALSE(broken->loadShaderProgramStr("", "00"));
-    m_runtime.clearViolations(); // the device was handed the bad blob on purpose
+    m_runtime.clearViolations();  // the device was handed the bad blob on purpose
     broken->setActive(true);
     KGeometry failed = triangle(false);
     m_rs->drawGeometry(failed);
@@ -239,7 +239,7 @@ TEST_F(DX9Fixture, LostDeviceIsResetAndItsObjectsRebuilt)
     VertexShader* shaderBefore = m_rs->builtInProgram(0)->vertexShader();
     m_rs->flushDynamicGeometry();
 
-    m_runtime.loseDevice(1); // one "lost" answer, then "not reset"
+    m_runtime.loseDevice(1);  // one "lost" answer, then "not reset"
     m_rs->flipBackBuffer();
     EXPECT_TRUE(logged("D3D9: device lost, waiting..."));
     EXPECT_TRUE(logged("D3D9: device lost, resetting!"));
@@ -310,7 +310,7 @@ TEST_F(DX9Fixture, CaptureReadsThePaddedSurface)
         const char* name;
         Format format;
         uint32_t clear;
-        uint32_t expected; // R, G, B, A bytes in memory
+        uint32_t expected;  // R, G, B, A bytes in memory
     };
     const Case cases[] = {
         {"32 bits", FORMAT_X8R8G8B8, 0xFF336699u, 0xFF996633u},

@@ -42,31 +42,32 @@ std::string hexOf(const std::vector<uint8_t>& bytes)
     return KEncoding::hexEncode(bytes.data(), bytes.size());
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ShaderFixture, UniformTablesParse)
 {
     ASSERT_TRUE(create());
     KShaderProgramD3D9 program(m_rs.get());
-    program.parseUniforms("kTint : 3 : float4\n"
-                          "kSkipped : x : float4\n"
-                          " kBare : 5 \n"
-                          "\n"
-                          "kMat : 6 : matrix\n"
-                          "kSampler:1:sampler2D\n"
-                          "kInts : 2 : int3\n"
-                          "kFlag : 1 : bool\n"
-                          "onlyname\n"
-                          " : 4 : float\n",
-                          K_UNIFORM_STAGE_PIXEL);
+    program.parseUniforms(
+        "kTint : 3 : float4\n"
+        "kSkipped : x : float4\n"
+        " kBare : 5 \n"
+        "\n"
+        "kMat : 6 : matrix\n"
+        "kSampler:1:sampler2D\n"
+        "kInts : 2 : int3\n"
+        "kFlag : 1 : bool\n"
+        "onlyname\n"
+        " : 4 : float\n",
+        K_UNIFORM_STAGE_PIXEL);
     struct Case {
         const char* name;
         int32_t location;
         int32_t type;
     };
-    const Case cases[] = {{"kTint", 3, K_UNIFORM_VEC4F},     {"kBare", 5, K_UNIFORM_UNKNOWN},
-                          {"kMat", 6, K_UNIFORM_MATRIX},     {"kSampler", 1, K_UNIFORM_SAMPLER},
-                          {"kInts", 2, K_UNIFORM_VEC3I},     {"kFlag", 1, K_UNIFORM_BOOLEAN}};
+    const Case cases[] = {{"kTint", 3, K_UNIFORM_VEC4F}, {"kBare", 5, K_UNIFORM_UNKNOWN},
+                          {"kMat", 6, K_UNIFORM_MATRIX}, {"kSampler", 1, K_UNIFORM_SAMPLER},
+                          {"kInts", 2, K_UNIFORM_VEC3I}, {"kFlag", 1, K_UNIFORM_BOOLEAN}};
     for (const Case& c : cases) {
         ASSERT_TRUE(program.hasUniform(c.name)) << c.name;
         const KShaderUniform& u = program.findUniform(c.name);

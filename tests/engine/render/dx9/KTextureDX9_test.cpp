@@ -63,12 +63,14 @@ TEST_F(DX9Fixture, RenderTargetOutOfVideoMemoryFlushesAndRetries)
     EXPECT_EQ(m_runtime.countCalls("evictManagedResources"), 1);
     m_runtime.failTextureCreations(2, result(RESULT_OUT_OF_VIDEO_MEMORY));
     EXPECT_FALSE(target.createRenderTarget(64, 64, true, false, false));
-    EXPECT_TRUE(logged("D3D9: CreateSurface (render target) returned 0xA3D90005 after flushing managed textures, "
-                       "size 64x64, pixel format 22, ERROR"));
+    EXPECT_TRUE(
+        logged("D3D9: CreateSurface (render target) returned 0xA3D90005 after flushing managed textures, "
+               "size 64x64, pixel format 22, ERROR"));
     m_runtime.failTextureCreations(1, result(RESULT_INVALID_CALL));
     EXPECT_FALSE(target.createRenderTarget(64, 64, true, false, false));
-    EXPECT_TRUE(logged("D3D9: CreateSurface returned 0xA3D90001 for a render target, size 64x64, pixel format 22, "
-                       "ERROR"));
+    EXPECT_TRUE(
+        logged("D3D9: CreateSurface returned 0xA3D90001 for a render target, size 64x64, pixel format 22, "
+               "ERROR"));
 }
 
 TEST_F(DX9Fixture, UploadsReuseOrRecreateTheTexture)
@@ -76,8 +78,8 @@ TEST_F(DX9Fixture, UploadsReuseOrRecreateTheTexture)
     m_runtime.script.pitchPadding = 12;
     ASSERT_TRUE(create());
     KTextureDX9 texture(m_rs.get());
-    std::vector<uint32_t> small(4 * 4, 0xFF0000FFu); // opaque red, bytes R G B A
-    std::vector<uint32_t> large(8 * 8, 0xFF00FF00u); // opaque green
+    std::vector<uint32_t> small(4 * 4, 0xFF0000FFu);  // opaque red, bytes R G B A
+    std::vector<uint32_t> large(8 * 8, 0xFF00FF00u);  // opaque green
     m_runtime.clearCalls();
     ASSERT_TRUE(texture.copyPixelsToTexture(small.data(), 4, 4, true, false, false));
     ASSERT_TRUE(texture.copyPixelsToTexture(small.data(), 4, 4, true, false, false));
@@ -91,7 +93,7 @@ TEST_F(DX9Fixture, UploadsReuseOrRecreateTheTexture)
     EXPECT_EQ(level->desc.width, 8u);
     uint32_t last;
     std::memcpy(&last, level->row(7) + 7 * 4, 4);
-    EXPECT_EQ(last & 0x00FFFFFFu, 0x0000FF00u); // B G R X: green
+    EXPECT_EQ(last & 0x00FFFFFFu, 0x0000FF00u);  // B G R X: green
     // A different format makes a new one too; mipmaps always do.
     ASSERT_TRUE(texture.copyPixelsToTexture(large.data(), 8, 8, true, true, false));
     EXPECT_EQ(texture.format(), FORMAT_A8R8G8B8);
@@ -128,7 +130,7 @@ TEST_F(DX9Fixture, BuffersCheckTheirSize)
     ASSERT_TRUE(indices.allocStaticBufferObject(bytes.data(), 20));
     EXPECT_FALSE(indices.updateStatic(bytes.data(), 22));
     EXPECT_TRUE(logged("KIndexBufferDX9::update: size overrun, 22 > 20"));
-    EXPECT_EQ(m_runtime.countCalls("createIndexBuffer 32 8 1"), 1); // rounded, write-only, managed
+    EXPECT_EQ(m_runtime.countCalls("createIndexBuffer 32 8 1"), 1);  // rounded, write-only, managed
 
     // While the device is lost, nothing maps.
     m_rs->markDeviceLost();

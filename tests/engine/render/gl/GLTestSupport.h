@@ -193,13 +193,12 @@ inline ::testing::AssertionResult near(Rgba actual, Rgba expected, int tolerance
 {
     for (int i = 0; i < 4; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure()
-                   << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3]
-                   << ") expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ", "
-                   << expected[3] << ")";
+            return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                                                 << ", " << actual[3] << ") expected (" << expected[0] << ", "
+                                                 << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-} // namespace gltest
+}  // namespace gltest

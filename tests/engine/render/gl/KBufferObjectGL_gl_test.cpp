@@ -160,8 +160,8 @@ TEST_F(KBufferObjectGLTest, DynamicIndexedGeometryAndLists)
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     KGeometry g;
     g.addVertices(corners, 4, K_PRIMITIVE_TRIANGLE_LIST);
-    g.setIndexBuffer(KVertexCache::allocate(KVertexCache::currentPool(), indices, sizeof indices,
-                                            KVertexCache::KIND_INDEX));
+    g.setIndexBuffer(
+        KVertexCache::allocate(KVertexCache::currentPool(), indices, sizeof indices, KVertexCache::KIND_INDEX));
     KGeometry list[2];
     list[0] = g;
     const std::vector<KBatchVertex> other = quad(50, 0, 80, 30, {0, 0, 255, 255});

@@ -23,11 +23,11 @@ struct Registration {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(KGameWindowGL, RegisteredBackEndOpensTheWindowAndPresentsRecordedFrames)
 {
-    initVideo(); // keeps SDL video and the GL library up after the window stops its own start
+    initVideo();  // keeps SDL video and the GL library up after the window stops its own start
     LogCapture log;
     Registration registration;
     constexpr int kWidth = 640;
@@ -68,12 +68,12 @@ TEST(KGameWindowGL, RegisteredBackEndOpensTheWindowAndPresentsRecordedFrames)
     // replay the previous pass's frame, present, discard. What pass N
     // records is on the back buffer once pass N + 1 has replayed it.
     struct Pass {
-        Rgba clear; // what this pass records: a clear and a white square
-        Rgba shown; // the back buffer's centre after this pass's replay
+        Rgba clear;  // what this pass records: a clear and a white square
+        Rgba shown;  // the back buffer's centre after this pass's replay
         bool squareShown;
     };
     const Pass passes[] = {
-        {{255, 0, 0, 255}, {0, 0, 0, 255}, false}, // nothing was recorded before
+        {{255, 0, 0, 255}, {0, 0, 0, 255}, false},  // nothing was recorded before
         {{0, 255, 0, 255}, {255, 0, 0, 255}, true},
         {{0, 0, 255, 255}, {0, 255, 0, 255}, true},
     };
@@ -84,7 +84,7 @@ TEST(KGameWindowGL, RegisteredBackEndOpensTheWindowAndPresentsRecordedFrames)
         ASSERT_TRUE(renderer->flushDynamicGeometry());
         renderer->setClearColor(pass.clear[0] / 255.0f, pass.clear[1] / 255.0f, pass.clear[2] / 255.0f, 1);
         renderer->beginFrame(true);
-        EXPECT_TRUE(fillRect(*renderer, 10, 10, 50, 50, white)); // recorded, answers true
+        EXPECT_TRUE(fillRect(*renderer, 10, 10, 50, 50, white));  // recorded, answers true
         renderer->replay(false);
         EXPECT_TRUE(near(readPixel(kWidth / 2, kHeight / 2, kHeight), pass.shown));
         EXPECT_TRUE(near(readPixel(30, 30, kHeight), pass.squareShown ? white : pass.shown));

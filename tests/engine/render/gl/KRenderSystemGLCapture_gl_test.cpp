@@ -25,7 +25,7 @@ uint32_t rgba(int r, int g, int b)
     return 0xFF000000u | (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
 }
 
-} // namespace
+}  // namespace
 
 class KRenderSystemGLCapture : public ::testing::Test {
 protected:
@@ -47,8 +47,8 @@ TEST_F(KRenderSystemGLCapture, OddWidthAtOwnSizeInEveryFormat)
     KRenderSystemGL& rs = gl.device;
     rs.setClearColor(0, 0, 0, 1);
     rs.beginFrame(true);
-    ASSERT_TRUE(fillRect(rs, 0, 0, 3, 2, {255, 0, 0, 255}));   // top-left: red
-    ASSERT_TRUE(fillRect(rs, 4, 5, 7, 7, {0, 0, 255, 255}));   // bottom-right: blue
+    ASSERT_TRUE(fillRect(rs, 0, 0, 3, 2, {255, 0, 0, 255}));  // top-left: red
+    ASSERT_TRUE(fillRect(rs, 4, 5, 7, 7, {0, 0, 255, 255}));  // bottom-right: blue
 
     struct Case {
         KImageType type;

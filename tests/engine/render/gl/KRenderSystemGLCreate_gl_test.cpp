@@ -106,23 +106,22 @@ TEST_P(KRenderSystemGLRefusal, LogsInOrderAndReleasesTheContext)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KRenderSystemGLRefusal,
-    ::testing::Values(
-        Refusal{"NoShaders",
-                {"GL_ARB_shader_objects"},
-                -1,
-                {"OpenGL: shader programs are NOT supported []",
-                 "OpenGL: minimum requirement of Shaders not met, ERROR"}},
-        Refusal{"SmallTextures",
-                {},
-                1024,
-                {"OpenGL: display adapter supports 1024x1024 textures",
-                 "OpenGL: minimum requirement of 2048x2048 textures not met, ERROR"}},
-        Refusal{"NoRenderTargets",
-                {"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_object"},
-                -1,
-                {"OpenGL: render targets are NOT supported", "OpenGL: render target test failed",
-                 "OpenGL: GL extensions: ", "OpenGL: WGL extensions: ",
-                 "OpenGL: minimum requirement of render targets support not met, ERROR"}}),
+    ::testing::Values(Refusal{"NoShaders",
+                              {"GL_ARB_shader_objects"},
+                              -1,
+                              {"OpenGL: shader programs are NOT supported []",
+                               "OpenGL: minimum requirement of Shaders not met, ERROR"}},
+                      Refusal{"SmallTextures",
+                              {},
+                              1024,
+                              {"OpenGL: display adapter supports 1024x1024 textures",
+                               "OpenGL: minimum requirement of 2048x2048 textures not met, ERROR"}},
+                      Refusal{"NoRenderTargets",
+                              {"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_object"},
+                              -1,
+                              {"OpenGL: render targets are NOT supported", "OpenGL: render target test failed",
+                               "OpenGL: GL extensions: ", "OpenGL: WGL extensions: ",
+                               "OpenGL: minimum requirement of render targets support not met, ERROR"}}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(KRenderSystemGLCreate, ZeroTextureSizeCountsAs1024)
@@ -184,8 +183,9 @@ TEST(KRenderSystemGLCreate, MultisampledWindowWhenTheProbeFindsOne)
             EXPECT_EQ(samples, 4);
         }
         EXPECT_TRUE(log.contains("OpenGL: " + std::to_string(samples) + "x MSAA supported.") || samples == 0);
-        const std::string expected = samples > 0 ? "OpenGL: MSAA is supported and set @ " + std::to_string(samples) + "x"
-                                                 : std::string("OpenGL: MSAA is NOT supported");
+        const std::string expected = samples > 0
+                                         ? "OpenGL: MSAA is supported and set @ " + std::to_string(samples) + "x"
+                                         : std::string("OpenGL: MSAA is NOT supported");
         EXPECT_TRUE(log.contains(expected)) << log.text();
     }
     SDL_DestroyWindow(window);

@@ -20,7 +20,10 @@ TEST_F(KRenderSystemGLFrame, ProjectionMapsScreenPixelsToClipSpace)
         float x, y, clipX, clipY;
     };
     const Case cases[] = {
-        {0, 0, -1, 1}, {1280, 1024, 1, -1}, {640, 512, 0, 0}, {320, 768, -0.5f, -0.5f},
+        {0, 0, -1, 1},
+        {1280, 1024, 1, -1},
+        {640, 512, 0, 0},
+        {320, 768, -0.5f, -0.5f},
     };
     const Opal::Matrix4& p = rs().getModelViewProjection();
     for (const Case& c : cases) {
@@ -60,7 +63,7 @@ TEST_F(KRenderSystemGLFrame, ScissorClampsAndLeavesPixelsOutsideUntouched)
 {
     struct Case {
         float x1, y1, x2, y2;
-        GLint box[4]; // x, y from the bottom, width, height
+        GLint box[4];  // x, y from the bottom, width, height
     };
     const Case cases[] = {
         {100, 100, 200, 150, {100, kHeight - 150, 100, 50}},
@@ -117,7 +120,7 @@ TEST_F(KRenderSystemGLFrame, ClearColourAndScreenSize)
 TEST_F(KRenderSystemGLFrame, WorldMatrixMovesDrawing)
 {
     Opal::Matrix4 world;
-    world.Translation(100, -100, 0); // y is stored negated
+    world.Translation(100, -100, 0);  // y is stored negated
     rs().setWorldMatrix(world);
     ASSERT_TRUE(fillRect(rs(), 0, 0, 10, 10, {255, 255, 0, 255}));
     EXPECT_TRUE(near(readPixel(105, 105, kHeight), {255, 255, 0, 255}));

@@ -45,9 +45,16 @@ TEST(KRenderSystemGLNames, BuiltInTextsDeclareTheirUniforms)
         const char* pixelWord;
     };
     const Case cases[] = {
-        {0, "tex0"},          {1, "var_Color"},          {2, "dfSmoothing"},        {3, "dfOutlineEdgeCenter"},
-        {4, "dfOutlineColor"}, {5, "dfShadowBlur"},      {6, "dfShadowOffset"},     {7, "tex0"},
-        {8, "sPixPointLightCounts"}, {9, "kGamma"},
+        {0, "tex0"},
+        {1, "var_Color"},
+        {2, "dfSmoothing"},
+        {3, "dfOutlineEdgeCenter"},
+        {4, "dfOutlineColor"},
+        {5, "dfShadowBlur"},
+        {6, "dfShadowOffset"},
+        {7, "tex0"},
+        {8, "sPixPointLightCounts"},
+        {9, "kGamma"},
     };
     for (const Case& c : cases) {
         const KBuiltInShaderGL* texts = builtInShaderGL(c.kind);

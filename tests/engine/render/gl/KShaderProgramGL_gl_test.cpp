@@ -31,11 +31,12 @@ private:
     std::string m_path;
 };
 
-const char* const kGreenPixel = "#version 110\n"
-                                "varying vec4 var_Color;\n"
-                                "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) * var_Color.a; }\n";
+const char* const kGreenPixel =
+    "#version 110\n"
+    "varying vec4 var_Color;\n"
+    "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) * var_Color.a; }\n";
 
-} // namespace
+}  // namespace
 
 class KShaderProgramGLTest : public GLFixture {
 protected:
@@ -48,10 +49,9 @@ protected:
 TEST(KShaderProgramGLTypes, UniformTypesOfOpenGLTypes)
 {
     const std::pair<GLenum, int32_t> cases[] = {
-        {GL_FLOAT, K_UNIFORM_FLOAT},         {GL_FLOAT_VEC4, K_UNIFORM_VEC4F}, {GL_INT_VEC2, K_UNIFORM_VEC2I},
-        {GL_BOOL, K_UNIFORM_BOOLEAN},        {GL_BOOL_VEC3, K_UNIFORM_VEC3B},  {GL_FLOAT_MAT3, K_UNIFORM_MATRIX},
-        {GL_SAMPLER_2D, K_UNIFORM_SAMPLER},  {GL_SAMPLER_CUBE, K_UNIFORM_SAMPLER},
-        {GL_SAMPLER_3D, K_UNIFORM_UNKNOWN},
+        {GL_FLOAT, K_UNIFORM_FLOAT},        {GL_FLOAT_VEC4, K_UNIFORM_VEC4F},     {GL_INT_VEC2, K_UNIFORM_VEC2I},
+        {GL_BOOL, K_UNIFORM_BOOLEAN},       {GL_BOOL_VEC3, K_UNIFORM_VEC3B},      {GL_FLOAT_MAT3, K_UNIFORM_MATRIX},
+        {GL_SAMPLER_2D, K_UNIFORM_SAMPLER}, {GL_SAMPLER_CUBE, K_UNIFORM_SAMPLER}, {GL_SAMPLER_3D, K_UNIFORM_UNKNOWN},
     };
     for (const auto& [glType, type] : cases)
         EXPECT_EQ(KShaderProgramGL::uniformTypeOf(glType), type) << glType;
@@ -82,9 +82,12 @@ TEST_F(KShaderProgramGLTest, BuiltInUniformsAreEntered)
         int32_t type;
     };
     const Case cases[] = {
-        {0, "tex0", K_UNIFORM_SAMPLER},     {2, "dfSmoothing", K_UNIFORM_FLOAT},
-        {3, "dfShadowColor", K_UNIFORM_VEC4F}, {6, "kTex0Params", K_UNIFORM_VEC4F},
-        {8, "sPixPointLightCounts", K_UNIFORM_INTEGER}, {9, "kColorMatrix", K_UNIFORM_MATRIX},
+        {0, "tex0", K_UNIFORM_SAMPLER},
+        {2, "dfSmoothing", K_UNIFORM_FLOAT},
+        {3, "dfShadowColor", K_UNIFORM_VEC4F},
+        {6, "kTex0Params", K_UNIFORM_VEC4F},
+        {8, "sPixPointLightCounts", K_UNIFORM_INTEGER},
+        {9, "kColorMatrix", K_UNIFORM_MATRIX},
     };
     for (const Case& c : cases) {
         auto p = program();
@@ -115,12 +118,13 @@ TEST_F(KShaderProgramGLTest, CompileAndLinkErrorsNameTheFiles)
     struct Case {
         const char* vertex;
         const char* pixel;
-        const char* message; // the file names follow
+        const char* message;  // the file names follow
         bool vertexFile, pixelFile;
     };
     const char* const broken = "#version 110\nvoid main() { this is not glsl }\n";
-    const char* const readsMissingVarying = "#version 110\nvarying vec3 var_Missing;\n"
-                                            "void main() { gl_FragColor = vec4(var_Missing, 1.0); }\n";
+    const char* const readsMissingVarying =
+        "#version 110\nvarying vec3 var_Missing;\n"
+        "void main() { gl_FragColor = vec4(var_Missing, 1.0); }\n";
     const Case cases[] = {
         {broken, nullptr, "Vertex shader compilation error... ", true, false},
         {nullptr, broken, "Pixel shader compilation error... ", false, true},
@@ -157,8 +161,9 @@ TEST_F(KShaderProgramGLTest, EmptySourceFailsSilently)
 
 TEST_F(KShaderProgramGLTest, SamplerTex2ReadsStageTwo)
 {
-    const char* const pixel = "#version 110\nuniform sampler2D tex2;\nvarying vec2 var_texCoord;\n"
-                              "void main() { gl_FragColor = texture2D(tex2, var_texCoord); }\n";
+    const char* const pixel =
+        "#version 110\nuniform sampler2D tex2;\nvarying vec2 var_texCoord;\n"
+        "void main() { gl_FragColor = texture2D(tex2, var_texCoord); }\n";
     auto p = program();
     ASSERT_TRUE(p->loadShaderProgramStr(builtInCommonVertexGL(), pixel));
 
@@ -181,9 +186,10 @@ TEST_F(KShaderProgramGLTest, SamplerTex2ReadsStageTwo)
 
 TEST_F(KShaderProgramGLTest, BoolVectorUniformIsUploadedAsIntegers)
 {
-    const char* const pixel = "#version 110\nuniform bvec3 flags;\n"
-                              "void main() { gl_FragColor = vec4(flags.x ? 1.0 : 0.0, flags.y ? 1.0 : 0.0,"
-                              " flags.z ? 1.0 : 0.0, 1.0); }\n";
+    const char* const pixel =
+        "#version 110\nuniform bvec3 flags;\n"
+        "void main() { gl_FragColor = vec4(flags.x ? 1.0 : 0.0, flags.y ? 1.0 : 0.0,"
+        " flags.z ? 1.0 : 0.0, 1.0); }\n";
     auto p = program();
     ASSERT_TRUE(p->loadShaderProgramStr(builtInCommonVertexGL(), pixel));
     ASSERT_TRUE(p->hasUniform("flags"));
@@ -199,8 +205,9 @@ TEST_F(KShaderProgramGLTest, BoolVectorUniformIsUploadedAsIntegers)
 
 TEST_F(KShaderProgramGLTest, GlobalConstantReachesTheProgram)
 {
-    const char* const pixel = "#version 110\nuniform vec4 tint;\n"
-                              "void main() { gl_FragColor = tint; }\n";
+    const char* const pixel =
+        "#version 110\nuniform vec4 tint;\n"
+        "void main() { gl_FragColor = tint; }\n";
     auto p = program();
     ASSERT_TRUE(p->loadShaderProgramStr(builtInCommonVertexGL(), pixel));
     rs().setGlobalShaderConstant("tint", 0, 0, 1, 1);

@@ -21,8 +21,8 @@ TEST(KTextureGLSizes, RenderTargetSizes)
         int expectW, expectH;
     };
     const Case cases[] = {
-        {100, 60, true, 128, 64}, {30, 20, true, 64, 64},    {100, 60, false, 128, 128},
-        {64, 64, true, 64, 64},   {65, 1, true, 128, 64},    {1000, 700, true, 1024, 1024},
+        {100, 60, true, 128, 64}, {30, 20, true, 64, 64}, {100, 60, false, 128, 128},
+        {64, 64, true, 64, 64},   {65, 1, true, 128, 64}, {1000, 700, true, 1024, 1024},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -225,7 +225,7 @@ TEST_F(KTextureGLTest, WithoutFramebuffersNoTarget)
     auto t = texture();
     EXPECT_FALSE(t->createRenderTarget(64, 64, true, true, false));
     EXPECT_FALSE(t->isRenderTarget());
-    t->beginRenderToTarget(); // nothing happens
+    t->beginRenderToTarget();  // nothing happens
     EXPECT_FALSE(rs().isDrawingIntoTarget());
 }
 
@@ -256,7 +256,7 @@ TEST_F(KTextureGLTest, PictureUploadAndBlit)
     KPixelRef pixels;
     ASSERT_TRUE(pixels.Allocate(4 * 2));
     for (int i = 0; i < 8; ++i)
-        pixels.Get()[i] = (i % 4) < 2 ? 0xFF0000FFu : 0xFF00FF00u; // left half red, right half green
+        pixels.Get()[i] = (i % 4) < 2 ? 0xFF0000FFu : 0xFF00FF00u;  // left half red, right half green
     ASSERT_TRUE(picture->makePictureFromArray(pixels, 4, 2, true, true));
     picture->blitQuad(0, 0, 4, 0, 4, 2, 0, 2, 100, 100, 140, 100, 140, 120, 100, 120);
     EXPECT_TRUE(near(readPixel(105, 110, kHeight), {255, 0, 0, 255}));

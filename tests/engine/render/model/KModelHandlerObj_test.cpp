@@ -48,15 +48,15 @@ protected:
 
 const char* kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(ObjFixture, ComputesFaceNormalsPointingAwayFromACounterClockwiseTriangle)
 {
     LogCapture log;
     // The triangle runs counter-clockwise seen from +z; the second one is
     // degenerate and keeps a zero normal.
-    ASSERT_TRUE(decode("a.obj", std::string("mtllib white\nusemtl white\n") + kTriangle +
-                                    "v 2 2 2\nf 1 2 3\nf 1 1 4\n"));
+    ASSERT_TRUE(
+        decode("a.obj", std::string("mtllib white\nusemtl white\n") + kTriangle + "v 2 2 2\nf 1 2 3\nf 1 1 4\n"));
     ASSERT_EQ(m_model.triangleCount(), 2);
     EXPECT_EQ(m_model.vertexCount(), 6);
     const float* n = &m_model.faceNormals[0];
@@ -114,10 +114,11 @@ TEST_F(ObjFixture, AlphaMapMarksMaterialsDoubleSided)
 {
     // This parser keeps map_d in its own field; "map_d" among the unknown
     // parameters counts the same.
-    write("m.mtl", "newmtl plain\nKd 0.5 0.25 1\nNs 8\nmap_Kd plain.png\n"
-                   "newmtl cut\nmap_d cut_a.png\n");
-    ASSERT_TRUE(decode("a.obj", std::string("mtllib m.mtl\n") + kTriangle +
-                                    "usemtl plain\nf 1 2 3\nusemtl cut\nf 1 2 3\n"));
+    write("m.mtl",
+          "newmtl plain\nKd 0.5 0.25 1\nNs 8\nmap_Kd plain.png\n"
+          "newmtl cut\nmap_d cut_a.png\n");
+    ASSERT_TRUE(
+        decode("a.obj", std::string("mtllib m.mtl\n") + kTriangle + "usemtl plain\nf 1 2 3\nusemtl cut\nf 1 2 3\n"));
     ASSERT_EQ(m_model.materials.size(), 2u);
     const KModelMaterial& plain = m_model.materials[0];
     EXPECT_EQ(plain.diffuseTexture, "plain.png");
@@ -126,7 +127,7 @@ TEST_F(ObjFixture, AlphaMapMarksMaterialsDoubleSided)
     EXPECT_FALSE(plain.alphaMap);
     EXPECT_TRUE(m_model.materials[1].alphaMap);
     EXPECT_TRUE(m_model.materials[1].alphaMapCopy);
-    EXPECT_EQ(m_model.triangleCount(), 3); // one single-sided, one double-sided
+    EXPECT_EQ(m_model.triangleCount(), 3);  // one single-sided, one double-sided
 
     // The material library is also found without its extension.
     KModel second;
@@ -170,13 +171,12 @@ TEST_F(ObjFixture, HostileFilesAreHandled)
         {"huge index", std::string(kTriangle) + "f 1 2 2147483647\n", 0, true},
         {"huge negative index", std::string(kTriangle) + "f -2147483648 1 2\n", 0, true},
         {"relative indices", std::string(kTriangle) + "f -3 -2 -1\n", 2, false},
-        {"missing texture index among texture coordinates",
-         std::string(kTriangle) + "vt 0 0\nf 1/1 2/1 3\n", 0, true},
+        {"missing texture index among texture coordinates", std::string(kTriangle) + "vt 0 0\nf 1/1 2/1 3\n", 0, true},
         {"texture index beyond the table", std::string(kTriangle) + "vt 0 0\nf 1/5 2/1 3/1\n", 0, true},
         {"normal index beyond the table", std::string(kTriangle) + "vn 0 0 1\nf 1//1 2//2 3//1\n", 0, true},
         {"faces without vertices", "f 1 2 3\nf 4 5 6 7 8\n", 0, true},
-        {"huge tag counts", std::string(kTriangle) + "t crease 2147483647/2147483647/2147483647 1 2\nf 1 2 3\n",
-         2, false},
+        {"huge tag counts", std::string(kTriangle) + "t crease 2147483647/2147483647/2147483647 1 2\nf 1 2 3\n", 2,
+         false},
         {"binary noise", std::string("\x01\xff\x00v\x7f f", 7), 0, false},
     };
     for (const Case& c : cases) {
@@ -203,8 +203,8 @@ TEST_F(ObjFixture, MaterialLibrariesStayInsideTheirFolder)
         bool loads;
     };
     const Case cases[] = {
-        {"ok.mtl", true},   {"../secret.mtl", false}, {"..\\secret", false}, {"sub/../../secret.mtl", false},
-        {"/etc/passwd", false}, {"C:\\x.mtl", false},  {"missing", false},
+        {"ok.mtl", true},       {"../secret.mtl", false}, {"..\\secret", false}, {"sub/../../secret.mtl", false},
+        {"/etc/passwd", false}, {"C:\\x.mtl", false},     {"missing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

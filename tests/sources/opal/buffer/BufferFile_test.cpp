@@ -67,4 +67,4 @@ TEST_F(BufferFile, MissingOrEmptyFileLeavesTheBufferAsItWas)
     }
 }
 
-} // namespace
+}  // namespace

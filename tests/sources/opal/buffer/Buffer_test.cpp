@@ -20,7 +20,10 @@ Buffer bufferOf(const char* hex)
     return b;
 }
 
-std::string hexOf(const Buffer& b) { return KEncoding::hexEncode(b.GetData(), size_t(b.GetDataSize())); }
+std::string hexOf(const Buffer& b)
+{
+    return KEncoding::hexEncode(b.GetData(), size_t(b.GetDataSize()));
+}
 
 TEST(Buffer, ReadingAnEmptyBuffer)
 {
@@ -61,7 +64,11 @@ TEST(Buffer, IntegerLayout)
         {"bool true", [](Buffer& b) { b.WriteBool(true); }, "01"},
         {"bool false", [](Buffer& b) { b.WriteBool(false); }, "00"},
         {"string", [](Buffer& b) { b.WriteString("ab"); }, "02006162"},
-        {"byte block", [](Buffer& b) { b.WriteByteVector({7, 8}); }, "020000000708"},
+        {"byte block",
+         [](Buffer& b) {
+             b.WriteByteVector({7, 8});
+         },
+         "020000000708"},
     };
     for (const Case& c : cases) {
         Buffer b;
@@ -108,16 +115,19 @@ TEST(Buffer, ReadUTF8String)
     };
     const Case cases[] = {
         {"0000", "", 2},
-        {"0200 41 c080", "A", 3},             // overlong second character stops the string
-        {"0300 41 42", "AB", 4},              // fewer bytes than characters
-        {"0100 e282", "", 2},                 // sequence cut short
-        {"0200 eda080 41", "", 2},            // surrogate
-        {"0100 efbfbe", "", 2},               // U+FFFE
+        {"0200 41 c080", "A", 3},                         // overlong second character stops the string
+        {"0300 41 42", "AB", 4},                          // fewer bytes than characters
+        {"0100 e282", "", 2},                             // sequence cut short
+        {"0200 eda080 41", "", 2},                        // surrogate
+        {"0100 efbfbe", "", 2},                           // U+FFFE
         {"0100 f8888080 80", "\xF8\x88\x80\x80\x80", 7},  // five-byte form is read
-        {"0100 f08f8080", "", 2},             // overlong four-byte form
-        {"0100 80", "", 2},                   // continuation byte as lead
+        {"0100 f08f8080", "", 2},                         // overlong four-byte form
+        {"0100 80", "", 2},                               // continuation byte as lead
         {"0100 fc", "", 2},
-        {"0200 c3a9 41", "\xC3\xA9" "A", 5},
+        {"0200 c3a9 41",
+         "\xC3\xA9"
+         "A",
+         5},
     };
     for (const Case& c : cases) {
         std::string hex = c.bytes;
@@ -145,7 +155,10 @@ TEST(Buffer, WriteUTF8StringReplacesUnreadableCharacters)
         {"U+FFFF", "\xEF\xBF\xBF", "0100efbfbd"},
         {"U+110000", "\xF4\x90\x80\x80", "0100efbfbd"},
         {"five-byte form", "\xF8\x88\x80\x80\x80", "0100efbfbd"},
-        {"lone continuation", "\x80" "a", "0200efbfbd61"},
+        {"lone continuation",
+         "\x80"
+         "a",
+         "0200efbfbd61"},
         {"cut sequence", "a\xE2\x82", "020061efbfbd"},
         {"U+10FFFF", "\xF4\x8F\xBF\xBF", "0100f48fbfbf"},
     };
@@ -314,4 +327,4 @@ TEST(Buffer, DecryptOfBadTextEmptiesTheBuffer)
     EXPECT_EQ(empty.GetDataSize(), 0);
 }
 
-} // namespace
+}  // namespace

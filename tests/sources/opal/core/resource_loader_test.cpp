@@ -13,7 +13,7 @@ using Opal::ResourceLoader;
 
 namespace {
 class ResourceLoaderTest : public ResourceTest {};
-} // namespace
+}  // namespace
 
 TEST_F(ResourceLoaderTest, StatusOfFilesAndFolders)
 {
@@ -25,10 +25,7 @@ TEST_F(ResourceLoaderTest, StatusOfFilesAndFolders)
         int isDirectory;
         std::uint64_t size;
     } cases[] = {
-        {"levels/0001.lvl", 2, 0, 5},
-        {"levels", 0, 2, 0},
-        {"a/b/c.txt", 1, 0, 12},
-        {"a/b", 0, 1, 0},
+        {"levels/0001.lvl", 2, 0, 5}, {"levels", 0, 2, 0}, {"a/b/c.txt", 1, 0, 12}, {"a/b", 0, 1, 0},
         {"missing", 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -96,7 +93,7 @@ TEST_F(ResourceLoaderTest, SaveFileStaysInsideItsRoots)
         std::string path;
         bool developerMode;
         bool saved;
-        std::string written;   // where the bytes land when saved
+        std::string written;  // where the bytes land when saved
     } cases[] = {
         {m_user + "/../evil", false, false, m_root.path() + "/evil"},
         {"../evil", true, false, m_root.path() + "/evil"},

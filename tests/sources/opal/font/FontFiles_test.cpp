@@ -93,8 +93,8 @@ TEST_F(TrueTypeFont, RefusesDamagedFiles)
             << c.what;
     }
     Opal::FontRenderer font(12);
-    EXPECT_TRUE(Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(good.data()),
-                                                good.size()));
+    EXPECT_TRUE(
+        Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(good.data()), good.size()));
 }
 
 TEST_F(TrueTypeFont, TinyFontWithACompositeGlyph)
@@ -104,8 +104,8 @@ TEST_F(TrueTypeFont, TinyFontWithACompositeGlyph)
     ASSERT_GT(bytes.size(), 1u);
     bytes.erase(0, 1);
     Opal::FontRenderer font(20);
-    ASSERT_TRUE(Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                bytes.size()));
+    ASSERT_TRUE(
+        Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     EXPECT_TRUE(font.HasGlyph('A'));
     EXPECT_TRUE(font.HasGlyph('B'));
     EXPECT_TRUE(font.HasGlyph(' '));
@@ -113,8 +113,8 @@ TEST_F(TrueTypeFont, TinyFontWithACompositeGlyph)
     const std::size_t self = bytes.find(std::string("\x00\x03\x00\x01", 4));
     ASSERT_NE(std::string::npos, self);
     bytes[self + 3] = 2;
-    EXPECT_FALSE(Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                 bytes.size()));
+    EXPECT_FALSE(
+        Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 class BitmapFont : public FontTest {
@@ -166,7 +166,7 @@ TEST_F(BitmapFont, FailuresAreReported)
     files_test::writeFile(m_game + "/fonts/broken.xml", "<RedidFont");
     struct Case {
         const char* path;
-        const char* logged; // "" when nothing is logged
+        const char* logged;  // "" when nothing is logged
     } cases[] = {
         {"fonts/nopage.xml", "Could not load Glyph Page: missing"},
         {"fonts/noroot.xml", "Could not Find <RedidFont> tag in fonts/noroot.xml"},
@@ -185,5 +185,5 @@ TEST_F(BitmapFont, FailuresAreReported)
     EXPECT_EQ(0u, manager->GetLoadedStateCount());
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

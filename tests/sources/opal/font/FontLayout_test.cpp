@@ -31,16 +31,18 @@ TEST_F(FontLayout, MeasuredHeights)
         const char* text;
         int width;
         int justify;
-        int height; // line height 20
+        int height;  // line height 20
     } cases[] = {
-        {"ab cd", 50, 0, 20},      // fits
-        {"ab cd", 49, 0, 40},      // two words, two lines
-        {"abcdefgh", 30, 0, 20},   // a long word stays whole
-        {"abcdefgh", 30, 4, 60},   // breaks anywhere: 3 + 3 + 2
-        {"a\n\nb", 100, 0, 60},    // an empty paragraph takes a line
-        {"a\n", 100, 0, 40},       // so does a text ending in a newline
-        {"\xE4\xB8\x80" "abcd", 30, 0, 40}, // U+4E00 turns on breaks anywhere
-        {"ab    \ncd", 20, 0, 40}, // trailing spaces do not count
+        {"ab cd", 50, 0, 20},     // fits
+        {"ab cd", 49, 0, 40},     // two words, two lines
+        {"abcdefgh", 30, 0, 20},  // a long word stays whole
+        {"abcdefgh", 30, 4, 60},  // breaks anywhere: 3 + 3 + 2
+        {"a\n\nb", 100, 0, 60},   // an empty paragraph takes a line
+        {"a\n", 100, 0, 40},      // so does a text ending in a newline
+        {"\xE4\xB8\x80"
+         "abcd",
+         30, 0, 40},                // U+4E00 turns on breaks anywhere
+        {"ab    \ncd", 20, 0, 40},  // trailing spaces do not count
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.height, font->GetWrappedHeight(c.text, 0, c.width, 0, c.justify)) << c.text << " " << c.width;
@@ -79,9 +81,9 @@ TEST_F(FontLayout, AlignmentAndJustify)
         std::vector<float> firstLine;
         std::vector<float> lastLine;
     } cases[] = {
-        {1, {5, 15, 25, 35}, {25, 35}}, // right: "ab c" is 40 wide in 45
-        {2, {3, 13, 23, 33}, {13, 23}}, // centred, 2.5 rounded up
-        {3, {0, 10, 20, 35}, {0, 10}},  // justified: the one space takes the rest
+        {1, {5, 15, 25, 35}, {25, 35}},  // right: "ab c" is 40 wide in 45
+        {2, {3, 13, 23, 33}, {13, 23}},  // centred, 2.5 rounded up
+        {3, {0, 10, 20, 35}, {0, 10}},   // justified: the one space takes the rest
     };
     for (const Case& c : cases) {
         out.quads.clear();
@@ -135,11 +137,11 @@ TEST_F(FontLayout, OutlineWidensTheClip)
     EXPECT_EQ(10.0f, out.quads[0].dx);
     out.quads.clear();
     font->outline = true;
-    font->outlineSize = 1.2f; // ceil: 2 pixels
+    font->outlineSize = 1.2f;  // ceil: 2 pixels
     font->DrawStringWrapped("abc", 10, 0, 30, 100, 0, -12, 0);
     ASSERT_FALSE(out.quads.empty());
     EXPECT_EQ(8.0f, out.quads[0].dx);
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

@@ -91,7 +91,7 @@ TEST_F(FontManagerTest, DefaultFontSizeAndCandidates)
 
 TEST_F(FontManagerTest, DefaultFallsBackToFirstCachedFont)
 {
-    manager->SetDefaultFont(nullptr, 12); // nothing to load
+    manager->SetDefaultFont(nullptr, 12);  // nothing to load
     Opal::SharedItem<Opal::Font> b = manager->GetFont(Desc("b.xml"));
     Opal::SharedItem<Opal::Font> a = manager->GetFont(Desc("A.xml"));
     FillSynthetic(static_cast<Opal::FontRenderer&>(*a.Get()), &device);
@@ -109,7 +109,7 @@ TEST_F(FontManagerTest, DefaultFontHeldByAStateSurvivesReplacement)
     manager->SetDefaultFont(a.Get(), 12);
     Opal::Font* held = manager->_GetDefaultFont();
     ASSERT_NE(nullptr, held);
-    manager->SetDefaultFont(nullptr, 14); // nothing loads: the default is unloaded again
+    manager->SetDefaultFont(nullptr, 14);  // nothing loads: the default is unloaded again
     EXPECT_FALSE(held->IsLoaded()) << "still a valid object";
     EXPECT_EQ(0.0f, held->StringWidth("abc"));
 }
@@ -136,5 +136,5 @@ TEST_F(FontManagerTest, MissingShaderFileIsLookedForOnce)
     EXPECT_EQ(nullptr, manager->GetFontShader(*f.Get()));
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

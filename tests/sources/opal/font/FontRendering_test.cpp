@@ -32,8 +32,12 @@ TEST_F(FontRendering, MissingCodePointsTakeNoWidth)
     auto font = Synthetic();
     EXPECT_EQ(0.0f, font->CharWidth(0));
     EXPECT_EQ(0.0f, font->CharWidth(0x0416));
-    EXPECT_EQ(20.0f, font->StringWidth("A\xD0\x96" "B"));
-    font->DrawString("A\xD0\x96" "B", 0, 0);
+    EXPECT_EQ(20.0f, font->StringWidth("A\xD0\x96"
+                                       "B"));
+    font->DrawString(
+        "A\xD0\x96"
+        "B",
+        0, 0);
     EXPECT_EQ((std::vector<float>{0, 10}), out.Xs());
     font->spacing = 1.5f;
     EXPECT_EQ(23.0f, font->StringWidth("AB"));
@@ -97,7 +101,7 @@ TEST_F(FontRendering, DrawStringClippedCutsSourceRectangles)
     EXPECT_EQ(5.0f, out.quads[2].sx2 - out.quads[2].sx1);
 
     out.quads.clear();
-    font->DrawStringClipped("ABC", 0, 10, 100, 5, 0, 0); // y2 above y1
+    font->DrawStringClipped("ABC", 0, 10, 100, 5, 0, 0);  // y2 above y1
     for (const Quad& q : out.quads)
         EXPECT_LE(q.dy + (q.sy2 - q.sy1), 10.0f);
 }
@@ -128,8 +132,8 @@ TEST_F(FontRendering, CheckChars)
     EXPECT_TRUE(Opal::CheckChars(unloaded.get(), {0x416}, false));
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test
 
 namespace font_test {
 namespace {
@@ -149,8 +153,8 @@ TEST_F(FontRendering, DistanceFieldSetUp)
     ASSERT_EQ(1, g.shaderCount);
     KShaderProgram* program = font->GetShaderProgram();
     ASSERT_NE(nullptr, program);
-    EXPECT_FLOAT_EQ(0.12f, program->findUniform("dfSmoothing").value.f[0]);       // 0.24 / (4 × 0.5)
-    EXPECT_FLOAT_EQ(0.22f, program->findUniform("dfOutlineEdgeCenter").value.f[0]); // 0.5 − min(0.3, 0.28)
+    EXPECT_FLOAT_EQ(0.12f, program->findUniform("dfSmoothing").value.f[0]);          // 0.24 / (4 × 0.5)
+    EXPECT_FLOAT_EQ(0.22f, program->findUniform("dfOutlineEdgeCenter").value.f[0]);  // 0.5 − min(0.3, 0.28)
     EXPECT_FLOAT_EQ(3.0f, program->findUniform("dfCustom").value.f[0]);
     EXPECT_FALSE(program->findUniform("dfShadowBlur").set) << "no shadow";
     font->EndDraw(g);
@@ -164,5 +168,5 @@ TEST_F(FontRendering, DistanceFieldSetUp)
     EXPECT_EQ(0, g.shaderCount);
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

@@ -17,8 +17,8 @@ struct Doc {
 Doc Parse(const std::string& xml)
 {
     Doc d;
-    d.doc.reset(Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(),
-                                        Opal::DOMDOC_XML));
+    d.doc.reset(
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
     if (d.doc)
         d.node = d.doc->GetRoot().ChildrenBegin();
     return d;
@@ -54,8 +54,9 @@ TEST(FontStateParse, SizeFromHeightAndExplicitSize)
 
 TEST(FontStateParse, AttributesAndEffects)
 {
-    FontState s = ParseFont("<Font export='Big' variant='v' descent='-7' kerning='1.5' smooth='false' "
-                            "path='a.xml' shadow_inner='true'/>");
+    FontState s = ParseFont(
+        "<Font export='Big' variant='v' descent='-7' kerning='1.5' smooth='false' "
+        "path='a.xml' shadow_inner='true'/>");
     EXPECT_EQ("Big", s.exportName);
     EXPECT_EQ("v", s.variant);
     EXPECT_EQ(7, s.descent);
@@ -93,9 +94,10 @@ TEST(FontStateParse, ParseAttributesChangesEffectsOnlyWhenOn)
 
 TEST(FontStateParse, GlyphTableTruncatesAndKeepsOrder)
 {
-    FontState s = ParseFont("<Font height='18'><fonttable><char code='65' sx1='10.9' sy1='-3.7' sx2='20' "
-                            "sy2='30' advance='11.99' x_offset='-1.5' y_offset='2.5' graphic_id='2'/>"
-                            "<CHAR code='66'/><other code='9'/></fonttable></Font>");
+    FontState s = ParseFont(
+        "<Font height='18'><fonttable><char code='65' sx1='10.9' sy1='-3.7' sx2='20' "
+        "sy2='30' advance='11.99' x_offset='-1.5' y_offset='2.5' graphic_id='2'/>"
+        "<CHAR code='66'/><other code='9'/></fonttable></Font>");
     ASSERT_EQ(2u, s.glyphs.size());
     const Opal::FontGlyph& g = s.glyphs[0];
     EXPECT_EQ(65u, g.code);
@@ -122,9 +124,10 @@ class FontPlanes : public FontTest {};
 
 TEST_F(FontPlanes, PageNumbersOutsideZeroToSevenAreSkipped)
 {
-    FontState s = ParseFont("<Font><imageplanes><Plane id='8' path='p8'/><Plane id='-1' path='pm'/>"
-                            "<Plane path='p0'/><plane id='3' path='p3'/><Plane id='2'/>"
-                            "<Plane ID='5' path='p5'/></imageplanes></Font>");
+    FontState s = ParseFont(
+        "<Font><imageplanes><Plane id='8' path='p8'/><Plane id='-1' path='pm'/>"
+        "<Plane path='p0'/><plane id='3' path='p3'/><Plane id='2'/>"
+        "<Plane ID='5' path='p5'/></imageplanes></Font>");
     ASSERT_EQ(3u, s.planes.size());
     EXPECT_EQ(0, s.planes[0].id);
     EXPECT_EQ("p0", s.planes[0].path);
@@ -164,5 +167,5 @@ TEST_F(FontPlanes, SysfontPicksFirstExistingPlainName)
     EXPECT_NE(std::string::npos, log().find("sysfont name '../../etc/passwd' refused"));
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

@@ -27,8 +27,7 @@ inline const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class ImageSource : public Opal::SharedImageSource {
 public:
     explicit ImageSource(KRenderSystem* device) : m_device(device) {}
-    Opal::SharedItem<Opal::Image> LoadSharedImage(const KString& path, const KString&, int, bool* created,
-                                                  int) override
+    Opal::SharedItem<Opal::Image> LoadSharedImage(const KString& path, const KString&, int, bool* created, int) override
     {
         if (created != nullptr)
             *created = true;
@@ -185,4 +184,4 @@ protected:
     float savedOffset = 0.0f;
 };
 
-} // namespace font_test
+}  // namespace font_test

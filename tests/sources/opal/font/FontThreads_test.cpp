@@ -46,5 +46,5 @@ TEST_F(FontThreads, LoadersAndPurgesShareTheManager)
     EXPECT_EQ(0u, manager->GetFontCount());
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

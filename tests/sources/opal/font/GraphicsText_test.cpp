@@ -88,7 +88,7 @@ public:
         KGraphic* picture = f.GetPagePicture(page);
         colours.push_back(picture != nullptr ? picture->m_color[1] : -1.0f);
     }
-    std::vector<float> colours; // green component
+    std::vector<float> colours;  // green component
 };
 
 TEST_F(GraphicsText, ColouredRunsMultiplyTheBaseColour)
@@ -117,5 +117,5 @@ TEST(GraphicsTextModes, FontDrawModeTable)
         EXPECT_EQ(expected[k], Opal::FontDrawMode(modes[k])) << modes[k];
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

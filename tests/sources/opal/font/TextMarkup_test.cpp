@@ -95,7 +95,7 @@ TEST_F(TextMarkupCacheTest, PurgeAfterTwoSecondsOnAHit)
 {
     cache.GetLine("old");
     cache.GetLine("fresh");
-    cache.GetLine("fresh"); // a hit: the first purge, nothing to drop
+    cache.GetLine("fresh");  // a hit: the first purge, nothing to drop
     now += 2000;
     cache.GetLine("fresh");
     EXPECT_EQ(2u, cache.GetLineCount()) << "2000 ms are not more than 2000";
@@ -106,7 +106,7 @@ TEST_F(TextMarkupCacheTest, PurgeAfterTwoSecondsOnAHit)
     EXPECT_EQ(2u, cache.GetLineCount()) << "'old' unused for 2001 ms";
     now += 2500;
     cache.GetLine("new");
-    now -= 3000; // the clock went back: the next hit purges and keeps everything
+    now -= 3000;  // the clock went back: the next hit purges and keeps everything
     cache.GetLine("new");
     EXPECT_EQ(3u, cache.GetLineCount());
 }
@@ -129,5 +129,5 @@ TEST_F(TextMarkupCacheTest, WrapTextBreaksLongWordsInside)
     EXPECT_EQ("[abcd][efg][hi][][x]", joined);
 }
 
-} // namespace
-} // namespace font_test
+}  // namespace
+}  // namespace font_test

@@ -22,7 +22,10 @@ class OneImageLibrary : public Opal::ImageLibrary {
 public:
     explicit OneImageLibrary(Opal::Image* image) : image(image) {}
     KString ResolvePath(const KString& path) override { return path; }
-    Opal::SharedItem<Opal::Image> GetImage(const KString&) override { return Opal::SharedItem<Opal::Image>(image, false); }
+    Opal::SharedItem<Opal::Image> GetImage(const KString&) override
+    {
+        return Opal::SharedItem<Opal::Image>(image, false);
+    }
     Opal::Image* image;
 };
 
@@ -35,7 +38,7 @@ std::set<float> Distinct(const mockrender::MockDraw& draw, bool xs)
     return values;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ImageDrawTest, CentredImageOfOddSize)
 {
@@ -119,14 +122,13 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
          [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetColor(Opal::Color(1.0f, 0.0f, 0.0f, 1.0f)); }, 1},
         {"transform change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushTransform(Opal::Transform(1, 0)); },
          2},
-        {"clip change below 0.01",
-         [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetClipRect(0.001f, 0, -1, -1); }, 1},
+        {"clip change below 0.01", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetClipRect(0.001f, 0, -1, -1); },
+         1},
         {"clip change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetClipRect(0, 0, 100, 100); }, 2},
         {"blend change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetDrawMode(1); }, 2},
         {"filter change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetLinearFilter(false); }, 2},
         {"other image", [](Graphics&, Opal::Image*& second, Opal::Image* o) { second = o; }, 2},
-        {"shader change",
-         [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushShader(nullptr); }, 2},
+        {"shader change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushShader(nullptr); }, 2},
     };
     for (const Case& c : cases) {
         device.draws.clear();
@@ -156,20 +158,20 @@ TEST_F(ImageDrawTest, NestedBatchesFlushAtTheOutermostEnd)
     g.EndBatch();
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].primitiveCount, 4);
-    g.EndBatch(); // at depth 0: nothing
+    g.EndBatch();  // at depth 0: nothing
     EXPECT_EQ(g.GetBatchDepth(), 0);
 }
 
 TEST_F(ImageDrawTest, SplicedPicturesNeverJoin)
 {
-    Opal::ImageBase* big = MakeImage(3000, 4); // wider than the 2048 texture limit
+    Opal::ImageBase* big = MakeImage(3000, 4);  // wider than the 2048 texture limit
     ASSERT_TRUE(big->GetKGraphic()->isSpliced());
     Graphics g(true);
     g.BeginBatch();
     g.DrawImage(big, 0, 0);
     EXPECT_FALSE(g.HasBatchRun());
     const std::size_t afterFirst = device.draws.size();
-    EXPECT_GE(afterFirst, 2u); // drawn at once, piece by piece
+    EXPECT_GE(afterFirst, 2u);  // drawn at once, piece by piece
     g.DrawImage(big, 0, 10);
     EXPECT_EQ(device.draws.size(), afterFirst * 2);
     g.EndBatch();
@@ -209,7 +211,7 @@ TEST_F(ImageDrawTest, NineSliceSplitsByTheCentreRectangle)
 TEST_F(ImageDrawTest, TiledBoxCountsItsPieces)
 {
     Opal::ImageBase* image = MakeImage(30, 30);
-    image->SetWrapMode(1); // keeps every piece as computed
+    image->SetWrapMode(1);  // keeps every piece as computed
     Graphics g(true);
     g.BeginBatch();
     g.DrawImageBoxTiled(image, RectF(0, 0, 30, 30), RectF(0, 0, 100, 40));
@@ -267,9 +269,9 @@ TEST_F(ImageDrawTest, AtlasFramesDrawFromTheirPlaceInTheAtlas)
     struct Case {
         bool rotated;
         float retina;
-        float width, height;           // on screen
-        float u0, v0, u1, v1;          // texels
-        float firstU, firstV;          // texel of the top-left corner
+        float width, height;   // on screen
+        float u0, v0, u1, v1;  // texels
+        float firstU, firstV;  // texel of the top-left corner
     } cases[] = {
         {false, 1.0f, 64, 32, 10, 20, 74, 52, 10, 20},
         {false, 2.0f, 32, 16, 10, 20, 74, 52, 10, 20},
@@ -295,7 +297,7 @@ TEST_F(ImageDrawTest, AtlasFramesDrawFromTheirPlaceInTheAtlas)
         EXPECT_NEAR(b.v0, c.v0, 1e-3);
         EXPECT_NEAR(b.u1, c.u1, 1e-3);
         EXPECT_NEAR(b.v1, c.v1, 1e-3);
-        const KBatchVertex& first = device.draws[0].vertices[0]; // the top-left corner
+        const KBatchVertex& first = device.draws[0].vertices[0];  // the top-left corner
         EXPECT_EQ(first.x, 0.0f);
         EXPECT_EQ(first.y, 0.0f);
         EXPECT_NEAR(first.u * 128, c.firstU, 1e-3);
@@ -321,8 +323,8 @@ TEST_F(ImageDrawTest, ZeroClipSuppressesImageDraws)
 
 TEST_F(ImageDrawTest, FrameRecordedThroughTheRecorderReachesTheBackEnd)
 {
-    device.cleanup(); // the vertex cache is process-wide: the recorder's back end sets it up anew
-    auto* backEnd = new mockrender::MockRenderSystem; // owned by the recorder
+    device.cleanup();  // the vertex cache is process-wide: the recorder's back end sets it up anew
+    auto* backEnd = new mockrender::MockRenderSystem;  // owned by the recorder
     KDeferredRenderer recorder(backEnd);
     recorder.fields().backBufferWidth = 1024;
     recorder.fields().backBufferHeight = 768;

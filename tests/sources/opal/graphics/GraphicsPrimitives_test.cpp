@@ -43,7 +43,7 @@ public:
     std::vector<std::string> calls;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PrimitiveTest, FillRectAddsThePixelCentreOffset)
 {
@@ -124,7 +124,7 @@ TEST_F(PrimitiveTest, LinesRectsPolygonsAndTriangles)
     EXPECT_EQ(device.draws[1].vertices[0].b, 1.0f);
     Opal::Polygon line;
     line.points = {{0, 0}, {10, 0}};
-    g.FillPolygon(line); // cannot be triangulated
+    g.FillPolygon(line);  // cannot be triangulated
     EXPECT_EQ(device.draws.size(), 2u);
 
     const ImageVertex triangle[3] = {{0, 0, 0, 0, 0x80FF0000}, {5, 0, 0, 0, 0xFF00FF00}, {0, 5, 0, 0, 0xFF0000FF}};
@@ -187,7 +187,7 @@ TEST_F(PrimitiveTest, ShaderStack)
     g.PushShader(a.get());
     g.PushShader(b.get());
     g.SetShader(c.get());
-    EXPECT_TRUE(a->isActive()); // left active in the render system
+    EXPECT_TRUE(a->isActive());  // left active in the render system
     EXPECT_TRUE(b->isActive());
     EXPECT_TRUE(c->isActive());
     EXPECT_EQ(g.shaderCount, 1);
@@ -196,7 +196,7 @@ TEST_F(PrimitiveTest, ShaderStack)
     g.EndShader(c.get());
     EXPECT_FALSE(c->isActive());
     b->setActive(true);
-    g.EndShader(b.get()); // empty stack: the given program is switched off
+    g.EndShader(b.get());  // empty stack: the given program is switched off
     EXPECT_FALSE(b->isActive());
     g.PushShader(nullptr);
     EXPECT_EQ(g.shaderCount, 0);
@@ -221,7 +221,7 @@ TEST_F(PrimitiveTest, ColorMatrixProgramIsPushedOnce)
     ASSERT_EQ(uniforms.count("kColorMatrix"), 1u);
     EXPECT_TRUE(uniforms.at("kColorMatrix").set);
     app.colorMatrixProgram = nullptr;
-    g.PushColorMatrix(first); // no program: nothing
+    g.PushColorMatrix(first);  // no program: nothing
     EXPECT_EQ(g.shaderCount, 1);
 }
 

@@ -33,7 +33,6 @@ public:
     Opal::Matrix4 lastMatrix[4];
 };
 
-
 // Screen-space bounds and texel bounds of one recorded draw.
 struct DrawBounds {
     float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
@@ -96,4 +95,4 @@ protected:
     std::vector<std::unique_ptr<Opal::ImageBase>> images;
 };
 
-} // namespace graphics_test
+}  // namespace graphics_test

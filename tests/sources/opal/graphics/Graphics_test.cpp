@@ -12,7 +12,7 @@ using Opal::RectF;
 
 namespace {
 class ContextTest : public GraphicsTest {};
-} // namespace
+}  // namespace
 
 TEST_F(ContextTest, NewContextDefaults)
 {
@@ -39,12 +39,9 @@ TEST_F(ContextTest, ClipIntersection)
         RectF given;
         RectF result;
     } steps[] = {
-        {{0, 0, 100, 100}, {0, 0, 100, 100}},
-        {{50, 50, 100, 100}, {50, 50, 50, 50}},
-        {{0, 0, -5, 10}, {50, 50, 50, 50}},
-        {{0, 0, 10, NAN}, {50, 50, 50, 50}},
-        {{200, 200, 10, 10}, {0, 0, 0, 0}},
-        {{0, 0, 10, 10}, {0, 0, 0, 0}},
+        {{0, 0, 100, 100}, {0, 0, 100, 100}}, {{50, 50, 100, 100}, {50, 50, 50, 50}},
+        {{0, 0, -5, 10}, {50, 50, 50, 50}},   {{0, 0, 10, NAN}, {50, 50, 50, 50}},
+        {{200, 200, 10, 10}, {0, 0, 0, 0}},   {{0, 0, 10, 10}, {0, 0, 0, 0}},
     };
     Graphics g(true);
     for (const Step& s : steps) {
@@ -105,7 +102,7 @@ TEST_F(ContextTest, TransformsStackOnTheBase)
     g.SetTransform(t);
     EXPECT_EQ(g.transformCount, 1);
     const Opal::Vector3 p = g.GetTransform().TransformPoint(Opal::Vector3(1.0f, 1.0f, 0.0f));
-    EXPECT_EQ(p.x, 12.0f); // scaled first, then moved by the base
+    EXPECT_EQ(p.x, 12.0f);  // scaled first, then moved by the base
     g.PushTransform(Opal::Transform(1.0f, 0.0f));
     EXPECT_EQ(g.transformCount, 2);
     g.PopTransform();
@@ -134,7 +131,7 @@ TEST_F(ContextTest, PushAndPopState)
     // Stages 1 to 3 were re-bound (unbound here).
     EXPECT_GE(device.count("applyTextureCommand 127 2"), 1);
     EXPECT_GE(device.count("applyTextureCommand 127 3"), 1);
-    g.PopState(); // empty: nothing changes
+    g.PopState();  // empty: nothing changes
     EXPECT_TRUE(g.color == Opal::Color(1.0f, 0.0f, 0.0f, 1.0f));
 
     g.PushState();
@@ -159,7 +156,7 @@ TEST_F(ContextTest, CopiesShareBatcherAndPicture)
         EXPECT_EQ(copy.GetSavedStateCount(), 0);
         EXPECT_TRUE(copy.color == g.color);
     }
-    EXPECT_NE(g.GetOwnPicture(), nullptr); // still alive after the copy went
+    EXPECT_NE(g.GetOwnPicture(), nullptr);  // still alive after the copy went
     EXPECT_EQ(device.graphicsAlive, 1);
 }
 

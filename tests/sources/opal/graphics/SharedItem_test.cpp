@@ -17,7 +17,7 @@ struct Counted {
     std::atomic<int>* deaths;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SharedItemTest, LastReleaseDeletesAndRaisesThePurgeFlag)
 {
@@ -48,7 +48,7 @@ TEST(SharedItemTest, RepositoryOwnedInfoOutlivesItsUses)
     }
     EXPECT_EQ(info->GetUseCount(), 0);
     EXPECT_EQ(deaths.load(), 0);
-    delete info; // the repository's purge
+    delete info;  // the repository's purge
     EXPECT_EQ(deaths.load(), 1);
 }
 
@@ -64,7 +64,9 @@ TEST(SharedItemTest, DirectObjectsAreOwnedByTheirFirstItemOnly)
     }
     EXPECT_EQ(deaths.load(), 1);
     Counted stack(&deaths);
-    { SharedItem<Counted> borrowed(&stack, false); }
+    {
+        SharedItem<Counted> borrowed(&stack, false);
+    }
     EXPECT_EQ(deaths.load(), 1);
 }
 

@@ -23,7 +23,7 @@ protected:
     mockrender::MockRenderSystem device;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ImageBaseTest, SizesAndCelsFollowTheRetinaScale)
 {
@@ -38,10 +38,10 @@ TEST_F(ImageBaseTest, SizesAndCelsFollowTheRetinaScale)
     EXPECT_EQ(image.GetCelWidth(), 33);
     EXPECT_EQ(image.GetCelHeight(), 25);
     EXPECT_EQ(image.GetCelRect(4), RectD(33, 25, 33, 25));
-    EXPECT_EQ(image.GetCelRect(7), RectD(33, 0, 33, 25)); // 7 mod 6 = cel 1
+    EXPECT_EQ(image.GetCelRect(7), RectD(33, 0, 33, 25));  // 7 mod 6 = cel 1
     EXPECT_EQ(image.GetCelRect(5, 3), RectD(66, 25, 33, 25));
     image.SetCelCount(0);
-    EXPECT_EQ(image.GetCelRect(3), RectD(0, 0, 33, 25)); // a count below 1 counts as 1
+    EXPECT_EQ(image.GetCelRect(3), RectD(0, 0, 33, 25));  // a count below 1 counts as 1
 }
 
 TEST_F(ImageBaseTest, RetinaScaleOfZeroOrLessCountsAsOne)
@@ -49,7 +49,7 @@ TEST_F(ImageBaseTest, RetinaScaleOfZeroOrLessCountsAsOne)
     for (float scale : {0.0f, -2.0f}) {
         ImageBase image(nullptr);
         image.SetBits(Filled(64, 32, 0xFFFFFFFF), 64, 32);
-        image.retinaScale = scale; // as a description can leave it
+        image.retinaScale = scale;  // as a description can leave it
         EXPECT_EQ(image.GetWidth(), 64) << scale;
         EXPECT_EQ(image.GetHeight(), 32) << scale;
     }
@@ -145,8 +145,8 @@ TEST_F(ImageBaseTest, PixelHitMaskFollowsTheThreshold)
     ImageBase solid(nullptr);
     ASSERT_TRUE(solid.Load("solid", false, 151));
     ASSERT_FALSE(solid.HasAlpha());
-    EXPECT_FALSE(solid.PixelHitTest(0, 0)); // (100 + 150 + 200) / 3 = 150
-    EXPECT_TRUE(solid.PixelHitTest(1, 0));  // 453 / 3 = 151
+    EXPECT_FALSE(solid.PixelHitTest(0, 0));  // (100 + 150 + 200) / 3 = 150
+    EXPECT_TRUE(solid.PixelHitTest(1, 0));   // 453 / 3 = 151
     ASSERT_TRUE(solid.Load("solid", false, 150));
     EXPECT_TRUE(solid.PixelHitTest(0, 0));
 
@@ -176,14 +176,14 @@ TEST_F(ImageBaseTest, AlphaOnlyImageIsWhiteWithTheAlphaFromRed)
 TEST_F(ImageBaseTest, CompanionAndNamedAlphaFiles)
 {
     WriteImage(Game("art/tile.jpg"), 2, 2, std::vector<uint32_t>(4, Rgba(10, 20, 30, 255)), false);
-    WriteImage(Game("art/tile_.png"), 2, 2, {Rgba(0, 0, 0, 255), Rgba(7, 0, 0, 255), Rgba(255, 0, 0, 255),
-                                             Rgba(255, 0, 0, 255)});
+    WriteImage(Game("art/tile_.png"), 2, 2,
+               {Rgba(0, 0, 0, 255), Rgba(7, 0, 0, 255), Rgba(255, 0, 0, 255), Rgba(255, 0, 0, 255)});
     WriteImage(Game("art/big.png"), 3, 3, std::vector<uint32_t>(9, Rgba(0, 0, 0, 255)));
     {
         ImageBase image(nullptr);
         ASSERT_TRUE(image.Load("art/tile", true, 1));
         EXPECT_TRUE(image.HasAlpha());
-        EXPECT_TRUE(image.PixelHitTest(1, 0)); // alpha 7 from the companion's red
+        EXPECT_TRUE(image.PixelHitTest(1, 0));  // alpha 7 from the companion's red
         EXPECT_FALSE(image.PixelHitTest(0, 0));
     }
     {
@@ -233,11 +233,9 @@ TEST_F(ImageBaseTest, LoadTimeProcessing)
         const char* scaleY;
         int width, height;
     } cases[] = {
-        {"50%", "", 32, 2},
-        {"16px", "200%", 16, 4},
-        {"0.25", "1", 16, 2},
-        {"-50%", "", 64, 2}, // an empty result is not rescaled
-        {"100000", "", 64, 2}, // nor an oversized one
+        {"50%", "", 32, 2},    {"16px", "200%", 16, 4},
+        {"0.25", "1", 16, 2},  {"-50%", "", 64, 2},  // an empty result is not rescaled
+        {"100000", "", 64, 2},                       // nor an oversized one
         {"junk", "", 64, 2},
     };
     for (const Case& c : cases) {
@@ -260,7 +258,7 @@ TEST_F(ImageBaseTest, LoadTimeProcessing)
 TEST_F(ImageBaseTest, AutoGeometryTracesPolygons)
 {
     std::vector<uint32_t> ring(25, Rgba(255, 255, 255, 255));
-    ring[12] = 0; // a transparent hole in the middle
+    ring[12] = 0;  // a transparent hole in the middle
     WriteImage(Game("ring.png"), 5, 5, ring);
     struct Case {
         const char* text;
@@ -303,7 +301,7 @@ TEST_F(ImageBaseTest, PictureIsMadeOnFirstUseAndRetriedAfterAFailure)
     EXPECT_FALSE(image.HasPendingPixels());
     EXPECT_EQ(picture->m_wrapMode, 1);
     EXPECT_TRUE(picture->m_filter);
-    EXPECT_TRUE(image.HasValidTexture() == false); // a picture that is no render target
+    EXPECT_TRUE(image.HasValidTexture() == false);  // a picture that is no render target
 }
 
 TEST_F(ImageBaseTest, TwoThreadsMakeTheLazyPictureOnce)

@@ -35,7 +35,7 @@ public:
     Opal::SharedItem<Opal::Image> GetImage(const KString&) override { return {}; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DescriptionTest, CelGridAndTotals)
 {
@@ -109,10 +109,10 @@ TEST_F(DescriptionTest, GeometryText)
     Read(image, "export='hero' geometry='{0,0 10,0 10,10}{ 1 2 3 4 5 }{}{20;20;30;20;30;30;20;20}'");
     const std::vector<Opal::Polygon>& polygons = image.GetGeometry();
     ASSERT_EQ(polygons.size(), 2u);
-    EXPECT_EQ(polygons[0].points.size(), 4u); // (0, 0) appended
+    EXPECT_EQ(polygons[0].points.size(), 4u);  // (0, 0) appended
     EXPECT_EQ(polygons[0].points.back(), Opal::Vector2(0, 0));
     EXPECT_EQ(polygons[0].bounds, Opal::RectF(0, 0, 10, 10));
-    EXPECT_EQ(polygons[1].points.size(), 4u); // already closed
+    EXPECT_EQ(polygons[1].points.size(), 4u);  // already closed
     EXPECT_NE(log().find("WARNING: Malformed polygon for image hero"), std::string::npos);
     EXPECT_EQ(image.GeometryHitTest(9.0f, 1.0f), 0);
     EXPECT_EQ(image.GeometryHitTest(25.0f, 22.0f), 1);
@@ -181,8 +181,9 @@ TEST_F(DescriptionTest, LoadProcessingKeys)
         EXPECT_TRUE(image.colorize == c.colour) << c.attributes;
     }
     ImageBase image(nullptr);
-    Read(image, "noalpha='false' splice='false' mirror_x='true' hue='30' scale='50%' auto_geometry='complex_poly' "
-                "bitmask='true'");
+    Read(image,
+         "noalpha='false' splice='false' mirror_x='true' hue='30' scale='50%' auto_geometry='complex_poly' "
+         "bitmask='true'");
     EXPECT_FALSE(image.companionAlpha);
     EXPECT_FALSE(image.GetSplice());
     EXPECT_TRUE(image.mirrorX);
@@ -196,11 +197,12 @@ TEST_F(DescriptionTest, LoadProcessingKeys)
 TEST_F(DescriptionTest, WrittenDescriptionsReadBack)
 {
     ImageBase image(nullptr);
-    Read(image, "path='gfx/hero.png' export='hero' variant='hd' retina_scale='2' rows='2' cols='3' total='5' "
-                "noblend='true' perpixelhit_threshold='9' anim='loop' framedelay='20' begindelay='50' "
-                "framemap='0,2,4' geometry='{0,0 4,0 4,4}' alphaimage='gfx/hero_a.png' noalpha='false' "
-                "splice='false' wrapmode='mirror' colorize='10,20,30,40' mirror_y='true' hue='7' scale_x='50%' "
-                "auto_geometry='bounding_poly' bitmask='true'");
+    Read(image,
+         "path='gfx/hero.png' export='hero' variant='hd' retina_scale='2' rows='2' cols='3' total='5' "
+         "noblend='true' perpixelhit_threshold='9' anim='loop' framedelay='20' begindelay='50' "
+         "framemap='0,2,4' geometry='{0,0 4,0 4,4}' alphaimage='gfx/hero_a.png' noalpha='false' "
+         "splice='false' wrapmode='mirror' colorize='10,20,30,40' mirror_y='true' hue='7' scale_x='50%' "
+         "auto_geometry='bounding_poly' bitmask='true'");
     const std::string xml = WriteXml(image);
     EXPECT_EQ(xml.find("<Image "), 0u) << xml;
     EXPECT_NE(xml.find("noalpha=\"0\""), std::string::npos) << xml;
@@ -257,7 +259,7 @@ TEST_F(DescriptionTest, ExtremeValuesStayBounded)
     Read(image, "rows='100000' cols='100000' anim='pingpong' framedelay='2000000000'");
     EXPECT_EQ(image.GetCelCount(), INT32_MAX);
     const AnimInfo info = image.GetAnimInfo();
-    EXPECT_LE(info.frameCount, 2 << 16); // a ping-pong map of at most 65536 frames
+    EXPECT_LE(info.frameCount, 2 << 16);  // a ping-pong map of at most 65536 frames
     EXPECT_LE(info.frameMap.size(), std::size_t{2} << 16);
     EXPECT_EQ(info.totalDuration, INT32_MAX);
     EXPECT_GE(image.GetAnimCel(123456789), 0);

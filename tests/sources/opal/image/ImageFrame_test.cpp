@@ -64,7 +64,7 @@ protected:
     OneImageLibrary library{&atlas};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FrameTest, SizesFollowRotationAndRetinaScale)
 {
@@ -75,7 +75,7 @@ TEST_F(FrameTest, SizesFollowRotationAndRetinaScale)
         {"source_rect='10, 20, 64, 32' retina_scale='2'", 32, 16},
         {"source_rect='10, 20, 64, 32' retina_scale='2' rotated='true'", 16, 32},
         {"source_rect='10;20;64;32'", 64, 32},
-        {"source_rect='10 20 64 32' retina_scale='0'", 64, 32}, // 0 counts as 1
+        {"source_rect='10 20 64 32' retina_scale='0'", 64, 32},  // 0 counts as 1
     };
     for (const Case& c : cases) {
         ImageFrame frame(&library);
@@ -90,7 +90,7 @@ TEST_F(FrameTest, SizesFollowRotationAndRetinaScale)
     EXPECT_EQ(frame.sourceRect, Opal::RectD(5, 6, 0, 0));
     EXPECT_EQ(frame.path, "");
     frame.SetRetinaScale(-3.0f);
-    EXPECT_EQ(frame.GetRetinaScale(), -3.0f); // stored as given
+    EXPECT_EQ(frame.GetRetinaScale(), -3.0f);  // stored as given
     frame.sourceRect = Opal::RectD(0, 0, 30, 30);
     EXPECT_EQ(frame.GetWidth(), 30);
 }
@@ -117,7 +117,7 @@ TEST_F(FrameTest, HitTestsGoToTheAtlasAtTheFramesPlace)
     ImageFrame frame(&library);
     Read(frame, "image='atlas' source_rect='100, 200, 40, 20' retina_scale='2'");
     EXPECT_TRUE(frame.PixelHitTest(3, 4));
-    EXPECT_FALSE(frame.PixelHitTest(20, 0)); // 40 source pixels: outside
+    EXPECT_FALSE(frame.PixelHitTest(20, 0));  // 40 source pixels: outside
     EXPECT_EQ(frame.GeometryHitTest(1.5f, 2.0f), 3);
     EXPECT_EQ(frame.GeometryHitTest(-0.5f, 2.0f), -1);
     ASSERT_EQ(atlas.pixelAsked.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(FrameTest, RenderTextureLifecycle)
     EXPECT_FALSE(none.EndRenderToTarget());
     EXPECT_TRUE(none.IsContentLost());
 
-    mockrender::MockRenderSystem noTargets; // capabilities never set up
+    mockrender::MockRenderSystem noTargets;  // capabilities never set up
     RenderTexture failing(&noTargets);
     EXPECT_FALSE(failing.Create(40, 8));
     EXPECT_EQ(failing.GetWidth(), 0);

@@ -16,7 +16,10 @@
 
 namespace image_test {
 
-inline uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+inline uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
 
 inline KPixelArray Pixels(const std::vector<uint32_t>& values)
 {
@@ -33,8 +36,7 @@ inline KPixelArray Filled(int w, int h, uint32_t value)
 }
 
 // Encodes pixels in the format of the name's extension and writes the file.
-inline void WriteImage(const std::string& path, int w, int h, const std::vector<uint32_t>& values,
-                       bool hasAlpha = true)
+inline void WriteImage(const std::string& path, int w, int h, const std::vector<uint32_t>& values, bool hasAlpha = true)
 {
     KImageBuffer buffer;
     buffer.Set(w, h, hasAlpha, Pixels(values));
@@ -73,4 +75,4 @@ std::string WriteXml(T& object, int kind = Opal::DOMDOC_XML)
     return data ? std::string(data, static_cast<std::size_t>(buffer.GetDataSize())) : std::string();
 }
 
-} // namespace image_test
+}  // namespace image_test

@@ -63,7 +63,7 @@ float Corner(float x, float y, void* context)
     return (kind >> bit) & 1 ? 1.0f : 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MarchingSquaresTest, EveryCellCaseEmitsItsSegments)
 {
@@ -171,11 +171,7 @@ TEST(OutlineTracerTest, AlphaAtTheThresholdIsOutside)
         std::size_t outlines;
     };
     const Case cases[] = {
-        {128, 128.0f / 255.0f, 0},
-        {129, 128.0f / 255.0f, 1},
-        {255, 1.0f, 0},
-        {0, 0.0f, 0},
-        {1, 0.0f, 1},
+        {128, 128.0f / 255.0f, 0}, {129, 128.0f / 255.0f, 1}, {255, 1.0f, 0}, {0, 0.0f, 0}, {1, 0.0f, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Opal::TraceAlphaOutlines(SolidAlpha(4, 4, c.alpha), c.threshold, 1.0f).size(), c.outlines)

@@ -19,48 +19,53 @@ using doctest_support::ScratchFolder;
 namespace {
 // Switches LC_NUMERIC to a locale whose decimal separator is ',' and back.
 class CommaLocale {
- public:
-  explicit CommaLocale(const std::string& folder) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    m_saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-      m_active = true;
-      return;
+public:
+    explicit CommaLocale(const std::string& folder)
+    {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        m_saved = old ? old : "C";
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+            m_active = true;
+            return;
+        }
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        setenv("LOCPATH", folder.c_str(), 1);
+        m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     }
-    std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return;
-    setenv("LOCPATH", folder.c_str(), 1);
-    m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  }
-  ~CommaLocale() {
-    std::setlocale(LC_NUMERIC, m_saved.c_str());
-    unsetenv("LOCPATH");
-  }
-  bool Active() const { return m_active; }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_saved.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool Active() const { return m_active; }
 
- private:
-  std::string m_saved;
-  bool m_active = false;
+private:
+    std::string m_saved;
+    bool m_active = false;
 };
 }  // namespace
 
-TEST(NumbersInAnyLocale, FloatsAreWrittenWithAPoint) {
-  ScratchFolder dir;
-  CommaLocale locale(dir.Path(""));
-  if (!locale.Active()) GTEST_SKIP() << "no German locale could be built (localedef or its sources missing)";
-  char probe[16];
-  std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
-  ASSERT_EQ(std::string("0,5"), probe);  // the locale really is active
+TEST(NumbersInAnyLocale, FloatsAreWrittenWithAPoint)
+{
+    ScratchFolder dir;
+    CommaLocale locale(dir.Path(""));
+    if (!locale.Active())
+        GTEST_SKIP() << "no German locale could be built (localedef or its sources missing)";
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
+    ASSERT_EQ(std::string("0,5"), probe);  // the locale really is active
 
-  for (int kind : {DOMDOC_XML, DOMDOC_XJSN}) {
-    std::unique_ptr<DOMWriter> w(CreateDOMWriter(kind));
-    w->StartElement("e");
-    w->WriteAttribute("f", 0.25f);
-    w->StopElement();
-    EXPECT_NE(std::string::npos, BufferBytes(w->GetBuffer()).find("0.250000")) << kind;
-  }
-  Properties p;
-  p.SetFloat("half", 0.5f);
-  ASSERT_TRUE(PropertiesWriter(&p).WritePropertiesFile(dir.Path("p.xml")));
-  EXPECT_NE(std::string::npos, dir.Read("p.xml").find(">0.500000<"));
+    for (int kind : {DOMDOC_XML, DOMDOC_XJSN}) {
+        std::unique_ptr<DOMWriter> w(CreateDOMWriter(kind));
+        w->StartElement("e");
+        w->WriteAttribute("f", 0.25f);
+        w->StopElement();
+        EXPECT_NE(std::string::npos, BufferBytes(w->GetBuffer()).find("0.250000")) << kind;
+    }
+    Properties p;
+    p.SetFloat("half", 0.5f);
+    ASSERT_TRUE(PropertiesWriter(&p).WritePropertiesFile(dir.Path("p.xml")));
+    EXPECT_NE(std::string::npos, dir.Read("p.xml").find(">0.500000<"));
 }

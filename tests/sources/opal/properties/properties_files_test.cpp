@@ -15,290 +15,306 @@ using doctest_support::ScratchFolder;
 namespace {
 
 // Reads a "Properties" document given as XML text.
-bool ReadXml(const std::string& xml, Properties& p) {
-  Buffer b = BufferOf(xml);
-  std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(b, DOMDOC_XML));
-  if (!doc) return false;
-  return PropertiesParser(&p).ParseDOM(doc->GetRoot().FindChild("Properties"));
+bool ReadXml(const std::string& xml, Properties& p)
+{
+    Buffer b = BufferOf(xml);
+    std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(b, DOMDOC_XML));
+    if (!doc)
+        return false;
+    return PropertiesParser(&p).ParseDOM(doc->GetRoot().FindChild("Properties"));
 }
 
-Properties Sample() {
-  Properties p;
-  p.SetInteger("Zeta", -3);
-  p.SetInteger("alpha", 42);
-  p.SetBoolean("on", true);
-  p.SetBoolean("off", false);
-  p.SetFloat("half", 0.5f);
-  p.SetString("text", "a < b & \"c\" 'd'");
-  p.SetString("utf", "\xC3\xA9t\xC3\xA9");
-  p.SetStringVector("names", {"a", "b<c"});
-  p.SetStringSet("tags", {"b", "A"});
-  return p;
+Properties Sample()
+{
+    Properties p;
+    p.SetInteger("Zeta", -3);
+    p.SetInteger("alpha", 42);
+    p.SetBoolean("on", true);
+    p.SetBoolean("off", false);
+    p.SetFloat("half", 0.5f);
+    p.SetString("text", "a < b & \"c\" 'd'");
+    p.SetString("utf", "\xC3\xA9t\xC3\xA9");
+    p.SetStringVector("names", {"a", "b<c"});
+    p.SetStringSet("tags", {"b", "A"});
+    return p;
 }
 
 }  // namespace
 
-TEST(PropertiesReading, DocumentEntries) {
-  ScratchFolder dir;
-  Properties p;
-  ASSERT_TRUE(ReadXml(
-      "<Properties>"
-      "<String id='s1' value='x'>y</String><String id='s2' value='x'/><String id='s3'/>"
-      "<String id='s4'><![CDATA[raw]]></String><String id='S1'>z</String>"
-      "<Integer id='i1'>7.9</Integer><Integer id='i2'>-7.9</Integer><integer id='i3' value='2*3'/>"
-      "<Float id='f'>1.5</Float>"
-      "<Boolean id='b1'>yes</Boolean><Boolean id='b2'>no</Boolean><Boolean id='b3'>0</Boolean>"
-      "<Boolean id='b4' value='true'/>"
-      "<Set id='set'>a, b;;c</Set><Set id='set2'>x</Set><Set id='SET2'>y z</Set>"
-      "<StringArray id='arr'><String>one</String><Other/><String>t&amp;wo</String></StringArray>"
-      "<Unknown id='u'/>"
-      "</Properties>",
-      p));
-  EXPECT_EQ("z", std::string(p.GetString("s1")));
-  EXPECT_EQ("x", std::string(p.GetString("s2")));
-  EXPECT_EQ(0u, p.Strings().count("s3"));
-  EXPECT_EQ(0u, p.Strings().count("s4"));
-  EXPECT_EQ(7, p.GetInteger("i1"));
-  EXPECT_EQ(-7, p.GetInteger("i2"));
-  EXPECT_EQ(6, p.GetInteger("i3"));
-  EXPECT_EQ(1.5f, p.GetFloat("f"));
-  EXPECT_TRUE(p.GetBoolean("b1", false));
-  EXPECT_FALSE(p.GetBoolean("b2", true));
-  EXPECT_FALSE(p.GetBoolean("b3", true));
-  EXPECT_TRUE(p.GetBoolean("b4", false));
-  EXPECT_EQ((Properties::StringSet{"a", "b", "c"}), p.GetStringSet("set"));
-  EXPECT_EQ((Properties::StringSet{"y", "z"}), p.GetStringSet("set2"));
-  EXPECT_EQ((Properties::StringList{"one", "t&wo"}), p.GetStringVector("arr"));
+TEST(PropertiesReading, DocumentEntries)
+{
+    ScratchFolder dir;
+    Properties p;
+    ASSERT_TRUE(
+        ReadXml("<Properties>"
+                "<String id='s1' value='x'>y</String><String id='s2' value='x'/><String id='s3'/>"
+                "<String id='s4'><![CDATA[raw]]></String><String id='S1'>z</String>"
+                "<Integer id='i1'>7.9</Integer><Integer id='i2'>-7.9</Integer><integer id='i3' value='2*3'/>"
+                "<Float id='f'>1.5</Float>"
+                "<Boolean id='b1'>yes</Boolean><Boolean id='b2'>no</Boolean><Boolean id='b3'>0</Boolean>"
+                "<Boolean id='b4' value='true'/>"
+                "<Set id='set'>a, b;;c</Set><Set id='set2'>x</Set><Set id='SET2'>y z</Set>"
+                "<StringArray id='arr'><String>one</String><Other/><String>t&amp;wo</String></StringArray>"
+                "<Unknown id='u'/>"
+                "</Properties>",
+                p));
+    EXPECT_EQ("z", std::string(p.GetString("s1")));
+    EXPECT_EQ("x", std::string(p.GetString("s2")));
+    EXPECT_EQ(0u, p.Strings().count("s3"));
+    EXPECT_EQ(0u, p.Strings().count("s4"));
+    EXPECT_EQ(7, p.GetInteger("i1"));
+    EXPECT_EQ(-7, p.GetInteger("i2"));
+    EXPECT_EQ(6, p.GetInteger("i3"));
+    EXPECT_EQ(1.5f, p.GetFloat("f"));
+    EXPECT_TRUE(p.GetBoolean("b1", false));
+    EXPECT_FALSE(p.GetBoolean("b2", true));
+    EXPECT_FALSE(p.GetBoolean("b3", true));
+    EXPECT_TRUE(p.GetBoolean("b4", false));
+    EXPECT_EQ((Properties::StringSet{"a", "b", "c"}), p.GetStringSet("set"));
+    EXPECT_EQ((Properties::StringSet{"y", "z"}), p.GetStringSet("set2"));
+    EXPECT_EQ((Properties::StringList{"one", "t&wo"}), p.GetStringVector("arr"));
 }
 
-TEST(PropertiesReading, DocumentFailures) {
-  ScratchFolder dir;
-  struct Case {
-    const char* xml;
-    const char* message;  // nullptr: true expected
-  } cases[] = {
-      {"<Properties/>", nullptr},
-      {"<Properties><String value='x'/></Properties>", "String Node Missing [id] attribute"},
-      {"<Properties><Boolean/></Properties>", "Boolean Node Missing [id] attribute"},
-      {"<Properties><Integer id='i'/></Properties>", "Integer Node Missing value: <Integer>value</Integer>"},
-      {"<Properties><Float id='f'/></Properties>", "Float Node Missing value: <Float>value</Float>"},
-      {"<Properties><Set/></Properties>", "String Node Missing [id] attribute"},
-  };
-  for (const Case& c : cases) {
-    Properties p;
-    EXPECT_EQ(c.message == nullptr, ReadXml(c.xml, p)) << c.xml;
-    if (c.message) {
-      EXPECT_NE(std::string::npos, dir.Log().find(std::string("Opal::PropertiesParser: ERROR: ") + c.message))
-          << c.message;
+TEST(PropertiesReading, DocumentFailures)
+{
+    ScratchFolder dir;
+    struct Case {
+        const char* xml;
+        const char* message;  // nullptr: true expected
+    } cases[] = {
+        {"<Properties/>", nullptr},
+        {"<Properties><String value='x'/></Properties>", "String Node Missing [id] attribute"},
+        {"<Properties><Boolean/></Properties>", "Boolean Node Missing [id] attribute"},
+        {"<Properties><Integer id='i'/></Properties>", "Integer Node Missing value: <Integer>value</Integer>"},
+        {"<Properties><Float id='f'/></Properties>", "Float Node Missing value: <Float>value</Float>"},
+        {"<Properties><Set/></Properties>", "String Node Missing [id] attribute"},
+    };
+    for (const Case& c : cases) {
+        Properties p;
+        EXPECT_EQ(c.message == nullptr, ReadXml(c.xml, p)) << c.xml;
+        if (c.message) {
+            EXPECT_NE(std::string::npos, dir.Log().find(std::string("Opal::PropertiesParser: ERROR: ") + c.message))
+                << c.message;
+        }
     }
-  }
 }
 
-TEST(PropertiesReading, FileForms) {
-  ScratchFolder dir;
-  dir.Write("settings.XML", "<Properties><Integer id='n'>1</Integer></Properties>");
-  dir.Write("other.xml", "<Settings><Integer id='n'>1</Integer></Settings>");
-  dir.Write("settings.json",
-            "{\"i\":3, \"f\":3.0, \"s\":\"3\", \"l\":[1,\"a\"], \"set\":{\"set\":[\"x\",\"X\"]}, \"n\":null}");
-  dir.Write("plain", std::string("skbp"));
-  dir.Write("bad.ubj", "{}");
-  Properties p;
-  PropertiesParser parser(&p);
-  EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("settings.XML")));
-  EXPECT_EQ(1, p.GetInteger("n"));
-  std::string before = dir.Log();
-  EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("other.xml")));
-  EXPECT_EQ(before, dir.Log());
-  EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("settings.json")));
-  EXPECT_EQ(3, p.GetInteger("i"));
-  EXPECT_EQ(3.0f, p.GetFloat("f"));
-  EXPECT_EQ("3", std::string(p.GetString("s")));
-  EXPECT_EQ((Properties::StringList{"a"}), p.GetStringVector("l"));
-  EXPECT_EQ((Properties::StringSet{"x"}), p.GetStringSet("set"));
-  EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("plain")));
-  EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("bad.ubj")));
-  EXPECT_NE(std::string::npos,
-            dir.Log().find("Opal::PropertiesParser: ERROR: Failed to Parse Binary Properties with Bad Header"));
-  EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("missing.xml")));
-  EXPECT_NE(std::string::npos, dir.Log().find("ERROR: PropertiesParser::ParsePropertiesFile Read Buffer Failed : "));
-}
-
-TEST(PropertiesReading, BinarySections) {
-  ScratchFolder dir;
-  auto le = [](int v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
-    return s;
-  };
-  auto name = [](const std::string& n) { return std::string{static_cast<char>(n.size()), 0} + n; };
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool ok;
-    int integers;  // integer entries read
-  } cases[] = {
-      {"magic only", "skbp", true, 0},
-      {"bad magic", "skbx", false, 0},
-      {"kind 9 skipped", "skbp" + le(9) + le(2) + le(1) + name("a") + le(5), true, 1},
-      {"cut short", "skbp" + le(2) + le(3) + name("a") + le(5) + name("b"), true, 2},
-      {"huge list count", "skbp" + le(4) + le(1) + name("l") + le(0x7FFFFFFF) + std::string("\x01\x00x", 3), true, 0},
-      {"huge section count", "skbp" + le(2) + le(0x7FFFFFFF) + name("a") + le(1), true, 1},
-  };
-  for (const Case& c : cases) {
+TEST(PropertiesReading, FileForms)
+{
+    ScratchFolder dir;
+    dir.Write("settings.XML", "<Properties><Integer id='n'>1</Integer></Properties>");
+    dir.Write("other.xml", "<Settings><Integer id='n'>1</Integer></Settings>");
+    dir.Write("settings.json",
+              "{\"i\":3, \"f\":3.0, \"s\":\"3\", \"l\":[1,\"a\"], \"set\":{\"set\":[\"x\",\"X\"]}, \"n\":null}");
+    dir.Write("plain", std::string("skbp"));
+    dir.Write("bad.ubj", "{}");
     Properties p;
-    Buffer b = BufferOf(c.bytes);
-    EXPECT_EQ(c.ok, PropertiesParser(&p).ParseBinary(&b)) << c.what;
-    EXPECT_EQ(static_cast<size_t>(c.integers), p.Integers().size()) << c.what;
-  }
-  Properties p;
-  Buffer b = BufferOf("skbp" + le(4) + le(1) + name("l") + le(0x7FFFFFFF) + std::string("\x01\x00x", 3));
-  PropertiesParser(&p).ParseBinary(&b);
-  EXPECT_EQ((Properties::StringList{"x"}), p.GetStringVector("l"));
-  EXPECT_FALSE(PropertiesParser(&p).ParseBinary(nullptr));
-  EXPECT_NE(std::string::npos, dir.Log().find("Attempting to Parse Properties Buffer with NULL pointer"));
+    PropertiesParser parser(&p);
+    EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("settings.XML")));
+    EXPECT_EQ(1, p.GetInteger("n"));
+    std::string before = dir.Log();
+    EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("other.xml")));
+    EXPECT_EQ(before, dir.Log());
+    EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("settings.json")));
+    EXPECT_EQ(3, p.GetInteger("i"));
+    EXPECT_EQ(3.0f, p.GetFloat("f"));
+    EXPECT_EQ("3", std::string(p.GetString("s")));
+    EXPECT_EQ((Properties::StringList{"a"}), p.GetStringVector("l"));
+    EXPECT_EQ((Properties::StringSet{"x"}), p.GetStringSet("set"));
+    EXPECT_TRUE(parser.ParsePropertiesFile(dir.Path("plain")));
+    EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("bad.ubj")));
+    EXPECT_NE(std::string::npos,
+              dir.Log().find("Opal::PropertiesParser: ERROR: Failed to Parse Binary Properties with Bad Header"));
+    EXPECT_FALSE(parser.ParsePropertiesFile(dir.Path("missing.xml")));
+    EXPECT_NE(std::string::npos, dir.Log().find("ERROR: PropertiesParser::ParsePropertiesFile Read Buffer Failed : "));
 }
 
-TEST(PropertiesWriting, EmptyTable) {
-  ScratchFolder dir;
-  Properties empty;
-  PropertiesWriter writer(&empty);
-  for (const char* name : {"settings.xml", "settings", "settings.ubj"}) {
-    ASSERT_TRUE(writer.WritePropertiesFile(dir.Path(name))) << name;
-  }
-  EXPECT_EQ("<Properties/>\n", dir.Read("settings.xml"));
-  std::string binary = dir.Read("settings");
-  ASSERT_EQ(52u, binary.size());
-  EXPECT_EQ(binary, dir.Read("settings.ubj"));
-  std::string expected = "skbp";
-  for (int kind : {2, 1, 3, 0, 4, 5}) expected += std::string{static_cast<char>(kind), 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(expected, binary);
+TEST(PropertiesReading, BinarySections)
+{
+    ScratchFolder dir;
+    auto le = [](int v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
+        return s;
+    };
+    auto name = [](const std::string& n) { return std::string{static_cast<char>(n.size()), 0} + n; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        int integers;  // integer entries read
+    } cases[] = {
+        {"magic only", "skbp", true, 0},
+        {"bad magic", "skbx", false, 0},
+        {"kind 9 skipped", "skbp" + le(9) + le(2) + le(1) + name("a") + le(5), true, 1},
+        {"cut short", "skbp" + le(2) + le(3) + name("a") + le(5) + name("b"), true, 2},
+        {"huge list count", "skbp" + le(4) + le(1) + name("l") + le(0x7FFFFFFF) + std::string("\x01\x00x", 3), true, 0},
+        {"huge section count", "skbp" + le(2) + le(0x7FFFFFFF) + name("a") + le(1), true, 1},
+    };
+    for (const Case& c : cases) {
+        Properties p;
+        Buffer b = BufferOf(c.bytes);
+        EXPECT_EQ(c.ok, PropertiesParser(&p).ParseBinary(&b)) << c.what;
+        EXPECT_EQ(static_cast<size_t>(c.integers), p.Integers().size()) << c.what;
+    }
+    Properties p;
+    Buffer b = BufferOf("skbp" + le(4) + le(1) + name("l") + le(0x7FFFFFFF) + std::string("\x01\x00x", 3));
+    PropertiesParser(&p).ParseBinary(&b);
+    EXPECT_EQ((Properties::StringList{"x"}), p.GetStringVector("l"));
+    EXPECT_FALSE(PropertiesParser(&p).ParseBinary(nullptr));
+    EXPECT_NE(std::string::npos, dir.Log().find("Attempting to Parse Properties Buffer with NULL pointer"));
 }
 
-TEST(PropertiesWriting, XmlLayoutAndOrder) {
-  Properties p;
-  p.SetInteger("Zeta", 1);
-  p.SetInteger("alpha", 2);
-  p.SetFloat("f", 0.5f);
-  p.SetString("s", "a<b");
-  p.SetStringSet("set", {"b", "A"});
-  p.SetStringVector("Names", {"a", "b"});
-  std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_XML));
-  ASSERT_TRUE(PropertiesWriter(&p).WriteDOM(w.get()));
-  EXPECT_EQ(
-      "<Properties>\n"
-      "\t<Integer id=\"alpha\">2</Integer>\n"
-      "\t<Integer id=\"Zeta\">1</Integer>\n"
-      "\t<Float id=\"f\">0.500000</Float>\n"
-      "\t<String id=\"s\">a&lt;b</String>\n"
-      "\t<StringArray id=\"Names\">\n"
-      "\t\t<String>a</String>\n"
-      "\t\t<String>b</String>\n"
-      "</StringArray>\n"  // an element closed after a text-closed child gets no indent
-      "\t<Set id=\"set\">A ;b ;</Set>\n"
-      "</Properties>\n",
-      BufferBytes(w->GetBuffer()));
+TEST(PropertiesWriting, EmptyTable)
+{
+    ScratchFolder dir;
+    Properties empty;
+    PropertiesWriter writer(&empty);
+    for (const char* name : {"settings.xml", "settings", "settings.ubj"}) {
+        ASSERT_TRUE(writer.WritePropertiesFile(dir.Path(name))) << name;
+    }
+    EXPECT_EQ("<Properties/>\n", dir.Read("settings.xml"));
+    std::string binary = dir.Read("settings");
+    ASSERT_EQ(52u, binary.size());
+    EXPECT_EQ(binary, dir.Read("settings.ubj"));
+    std::string expected = "skbp";
+    for (int kind : {2, 1, 3, 0, 4, 5})
+        expected += std::string{static_cast<char>(kind), 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(expected, binary);
 }
 
-TEST(PropertiesWriting, EveryFormReadsBackEqual) {
-  ScratchFolder dir;
-  Properties source = Sample();
-  for (const char* name : {"p.xml", "p.xjsn", "p.json", "p.bin", "p"}) {
-    ASSERT_TRUE(PropertiesWriter(&source).WritePropertiesFile(dir.Path(name))) << name;
+TEST(PropertiesWriting, XmlLayoutAndOrder)
+{
+    Properties p;
+    p.SetInteger("Zeta", 1);
+    p.SetInteger("alpha", 2);
+    p.SetFloat("f", 0.5f);
+    p.SetString("s", "a<b");
+    p.SetStringSet("set", {"b", "A"});
+    p.SetStringVector("Names", {"a", "b"});
+    std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_XML));
+    ASSERT_TRUE(PropertiesWriter(&p).WriteDOM(w.get()));
+    EXPECT_EQ(
+        "<Properties>\n"
+        "\t<Integer id=\"alpha\">2</Integer>\n"
+        "\t<Integer id=\"Zeta\">1</Integer>\n"
+        "\t<Float id=\"f\">0.500000</Float>\n"
+        "\t<String id=\"s\">a&lt;b</String>\n"
+        "\t<StringArray id=\"Names\">\n"
+        "\t\t<String>a</String>\n"
+        "\t\t<String>b</String>\n"
+        "</StringArray>\n"  // an element closed after a text-closed child gets no indent
+        "\t<Set id=\"set\">A ;b ;</Set>\n"
+        "</Properties>\n",
+        BufferBytes(w->GetBuffer()));
+}
+
+TEST(PropertiesWriting, EveryFormReadsBackEqual)
+{
+    ScratchFolder dir;
+    Properties source = Sample();
+    for (const char* name : {"p.xml", "p.xjsn", "p.json", "p.bin", "p"}) {
+        ASSERT_TRUE(PropertiesWriter(&source).WritePropertiesFile(dir.Path(name))) << name;
+        Properties back;
+        ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path(name))) << name;
+        EXPECT_TRUE(back == source) << name << "\n" << dir.Read(name);
+    }
+    // A table saved inside a UBJ document comes back as well.
+    std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_UBJ));
+    PropertiesWriter(&source).WriteDOM(w.get());
+    w->Flush();
+    std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_UBJ));
+    ASSERT_TRUE(doc);
     Properties back;
-    ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path(name))) << name;
-    EXPECT_TRUE(back == source) << name << "\n" << dir.Read(name);
-  }
-  // A table saved inside a UBJ document comes back as well.
-  std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_UBJ));
-  PropertiesWriter(&source).WriteDOM(w.get());
-  w->Flush();
-  std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_UBJ));
-  ASSERT_TRUE(doc);
-  Properties back;
-  ASSERT_TRUE(PropertiesParser(&back).ParseDOM(doc->GetRoot().FindChild("Properties")));
-  EXPECT_TRUE(back == source);
-  EXPECT_EQ("a < b & \"c\" 'd'", std::string(back.GetString("text")));
+    ASSERT_TRUE(PropertiesParser(&back).ParseDOM(doc->GetRoot().FindChild("Properties")));
+    EXPECT_TRUE(back == source);
+    EXPECT_EQ("a < b & \"c\" 'd'", std::string(back.GetString("text")));
 }
 
-TEST(PropertiesWriting, BinaryLeavesOutWhatItCannotHold) {
-  ScratchFolder dir;
-  Properties p;
-  p.SetString("long", KString(std::string(40000, 'x')));
-  p.SetString("short", "ok");
-  Buffer b;
-  ASSERT_TRUE(PropertiesWriter(&p).WriteBinary(&b));
-  Properties back;
-  b.ResetReadPosition();
-  ASSERT_TRUE(PropertiesParser(&back).ParseBinary(&b));
-  EXPECT_EQ(1u, back.Strings().size());
-  EXPECT_EQ("ok", std::string(back.GetString("short")));
-  EXPECT_NE(std::string::npos, dir.Log().find("left out: long"));
+TEST(PropertiesWriting, BinaryLeavesOutWhatItCannotHold)
+{
+    ScratchFolder dir;
+    Properties p;
+    p.SetString("long", KString(std::string(40000, 'x')));
+    p.SetString("short", "ok");
+    Buffer b;
+    ASSERT_TRUE(PropertiesWriter(&p).WriteBinary(&b));
+    Properties back;
+    b.ResetReadPosition();
+    ASSERT_TRUE(PropertiesParser(&back).ParseBinary(&b));
+    EXPECT_EQ(1u, back.Strings().size());
+    EXPECT_EQ("ok", std::string(back.GetString("short")));
+    EXPECT_NE(std::string::npos, dir.Log().find("left out: long"));
 }
 
 // Runs of spaces and line feeds, in names, strings and list members, come back
 // from an .xml file as they were, also after a second save.
-TEST(PropertiesWriting, XmlKeepsSpaceRunsAndLineFeeds) {
-  ScratchFolder dir;
-  struct Case {
-    const char* value;
-    const char* expected;
-  } cases[] = {
-      {"a  b", "a  b"},
-      {"a   b", "a   b"},
-      {"x\ny", "x\ny"},
-      {"  two\n\nlines  ", "  two\n\nlines  "},
-      // A literal entity the writer itself uses reads back as its character.
-      {"a &nbsp; b", "a   b"},
-  };
-  for (const Case& c : cases) {
-    Properties source;
-    source.SetString("s", c.value);
-    source.SetString(KString("name  ") + c.value, "n");
-    source.SetStringVector("list", {c.value});
-    Properties back = source;
-    for (int save = 0; save < 2; ++save) {
-      ASSERT_TRUE(PropertiesWriter(&back).WritePropertiesFile(dir.Path("p.xml")));
-      back = Properties();
-      ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path("p.xml")));
-      EXPECT_EQ(c.expected, std::string(back.GetString("s"))) << "save " << save << "\n" << dir.Read("p.xml");
-      EXPECT_EQ("n", std::string(back.GetString(KString("name  ") + c.expected))) << dir.Read("p.xml");
-      ASSERT_EQ(1u, back.GetStringVector("list").size());
-      EXPECT_EQ(c.expected, std::string(back.GetStringVector("list")[0]));
+TEST(PropertiesWriting, XmlKeepsSpaceRunsAndLineFeeds)
+{
+    ScratchFolder dir;
+    struct Case {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"a  b", "a  b"},
+        {"a   b", "a   b"},
+        {"x\ny", "x\ny"},
+        {"  two\n\nlines  ", "  two\n\nlines  "},
+        // A literal entity the writer itself uses reads back as its character.
+        {"a &nbsp; b", "a   b"},
+    };
+    for (const Case& c : cases) {
+        Properties source;
+        source.SetString("s", c.value);
+        source.SetString(KString("name  ") + c.value, "n");
+        source.SetStringVector("list", {c.value});
+        Properties back = source;
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_TRUE(PropertiesWriter(&back).WritePropertiesFile(dir.Path("p.xml")));
+            back = Properties();
+            ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path("p.xml")));
+            EXPECT_EQ(c.expected, std::string(back.GetString("s"))) << "save " << save << "\n" << dir.Read("p.xml");
+            EXPECT_EQ("n", std::string(back.GetString(KString("name  ") + c.expected))) << dir.Read("p.xml");
+            ASSERT_EQ(1u, back.GetStringVector("list").size());
+            EXPECT_EQ(c.expected, std::string(back.GetStringVector("list")[0]));
+        }
     }
-  }
 }
 
 // String values that hold entity text or the characters entities stand for
 // come back unchanged from every document form, also after a second save.
-TEST(PropertiesWriting, EntityTextReadsBackAsWritten) {
-  ScratchFolder dir;
-  // One save and load in the given form: a file name, or "" for a UBJ document.
-  auto saveAndLoad = [&dir](const Properties& source, const char* name, Properties& back) {
-    if (*name != 0) {
-      return PropertiesWriter(&source).WritePropertiesFile(dir.Path(name)) &&
-             PropertiesParser(&back).ParsePropertiesFile(dir.Path(name));
+TEST(PropertiesWriting, EntityTextReadsBackAsWritten)
+{
+    ScratchFolder dir;
+    // One save and load in the given form: a file name, or "" for a UBJ document.
+    auto saveAndLoad = [&dir](const Properties& source, const char* name, Properties& back) {
+        if (*name != 0) {
+            return PropertiesWriter(&source).WritePropertiesFile(dir.Path(name)) &&
+                   PropertiesParser(&back).ParsePropertiesFile(dir.Path(name));
+        }
+        std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_UBJ));
+        if (!PropertiesWriter(&source).WriteDOM(w.get()) || !w->Flush())
+            return false;
+        std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_UBJ));
+        return doc && PropertiesParser(&back).ParseDOM(doc->GetRoot().FindChild("Properties"));
+    };
+    const char* values[] = {"a &lt; b", "&amp;", "x<y>&z", "a  b", "line\nfeed", "plain", "&amp;lt;", "&#60;"};
+    for (const char* form : {"p.xml", "p.xjsn", ""}) {
+        for (const char* value : values) {
+            Properties back;
+            back.SetString("s", value);
+            back.SetStringVector("list", {value, "b"});
+            // Set members are joined with " ;", so they hold no ';' of their own.
+            back.SetStringSet("set", {"a&b", "x<y>z"});
+            const Properties source = back;
+            for (int save = 0; save < 2; ++save) {
+                Properties next;
+                ASSERT_TRUE(saveAndLoad(back, form, next)) << form << " '" << value << "'";
+                back = next;
+                EXPECT_TRUE(back == source) << "form '" << form << "' value '" << value << "' save " << save << ": '"
+                                            << std::string(back.GetString("s")) << "'";
+            }
+        }
     }
-    std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_UBJ));
-    if (!PropertiesWriter(&source).WriteDOM(w.get()) || !w->Flush()) return false;
-    std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_UBJ));
-    return doc && PropertiesParser(&back).ParseDOM(doc->GetRoot().FindChild("Properties"));
-  };
-  const char* values[] = {"a &lt; b", "&amp;", "x<y>&z", "a  b", "line\nfeed", "plain", "&amp;lt;", "&#60;"};
-  for (const char* form : {"p.xml", "p.xjsn", ""}) {
-    for (const char* value : values) {
-      Properties back;
-      back.SetString("s", value);
-      back.SetStringVector("list", {value, "b"});
-      // Set members are joined with " ;", so they hold no ';' of their own.
-      back.SetStringSet("set", {"a&b", "x<y>z"});
-      const Properties source = back;
-      for (int save = 0; save < 2; ++save) {
-        Properties next;
-        ASSERT_TRUE(saveAndLoad(back, form, next)) << form << " '" << value << "'";
-        back = next;
-        EXPECT_TRUE(back == source) << "form '" << form << "' value '" << value << "' save " << save << ": '"
-                                    << std::string(back.GetString("s")) << "'";
-      }
-    }
-  }
 }

@@ -25,8 +25,7 @@ public:
         if (!mkdtemp(folder))
             return;
         dir = folder;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
             std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
@@ -60,4 +59,4 @@ TEST(JSONLocale, FloatsUseADotWhateverTheLocale)
     EXPECT_TRUE(JSONTextToOpalVar(fractions.data(), fractions.size()) == OpalVar(OpalVarArray{0.5f, 2.75f}));
 }
 
-} // namespace
+}  // namespace

@@ -34,15 +34,15 @@ TEST(JSONText, NumberKinds)
     } cases[] = {
         {"-5", OpalVar(-5)},
         {"-3000000000", OpalVar(int64_t(-3000000000))},
-        {"3000000000", OpalVar(int32_t(-1294967296))}, // same 32 bits
+        {"3000000000", OpalVar(int32_t(-1294967296))},  // same 32 bits
         {"2147483647", OpalVar(INT32_MAX)},
         {"2147483648", OpalVar(INT32_MIN)},
         {"4294967296", OpalVar(int64_t(4294967296))},
         {"9223372036854775808", OpalVar(uint64_t(9223372036854775808ull))},
-        {"99999999999999999999", OpalVar(1e20f)}, // too large for 64 bits
+        {"99999999999999999999", OpalVar(1e20f)},  // too large for 64 bits
         {"1.5", OpalVar(1.5f)},
         {"-0.25", OpalVar(-0.25f)},
-        {"1e3", OpalVar(1)}, // the exponent is ignored
+        {"1e3", OpalVar(1)},  // the exponent is ignored
         {"1.5e3", OpalVar(1500.0f)},
         {"010", OpalVar(8)},
         {"-010", OpalVar(-8)},
@@ -55,8 +55,9 @@ TEST(JSONText, NumberKinds)
 
 TEST(JSONText, TolerantInput)
 {
-    const OpalVar v = Parse("// settings\n{ 'mode': fast, \"on\": TRUE, off: false, \"none\": Null, n2: nil,\n"
-                            "  # comment\n  \"list\": [1\n2\n 3] /* block */ }");
+    const OpalVar v = Parse(
+        "// settings\n{ 'mode': fast, \"on\": TRUE, off: false, \"none\": Null, n2: nil,\n"
+        "  # comment\n  \"list\": [1\n2\n 3] /* block */ }");
     ASSERT_TRUE(OpalVarIsMap(v));
     OpalVar m = v;
     EXPECT_EQ(OpalVarToString(OpalVarMember(m, "mode")), "fast");
@@ -69,7 +70,7 @@ TEST(JSONText, TolerantInput)
 TEST(JSONText, SeparatorsCarryNoMeaning)
 {
     EXPECT_TRUE(Parse("[1, 2, 3]") == Parse("[1\n2\n3]"));
-    EXPECT_TRUE(OpalVarIsEmpty(Parse("{\"a\" 1}"))); // a key and its value on one line need a separator
+    EXPECT_TRUE(OpalVarIsEmpty(Parse("{\"a\" 1}")));  // a key and its value on one line need a separator
     EXPECT_TRUE(Parse("{\"a\": 1, \"b\": 2}") == Parse("{\"a\":\n1\n\"b\"\n2}"));
 }
 
@@ -93,7 +94,7 @@ TEST(JSONText, MembersInAnyOrder)
                 char key[16];
                 std::snprintf(key, sizeof key, "k%04d", k);
                 text += "\"" + std::string(key) + "\": " + std::to_string(k) + ", ";
-                if (k % 3 == 0) { // the same key again, in capitals: ignored
+                if (k % 3 == 0) {  // the same key again, in capitals: ignored
                     key[0] = 'K';
                     text += "\"" + std::string(key) + "\": -1, ";
                 }
@@ -135,7 +136,7 @@ TEST(JSONText, Errors)
         EXPECT_EQ(log.count(c.line), 1) << c.text << "\n" << log.text();
     }
     LogCapture log;
-    EXPECT_TRUE(OpalVarIsEmpty(Parse("[\"unterminated"))); // tokenizer failure: silent
+    EXPECT_TRUE(OpalVarIsEmpty(Parse("[\"unterminated")));  // tokenizer failure: silent
     EXPECT_TRUE(OpalVarIsEmpty(Parse("")));
     EXPECT_EQ(log.count("OpalJSONParser"), 0);
 }
@@ -154,7 +155,7 @@ TEST(JSONText, LongTextsKeepEveryTokenInOrder)
     EXPECT_TRUE(OpalVarAsArray(v)[998] == OpalVar(std::string("s\n")));
 
     LogCapture log;
-    const std::string offset = std::to_string(text.size() + 5); // the first byte of b
+    const std::string offset = std::to_string(text.size() + 5);  // the first byte of b
     EXPECT_TRUE(OpalVarIsEmpty(Parse(text + "'a' 'b']")));
     EXPECT_EQ(log.count("Error: OpalJSONParser:Unexpected String: b @ " + offset), 1) << log.text();
 }
@@ -189,8 +190,15 @@ TEST(JSONWriter, Layout)
 
 TEST(JSONWriter, ValuesAndQuotes)
 {
-    OpalVarArray values{OpalVar(), false, -7, int64_t(-5000000000), uint64_t(18446744073709551615ull), 0.5f,
-                        std::string("say \"hi\""), "tab\there", KString("k")};
+    OpalVarArray values{OpalVar(),
+                        false,
+                        -7,
+                        int64_t(-5000000000),
+                        uint64_t(18446744073709551615ull),
+                        0.5f,
+                        std::string("say \"hi\""),
+                        "tab\there",
+                        KString("k")};
     EXPECT_EQ(Text(OpalVarToJSONBuffer(OpalVar(values))),
               "[\r\n\tnull,\r\n\tfalse,\r\n\t-7,\r\n\t-5000000000,\r\n\t18446744073709551615,\r\n\t0.500000,"
               "\r\n\t'say \"hi\"',\r\n\t\"tab\\there\",\r\n\t\"k\"\r\n]");
@@ -210,10 +218,18 @@ TEST(JSONWriter, Errors)
         const char* error;
     } cases[] = {
         {[](JSONWriter& w) { w.WriteInt(1); }, "Root must be either Array or Object"},
-        {[](JSONWriter& w) { w.StartObject(); w.WriteInt(1); }, "Expected String for Object Member name."},
+        {[](JSONWriter& w) {
+             w.StartObject();
+             w.WriteInt(1);
+         },
+         "Expected String for Object Member name."},
         {[](JSONWriter& w) { w.EndArray(); }, "No Array to End."},
         {[](JSONWriter& w) { w.EndObject(); }, "No Object to End."},
-        {[](JSONWriter& w) { w.StartArray(); w.EndObject(); }, "Array / Object Mismatch."},
+        {[](JSONWriter& w) {
+             w.StartArray();
+             w.EndObject();
+         },
+         "Array / Object Mismatch."},
     };
     for (const auto& c : cases) {
         JSONWriter w;
@@ -233,4 +249,4 @@ TEST(JSONText, RoundTrip)
     EXPECT_TRUE(JSONBufferToOpalVar(b) == v) << Text(b);
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ TEST(OpalVar, MapKeysIgnoreAsciiCase)
 
 TEST(OpalVar, MapOperations)
 {
-    OpalVarMap map{{"b", 2}, {"a", 1}, {"B", 3}}; // the later "B" is dropped
+    OpalVarMap map{{"b", 2}, {"a", 1}, {"B", 3}};  // the later "B" is dropped
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.begin()->first, "a");
     EXPECT_EQ(OpalVarToInt(map.at("B")), 2);
@@ -38,8 +38,8 @@ TEST(OpalVar, MapOperations)
     auto [kept, added] = map.try_emplace("A", OpalVar(9));
     EXPECT_FALSE(added);
     EXPECT_EQ(OpalVarToInt(kept->second), 1);
-    EXPECT_TRUE(map.try_emplace("0", OpalVar(0)).second); // before every key
-    EXPECT_TRUE(map.try_emplace("ab", OpalVar(4)).second); // between two keys
+    EXPECT_TRUE(map.try_emplace("0", OpalVar(0)).second);   // before every key
+    EXPECT_TRUE(map.try_emplace("ab", OpalVar(4)).second);  // between two keys
     std::string order;
     for (const auto& [key, value] : map)
         order += key + ",";
@@ -75,7 +75,7 @@ TEST(OpalVar, GetContainers)
     OpalVar text("abc");
     EXPECT_TRUE(OpalVarGetArray(text, &error).empty());
     EXPECT_TRUE(error);
-    EXPECT_TRUE(OpalVarIsString(text)); // unchanged
+    EXPECT_TRUE(OpalVarIsString(text));  // unchanged
 
     error = false;
     OpalVar empty;
@@ -157,4 +157,4 @@ TEST(OpalVar, CopiesAreDeep)
     EXPECT_FALSE(a == b);
 }
 
-} // namespace
+}  // namespace

@@ -67,7 +67,7 @@ TEST(UBJSON, ReadsBack)
         {OpalVar(-200), OpalVar(-200)},
         {OpalVar(int64_t(5000000000)), OpalVar(int64_t(5000000000))},
         {OpalVar(uint64_t(UINT64_MAX)), OpalVar(-1)},
-        {OpalVar(uint64_t(1) << 63), OpalVar(INT64_MIN)}, // uint64 from 2^63 comes back negative
+        {OpalVar(uint64_t(1) << 63), OpalVar(INT64_MIN)},  // uint64 from 2^63 comes back negative
         {OpalVar(0.5f), OpalVar(0.5f)},
         {OpalVar(KString("k")), OpalVar(std::string("k"))},
         {OpalVar(OpalVarMap()), OpalVar(OpalVarMap())},
@@ -87,7 +87,7 @@ TEST(UBJSON, TreeRoundTripInKeyOrder)
     OpalVarMember(OpalVarMember(v, "c"), "d") = int64_t(-5000000000);
     const Bytes bytes = Write(v);
     ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(bytes[6], 'A'); // "{" "#" i 3, key length i 1, then the first key
+    EXPECT_EQ(bytes[6], 'A');  // "{" "#" i 3, key length i 1, then the first key
     EXPECT_TRUE(Read(bytes) == v);
 }
 
@@ -103,11 +103,23 @@ TEST(UBJSON, ReaderMarkers)
         {"Typed", {'[', '$', 'i', '#', 'i', 2, 5, 6}, OpalVar(OpalVarArray{5, 6})},
         {"Int16And32", {'[', 'I', 0x01, 0x00, 'l', 0xFF, 0xFF, 0xFF, 0xFE, ']'}, OpalVar(OpalVarArray{256, -2})},
         {"Double", {'[', 'D', 0x3F, 0xF8, 0, 0, 0, 0, 0, 0, ']'}, OpalVar(OpalVarArray{1.5f})},
-        {"CharAndHigh", {'[', 'C', 'x', 'H', 'i', 2, '1', '2', ']'},
+        {"CharAndHigh",
+         {'[', 'C', 'x', 'H', 'i', 2, '1', '2', ']'},
          OpalVar(OpalVarArray{std::string("x"), std::string("12")})},
-        {"ObjectUncounted", {'{', 'i', 1, 'k', 'F', '}'}, [] { OpalVar m; OpalVarMember(m, "k") = false; return m; }()},
-        {"FirstKeyWins", {'{', 'i', 1, 'k', 'i', 1, 'i', 1, 'K', 'i', 2, '}'},
-         [] { OpalVar m; OpalVarMember(m, "k") = 1; return m; }()},
+        {"ObjectUncounted",
+         {'{', 'i', 1, 'k', 'F', '}'},
+         [] {
+             OpalVar m;
+             OpalVarMember(m, "k") = false;
+             return m;
+         }()},
+        {"FirstKeyWins",
+         {'{', 'i', 1, 'k', 'i', 1, 'i', 1, 'K', 'i', 2, '}'},
+         [] {
+             OpalVar m;
+             OpalVarMember(m, "k") = 1;
+             return m;
+         }()},
         {"CountFromLowBits", {'[', '#', 'L', 0xFF, 0, 0, 0, 0, 0, 0, 1, 'Z'}, OpalVar(OpalVarArray{OpalVar()})},
     };
     for (const auto& c : cases)
@@ -125,7 +137,9 @@ TEST(UBJSON, BadInputGivesAnEmptyValue)
         {"Empty", {}, ""},
         {"CutCountedArray", {'[', '#', 'i', 3, 'i', 1, 'i'}, "UBJParser: Unexpected End Of Buffer"},
         {"CutUncounted", {'[', 'T'}, "UBJParser: Unexpected End Of Buffer"},
-        {"TypeWithoutCount", {'[', '$', 'i', 'i', 1}, "UBJParser::CheckContainerParams:  Container Type Specified, Missing COUNT."},
+        {"TypeWithoutCount",
+         {'[', '$', 'i', 'i', 1},
+         "UBJParser::CheckContainerParams:  Container Type Specified, Missing COUNT."},
         {"BadMarker", {'[', 'x', ']'}, "UBJParser::ReadUnTypedValue:  INVALID TYPE."},
         {"BadType", {'[', '$', 'x', '#', 'i', 1, 0}, "UBJParser::ReadTypedValue: Unknown Type: x"},
         {"LongString", {'[', 'S', 'i', 9, 'a', ']'}, "UBJParser::ReadString: Unexpected End Of Buffer"},
@@ -157,4 +171,4 @@ TEST(UBJSON, NonContainerRootIsNotWritten)
     EXPECT_TRUE(Write(OpalVar(5)).empty());
 }
 
-} // namespace
+}  // namespace

@@ -10,7 +10,7 @@ namespace {
 // Compiles and evaluates with a script box's tables; the error escapes.
 float RunFormula(const std::string& text, FormulaParser::VariableTable& variables)
 {
-    static ScriptBox box; // only its built-in functions are used
+    static ScriptBox box;  // only its built-in functions are used
     FormulaParser compiler(text);
     const CompiledFormula compiled = compiler.Compile();
     FormulaParser evaluator(text);
@@ -43,19 +43,22 @@ TEST_P(Values, Evaluate)
     EXPECT_FLOAT_EQ(RunFormula(GetParam().text, variables), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formulas, Values, ::testing::Values(
-    ValueCase{"2^3^2", 64.0f}, ValueCase{"-2^2", -4.0f}, ValueCase{"-3*2", -6.0f},
-    ValueCase{"1 + 2 * 3", 7.0f}, ValueCase{"(1 + 2) * 3", 9.0f}, ValueCase{"10 - 4 - 3", 3.0f},
-    ValueCase{"+x", 3.0f}, ValueCase{"-x", 3.0f},
-    ValueCase{"5 == 5.005", 1.0f}, ValueCase{"5 == 5.02", 0.0f}, ValueCase{"5 != 5.005", 0.0f},
-    ValueCase{"a != b", 0.0f}, ValueCase{"2 < 3 && 0", 0.0f}, ValueCase{"0 || 0.5", 1.0f},
-    ValueCase{"2 ? 5 : 7", 7.0f}, ValueCase{"(1 > 0) ? 5 : 7", 5.0f}, ValueCase{"1 > 0 ? 5 : 7", 0.0f},
-    ValueCase{"c ? (x + 1) : y", -2.0f}, ValueCase{"c ? 1 : y + 2", 1.0f}, ValueCase{"0 ? 1 : y + 2", 12.0f},
-    ValueCase{"pow(2, 0 - 1)", 0.5f}, ValueCase{"pow(-2, 3)", -8.0f}, ValueCase{"1 2", 2.0f},
-    ValueCase{"x++", -2.0f}, ValueCase{"x--", -4.0f}, ValueCase{"!5", 0.0f}, ValueCase{"!0.005", 1.0f},
-    ValueCase{"abs(x) + sqrt(16)", 7.0f}, ValueCase{"fmod(-7, 2)", -1.0f}, ValueCase{"ceil(1.2) + floor(1.8)", 3.0f},
-    ValueCase{"log(1000) + ln(1)", 3.0f}, ValueCase{"deg2rad(180)", 3.14159265f}, ValueCase{"sin(0) + cos(0)", 1.0f},
-    ValueCase{"x = 1\ny = 2", 1.0f}, ValueCase{"y/4", 2.5f}, ValueCase{"7 % 3", 1.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, Values,
+    ::testing::Values(ValueCase{"2^3^2", 64.0f}, ValueCase{"-2^2", -4.0f}, ValueCase{"-3*2", -6.0f},
+                      ValueCase{"1 + 2 * 3", 7.0f}, ValueCase{"(1 + 2) * 3", 9.0f}, ValueCase{"10 - 4 - 3", 3.0f},
+                      ValueCase{"+x", 3.0f}, ValueCase{"-x", 3.0f}, ValueCase{"5 == 5.005", 1.0f},
+                      ValueCase{"5 == 5.02", 0.0f}, ValueCase{"5 != 5.005", 0.0f}, ValueCase{"a != b", 0.0f},
+                      ValueCase{"2 < 3 && 0", 0.0f}, ValueCase{"0 || 0.5", 1.0f}, ValueCase{"2 ? 5 : 7", 7.0f},
+                      ValueCase{"(1 > 0) ? 5 : 7", 5.0f}, ValueCase{"1 > 0 ? 5 : 7", 0.0f},
+                      ValueCase{"c ? (x + 1) : y", -2.0f}, ValueCase{"c ? 1 : y + 2", 1.0f},
+                      ValueCase{"0 ? 1 : y + 2", 12.0f}, ValueCase{"pow(2, 0 - 1)", 0.5f},
+                      ValueCase{"pow(-2, 3)", -8.0f}, ValueCase{"1 2", 2.0f}, ValueCase{"x++", -2.0f},
+                      ValueCase{"x--", -4.0f}, ValueCase{"!5", 0.0f}, ValueCase{"!0.005", 1.0f},
+                      ValueCase{"abs(x) + sqrt(16)", 7.0f}, ValueCase{"fmod(-7, 2)", -1.0f},
+                      ValueCase{"ceil(1.2) + floor(1.8)", 3.0f}, ValueCase{"log(1000) + ln(1)", 3.0f},
+                      ValueCase{"deg2rad(180)", 3.14159265f}, ValueCase{"sin(0) + cos(0)", 1.0f},
+                      ValueCase{"x = 1\ny = 2", 1.0f}, ValueCase{"y/4", 2.5f}, ValueCase{"7 % 3", 1.0f}));
 
 TEST(FormulaParser, AssignmentsStoreInTheTable)
 {
@@ -64,7 +67,7 @@ TEST(FormulaParser, AssignmentsStoreInTheTable)
         const char* name;
         float result;
     } cases[] = {
-        {"x = 5", "x", 5.0f}, {"q += 2", "q", 2.0f}, {"y -= 4", "y", 6.0f},
+        {"x = 5", "x", 5.0f},   {"q += 2", "q", 2.0f}, {"y -= 4", "y", 6.0f},
         {"y *= 2", "y", 20.0f}, {"y /= 4", "y", 2.5f}, {"y %= 3", "y", 1.0f},
     };
     for (const auto& c : cases) {
@@ -74,7 +77,7 @@ TEST(FormulaParser, AssignmentsStoreInTheTable)
     }
     auto variables = Variables();
     RunFormula("x++", variables);
-    EXPECT_FLOAT_EQ(variables["x"].value, -3.0f); // ++ never changes a variable
+    EXPECT_FLOAT_EQ(variables["x"].value, -3.0f);  // ++ never changes a variable
     RunFormula("y /= 0", variables);
     EXPECT_TRUE(std::isinf(variables["y"].value));
 }
@@ -120,30 +123,31 @@ TEST_P(Errors, Thrown)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formulas, Errors, ::testing::Values(
-    ErrorCase{"pow(2, -1)", ParserError::UnexpectedOperator, "-", 8, true},
-    ErrorCase{"1 * / 2", ParserError::UnexpectedOperator, "/", 5, true},
-    ErrorCase{"x = y = 1", ParserError::UnexpectedOperator, "=", 7, true},
-    ErrorCase{", 1", ParserError::UnexpectedOperator, ",", 1, true},
-    ErrorCase{"1, 2", ParserError::UnexpectedOperator, ",", 2, true},
-    ErrorCase{"(x = 5)", ParserError::MissingParenthesis, ")", 7, true},
-    ErrorCase{"1 + 2)", ParserError::MissingParenthesis, ")", 6, true},
-    ErrorCase{"(1 +)", ParserError::MissingParenthesis, ")", 5, true},
-    ErrorCase{"\t", ParserError::UndefinedToken, "", 0, true},
-    ErrorCase{"x +\t1", ParserError::UndefinedToken, "", 3, true},
-    ErrorCase{"a # b", ParserError::UndefinedToken, "", 2, true},
-    ErrorCase{"(1 + 2", ParserError::UnexpectedParenthesis, "(", -1, false},
-    ErrorCase{"1 +", ParserError::UnexpectedEnd, "", -1, false},
-    ErrorCase{"= 5", ParserError::UnexpectedEnd, "", -1, false},
-    ErrorCase{"5 = 3", ParserError::UnexpectedVariable, "5", -1, false},
-    ErrorCase{"7 / 0", ParserError::DivideByZero, "/", -1, false},
-    ErrorCase{"7 / 0.00000001", ParserError::DivideByZero, "/", -1, false},
-    ErrorCase{"c ? x + 1 : y", ParserError::MissingTernaryDelim, "?", -1, false},
-    ErrorCase{"nothere + 1", ParserError::InvalidName, "nothere", -1, false},
-    ErrorCase{"Sin(1)", ParserError::InvalidName, "Sin", -1, false},
-    ErrorCase{"sin(1, 2)", ParserError::InvalidParameterCount, "sin", -1, false},
-    ErrorCase{"rand_sign(1)", ParserError::InvalidParameterCount, "rand_sign", -1, false},
-    ErrorCase{"fmod(1, 0)", ParserError::DivideByZero, "", -1, false}));
+INSTANTIATE_TEST_SUITE_P(Formulas, Errors,
+                         ::testing::Values(ErrorCase{"pow(2, -1)", ParserError::UnexpectedOperator, "-", 8, true},
+                                           ErrorCase{"1 * / 2", ParserError::UnexpectedOperator, "/", 5, true},
+                                           ErrorCase{"x = y = 1", ParserError::UnexpectedOperator, "=", 7, true},
+                                           ErrorCase{", 1", ParserError::UnexpectedOperator, ",", 1, true},
+                                           ErrorCase{"1, 2", ParserError::UnexpectedOperator, ",", 2, true},
+                                           ErrorCase{"(x = 5)", ParserError::MissingParenthesis, ")", 7, true},
+                                           ErrorCase{"1 + 2)", ParserError::MissingParenthesis, ")", 6, true},
+                                           ErrorCase{"(1 +)", ParserError::MissingParenthesis, ")", 5, true},
+                                           ErrorCase{"\t", ParserError::UndefinedToken, "", 0, true},
+                                           ErrorCase{"x +\t1", ParserError::UndefinedToken, "", 3, true},
+                                           ErrorCase{"a # b", ParserError::UndefinedToken, "", 2, true},
+                                           ErrorCase{"(1 + 2", ParserError::UnexpectedParenthesis, "(", -1, false},
+                                           ErrorCase{"1 +", ParserError::UnexpectedEnd, "", -1, false},
+                                           ErrorCase{"= 5", ParserError::UnexpectedEnd, "", -1, false},
+                                           ErrorCase{"5 = 3", ParserError::UnexpectedVariable, "5", -1, false},
+                                           ErrorCase{"7 / 0", ParserError::DivideByZero, "/", -1, false},
+                                           ErrorCase{"7 / 0.00000001", ParserError::DivideByZero, "/", -1, false},
+                                           ErrorCase{"c ? x + 1 : y", ParserError::MissingTernaryDelim, "?", -1, false},
+                                           ErrorCase{"nothere + 1", ParserError::InvalidName, "nothere", -1, false},
+                                           ErrorCase{"Sin(1)", ParserError::InvalidName, "Sin", -1, false},
+                                           ErrorCase{"sin(1, 2)", ParserError::InvalidParameterCount, "sin", -1, false},
+                                           ErrorCase{"rand_sign(1)", ParserError::InvalidParameterCount, "rand_sign",
+                                                     -1, false},
+                                           ErrorCase{"fmod(1, 0)", ParserError::DivideByZero, "", -1, false}));
 
 TEST(FormulaParser, EvaluatingNothingIsAnEmptyExpression)
 {
@@ -175,7 +179,7 @@ TEST(FormulaParser, ResolversAnswerWhatTheTablesDoNotKnow)
     auto functionResolver = [](void*, const char* name, const std::vector<float>& args, float* out) {
         if (std::string(name) != "sum3" || args.size() != 3)
             return false;
-        *out = args[0] * 100 + args[1] * 10 + args[2]; // shows the argument order
+        *out = args[0] * 100 + args[1] * 10 + args[2];  // shows the argument order
         return true;
     };
     float known = 4.0f;
@@ -188,7 +192,7 @@ TEST(FormulaParser, ResolversAnswerWhatTheTablesDoNotKnow)
         evaluator.Evaluate(compiled);
         FAIL();
     } catch (const ParserError& e) {
-        EXPECT_EQ(e.token, "rand_ish"); // unknown to both
+        EXPECT_EQ(e.token, "rand_ish");  // unknown to both
     }
     FormulaParser ok("sum3(1, 2, known)");
     EXPECT_FLOAT_EQ(evaluator.Evaluate(ok.Compile()), 124.0f);
@@ -222,4 +226,4 @@ TEST(FormulaParser, LongOrDeepFormulasFailCleanly)
     EXPECT_THROW(unclosed.Compile(), ParserError);
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ TEST(ScriptBox, CacheStaysBounded)
     EXPECT_LT(ScriptBox::GetCacheSize(), formulas);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -48,4 +48,4 @@ TEST(ScriptBox, EmptyingTheCacheDuringAnEvaluationKeepsTheRunningFormula)
     EXPECT_FLOAT_EQ(box.Evaluate("inner+inner*2+1", FloodingResolver, &box), 16.0f);
 }
 
-} // namespace
+}  // namespace

@@ -40,8 +40,10 @@ TEST(ScriptBox, EvaluationErrorsAreLoggedWithTheirToken)
         const char* text;
         const char* line;
     } cases[] = {
-        {"unknown_name * 2", "Expression: '' Message: 'Invalid function, variable or constant name.' Token: 'unknown_name'"},
-        {"sin(1, 2)", "Expression: '(formula is not available)' Message: 'Invalid Paramater count for function' Token: 'sin'"},
+        {"unknown_name * 2",
+         "Expression: '' Message: 'Invalid function, variable or constant name.' Token: 'unknown_name'"},
+        {"sin(1, 2)",
+         "Expression: '(formula is not available)' Message: 'Invalid Paramater count for function' Token: 'sin'"},
         {"cos(1, 2)", "Expression: '' Message: 'Invalid Paramater count for function' Token: ''"},
         {"tan(deg2rad(90))", "Expression: '' Message: 'Divide by zero' Token: ''"},
         {"rand(1, 2, 3)", "Message: 'Invalid Paramater count for function' Token: 'rand'"},
@@ -62,15 +64,15 @@ TEST(ScriptBox, BoundVariablesFollowTheField)
     box.BindVariable("x", &field);
     EXPECT_FLOAT_EQ(box.Evaluate("x = x + 10"), 15.0f);
     EXPECT_FLOAT_EQ(field, 15.0f);
-    field = 1.0f; // changed behind the box's back: read again before evaluating
+    field = 1.0f;  // changed behind the box's back: read again before evaluating
     EXPECT_FLOAT_EQ(box.Evaluate("x += 1"), 2.0f);
     EXPECT_FLOAT_EQ(field, 2.0f);
 
     LogCapture log;
-    EXPECT_FLOAT_EQ(box.Evaluate("x = x / 0"), 0.0f); // fails: the field keeps its value
+    EXPECT_FLOAT_EQ(box.Evaluate("x = x / 0"), 0.0f);  // fails: the field keeps its value
     EXPECT_FLOAT_EQ(field, 2.0f);
 
-    box.SetVariable("x", 100.0f); // removes the binding
+    box.SetVariable("x", 100.0f);  // removes the binding
     box.Evaluate("x = 7");
     EXPECT_FLOAT_EQ(field, 2.0f);
     EXPECT_FLOAT_EQ(box.Evaluate("x"), 7.0f);
@@ -103,7 +105,7 @@ TEST(ScriptBox, RandomFunctions)
         const float s = box.Evaluate("rand_sign()");
         EXPECT_TRUE(s == 1.0f || s == -1.0f);
     }
-    box.Evaluate("srand(-1)"); // wraps to 4294967295 instead of being undefined
+    box.Evaluate("srand(-1)");  // wraps to 4294967295 instead of being undefined
 }
 
 TEST(ScriptBox, ThreadsShareTheCache)
@@ -128,4 +130,4 @@ TEST(ScriptBox, ThreadsShareTheCache)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-} // namespace
+}  // namespace

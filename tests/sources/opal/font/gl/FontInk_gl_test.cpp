@@ -20,7 +20,6 @@ namespace {
 
 using GlApp = testsupport::TestAppServices;
 
-
 class FontInk : public GLFixture {
 protected:
     void SetUp() override
@@ -45,10 +44,10 @@ protected:
 };
 
 struct Box {
-    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN; // inclusive
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;  // inclusive
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FontInk, DrawnTextInkMatchesGlyphRecords)
 {

@@ -33,7 +33,6 @@ uint32_t Pack(Rgba c)
            static_cast<uint32_t>(c[3]) << 24;
 }
 
-
 class GoldenTest : public GLFixture {
 protected:
     void SetUp() override
@@ -71,7 +70,8 @@ protected:
             for (int x = x1 + margin; x < x2 - margin; ++x) {
                 const Rgba got = readPixel(x, y, kHeight);
                 if (got != c)
-                    return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << near(got, c, 0).message();
+                    return ::testing::AssertionFailure()
+                           << "at (" << x << ", " << y << ") " << near(got, c, 0).message();
             }
         return ::testing::AssertionSuccess();
     }
@@ -79,7 +79,7 @@ protected:
     std::vector<std::unique_ptr<Opal::ImageBase>> images;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GoldenTest, NineSliceKeepsCornersAndStretchesTheRest)
 {
