@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # build and tests
   build-essential cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
+  # the format check the tests run
+  clang-format
   # the shader assembler the tests run
   python3-minimal
   clang libclang-rt-14-dev

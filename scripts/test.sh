@@ -11,6 +11,10 @@ t=$SECONDS
 elapsed "setup" $t
 
 t=$SECONDS
+"$ROOT/scripts/check_format.sh"
+elapsed "format check" $t
+
+t=$SECONDS
 configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_SANITIZE=address -DVELTRA_BENCH=ON
 cmake --build "$ROOT/build-test" -j "$JOBS"
 elapsed "build" $t
