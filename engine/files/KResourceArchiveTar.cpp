@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/files/KEntryPosition.h"
 #include "engine/files/KSysFile.h"
 #include "engine/system/KLog.h"
 
@@ -67,9 +68,7 @@ KResourceFileTar::~KResourceFileTar()
 
 KResourceError KResourceFileTar::seek(std::int64_t offset, int whence)
 {
-    std::int64_t base = whence == 1 ? m_position : whence == 2 ? m_size : 0;
-    m_position = base + offset;
-    return K_RES_OK;
+    return KEntryPosition::seek(&m_position, m_size, offset, whence);
 }
 
 std::int64_t KResourceFileTar::read(void* buffer, std::int64_t count)
@@ -80,17 +79,18 @@ std::int64_t KResourceFileTar::read(void* buffer, std::int64_t count)
     std::int64_t request = count;
     std::int64_t position = m_position;
     if (position < 0) {
-        if (-position >= count) {
-            m_position += count;
+        const std::int64_t before = KEntryPosition::bytesBeforeData(position, count);
+        if (before == count) {
+            m_position = KEntryPosition::advance(m_position, count);
             return 0;
         }
-        std::memset(out, 0, static_cast<std::size_t>(-position));
-        out += -position;
-        request -= -position;
+        std::memset(out, 0, static_cast<std::size_t>(before));
+        out += before;
+        request -= before;
         position = 0;
     }
     std::int64_t got = 0;
-    std::int64_t available = std::min(request, m_size - position);
+    std::int64_t available = position >= m_size ? 0 : std::min(request, m_size - position);
     while (got < available) {
         ssize_t n = ::pread(m_fd, out + got, static_cast<std::size_t>(available - got),
                             static_cast<off_t>(m_offset + static_cast<std::uint64_t>(position + got)));
@@ -100,7 +100,7 @@ std::int64_t KResourceFileTar::read(void* buffer, std::int64_t count)
             break;
         got += n;
     }
-    m_position += count;
+    m_position = KEntryPosition::advance(m_position, count);
     return got;
 }
 
@@ -168,7 +168,13 @@ KResourceError KResourceArchiveTar::open(const char* fileName, int, const char*)
                 if (entryName.size() > kNameMax)
                     entryName.resize(kNameMax);
             }
-            Entry e;
+            if (!isDirectory && size > fileSize - offset - kBlock) {
+                KLog::print("Resource: archive '%s' entry '%s' claims %lld bytes, more than the archive holds, "
+                            "refused",
+                            m_fileName.c_str(), entryName.c_str(), static_cast<long long>(size));
+                break;
+            }
+            KTarEntry e;
             e.offset = isDirectory ? 0 : static_cast<std::uint64_t>(offset + kBlock);
             e.size = isDirectory ? 0 : static_cast<std::uint64_t>(size);
             e.modificationTime = parseNumber(h + 136, 12);

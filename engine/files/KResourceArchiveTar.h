@@ -2,6 +2,8 @@
 
 // Tar archives on the search list (ustar with prefix, GNU long names), read by
 // our own header scanner; an entry is read in place from the archive file.
+// Sizes in headers are not trusted: an entry whose data would reach past the
+// end of the archive file is refused when the archive is opened.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +11,14 @@
 
 #include "engine/files/KArchiveTable.h"
 #include "engine/files/KResourceArchive.h"
+
+// Where one entry's data lies in the archive file. Names and directory flags
+// are kept in the archive's KArchiveTable, row for row with these records.
+struct KTarEntry {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::int64_t modificationTime = 0;
+};
 
 // An entry read in place. Reads before the data give zero bytes; nothing is
 // written past the end of the data; the position always moves by the count.
@@ -45,14 +55,9 @@ public:
     const KArchiveTable& getTable() const { return m_table; }
 
 private:
-    struct Entry {
-        std::uint64_t offset = 0;
-        std::uint64_t size = 0;
-        std::int64_t modificationTime = 0;
-    };
     std::string m_fileName;
     KArchiveTable m_table;
-    std::vector<Entry> m_entries;
+    std::vector<KTarEntry> m_entries;
 };
 
 class KResourceArchiveManagerTar : public KResourceArchiveManager {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/files/KEntryPosition.h"
 #include "engine/files/KResource.h"
 #include "engine/system/KLog.h"
 #include "engine/threads/KSysLock.h"
@@ -154,9 +155,7 @@ std::int64_t dosToTime(std::uint32_t dos)
 
 KResourceError KResourceFileZip::seek(std::int64_t offset, int whence)
 {
-    std::int64_t base = whence == 1 ? m_position : whence == 2 ? m_size : 0;
-    m_position = base + offset;
-    return K_RES_OK;
+    return KEntryPosition::seek(&m_position, m_size, offset, whence);
 }
 
 std::int64_t KResourceFileZip::read(void* buffer, std::int64_t count)
@@ -165,7 +164,7 @@ std::int64_t KResourceFileZip::read(void* buffer, std::int64_t count)
         return 0;
     unsigned char* out = static_cast<unsigned char*>(buffer);
     if (m_position < 0) {
-        std::int64_t zeros = std::min(count, -m_position);
+        std::int64_t zeros = KEntryPosition::bytesBeforeData(m_position, count);
         std::memset(out, 0, static_cast<std::size_t>(zeros));
         out += zeros;
         count -= zeros;
@@ -173,14 +172,14 @@ std::int64_t KResourceFileZip::read(void* buffer, std::int64_t count)
     }
     if (m_position >= m_size) {
         std::memset(out, 0, static_cast<std::size_t>(count));
-        m_position += count;
+        m_position = KEntryPosition::advance(m_position, count);
         return 0;
     }
     std::int64_t copied = std::min(count, m_size - m_position);
     std::memcpy(out, m_data.get() + m_position, static_cast<std::size_t>(copied));
     if (copied < count)
         std::memset(out + copied, 0, static_cast<std::size_t>(count - copied));
-    m_position += count;
+    m_position = KEntryPosition::advance(m_position, count);
     return copied;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -49,6 +50,28 @@ inline std::string commandOutput(const std::string& command)
         pclose(p);
     }
     return out;
+}
+
+// Seeks and reads of an entry stream (zip or tar) at the ends of the 64-bit
+// range: a seek whose target is out of range fails and keeps the position;
+// reads never wrap the position (UBSan watches the arithmetic).
+inline void expectPositionLimits(KResourceFile* f)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    char out[8];
+    ASSERT_EQ(f->seek(kMax, 0), K_RES_OK);
+    EXPECT_EQ(f->seek(1, 1), K_RES_IO_ERROR);
+    EXPECT_EQ(f->tell(), kMax) << "a refused seek keeps the position";
+    EXPECT_EQ(f->seek(kMax, 2), K_RES_IO_ERROR);
+    EXPECT_EQ(f->seek(kMin, 1), K_RES_OK) << "max + min is -1";
+    EXPECT_EQ(f->tell(), -1);
+    ASSERT_EQ(f->seek(kMax - 3, 0), K_RES_OK);
+    EXPECT_EQ(f->read(out, sizeof out), 0);
+    EXPECT_EQ(f->tell(), kMax) << "a read at the top leaves the position there";
+    ASSERT_EQ(f->seek(kMin, 0), K_RES_OK);
+    EXPECT_EQ(f->seek(-1, 1), K_RES_IO_ERROR);
+    EXPECT_EQ(f->read(out, sizeof out), 0) << "the whole request lies before the data";
 }
 
 class TempDir {

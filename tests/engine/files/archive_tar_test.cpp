@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,4 +144,37 @@ TEST_F(TarTest, ASizeThatCannotBeReadEndsTheScan)
     KResourceArchiveTar tar;
     EXPECT_EQ(tar.open((m_game + "/bad.tar").c_str(), 0, nullptr), K_RES_OK);
     EXPECT_NE(log().find("seems to be invalid, WARNING"), std::string::npos);
+}
+
+// A 2 KiB archive whose header claims 8 GiB of data: the entry is refused
+// when the archive is opened, so no load tries to allocate its size.
+TEST_F(TarTest, ASizeBeyondTheArchiveIsRefused)
+{
+    std::string bytes = readFile(fixture("prefix.tar"));
+    ASSERT_EQ(bytes.size(), 2048u);
+    std::memcpy(&bytes[124], "77777777777", 11);
+    writeFile(m_game + "/huge.tar", bytes);
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open((m_game + "/huge.tar").c_str(), 0, nullptr), K_RES_OK);
+    KResourceStat st;
+    EXPECT_FALSE(tar.stat("data/levels/0001.lvl", &st));
+    EXPECT_EQ(std::unique_ptr<KResourceFile>(tar.openFile("data/levels/0001.lvl")), nullptr);
+    EXPECT_NE(log().find("entry 'data/levels/0001.lvl' claims 8589934591 bytes"), std::string::npos) << log();
+
+    // Data that ends exactly at the end of the file (no padding) is kept.
+    std::string exact = readFile(fixture("prefix.tar")).substr(0, 512 + 27);
+    writeFile(m_game + "/exact.tar", exact);
+    KResourceArchiveTar exactTar;
+    ASSERT_EQ(exactTar.open((m_game + "/exact.tar").c_str(), 0, nullptr), K_RES_OK);
+    EXPECT_TRUE(exactTar.stat("data/levels/0001.lvl", &st));
+    EXPECT_EQ(st.size, 27u);
+}
+
+TEST_F(TarTest, SeeksNearThe64BitLimit)
+{
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(fixture("prefix.tar").c_str(), 0, nullptr), K_RES_OK);
+    std::unique_ptr<KResourceFile> f(tar.openFile("data/levels/0001.lvl"));
+    ASSERT_NE(f, nullptr);
+    expectPositionLimits(f.get());
 }

@@ -286,3 +286,12 @@ TEST_F(ZipTest, EnumerationSkipsNamesThatLeaveTheFolder)
     for (const Case& c : cases)
         EXPECT_EQ(KPathRules::isSafeRelativeName(c.name), c.safe) << c.name;
 }
+
+TEST_F(ZipTest, SeeksNearThe64BitLimit)
+{
+    KResourceArchiveZip zip;
+    ASSERT_EQ(zip.open(fixture("mixed.zip").c_str(), 0, "pw"), K_RES_OK);
+    std::unique_ptr<KResourceFile> f(zip.openFile("a/b/c.txt"));
+    ASSERT_NE(f, nullptr);
+    expectPositionLimits(f.get());
+}
