@@ -159,40 +159,62 @@ bool choosePixelForm(const BmpInfo& info, PixelForm& form, bool& hasAlpha)
     return false;
 }
 
-bool decodeRows(const unsigned char* data, uint64_t size, const BmpInfo& info, PixelForm form, uint32_t* pixels)
+uint64_t rowBytes(const BmpInfo& info)
 {
-    const uint64_t rowBytes = (uint64_t(info.width) * uint64_t(info.bits) + 7) / 8;
-    const uint64_t stride = (rowBytes + 3) & ~uint64_t(3);
-    // The last row needs only its pixel bytes, not its padding.
-    if (info.pixelOffset > size || size - info.pixelOffset < rowBytes ||
-        (size - info.pixelOffset - rowBytes) / stride + 1 < uint64_t(info.height)) {
+    return (uint64_t(info.width) * uint64_t(info.bits) + 7) / 8;
+}
+
+uint64_t rowStride(const BmpInfo& info)
+{
+    return (rowBytes(info) + 3) & ~uint64_t(3);
+}
+
+// The file holds every row of uncompressed data; the last row needs only its
+// pixel bytes, not its padding.
+bool rowsFit(uint64_t size, const BmpInfo& info)
+{
+    const uint64_t bytes = rowBytes(info), stride = rowStride(info);
+    if (info.pixelOffset > size || size - info.pixelOffset < bytes ||
+        (size - info.pixelOffset - bytes) / stride + 1 < uint64_t(info.height)) {
         KLog::print("BMP: file is too short");
         return false;
     }
+    return true;
+}
+
+// Uncompressed rows; the caller has checked that they fit in the file.
+void decodeRows(const unsigned char* data, const BmpInfo& info, PixelForm form, uint32_t* pixels)
+{
+    const uint64_t stride = rowStride(info);
     RowDecoder decoder{form, info};
     for (int64_t i = 0; i < info.height; ++i) {
         int64_t y = info.topDown ? i : info.height - 1 - i;
         decoder.decode(data + info.pixelOffset + uint64_t(i) * stride, pixels + y * info.width, info.width);
     }
-    return true;
 }
 
 // Run-length data (8 or 4 bits per index). Data that ends early leaves the
-// rest of the image at palette entry 0.
-void decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& info, bool eightBit, uint32_t* pixels)
+// rest of the image at palette entry 0. Without pixels, only counts the
+// pixels the data draws inside the image, up to `wanted`. Returns the count.
+int64_t decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& info, bool eightBit,
+                        uint32_t* pixels, int64_t wanted)
 {
     const int64_t width = info.width, height = info.height;
-    std::fill(pixels, pixels + width * height, info.palette[0]);
-    int64_t x = 0, row = 0;
+    if (pixels)
+        std::fill(pixels, pixels + width * height, info.palette[0]);
+    int64_t x = 0, row = 0, drawn = 0;
     auto put = [&](unsigned index) {
         if (x >= width)
             x = 0, ++row;
-        if (row < height)
-            pixels[(info.topDown ? row : height - 1 - row) * width + x] = info.palette[index & 255];
+        if (row < height && x < width) {
+            if (pixels)
+                pixels[(info.topDown ? row : height - 1 - row) * width + x] = info.palette[index & 255];
+            ++drawn;
+        }
         ++x;
     };
     uint64_t pos = info.pixelOffset;
-    while (row < height && pos + 2 <= size) {
+    while (row < height && pos + 2 <= size && drawn < wanted) {
         unsigned n = data[pos], e = data[pos + 1];
         pos += 2;
         if (n > 0) {
@@ -201,22 +223,23 @@ void decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& in
         } else if (e == 0) {
             x = 0, ++row;
         } else if (e == 1) {
-            return;
+            break;
         } else if (e == 2) {
             if (pos + 2 > size)
-                return;
+                break;
             x += data[pos];
             row += data[pos + 1];
             pos += 2;
         } else {
             uint64_t bytes = eightBit ? e : (e + 1) / 2;
             if (pos + bytes > size)
-                return;
+                break;
             for (unsigned i = 0; i < e; ++i)
                 put(eightBit ? data[pos + i] : (i & 1) ? (data[pos + i / 2] & 15) : (data[pos + i / 2] >> 4));
             pos += bytes + (bytes & 1);
         }
     }
+    return drawn;
 }
 
 }  // namespace
@@ -244,14 +267,25 @@ bool KImageHandlerBmp::decode(const unsigned char* data, unsigned int size, KIma
     }
     if (!runLength && !choosePixelForm(info, form, hasAlpha))
         return false;
+    // Sizes come from the header: the data must be able to fill the image
+    // before the image is allocated. Run-length data that ends before it has
+    // drawn one row's worth of pixels is refused, so a few bytes cannot
+    // stand for a huge blank image.
+    const bool eightBit = info.compression == 1;
+    if (!runLength && !rowsFit(size, info))
+        return false;
+    if (runLength && decodeRunLength(data, size, info, eightBit, nullptr, info.width) < info.width) {
+        KLog::print("BMP: run-length data ends before the first row is drawn");
+        return false;
+    }
 
     KPixelArray pixels;
     if (!allocateImagePixels(pixels, info.width, info.height, "BMP"))
         return false;
     if (runLength)
-        decodeRunLength(data, size, info, info.compression == 1, pixels.Get());
-    else if (!decodeRows(data, size, info, form, pixels.Get()))
-        return false;
+        decodeRunLength(data, size, info, eightBit, pixels.Get(), info.width * info.height);
+    else
+        decodeRows(data, info, form, pixels.Get());
     target.Set(int(info.width), int(info.height), hasAlpha, pixels);
     return true;
 }

@@ -71,8 +71,9 @@ int KImageHandlerGif::readCode()
     return code;
 }
 
-bool KImageHandlerGif::decodeLzw(const Frame& frame, const uint32_t* palette)
+bool KImageHandlerGif::decodeLzw(const Frame& frame, const uint32_t* palette, int64_t wanted, int64_t* written)
 {
+    *written = 0;
     if (m_pos >= m_end)
         return true;
     int minSize = *m_pos++;
@@ -93,15 +94,17 @@ bool KImageHandlerGif::decodeLzw(const Frame& frame, const uint32_t* palette)
     const int end = m_clear + 1;
     int next = m_clear + 2;
 
-    const int64_t total = frame.width * frame.height;
-    int64_t written = 0, x = 0;
+    const int64_t total = std::min(frame.width * frame.height, wanted);
+    int64_t x = 0;
     RowOrder rows(frame.height, frame.interlaced);
     // Indices from the data may exceed the 256-entry palette: clamped.
     auto write = [&](unsigned index) {
-        if (written >= total)
+        if (*written >= total)
             return;
-        frame.canvas[(frame.top + rows.row()) * frame.canvasWidth + frame.left + x] = palette[std::min(index, 255u)];
-        ++written;
+        if (frame.canvas)
+            frame.canvas[(frame.top + rows.row()) * frame.canvasWidth + frame.left + x] =
+                palette[std::min(index, 255u)];
+        ++*written;
         if (++x == frame.width) {
             x = 0;
             rows.next();
@@ -113,7 +116,7 @@ bool KImageHandlerGif::decodeLzw(const Frame& frame, const uint32_t* palette)
     int previous = 0;
     uint8_t firstChar = 0;
     uint8_t stack[4096];
-    while (written < total && !m_stop) {
+    while (*written < total && !m_stop) {
         int code = readCode();
         if (m_stop || code == end)
             break;
@@ -230,6 +233,20 @@ bool KImageHandlerGif::decode(const unsigned char* data, unsigned int size, KIma
             pos += 3 * readColourTable(data + pos, packed, palette);
         }
 
+        // A frame whose data ends before its first row is drawn is refused
+        // before the canvas is allocated: a few bytes must not stand for a
+        // huge blank image.
+        const unsigned char* imageData = data + pos;
+        m_pos = imageData;
+        m_end = data + size;
+        int64_t drawn = 0;
+        if (!decodeLzw(frame, palette, frame.width, &drawn))
+            return false;
+        if (frame.width == 0 || frame.height == 0 || drawn < frame.width) {
+            KLog::print("GIF: image data ends before the first row of the frame is drawn");
+            return false;
+        }
+
         const int64_t canvasWidth = std::max(screenWidth, frame.left + frame.width);
         const int64_t canvasHeight = std::max(screenHeight, frame.top + frame.height);
         KPixelArray pixels;
@@ -238,9 +255,8 @@ bool KImageHandlerGif::decode(const unsigned char* data, unsigned int size, KIma
         std::fill(pixels.Get(), pixels.Get() + canvasWidth * canvasHeight, palette[background]);
         frame.canvas = pixels.Get();
         frame.canvasWidth = canvasWidth;
-        m_pos = data + pos;
-        m_end = data + size;
-        if (!decodeLzw(frame, palette))
+        m_pos = imageData;
+        if (!decodeLzw(frame, palette, frame.width * frame.height, &drawn))
             return false;
         target.Set(int(canvasWidth), int(canvasHeight), false, pixels);
         return true;

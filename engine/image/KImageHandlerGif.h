@@ -19,9 +19,10 @@ private:
         int64_t canvasWidth;
     };
 
-    // Decodes the LZW stream at m_pos into the frame; false when the minimum
-    // code size is outside 1..11. Data errors are logged and end the stream.
-    bool decodeLzw(const Frame& frame, const uint32_t* palette);
+    // Decodes the LZW stream at m_pos into the frame, at most `wanted` pixels;
+    // a frame without a canvas only counts them. False when the minimum code
+    // size is outside 1..11. Data errors are logged and end the stream.
+    bool decodeLzw(const Frame& frame, const uint32_t* palette, int64_t wanted, int64_t* written);
     int readCode();
 
     bool m_stop = false;

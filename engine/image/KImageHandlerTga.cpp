@@ -99,11 +99,18 @@ struct RowWriter {
     }
 };
 
-bool decodeRaw(const unsigned char* data, uint64_t size, const TgaInfo& info, const RowWriter& out)
+// The file holds every row of uncompressed data.
+bool rawFits(uint64_t size, const TgaInfo& info)
 {
     const uint64_t rowBytes = uint64_t(info.width) * info.bytesPerPixel;
     if ((size - info.pixelsAt) / rowBytes < uint64_t(info.height))
         return tooShort();
+    return true;
+}
+
+// Uncompressed rows; the caller has checked that they fit in the file.
+bool decodeRaw(const unsigned char* data, const TgaInfo& info, const RowWriter& out)
+{
     const unsigned char* src = data + info.pixelsAt;
     for (int64_t row = 0; row < info.height; ++row) {
         uint32_t* line = out.rowStart(row);
@@ -161,11 +168,15 @@ bool KImageHandlerTga::decode(const unsigned char* data, unsigned int size, KIma
     TgaInfo info;
     if (data == nullptr || !readInfo(data, size, info))
         return false;
+    // Sizes come from the header: uncompressed data must fill the image
+    // before the image is allocated.
+    if (!info.runLength && !rawFits(size, info))
+        return false;
     KPixelArray pixels;
     if (!allocateImagePixels(pixels, info.width, info.height, "TGA"))
         return false;
     RowWriter out{info, pixels.Get()};
-    if (!(info.runLength ? decodeRunLength(data, size, info, out) : decodeRaw(data, size, info, out)))
+    if (!(info.runLength ? decodeRunLength(data, size, info, out) : decodeRaw(data, info, out)))
         return false;
     target.Set(int(info.width), int(info.height), info.bits == 32, pixels);
     return true;

@@ -29,6 +29,15 @@ Bytes makeBmp(const BmpLayout& s)
     return w.raw(s.pixels).bytes;
 }
 
+// `count` runs of `length` pixels of palette entry `index`.
+Bytes runs(int count, unsigned length, unsigned index)
+{
+    Bytes out;
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), {uint8_t(length), uint8_t(index)});
+    return out;
+}
+
 const std::vector<uint32_t> kPalette16 = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x111111, 0x222222,
                                           0x333333, 0x444444, 0x555555, 0x666666, 0x777777, 0x888888,
                                           0x999999, 0xAAAAAA, 0xBBBBBB, 0xCCCCCC};
@@ -121,27 +130,21 @@ TEST_F(BmpTest, RunLength)
         {"RLE8 end of line and delta",
          8,
          1,
-         {1, 1, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1},
-         {kBlack, kBlack, kBlue, kBlack, kRed, kBlack, kBlack, kBlack}},
+         {2, 1, 0, 0, 0, 2, 2, 0, 2, 3, 0, 1},
+         {kBlack, kBlack, kBlue, kBlue, kRed, kRed, kBlack, kBlack}},
         {"RLE8 literal with pad",
          8,
          1,
-         {0, 3, 1, 2, 3, 0, 0, 1},
-         {kBlack, kBlack, kBlack, kBlack, kRed, kGreen, kBlue, kBlack}},
-        {"RLE8 immediate end", 8, 1, {0, 1}, std::vector<uint32_t>(8, kBlack)},
+         {0, 5, 1, 2, 3, 1, 2, 0, 0, 1},
+         {kGreen, kBlack, kBlack, kBlack, kRed, kGreen, kBlue, kRed}},
         {"RLE4 run alternates", 4, 2, {5, 0x12, 0, 1}, {kRed, kBlack, kBlack, kBlack, kRed, kGreen, kRed, kGreen}},
-        {"RLE4 literal", 4, 2, {0, 3, 0x31, 0x20, 0, 1}, {kBlack, kBlack, kBlack, kBlack, kBlue, kRed, kGreen, kBlack}},
-        {"RLE4 delta past the end",
-         4,
-         2,
-         {0, 2, 1, 9, 1, 0x11},
-         {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
-        {"data ends without end marker", 8, 1, {2, 3}, {kBlack, kBlack, kBlack, kBlack, kBlue, kBlue, kBlack, kBlack}},
+        {"RLE4 literal", 4, 2, {0, 4, 0x31, 0x20, 0, 1}, {kBlack, kBlack, kBlack, kBlack, kBlue, kRed, kGreen, kBlack}},
+        {"data ends without end marker", 8, 1, {4, 3, 1, 1}, {kRed, kBlack, kBlack, kBlack, kBlue, kBlue, kBlue, kBlue}},
         {"literal cut by end of data",
          8,
          1,
-         {1, 1, 0, 5, 1, 2},
-         {kBlack, kBlack, kBlack, kBlack, kRed, kBlack, kBlack, kBlack}},
+         {4, 1, 0, 5, 1, 2},
+         {kBlack, kBlack, kBlack, kBlack, kRed, kRed, kRed, kRed}},
     };
     for (const auto& c : cases) {
         BmpLayout layout{4, 2, c.bits, c.compression, kPalette16, {}, c.data};
@@ -166,7 +169,19 @@ TEST_F(BmpTest, Refusals)
          "BMP: unsupported bit depth of 24 for bitfields method"},
         {"compression 4", makeBmp({1, 1, 24, 4, {}, {}, {0, 0, 0, 0}}), "BMP: unsupported compression method 4"},
         {"truncated rows", makeBmp({4, 4, 24, 0, {}, {}, Bytes(12 * 3 + 11)}), "BMP: file is too short"},
-        {"too large", makeBmp({1 << 15, 1 << 14, 8, 1, kPalette16, {}, {0, 1}}), "exceeds the limit"},
+        {"too large", makeBmp({1 << 15, 1 << 14, 8, 1, kPalette16, {}, runs(129, 255, 1)}), "exceeds the limit"},
+        // Checked against the file before the size limit and the allocation.
+        {"24-bit 30000 x 30000 in 60 bytes", makeBmp({30000, 30000, 24, 0, {}, {}, Bytes(6)}),
+         "BMP: file is too short"},
+        // Run-length data that ends before one row's worth of pixels is drawn.
+        {"RLE8 immediate end", makeBmp({4, 2, 8, 1, kPalette16, {}, {0, 1}}),
+         "BMP: run-length data ends before the first row is drawn"},
+        {"RLE4 delta past the end", makeBmp({4, 2, 4, 2, kPalette16, {}, {0, 2, 1, 9, 1, 0x11}}),
+         "BMP: run-length data ends before the first row is drawn"},
+        {"RLE8 3 of 4 pixels", makeBmp({4, 2, 8, 1, kPalette16, {}, {3, 1}}),
+         "BMP: run-length data ends before the first row is drawn"},
+        {"RLE8 16384 x 16384 drawing 2 pixels", makeBmp({16384, 16384, 8, 1, kPalette16, {}, {1, 1, 0, 0, 1, 1}}),
+         "BMP: run-length data ends before the first row is drawn"},
         {"width 0", makeBmp({0, 1, 24, 0, {}, {}, {0, 0, 0, 0}}), nullptr},
         {"negative width", makeBmp({-5, 1, 24, 0, {}, {}, {0, 0, 0, 0}}), nullptr},
         {"height 0", makeBmp({1, 0, 24, 0, {}, {}, {0, 0, 0, 0}}), nullptr},

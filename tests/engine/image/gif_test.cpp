@@ -159,12 +159,12 @@ TEST_F(GifTest, InterlacedRowsAndTables)
 TEST_F(GifTest, LzwErrorsKeepWhatWasDecoded)
 {
     // After the first literal the next free code is 6: code 7 is invalid.
-    GifLayout bad{4, 1, kTable, 3, {}, 0, 0, 4, 1, false, {}, lzwLiterals(2, {0}, {7})};
+    GifLayout bad{1, 4, kTable, 3, {}, 0, 0, 1, 4, false, {}, lzwLiterals(2, {0}, {7})};
     EXPECT_EQ(pixelsOf(decodeOk(bad)), (std::vector<uint32_t>{kRed, kWhite, kWhite, kWhite}));
     EXPECT_TRUE(logged("GIF: invalid LZW code"));
 
     // Data that ends early (here: the file ends) leaves the background.
-    Bytes cut = ByteWriter().text("GIF89a").u16(3).u16(1).raw({0, 2, 0, 0x2C, 0, 0, 0, 0, 3, 0, 1, 0, 0}).bytes;
+    Bytes cut = ByteWriter().text("GIF89a").u16(1).u16(3).raw({0, 2, 0, 0x2C, 0, 0, 0, 0, 1, 0, 3, 0, 0}).bytes;
     cut.insert(cut.end(), {2, 1, 0x0C});  // clear, then literal 1
     KImageBuffer image;
     ASSERT_TRUE(decode(image, K_IMAGE_GIF, cut));
@@ -194,9 +194,18 @@ TEST_F(GifTest, Refusals)
         {"descriptor cut", ByteWriter().text("GIF89a").u16(1).u16(1).raw({0, 0, 0, 0x2C, 0, 0, 0}).bytes, nullptr},
         {"local table past the end",
          ByteWriter().text("GIF89a").u16(1).u16(1).raw({0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x87}).bytes, nullptr},
-        {"canvas too large",
-         makeGif({65535, 65535, {}, 0, {}, 65535, 65535, 65535, 65535, false, {}, lzwLiterals(2, {0})}),
-         "GIF: image of 131070 x 131070 pixels exceeds the limit"},
+        {"canvas too large", makeGif({65535, 65535, {}, 0, {}, 65534, 65534, 1, 1, false, {}, lzwLiterals(2, {0})}),
+         "GIF: image of 65535 x 65535 pixels exceeds the limit"},
+        // Data that ends before one row of the frame is drawn.
+        {"16384 x 16384 from one pixel",
+         makeGif({16384, 16384, {}, 0, {}, 0, 0, 16384, 16384, false, {}, lzwLiterals(2, {0})}),
+         "GIF: image data ends before the first row of the frame is drawn"},
+        {"3 of 4 pixels", makeGif({4, 4, {}, 0, {}, 0, 0, 4, 4, false, {}, lzwLiterals(2, {0, 1, 2})}),
+         "GIF: image data ends before the first row of the frame is drawn"},
+        {"empty frame", makeGif({4096, 4096, {}, 0, {}, 0, 0, 0, 0, false, {}, lzwLiterals(2, {})}),
+         "GIF: image data ends before the first row of the frame is drawn"},
+        {"no image data", makeGif({4096, 4096, {}, 0, {}, 0, 0, 4096, 4096, false, {}, {2, 0}}),
+         "GIF: image data ends before the first row of the frame is drawn"},
     };
     for (const auto& c : cases) {
         KImageBuffer image;

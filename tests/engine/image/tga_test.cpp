@@ -94,6 +94,9 @@ TEST_F(TgaTest, Refusals)
          "TGA: end of file met while decompressing"},
         {"width 0", makeTga({2, 0, 1, 24, 0, 0, 0, 0, {}, {}, {}}), "TGA: invalid image size of 0 x 1"},
         {"too large", makeTga({10, 65535, 65535, 24, 0, 0, 0, 0, {}, {}, {}}), "TGA: image of 65535 x 65535 pixels"},
+        // Checked against the file before the size limit and the allocation.
+        {"raw 65535 x 65535 in 30 bytes", makeTga({2, 65535, 65535, 24, 0, 0, 0, 0, {}, {}, Bytes(12)}),
+         "TGA: file is too short"},
     };
     for (const auto& c : cases) {
         KImageBuffer image;
