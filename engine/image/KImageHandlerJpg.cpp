@@ -40,6 +40,21 @@ void onProgress(j_common_ptr cinfo)
         onError(cinfo);
 }
 
+// True when a marker follows the entropy-coded data that starts at `p`: the
+// first scan is whole. Inside the data a 0xFF byte is followed by zero
+// (stuffing), a restart marker or more 0xFF fill bytes.
+bool scanDataEnds(const unsigned char* p, std::size_t length)
+{
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (p[i] != 0xFF)
+            continue;
+        const unsigned char next = p[i + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            return true;
+    }
+    return false;
+}
+
 void installErrorHandler(JpegError& err)
 {
     jpeg_std_error(&err.mgr);
@@ -64,6 +79,15 @@ bool decompress(const unsigned char* data, unsigned int size, KPixelArray& pixel
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // A file that ends inside its first scan holds no whole picture at any
+    // quality; decoding it would give a blank image of the size the header
+    // claims, however large, from a few hundred bytes. A file cut after its
+    // first scan (a progressive one) still decodes.
+    if (!scanDataEnds(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer)) {
+        KLog::print("JPEG: data ends inside the first scan");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

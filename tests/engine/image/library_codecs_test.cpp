@@ -161,3 +161,73 @@ TEST_F(LibraryCodecsTest, EncoderRefusals)
     KImageBuffer wide = makeImage(70000, 1, std::vector<uint32_t>(70000, rgba(1, 2, 3)));
     EXPECT_FALSE(encode(wide, K_IMAGE_JPG, 90).ok);
 }
+
+namespace {
+
+// Offsets in a JPEG file: the frame header (SOF), the first scan's data (just
+// past its SOS segment) and the marker that ends that data.
+struct JpegLayout {
+    std::size_t frame = 0;
+    std::size_t scanData = 0;
+    std::size_t scanEnd = 0;
+};
+
+JpegLayout jpegLayout(const Bytes& b)
+{
+    JpegLayout l;
+    std::size_t pos = 2;
+    while (pos + 4 <= b.size() && b[pos] == 0xFF) {
+        const unsigned marker = b[pos + 1];
+        const std::size_t length = std::size_t(b[pos + 2]) << 8 | b[pos + 3];
+        if (marker == 0xC0 || marker == 0xC2)
+            l.frame = pos;
+        pos += 2 + length;
+        if (marker == 0xDA) {
+            l.scanData = pos;
+            break;
+        }
+    }
+    for (l.scanEnd = l.scanData; l.scanEnd + 1 < b.size(); ++l.scanEnd) {
+        const unsigned next = b[l.scanEnd + 1];
+        if (b[l.scanEnd] == 0xFF && next != 0 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            break;
+    }
+    return l;
+}
+
+}  // namespace
+
+// A few hundred bytes that end inside the first scan are refused, whatever
+// size the header claims; a progressive file cut in a later scan still gives
+// the whole picture at a lower quality.
+TEST_F(LibraryCodecsTest, JpegThatEndsInsideItsFirstScanIsRefused)
+{
+    const Bytes baseline = readFixture("baseline.jpg");
+    const JpegLayout b = jpegLayout(baseline);
+    ASSERT_GT(b.frame, 0u);
+    ASSERT_GT(b.scanData, b.frame);
+    Bytes huge(baseline.begin(), baseline.begin() + long(b.scanData + 8));
+    huge[b.frame + 5] = 0x10;  // height 4096
+    huge[b.frame + 6] = 0x00;
+    huge[b.frame + 7] = 0x10;  // width 4096
+    huge[b.frame + 8] = 0x00;
+    const Bytes cut(baseline.begin(), baseline.begin() + long(b.scanEnd));
+    for (const Bytes* file : std::vector<const Bytes*>{&huge, &cut}) {
+        KImageBuffer image;
+        std::string before = log();
+        EXPECT_FALSE(decode(image, K_IMAGE_JPG, *file)) << file->size() << " bytes";
+        EXPECT_NE(log().substr(before.size()).find("JPEG: data ends inside the first scan"), std::string::npos);
+    }
+
+    const Bytes progressive = readFixture("progressive.jpg");
+    const JpegLayout p = jpegLayout(progressive);
+    ASSERT_LT(p.scanEnd + 2, progressive.size()) << "more scans follow the first";
+    KImageBuffer whole;
+    ASSERT_TRUE(decode(whole, K_IMAGE_JPG, progressive));
+    for (std::size_t end : {progressive.size() - 2, progressive.size() - 12}) {
+        KImageBuffer partial;
+        ASSERT_TRUE(decode(partial, K_IMAGE_JPG, Bytes(progressive.begin(), progressive.begin() + long(end)))) << end;
+        EXPECT_EQ(partial.GetWidth(), whole.GetWidth());
+        EXPECT_EQ(partial.GetHeight(), whole.GetHeight());
+    }
+}
