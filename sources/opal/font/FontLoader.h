@@ -35,7 +35,8 @@ bool LoadTrueTypeFontFromBytes(Font& font, const unsigned char* bytes, std::size
 
 // True when the bytes pass the structural checks the rasteriser relies on
 // (table directory, offsets and lengths of the tables it reads, glyph
-// locations and composite-glyph nesting).
-bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size);
+// locations, every count inside a glyph against the glyph's bytes, and
+// composite-glyph nesting). On false, `why` (when given) names the fault.
+bool CheckTrueTypeBytes(const unsigned char* bytes, std::size_t size, const char** why = nullptr);
 
 }  // namespace Opal

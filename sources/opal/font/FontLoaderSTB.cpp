@@ -60,8 +60,11 @@ public:
 
     bool InitFromBytes(const unsigned char* bytes, std::size_t size)
     {
-        if (!CheckTrueTypeBytes(bytes, size))
+        const char* why = nullptr;
+        if (!CheckTrueTypeBytes(bytes, size, &why)) {
+            LogPrintf("FontLoaderSTB: %s: refused: %s", m_font.path.c_str(), why);
             return false;
+        }
         // The font bytes, then zeros: each byte is written once.
         m_data.resize(size + kPadding);
         std::memcpy(m_data.data(), bytes, size);

@@ -186,4 +186,46 @@ TEST_F(BitmapFont, FailuresAreReported)
 }
 
 }  // namespace
+// Counts inside a glyph that the glyph's bytes cannot hold: the font is
+// refused with a log line (the rasteriser would read on past the glyph, and
+// baking 65535 points for every character takes minutes).
+TEST_F(TrueTypeFont, GlyphCountsBeyondTheGlyphsBytesAreRefused)
+{
+    std::string bytes = files_test::readFile(std::string(VELTRA_SOURCE_DIR) + "/fuzz/corpus/font_truetype/tiny.bin");
+    ASSERT_GT(bytes.size(), 1u);
+    bytes.erase(0, 1);
+    // The square 'A': one contour, box (100, 0)-(900, 1400), last point 3, no instructions.
+    const std::string square("\x00\x01\x00\x64\x00\x00\x03\x84\x05\x78\x00\x03\x00\x00", 14);
+    const std::size_t at = bytes.find(square);
+    ASSERT_NE(std::string::npos, at);
+    auto patched = [&](std::size_t offset, std::initializer_list<unsigned char> values) {
+        std::string s = bytes;
+        for (unsigned char v : values)
+            s[at + offset++] = static_cast<char>(v);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"65535 points", patched(10, {0xFF, 0xFE}), "point flags past the end of a glyph"},
+        {"256 instruction bytes", patched(12, {0x01, 0x00}), "instructions past the end of a glyph"},
+        {"32767 contours", patched(0, {0x7F, 0xFF}), "contour ends past the end of a glyph"},
+        {"coordinates of 255 points", patched(10, {0x00, 0xFE, 0x00, 0x00, 0x09, 0xFE}),
+         "point coordinates past the end of a glyph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opal::FontRenderer font(20);
+        font.path = "counts.ttf";
+        const std::string before = log();
+        EXPECT_FALSE(Opal::LoadTrueTypeFontFromBytes(font, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                                     c.bytes.size()));
+        EXPECT_NE(log().substr(before.size()).find(std::string("FontLoaderSTB: counts.ttf: refused: ") + c.reason),
+                  std::string::npos)
+            << log().substr(before.size());
+    }
+}
+
 }  // namespace font_test
