@@ -2,11 +2,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/system/KLog.h"
 
 namespace {
 std::atomic<KSysFile::BeforeRenameHook> g_beforeRename{nullptr};
@@ -25,6 +32,63 @@ bool writeAll(int fd, const unsigned char* p, std::size_t size)
     }
     return true;
 }
+// Temporary files are "." + name + ".tmp" + six characters from mkostemp, the
+// name cut so that the whole fits the name limit. A save holds its temporary
+// file locked until the rename, so a temporary file that can be locked was
+// left by a save that died.
+constexpr std::size_t kTempSuffixLength = 10;  // ".tmpXXXXXX"
+constexpr std::size_t kTempRandomLength = 6;
+// A file this new may belong to a save that has created it but not yet taken
+// its lock.
+constexpr time_t kStaleAfterSeconds = 2;
+
+std::string tempPrefix(const std::string& name)
+{
+    const std::size_t room = NAME_MAX - 1 - kTempSuffixLength;
+    return "." + name.substr(0, room) + ".tmp";
+}
+
+bool isTempOf(const char* entry, const std::string& prefix)
+{
+    if (std::strlen(entry) != prefix.size() + kTempRandomLength ||
+        std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    for (const char* c = entry + prefix.size(); *c; ++c)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes temporary files that saves of the same name left when they died.
+void removeStaleTemps(const std::string& folder, const std::string& prefix)
+{
+    const std::string dirPath = folder.empty() ? "." : folder;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (dirent* e = ::readdir(dir)) {
+        if (!isTempOf(e->d_name, prefix))
+            continue;
+        const std::string path = folder + e->d_name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleAfterSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool refuseSave(const char* path, const char* why)
+{
+    KLog::print("KSysFile: cannot save '%s': %s", path, why);
+    return false;
+}
+
 }  // namespace
 
 std::FILE* KSysFile::open(const char* path, bool write)
@@ -77,26 +141,34 @@ bool KSysFile::saveAtomic(const char* path, const void* data, std::size_t size)
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty())
-        return false;
-    std::string temp = folder + "." + name + ".tmpXXXXXX";
+        return refuseSave(path, "no file name");
+    if (name.size() > NAME_MAX)
+        return refuseSave(path, "name too long");
+    const std::string prefix = tempPrefix(name);
+    removeStaleTemps(folder, prefix);
+    std::string temp = folder + prefix + "XXXXXX";
 
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return refuseSave(path, std::strerror(errno));
+    // Held until the descriptor closes (or the process dies): the mark of a
+    // save in progress.
+    ::flock(fd, LOCK_EX);
     struct stat old;
     mode_t mode = ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
     bool ok = fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, static_cast<const unsigned char*>(data), size);
     ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
     if (ok) {
         if (BeforeRenameHook hook = g_beforeRename.load())
             hook(temp.c_str());
         ok = ::rename(temp.c_str(), path) == 0;
     }
+    const int error = errno;
+    ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return refuseSave(path, std::strerror(error));
     }
     // Make the rename itself durable.
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -22,8 +22,11 @@ public:
     // Writes the bytes to a temporary file in the target's folder, flushes it
     // to the disk and renames it over the target, so readers and crashes see
     // either the old file or the whole new one. The folder must exist. An
-    // existing target keeps its permission bits. False on any failure (the
-    // temporary file is removed, the target untouched).
+    // existing target keeps its permission bits. False on any failure, with a
+    // log line (the temporary file is removed, the target untouched).
+    // Temporary files of the same name left by saves that died (killed
+    // between write and rename) are removed first; the temporary name is cut
+    // to fit the name limit, so every name up to the limit can be saved.
     static bool saveAtomic(const char* path, const void* data, std::size_t size);
 
     // Test hook: called with the temporary file's path after it is written

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,4 +54,112 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child stopped between write and rename";
     EXPECT_EQ(readFile(path), "<old/>");
+}
+
+namespace {
+
+// Saves `path` in a child process that dies between writing its temporary
+// file and the rename, as a killed program would; returns that file's name.
+std::string killedSave(const std::string& path)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "";
+    pid_t child = fork();
+    if (child == 0) {
+        static int out = -1;
+        out = pipeFds[1];
+        KSysFile::setBeforeRenameHook([](const char* temp) {
+            ssize_t written = write(out, temp, std::strlen(temp));
+            _exit(written > 0 ? 0 : 1);
+        });
+        KSysFile::saveAtomic(path.c_str(), "half", 4);
+        _exit(1);
+    }
+    close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+}
+
+// Sets a file's times to an hour ago.
+void makeOld(const std::string& path)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// A save killed before its rename leaves its temporary file; the next save of
+// the same name removes it, and only it: temporary files of other names,
+// files that merely look alike and a save still in progress are left alone.
+TEST(SysFile, StaleTemporaryFilesOfTheNameAreRemovedAtItsNextSave)
+{
+    TempDir dir;
+    const std::string path = dir / "profile.dat";
+    std::vector<std::string> stale;
+    for (int i = 0; i < 3; ++i)
+        stale.push_back(killedSave(path));
+    for (const std::string& s : stale) {
+        ASSERT_TRUE(exists(s)) << s;
+        makeOld(s);
+    }
+    const std::string otherName = killedSave(dir / "other.dat");
+    makeOld(otherName);
+    const std::vector<std::string> lookAlikes = {dir / ".profile.dat.tmp", dir / ".profile.dat.tmpABCDEFG",
+                                                 dir / "profile.dat.tmpABCDEF", dir / ".profile.dat.tmpABC-EF"};
+    for (const std::string& s : lookAlikes) {
+        writeFile(s, "keep");
+        makeOld(s);
+    }
+    // A save in progress holds its temporary file locked.
+    const std::string inProgress = dir / ".profile.dat.tmpQwErTy";
+    writeFile(inProgress, "busy");
+    makeOld(inProgress);
+    int busy = open(inProgress.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "whole", 5));
+    EXPECT_EQ(readFile(path), "whole");
+    for (const std::string& s : stale)
+        EXPECT_FALSE(exists(s)) << s;
+    EXPECT_TRUE(exists(otherName)) << "another name's file is for its own next save";
+    for (const std::string& s : lookAlikes)
+        EXPECT_TRUE(exists(s)) << s;
+    EXPECT_TRUE(exists(inProgress));
+    close(busy);
+}
+
+// The temporary name fits the name limit however long the target's name is.
+TEST(SysFile, NamesUpToTheLimitCanBeSaved)
+{
+    TempDir dir;
+    for (std::size_t length : {244u, 245u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir / std::string(length, 'n');
+        ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "first", 5));
+        ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "second", 6));
+        EXPECT_EQ(readFile(path), "second");
+        const std::string stale = killedSave(path);
+        ASSERT_FALSE(stale.empty());
+        makeOld(stale);
+        ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "third", 5));
+        EXPECT_FALSE(exists(stale));
+        EXPECT_EQ(readFile(path), "third");
+    }
+    EXPECT_FALSE(KSysFile::saveAtomic((dir / std::string(256, 'n')).c_str(), "x", 1));
 }
