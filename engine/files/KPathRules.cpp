@@ -1,5 +1,6 @@
 #include "engine/files/KPathRules.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -47,6 +48,46 @@ bool findNoCase(const std::string& folder, const std::string& name, std::string*
     }
     ::closedir(dir);
     return any;
+}
+// The path with every symbolic link resolved: the longest leading part that
+// exists, resolved, then the rest as written.
+std::string resolvedPath(const std::string& path)
+{
+    std::string existing = path;
+    std::string rest;
+    for (;;) {
+        if (char* real = ::realpath(existing.empty() ? "." : existing.c_str(), nullptr)) {
+            std::string out(real);
+            std::free(real);
+            if (out == "/" && !rest.empty())
+                out.clear();
+            return out + rest;
+        }
+        const std::size_t slash = existing.rfind('/');
+        if (slash == std::string::npos) {
+            rest = "/" + existing + rest;
+            existing.clear();
+            continue;
+        }
+        rest = existing.substr(slash) + rest;
+        if (slash == 0)
+            return rest;
+        existing.erase(slash);
+    }
+}
+
+// A path that lies below an allowed root as written must still lie below an
+// allowed root once its symbolic links are resolved. Paths below no allowed
+// root are not confined by it and pass.
+bool linksStayInside(const std::string& path, bool gameAllowed)
+{
+    const std::string game = gameAllowed ? KPathRules::getGameFolder() : KString();
+    const std::string user = KPathRules::getUserDataFolder();
+    if (!KPathRules::isBelow(path, game) && !KPathRules::isBelow(path, user))
+        return true;
+    const std::string real = resolvedPath(path);
+    return (!game.empty() && KPathRules::isBelow(real, resolvedPath(game))) ||
+           (!user.empty() && KPathRules::isBelow(real, resolvedPath(user)));
 }
 }  // namespace
 
@@ -149,7 +190,13 @@ KString KPathRules::checkRead(const char* path)
         KLog::print("Resource: refused path '%s' (outside the game and user-data folders)", path ? path : "");
         return KString();
     }
-    return KString(matchCaseOnDisk(p));
+    std::string found = matchCaseOnDisk(p);
+    if (!linksStayInside(found, true)) {
+        KLog::print("Resource: refused path '%s' (a symbolic link leads outside the game and user-data folders)",
+                    path ? path : "");
+        return KString();
+    }
+    return KString(std::move(found));
 }
 
 KString KPathRules::resolveWrite(const char* path)
@@ -170,6 +217,14 @@ KString KPathRules::resolveWrite(const char* path)
     }
     if (!ok) {
         KLog::print("Resource: refused to write '%s' (outside the user-data folder)", path ? path : "");
+        return KString();
+    }
+    // The file itself may be a link: the save renames over it and never
+    // writes through it. Its folders must not lead elsewhere.
+    const std::size_t slash = p.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !linksStayInside(p.substr(0, slash), developer)) {
+        KLog::print("Resource: refused to write '%s' (a symbolic link leads outside the user-data folder)",
+                    path ? path : "");
         return KString();
     }
     return KString(std::move(p));

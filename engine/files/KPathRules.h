@@ -13,7 +13,10 @@
 //   path is missing on disk, path components below the root are matched
 //   without regard to ASCII case;
 // - writing: only below the user-data folder, or below the game folder in
-//   developer mode (where relative names are also taken below the game folder).
+//   developer mode (where relative names are also taken below the game folder);
+// - symbolic links: a path below a root must stay below a root (for writing,
+//   an allowed one) once its links are resolved; the file a save replaces may
+//   itself be a link, since the save renames over it.
 
 #include <string>
 

@@ -175,11 +175,19 @@ KString KResource::resolveFilesystemPath(const char* name)
     const std::string& game = gameFolder;
     if (given.empty())
         return KString(game);
-    // A Linux absolute path, and a drive-letter name, stay as they are; the
-    // path rules decide whether they may be read.
-    if (given[0] == '/' || KPathRules::hasDriveLetter(given.c_str()))
+    // A drive-letter name stays as it is, and so does an absolute path below
+    // one of the two roots (or any, before the roots are set); the path rules
+    // decide whether they may be read. Any other leading '/' is a name from
+    // data written from the top of the game's files: it is taken below the
+    // game folder, as archives take it.
+    if (KPathRules::hasDriveLetter(given.c_str()))
         return toForwardSlashes(given.c_str());
-    std::size_t skip = (given[0] == '\\' || given[0] == ':') ? 1 : 0;
+    if (given[0] == '/') {
+        const KString userFolder = KPathRules::getUserDataFolder();
+        if (!KPathRules::isConfined() || KPathRules::isBelow(given, game) || KPathRules::isBelow(given, userFolder))
+            return toForwardSlashes(given.c_str());
+    }
+    std::size_t skip = (given[0] == '/' || given[0] == '\\' || given[0] == ':') ? 1 : 0;
     std::string rest = given.substr(skip);
     std::string path = game.empty() ? rest : game + "/" + rest;
     return toForwardSlashes(path.c_str());

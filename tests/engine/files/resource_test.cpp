@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -98,7 +100,12 @@ TEST_F(SearchListTest, NameRules)
         {m_game + "/images/a.png", "images/a.png", m_game + "/images/a.png"},
         // Only a name that begins with the game folder and a separator is cut.
         {"pre" + m_game + "/a.png", "pre" + m_game + "/a.png", m_game + "/pre" + m_game + "/a.png"},
-        {m_game + "x/a.png", m_game.substr(1) + "x/a.png", m_game + "x/a.png"},
+        // An absolute name outside both roots is a name from data written
+        // with a leading '/': taken below the game folder, as archives do.
+        {m_game + "x/a.png", m_game.substr(1) + "x/a.png", m_game + m_game + "x/a.png"},
+        {"/data/x.png", "data/x.png", m_game + "/data/x.png"},
+        {m_user + "/a.xml", m_user.substr(1) + "/a.xml", m_user + "/a.xml"},
+        {"/C:/x.png", "C:/x.png", "/C:/x.png"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(KResource::normalizeName(c.name.c_str())), c.normalized) << c.name;
@@ -164,4 +171,61 @@ TEST(KListTest, AppendInsertAndRemove)
     EXPECT_EQ(list.getCount(), 0);
     EXPECT_EQ(list.getFirst(), nullptr);
     EXPECT_EQ(list.getLast(), nullptr);
+}
+
+// A name with a leading '/' finds the same file on disk as in an archive.
+TEST_F(SearchListTest, LeadingSlashFindsTheFileOnDiskAsInArchives)
+{
+    writeFile(m_game + "/data/levels/0001.lvl", "on disk");
+    EXPECT_EQ(loadString("/data/levels/0001.lvl"), "on disk");
+    KResourceStat st;
+    EXPECT_TRUE(KResource::stat("/data/levels/0001.lvl", &st));
+    ASSERT_EQ(KResource::addArchive(fixture("prefix.tar").c_str(), 0, nullptr), K_RES_OK);
+    EXPECT_EQ(loadString("/data/levels/0001.lvl"), "<Level id=\"1\" moves=\"20\"/>\n");
+}
+
+// Symbolic links cannot lead reads out of the game and user-data folders,
+// nor writes out of the user-data folder; links that stay inside work.
+TEST_F(SearchListTest, SymbolicLinksCannotLeaveTheRoots)
+{
+    const std::string outside = m_root.path() + "/outside";
+    writeFile(outside + "/evil.txt", "outside");
+    writeFile(m_game + "/data/good.txt", "inside");
+    writeFile(m_user + "/saved.txt", "saved");
+    ASSERT_EQ(symlink(outside.c_str(), (m_game + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/evil.txt").c_str(), (m_game + "/evil.txt").c_str()), 0);
+    ASSERT_EQ(symlink((m_game + "/data").c_str(), (m_game + "/alias").c_str()), 0);
+    ASSERT_EQ(symlink((m_user + "/saved.txt").c_str(), (m_game + "/saved.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (m_user + "/linked").c_str()), 0);
+
+    struct ReadCase {
+        std::string name;
+        std::string expected;
+    } reads[] = {
+        {"linked/evil.txt", "<none>"},
+        {"LINKED/EVIL.TXT", "<none>"},
+        {"evil.txt", "<none>"},
+        {m_user + "/linked/evil.txt", "<none>"},
+        {"alias/good.txt", "inside"},
+        {"saved.txt", "saved"},
+    };
+    for (const ReadCase& c : reads)
+        EXPECT_EQ(loadString(c.name.c_str()), c.expected) << c.name;
+    EXPECT_NE(log().find("Resource: refused path '" + m_game + "/linked/evil.txt' (a symbolic link leads outside"),
+              std::string::npos)
+        << log();
+
+    EXPECT_TRUE(KPathRules::resolveWrite((m_user + "/linked/x.txt").c_str()).empty());
+    EXPECT_TRUE(KPathRules::resolveWrite((m_user + "/linked/new/x.txt").c_str()).empty());
+    EXPECT_NE(log().find("Resource: refused to write '" + m_user + "/linked/x.txt' (a symbolic link leads outside"),
+              std::string::npos);
+    EXPECT_FALSE(KPathRules::resolveWrite((m_user + "/new/folder/x.txt").c_str()).empty());
+    EXPECT_FALSE(KPathRules::resolveWrite((m_user + "/saved.txt").c_str()).empty());
+
+    // Roots reached through a link themselves still work.
+    const std::string gameLink = m_root.path() + "/game-link";
+    ASSERT_EQ(symlink(m_game.c_str(), gameLink.c_str()), 0);
+    KPathRules::setGameFolder(gameLink.c_str());
+    EXPECT_EQ(loadString("data/good.txt"), "inside");
+    EXPECT_EQ(loadString("linked/evil.txt"), "<none>");
 }
