@@ -169,9 +169,10 @@ KResourceError KResourceArchiveTar::open(const char* fileName, int, const char*)
                     entryName.resize(kNameMax);
             }
             if (!isDirectory && size > fileSize - offset - kBlock) {
-                KLog::print("Resource: archive '%s' entry '%s' claims %lld bytes, more than the archive holds, "
-                            "refused",
-                            m_fileName.c_str(), entryName.c_str(), static_cast<long long>(size));
+                KLog::print(
+                    "Resource: archive '%s' entry '%s' claims %lld bytes, more than the archive holds, "
+                    "refused",
+                    m_fileName.c_str(), entryName.c_str(), static_cast<long long>(size));
                 break;
             }
             KTarEntry e;

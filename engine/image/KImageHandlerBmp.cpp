@@ -196,8 +196,8 @@ void decodeRows(const unsigned char* data, const BmpInfo& info, PixelForm form, 
 // Run-length data (8 or 4 bits per index). Data that ends early leaves the
 // rest of the image at palette entry 0. Without pixels, only counts the
 // pixels the data draws inside the image, up to `wanted`. Returns the count.
-int64_t decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& info, bool eightBit,
-                        uint32_t* pixels, int64_t wanted)
+int64_t decodeRunLength(const unsigned char* data, uint64_t size, const BmpInfo& info, bool eightBit, uint32_t* pixels,
+                        int64_t wanted)
 {
     const int64_t width = info.width, height = info.height;
     if (pixels)

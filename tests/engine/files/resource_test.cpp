@@ -202,12 +202,8 @@ TEST_F(SearchListTest, SymbolicLinksCannotLeaveTheRoots)
         std::string name;
         std::string expected;
     } reads[] = {
-        {"linked/evil.txt", "<none>"},
-        {"LINKED/EVIL.TXT", "<none>"},
-        {"evil.txt", "<none>"},
-        {m_user + "/linked/evil.txt", "<none>"},
-        {"alias/good.txt", "inside"},
-        {"saved.txt", "saved"},
+        {"linked/evil.txt", "<none>"},           {"LINKED/EVIL.TXT", "<none>"}, {"evil.txt", "<none>"},
+        {m_user + "/linked/evil.txt", "<none>"}, {"alias/good.txt", "inside"},  {"saved.txt", "saved"},
     };
     for (const ReadCase& c : reads)
         EXPECT_EQ(loadString(c.name.c_str()), c.expected) << c.name;

@@ -22,10 +22,10 @@ void flushNothing(png_structp) {}
 struct PngPicture {
     int width;
     int height;
-    int bitDepth;   // 8 or 16
-    int colorType;  // PNG_COLOR_TYPE_RGB or PNG_COLOR_TYPE_RGB_ALPHA
-    double gamma;   // 0: no gAMA chunk
-    bool srgb;      // an sRGB chunk
+    int bitDepth;                   // 8 or 16
+    int colorType;                  // PNG_COLOR_TYPE_RGB or PNG_COLOR_TYPE_RGB_ALPHA
+    double gamma;                   // 0: no gAMA chunk
+    bool srgb;                      // an sRGB chunk
     std::vector<unsigned> samples;  // row by row, channel by channel
 };
 
@@ -40,8 +40,8 @@ Bytes writePng(const PngPicture& p)
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), p.bitDepth, p.colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), p.bitDepth, p.colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (p.gamma > 0)
         png_set_gAMA(png, info, p.gamma);
     if (p.srgb)
@@ -91,9 +91,7 @@ TEST_F(PngTest, SamplesComeOutAsStored)
         {"16-bit with a gamma of 1.0",
          {1, 1, 16, PNG_COLOR_TYPE_RGB, 1.0, false, {0x4000, 0x0A00, 0xFF00}},
          {rgba(0x40, 0x0A, 0xFE)}},
-        {"an sRGB chunk changes nothing",
-         {1, 1, 8, PNG_COLOR_TYPE_RGB, 0, true, {10, 20, 30}},
-         {rgba(10, 20, 30)}},
+        {"an sRGB chunk changes nothing", {1, 1, 8, PNG_COLOR_TYPE_RGB, 0, true, {10, 20, 30}}, {rgba(10, 20, 30)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
