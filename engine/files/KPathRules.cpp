@@ -49,6 +49,7 @@ bool findNoCase(const std::string& folder, const std::string& name, std::string*
     ::closedir(dir);
     return any;
 }
+
 // The path with every symbolic link resolved: the longest leading part that
 // exists, resolved, then the rest as written.
 std::string resolvedPath(const std::string& path)

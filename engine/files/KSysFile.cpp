@@ -32,6 +32,7 @@ bool writeAll(int fd, const unsigned char* p, std::size_t size)
     }
     return true;
 }
+
 // Temporary files are "." + name + ".tmp" + six characters from mkostemp, the
 // name cut so that the whole fits the name limit. A save holds its temporary
 // file locked until the rename, so a temporary file that can be locked was
@@ -165,7 +166,9 @@ bool KSysFile::saveAtomic(const char* path, const void* data, std::size_t size)
         ok = ::rename(temp.c_str(), path) == 0;
     }
     const int error = errno;
-    ok = (::close(fd) == 0) && ok;
+    // The data reached the disk (fsync) before the rename: a late error of
+    // close changes nothing about the file.
+    ::close(fd);
     if (!ok) {
         ::unlink(temp.c_str());
         return refuseSave(path, std::strerror(error));
