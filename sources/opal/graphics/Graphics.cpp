@@ -274,14 +274,17 @@ void Graphics::_ApplyRenderState(const Matrix4& transform, const RectF& clipRect
     m_renderSystem->setClipRect(true, sx(clipRect.x, clipRect.y), sy(clipRect.x, clipRect.y), sx(x2, y2), sy(x2, y2));
 }
 
-void Graphics::_ApplyImageState(KGraphicState* picture, bool filter, bool filterIfChanged)
+void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
 {
     if (picture == nullptr)
         return;
     picture->setBlendFactors(blendSource, blendDestination);
-    // A deferred picture records every filter change as a command.
-    if (!filterIfChanged || picture->m_filter != filter)
-        picture->setFilter(filter);
+    picture->setFilter(filter);
+    _ApplyImageColor(picture);
+}
+
+void Graphics::_ApplyImageColor(KGraphicState* picture)
+{
     if (colorizeImages)
         picture->setColor(color.r, color.g, color.b, color.a);
     else

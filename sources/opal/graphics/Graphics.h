@@ -136,7 +136,9 @@ public:
 
     // Internal steps shared by every draw (exposed for the text drawing).
     void _ApplyRenderState();
-    void _ApplyImageState(KGraphicState* picture, bool filter, bool filterIfChanged = false);
+    void _ApplyImageState(KGraphicState* picture, bool filter);
+    // The colour image quads take into their vertices.
+    void _ApplyImageColor(KGraphicState* picture);
     bool _BeginImageBatch(KGraphic* picture, bool filter);
     template <int Corners, typename Emit>
     void _DrawImagePrimitives(Image* image, const ImageVertex* vertices, int count, Emit emit);

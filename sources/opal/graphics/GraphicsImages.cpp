@@ -188,10 +188,10 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     const bool joined = _BeginImageBatch(picture, filter);
     if (joined && m_run.draws++ > 0) {
         // A later quad of a run: its transform, clip, blending and filter are
-        // the run's, so the render state is applied once, when the run is
+        // the run's, applied by its first quad and again when the run is
         // flushed; only the colour goes into the quad's vertices now.
         m_run.lastClip = clip;
-        _ApplyImageState(picture, filter, true);
+        _ApplyImageColor(picture);
     } else {
         _ApplyRenderState();
         _ApplyImageState(picture, filter);
