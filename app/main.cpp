@@ -141,15 +141,13 @@ int main(int argc, char** argv)
     switch (readOptions(argc, argv, options)) {
     case Command::Help:
         printUsage(stdout, argv[0]);
-        std::printf("  --frames N   quit after N frames, never waiting while the window is inactive\n"
-                    "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
-                    "  --help       print this and quit\n");
+        std::printf(
+            "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+            "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
+            "  --help       print this and quit\n");
         return 0;
-    case Command::Refuse:
-        printUsage(stderr, argv[0]);
-        return 2;
-    case Command::Run:
-        break;
+    case Command::Refuse: printUsage(stderr, argv[0]); return 2;
+    case Command::Run: break;
     }
     const long frames = options.frames;
     const KString logPath = openLog();

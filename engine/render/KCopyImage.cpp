@@ -218,8 +218,8 @@ void copyRow(const uint32_t* source, int32_t width, int32_t height, int32_t y, i
 }
 
 template <typename To>
-void copyRows(const uint32_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t pitch,
-              bool bleeding, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy)
+void copyRows(const uint32_t* source, int32_t width, int32_t height, uint8_t* destination, int32_t pitch, bool bleeding,
+              int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy)
 {
     for (int32_t y = y1; y < y2; ++y) {
         uint8_t* line = destination + static_cast<size_t>(dy + y - y1) * static_cast<size_t>(pitch);
@@ -257,8 +257,8 @@ bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight
         return true;
     const bool bleeding = bleeds(format);
     uint8_t* dest = static_cast<uint8_t*>(destination);
-    const auto args = std::make_tuple(source, sourceWidth, sourceHeight, dest, destinationPitch, bleeding, x1, y1, x2,
-                                      y2, dx, dy);
+    const auto args =
+        std::make_tuple(source, sourceWidth, sourceHeight, dest, destinationPitch, bleeding, x1, y1, x2, y2, dx, dy);
     switch (format) {
     case K_COPY_BGRA_BLEED:
     case K_COPY_BGRA: std::apply(copyRows<ToBGRA>, args); break;

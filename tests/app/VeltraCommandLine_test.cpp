@@ -132,8 +132,8 @@ TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
         {"user-data folder cannot be made", folder + "/data", folder + "/data/Veltra", false},
         {"user-data log cannot be written", folder + "/data", folder + "/data/Veltra/Veltra/log.txt", true},
         {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Veltra", false},
-        {"log beside the program cannot be written", folder + "/plain-file/data", folder + "/game/Veltra/Veltra/log.txt",
-         true},
+        {"log beside the program cannot be written", folder + "/plain-file/data",
+         folder + "/game/Veltra/Veltra/log.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

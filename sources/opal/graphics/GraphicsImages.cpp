@@ -180,7 +180,8 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     const float cy[4] = {top, top, bottom, bottom};
     float px[4], py[4];
     for (int k = 0; k < 4; ++k) {
-        const Vector3 p = &m == &Identity() ? Vector3(cx[k], -cy[k], 0.0f) : m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
+        const Vector3 p =
+            &m == &Identity() ? Vector3(cx[k], -cy[k], 0.0f) : m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
         px[k] = p.x + x;
         py[k] = y - p.y;
     }

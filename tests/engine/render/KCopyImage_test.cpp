@@ -36,9 +36,8 @@ void referenceStore(std::vector<uint8_t>& out, size_t at, int32_t format, uint32
 {
     const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, a = p >> 24;
     if (format <= K_COPY_RGBA) {
-        const uint32_t v = (format == K_COPY_BGRA_BLEED || format == K_COPY_BGRA)
-                               ? ((p & 0xFF00FF00u) | (r << 16) | b)
-                               : p;
+        const uint32_t v =
+            (format == K_COPY_BGRA_BLEED || format == K_COPY_BGRA) ? ((p & 0xFF00FF00u) | (r << 16) | b) : p;
         std::memcpy(&out[at * 4], &v, 4);
         return;
     }
