@@ -32,7 +32,14 @@ void LoadScreenTransform(Matrix4& matrix)
 bool SameMatrix(const Matrix4& a, const Matrix4& b)
 {
     // Equal bytes settle the common case (a run under one transform) at once.
-    if (std::memcmp(a.m, b.m, sizeof(a.m)) == 0)
+    uint64_t differ = 0;
+    for (std::size_t k = 0; k < sizeof(a.m); k += sizeof(uint64_t)) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, reinterpret_cast<const char*>(a.m) + k, sizeof(x));
+        std::memcpy(&y, reinterpret_cast<const char*>(b.m) + k, sizeof(y));
+        differ |= x ^ y;
+    }
+    if (differ == 0)
         return true;
     for (int k = 0; k < 16; ++k)
         if (a.m[k] != b.m[k])

@@ -145,7 +145,10 @@ public:
     bool _IsBatchCompatible(KGraphic* picture, bool filter) const;
     void _FlushImageBatch();
     void _ApplyRenderState(const Matrix4& transform, const RectF& clipRect);
-    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre);
+    // `wholeImage`: the source is the image's own (0, 0, width, height), which
+    // needs no cutting to the image.
+    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
+                               bool wholeImage = false);
 
 private:
     struct BatchRun {

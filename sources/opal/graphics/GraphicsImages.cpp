@@ -19,10 +19,11 @@ RectF WholeImage(Image* image)
 
 // The one identity matrix that callers without a transform pass; compared by
 // address, so that untransformed draws skip the matrix arithmetic.
+const Matrix4 g_identity;
+
 const Matrix4& Identity()
 {
-    static const Matrix4 identity;
-    return identity;
+    return g_identity;
 }
 
 Matrix4 ScaleMatrix(float sx, float sy)
@@ -51,7 +52,7 @@ bool Graphics::ImageFilter(Image* image) const
 void Graphics::DrawImage(Image* image, float x, float y, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, Identity(), WholeImage(image), x, y, centre);
+        _DrawImageTransformed(image, Identity(), WholeImage(image), x, y, centre, true);
 }
 
 void Graphics::DrawImageRect(Image* image, float x, float y, const RectF& source, bool centre)
@@ -111,7 +112,8 @@ void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const 
         _DrawImageTransformed(image, t.GetMatrix(), source, x, y, centre);
 }
 
-void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre)
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
+                                     bool wholeImage)
 {
     if (image == nullptr)
         return;
@@ -120,7 +122,7 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         return;
     RectF s = source;
     const bool frame = image->IsImageFrame();
-    if (frame || image->GetWrapMode() == 0) {
+    if (!wholeImage && (frame || image->GetWrapMode() == 0)) {
         const float w = static_cast<float>(image->GetWidth());
         const float h = static_cast<float>(image->GetHeight());
         if (s.x + s.width > w)
