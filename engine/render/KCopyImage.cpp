@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
@@ -117,11 +118,11 @@ struct ToXRGB1555 {
     }
 };
 
-// Which of four pixels inside the picture (rows above and below, columns
-// left and right exist) are transparent with an opaque neighbour: a 4-bit
-// mask, lowest bit first. Inside transparent areas and opaque ones it is 0,
-// so most of a picture is passed over four pixels at a time.
-inline unsigned needsBleed4(const uint32_t* at, size_t width)
+// Bleeds four pixels inside the picture (rows above and below, columns left
+// and right exist) into `pixels`; false when none of them changes, which is
+// the case inside transparent areas and opaque ones, so most of a picture is
+// passed over four pixels at a time.
+inline bool bleedFour(const uint32_t* at, size_t width, uint32_t pixels[4])
 {
 #if defined(__SSE2__)
     const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -129,30 +130,42 @@ inline unsigned needsBleed4(const uint32_t* at, size_t width)
     const __m128i here = load(at);
     const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(here, 24), zero);
     if (_mm_movemask_epi8(transparent) == 0)
-        return 0;
+        return false;
     const uint32_t* above = at - width;
     const uint32_t* below = at + width;
-    __m128i any = _mm_or_si128(load(above - 1), load(above));
-    any = _mm_or_si128(any, load(above + 1));
-    any = _mm_or_si128(any, load(at - 1));
-    any = _mm_or_si128(any, load(at + 1));
-    any = _mm_or_si128(any, load(below - 1));
-    any = _mm_or_si128(any, load(below));
-    any = _mm_or_si128(any, load(below + 1));
+    // In the order bleeding looks at them.
+    const __m128i neighbours[8] = {load(below),     load(above),     load(above - 1), load(above + 1),
+                                   load(below - 1), load(below + 1), load(at - 1),    load(at + 1)};
+    __m128i any = zero;
+    for (const __m128i& n : neighbours)
+        any = _mm_or_si128(any, n);
     const __m128i lonely = _mm_cmpeq_epi32(_mm_srli_epi32(any, 24), zero);
-    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(lonely, transparent))));
-#else
-    const auto w = static_cast<ptrdiff_t>(width);
-    unsigned mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t* p = at + k;
-        if ((*p >> 24) != 0)
-            continue;
-        const uint32_t any = p[-1] | p[1] | p[-w - 1] | p[-w] | p[-w + 1] | p[w - 1] | p[w] | p[w + 1];
-        if ((any >> 24) != 0)
-            mask |= 1u << k;
+    const __m128i bleed = _mm_andnot_si128(lonely, transparent);
+    if (_mm_movemask_epi8(bleed) == 0)
+        return false;
+    // Per lane, the first opaque neighbour: `taken` marks lanes that have one.
+    __m128i taken = zero;
+    __m128i colour = zero;
+    for (const __m128i& n : neighbours) {
+        const __m128i isClear = _mm_cmpeq_epi32(_mm_srli_epi32(n, 24), zero);
+        const __m128i take = _mm_andnot_si128(_mm_or_si128(taken, isClear), _mm_set1_epi32(-1));
+        colour = _mm_or_si128(colour, _mm_and_si128(take, n));
+        taken = _mm_or_si128(taken, take);
     }
-    return mask;
+    const __m128i bled = _mm_and_si128(colour, _mm_set1_epi32(0x00FFFFFF));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
+                     _mm_or_si128(_mm_and_si128(bleed, bled), _mm_andnot_si128(bleed, here)));
+    return true;
+#else
+    bool changed = false;
+    for (int k = 0; k < 4; ++k) {
+        pixels[k] = at[k];
+        if ((at[k] >> 24) == 0) {
+            pixels[k] = bleedInside(at + k, width, at[k]);
+            changed = changed || pixels[k] != at[k];
+        }
+    }
+    return changed;
 #endif
 }
 
@@ -204,14 +217,15 @@ void copyRow(const uint32_t* source, int32_t width, int32_t height, int32_t y, i
         // Columns 1..width-2 have both side neighbours inside the picture.
         if (x == 0 && x < x2)
             copyOne(x++);
-        for (; x + 4 <= x2 && x + 4 < width; x += 4) {
-            storeFour<To>(out, x - x1, row + x);
-            if (const unsigned mask = needsBleed4(row + x, stride)) {
-                for (int32_t k = 0; k < 4; ++k)
-                    if (mask & (1u << k))
-                        store<To>(out, x + k - x1, bleedInside(row + x + k, stride, row[x + k]));
-            }
+        // Groups of four up to the last column that has a right neighbour.
+        const int32_t groups = (std::min(x2, width - 1) - x) / 4;
+        const uint32_t* at = row + x;
+        uint8_t* to = out + static_cast<size_t>(x - x1) * sizeof(typename To::Out);
+        for (int32_t g = 0; g < groups; ++g, at += 4, to += 4 * sizeof(typename To::Out)) {
+            uint32_t bled[4];
+            storeFour<To>(to, 0, bleedFour(at, stride, bled) ? bled : at);
         }
+        x += groups * 4;
     }
     for (; x < x2; ++x)
         copyOne(x);
