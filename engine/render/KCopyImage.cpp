@@ -143,14 +143,12 @@ inline bool bleedFour(const uint32_t* at, size_t width, uint32_t pixels[4])
     const __m128i bleed = _mm_andnot_si128(lonely, transparent);
     if (_mm_movemask_epi8(bleed) == 0)
         return false;
-    // Per lane, the first opaque neighbour: `taken` marks lanes that have one.
-    __m128i taken = zero;
+    // Per lane, the first opaque neighbour: going from the last to the first,
+    // each opaque one replaces what a later one gave.
     __m128i colour = zero;
-    for (const __m128i& n : neighbours) {
-        const __m128i isClear = _mm_cmpeq_epi32(_mm_srli_epi32(n, 24), zero);
-        const __m128i take = _mm_andnot_si128(_mm_or_si128(taken, isClear), _mm_set1_epi32(-1));
-        colour = _mm_or_si128(colour, _mm_and_si128(take, n));
-        taken = _mm_or_si128(taken, take);
+    for (int k = 7; k >= 0; --k) {
+        const __m128i isClear = _mm_cmpeq_epi32(_mm_srli_epi32(neighbours[k], 24), zero);
+        colour = _mm_or_si128(_mm_and_si128(isClear, colour), _mm_andnot_si128(isClear, neighbours[k]));
     }
     const __m128i bled = _mm_and_si128(colour, _mm_set1_epi32(0x00FFFFFF));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
