@@ -4,10 +4,14 @@
 // opens the 1024 x 768 game window on the OpenGL back end, clears it to a
 // dark colour every frame and runs until the window is closed (or the
 // process gets SIGINT/SIGTERM, which arrive as a close request). The log
-// goes to "log.txt" in the user-data folder (~/.local/share/Veltra/Veltra/).
+// goes to "log.txt" in the user-data folder (~/.local/share/Veltra/Veltra/,
+// or <program folder>/Veltra/Veltra/ when the base folder cannot be made);
+// when that file cannot be written there is no log, and one line on
+// standard error says so.
 //
-//   veltra [--frames N] [--render K]
-//     --frames N   quit after N frames (N >= 1), for unattended checks
+//   veltra [--frames N] [--render K] [--help]
+//     --frames N   quit after N frames (N >= 1), for unattended checks; the
+//                  run never waits while its window is inactive
 //     --render K   the render back end to try first: 1 OpenGL (default),
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
@@ -19,6 +23,7 @@
 #include "engine/window/KWindow.h"
 #include "engine/window/KWindowServices.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,49 +44,80 @@ struct Options {
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
-// False when the arguments are wrong.
-bool readOptions(int argc, char** argv, Options& options)
+enum class Command { Run, Help, Refuse };
+
+void printUsage(std::FILE* to, const char* program)
+{
+    std::fprintf(to, "usage: %s [--frames N] [--render 1|3] [--help]   (N >= 1)\n", program);
+}
+
+// A whole decimal number that fits a long; false for anything else,
+// including values that overflow (strtol would clamp them silently).
+bool readNumber(const char* text, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno != ERANGE;
+}
+
+Command readOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Command::Help;
         const bool frames = std::strcmp(argv[i], "--frames") == 0;
         const bool render = std::strcmp(argv[i], "--render") == 0;
         if ((!frames && !render) || i + 1 >= argc)
-            return false;
-        char* end = nullptr;
-        const long value = std::strtol(argv[++i], &end, 10);
-        if (end == argv[i] || *end != '\0')
-            return false;
+            return Command::Refuse;
+        long value = 0;
+        if (!readNumber(argv[++i], value))
+            return Command::Refuse;
         if (frames && value < 1)
-            return false;
+            return Command::Refuse;
         if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9)
-            return false;
+            return Command::Refuse;
         if (frames)
             options.frames = value;
         else
             options.render = static_cast<KRenderSystemType>(value);
     }
-    return true;
+    return Command::Run;
 }
 
-void openLog()
+// The log's path, or "" when no log is written (standard error then says why).
+KString openLog()
 {
     const KString folder = KSystem::openUserDataFolder(kCompany, kTitle);
-    if (!folder.empty())
-        KLog::open((folder + "log.txt").c_str(), kTitle, VELTRA_VERSION, false);
-    else
-        std::fprintf(stderr, "Veltra: no user-data folder; the log is not written\n");
+    if (folder.empty()) {
+        std::fprintf(stderr, "Veltra: the log is not written (no user-data folder)\n");
+        return {};
+    }
+    const KString path = folder + "log.txt";
+    // The log itself stays silent when its file cannot be opened; tried
+    // first here so that the user hears of it.
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (probe == nullptr) {
+        std::fprintf(stderr, "Veltra: the log is not written (cannot write %s: %s)\n", path.c_str(),
+                     std::strerror(errno));
+        return {};
+    }
+    std::fclose(probe);
+    KLog::open(path.c_str(), kTitle, VELTRA_VERSION, false);
+    return path;
 }
 
 // One pass in the order the shell's main loop uses: the frame recorded now
 // is replayed (drawn) by the next pass, after this pass replays the previous one.
-void runFrame(KWindow& window, KRenderer& renderer)
+// A run with a frame limit is unattended, so it never waits while inactive.
+void runFrame(KWindow& window, KRenderer& renderer, bool waitWhileInactive)
 {
     window.processMessages();
     renderer.flushDynamicGeometry();
     renderer.setClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
     renderer.beginFrame(true);
     renderer.replay(false);
-    window.flipBackBuffer(true);
+    window.flipBackBuffer(waitWhileInactive);
     renderer.discardFrame();
 }
 
@@ -102,12 +138,19 @@ void pace(KWindow& window, std::chrono::steady_clock::time_point& next)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!readOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--frames N] [--render 1|3]   (N >= 1)\n", argv[0]);
-        return 2;
+    switch (readOptions(argc, argv, options)) {
+    case Command::Help:
+        printUsage(stdout, argv[0]);
+        std::printf(
+            "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+            "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
+            "  --help       print this and quit\n");
+        return 0;
+    case Command::Refuse: printUsage(stderr, argv[0]); return 2;
+    case Command::Run: break;
     }
     const long frames = options.frames;
-    openLog();
+    const KString logPath = openLog();
     KSystem::initialize();
     KLog::print("Veltra %s: starting", VELTRA_VERSION);
 
@@ -117,15 +160,17 @@ int main(int argc, char** argv)
     auto* renderer = window ? dynamic_cast<KRenderer*>(window->getRenderSystem()) : nullptr;
     if (!renderer) {
         KLog::print("Veltra: the game window could not be created");
-        std::fprintf(stderr, "Veltra: the game window could not be created (see the log in %s)\n",
-                     KSystem::getUserDataFolder().c_str());
+        if (logPath.empty())
+            std::fprintf(stderr, "Veltra: the game window could not be created\n");
+        else
+            std::fprintf(stderr, "Veltra: the game window could not be created (see the log %s)\n", logPath.c_str());
         return 1;
     }
 
     long count = 0;
     auto next = std::chrono::steady_clock::now();
     while (!window->isQuitRequested() && (frames < 0 || count < frames)) {
-        runFrame(*window, *renderer);
+        runFrame(*window, *renderer, frames < 0);
         ++count;
         pace(*window, next);
     }

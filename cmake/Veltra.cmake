@@ -45,12 +45,14 @@ function(veltra_layer layer)
   endif()
 endfunction()
 
-# veltra_tests(<folder under tests/> DEPS targets...)
+# veltra_tests(<folder under tests/> [GL_ALONE] DEPS targets...)
 # Every *_test.cpp in the folder becomes part of one test program labelled
 # `unit`; *_slow_test.cpp files go into a second program labelled `slow`, and
 # *_gl_test.cpp files (need an X display with OpenGL) into a third labelled `gl`.
+# GL_ALONE runs the gl tests while no other test runs (they move the focus of
+# the shared display).
 function(veltra_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL_ALONE" "" "DEPS" ${ARGN})
   string(REPLACE "/" "_" base ${folder})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(unit "")
@@ -86,7 +88,11 @@ function(veltra_tests folder)
       # Discovered tests flatten list-valued properties, so ENVIRONMENT would
       # keep only the first variable; `env` in front of the program sets all.
       set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${kind})
+      set(serial FALSE)
+      if(kind STREQUAL "gl" AND ARG_GL_ALONE)
+        set(serial TRUE)
+      endif()
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${kind} RUN_SERIAL ${serial})
     endif()
   endforeach()
 endfunction()

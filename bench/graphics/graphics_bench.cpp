@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -223,6 +224,64 @@ void BM_SpritesIntoBareBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_SpritesIntoBareBatch)->Unit(benchmark::kMicrosecond);
+
+// The two above frame by frame in one loop, so that both see the same load
+// on the machine: CPU time of a context frame over a bare-batch frame. A frame
+// is replayed by the next one, so each measured frame is followed by an empty
+// one that replays it inside its own measurement.
+void BM_SpritesContextOverBareBatch(benchmark::State& state)
+{
+    SpriteWorld world;
+    KBatch batch;
+    batch.allocate(Opal::Graphics::kBatchVertices);
+    auto bare = [&] {
+        world.renderer.flushDynamicGeometry();
+        for (int g = 0; g < 4; ++g) {
+            batch.begin(world.images[static_cast<std::size_t>(g)]->GetKGraphic());
+            for (int k = g * 500; k < (g + 1) * 500; ++k) {
+                const float x = static_cast<float>(k % 40) * 20.0f;
+                const float y = static_cast<float>(k / 40) * 10.0f;
+                batch.addQuad(0, 0, 32, 0, 32, 32, 0, 32, x, y, x + 32, y, x + 32, y + 32, x, y + 32);
+            }
+            batch.flush();
+        }
+        world.renderer.replay(false);
+        world.renderer.flipBackBuffer();
+        world.renderer.discardFrame();
+    };
+    auto replayRecorded = [&] {
+        world.renderer.flushDynamicGeometry();
+        world.renderer.replay(false);
+        world.renderer.flipBackBuffer();
+        world.renderer.discardFrame();
+    };
+    for (int k = 0; k < 5; ++k) {
+        world.Frame();
+        replayRecorded();
+        bare();
+        replayRecorded();
+    }
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double ours = 0.0;
+    double reference = 0.0;
+    for (auto _ : state) {
+        const double t0 = cpu();
+        world.Frame();
+        replayRecorded();
+        const double t1 = cpu();
+        bare();
+        replayRecorded();
+        const double t2 = cpu();
+        ours += t1 - t0;
+        reference += t2 - t1;
+    }
+    state.counters["time_ratio"] = ours / reference;
+}
+BENCHMARK(BM_SpritesContextOverBareBatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

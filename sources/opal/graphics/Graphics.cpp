@@ -1,5 +1,7 @@
 #include "sources/opal/graphics/Graphics.h"
 
+#include <cstring>
+
 #include "engine/os/KSystem.h"
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphic.h"
@@ -29,6 +31,16 @@ void LoadScreenTransform(Matrix4& matrix)
 
 bool SameMatrix(const Matrix4& a, const Matrix4& b)
 {
+    // Equal bytes settle the common case (a run under one transform) at once.
+    uint64_t differ = 0;
+    for (std::size_t k = 0; k < sizeof(a.m); k += sizeof(uint64_t)) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, reinterpret_cast<const char*>(a.m) + k, sizeof(x));
+        std::memcpy(&y, reinterpret_cast<const char*>(b.m) + k, sizeof(y));
+        differ |= x ^ y;
+    }
+    if (differ == 0)
+        return true;
     for (int k = 0; k < 16; ++k)
         if (a.m[k] != b.m[k])
             return false;
@@ -248,20 +260,25 @@ void Graphics::EndBatch()
 
 void Graphics::_ApplyRenderState()
 {
+    _ApplyRenderState(GetTransform(), clip);
+}
+
+void Graphics::_ApplyRenderState(const Matrix4& transform, const RectF& clipRect)
+{
     AppServices* app = GetAppServices();
     if (app == nullptr || !app->HasWindow() || m_renderSystem == nullptr)
         return;
-    m_renderSystem->setMatrix(K_MATRIX_WORLD, GetTransform());
-    if (clip.width < 0.0f || clip.height < 0.0f) {
+    m_renderSystem->setMatrix(K_MATRIX_WORLD, transform);
+    if (clipRect.width < 0.0f || clipRect.height < 0.0f) {
         m_renderSystem->setClipRect(false, 0.0f, 0.0f, 0.0f, 0.0f);
         return;
     }
     const float* m = baseTransform.m;
     auto sx = [m](float x, float y) { return m[0] * x + m[4] * y + m[12]; };
     auto sy = [m](float x, float y) { return m[1] * x + m[5] * y - m[13]; };
-    const float x2 = clip.x + clip.width;
-    const float y2 = clip.y + clip.height;
-    m_renderSystem->setClipRect(true, sx(clip.x, clip.y), sy(clip.x, clip.y), sx(x2, y2), sy(x2, y2));
+    const float x2 = clipRect.x + clipRect.width;
+    const float y2 = clipRect.y + clipRect.height;
+    m_renderSystem->setClipRect(true, sx(clipRect.x, clipRect.y), sy(clipRect.x, clipRect.y), sx(x2, y2), sy(x2, y2));
 }
 
 void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
@@ -270,6 +287,11 @@ void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
         return;
     picture->setBlendFactors(blendSource, blendDestination);
     picture->setFilter(filter);
+    _ApplyImageColor(picture);
+}
+
+void Graphics::_ApplyImageColor(KGraphicState* picture)
+{
     if (colorizeImages)
         picture->setColor(color.r, color.g, color.b, color.a);
     else
@@ -285,11 +307,10 @@ bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter) const
            near(m_run.clip.width, clip.width) && near(m_run.clip.height, clip.height);
 }
 
-bool Graphics::_BeginImageBatch(Image* image, bool filter)
+bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter)
 {
-    if (m_batchDepth == 0 || image == nullptr)
+    if (m_batchDepth == 0)
         return false;
-    KGraphic* picture = image->GetKGraphic();
     KBatch* batch = m_batch.Get();
     if (picture == nullptr || batch == nullptr)
         return false;
@@ -307,6 +328,7 @@ bool Graphics::_BeginImageBatch(Image* image, bool filter)
     m_run.transform = GetTransform();
     m_run.clip = clip;
     m_run.wrapMode = picture->m_wrapMode;
+    m_run.draws = 0;
     batch->begin(picture);
     return true;
 }
@@ -322,6 +344,14 @@ void Graphics::_FlushImageBatch()
     const int sourceBefore = picture->m_blendSource;
     const int destinationBefore = picture->m_blendDestination;
     picture->setBlendFactors(m_run.blendSource, m_run.blendDestination);
+    // Quads after the first of a run left their (identical) render state
+    // unapplied; it is applied here, so the run draws with its own state
+    // even when other drawing changed the device's state since its quads.
+    if (m_run.draws > 0) {
+        _ApplyRenderState(m_run.transform, m_run.lastClip);
+        if (picture->m_filter != m_run.filter)
+            picture->setFilter(m_run.filter);
+    }
     if (KBatch* batch = m_batch.Get())
         batch->flush();
     if (picture->m_wrapMode != wrapBefore)

@@ -137,12 +137,18 @@ public:
     // Internal steps shared by every draw (exposed for the text drawing).
     void _ApplyRenderState();
     void _ApplyImageState(KGraphicState* picture, bool filter);
-    bool _BeginImageBatch(Image* image, bool filter);
+    // The colour image quads take into their vertices.
+    void _ApplyImageColor(KGraphicState* picture);
+    bool _BeginImageBatch(KGraphic* picture, bool filter);
     template <int Corners, typename Emit>
     void _DrawImagePrimitives(Image* image, const ImageVertex* vertices, int count, Emit emit);
     bool _IsBatchCompatible(KGraphic* picture, bool filter) const;
     void _FlushImageBatch();
-    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre);
+    void _ApplyRenderState(const Matrix4& transform, const RectF& clipRect);
+    // `wholeImage`: the source is the image's own (0, 0, width, height), which
+    // needs no cutting to the image.
+    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
+                               bool wholeImage = false);
 
 private:
     struct BatchRun {
@@ -152,7 +158,9 @@ private:
         int wrapMode = 0;
         bool filter = false;
         Matrix4 transform;
-        RectF clip;
+        RectF clip;      // the first draw's: later ones must be near it
+        RectF lastClip;  // the last draw's, applied when the run is flushed
+        int draws = 0;   // quads drawn through the run so far
     };
 
     void Construct();

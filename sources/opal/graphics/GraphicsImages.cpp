@@ -17,6 +17,15 @@ RectF WholeImage(Image* image)
     return RectF(0.0f, 0.0f, static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
 }
 
+// The one identity matrix that callers without a transform pass; compared by
+// address, so that untransformed draws skip the matrix arithmetic.
+const Matrix4 g_identity;
+
+const Matrix4& Identity()
+{
+    return g_identity;
+}
+
 Matrix4 ScaleMatrix(float sx, float sy)
 {
     Transform t;
@@ -43,13 +52,13 @@ bool Graphics::ImageFilter(Image* image) const
 void Graphics::DrawImage(Image* image, float x, float y, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, Matrix4(), WholeImage(image), x, y, centre);
+        _DrawImageTransformed(image, Identity(), WholeImage(image), x, y, centre, true);
 }
 
 void Graphics::DrawImageRect(Image* image, float x, float y, const RectF& source, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, Matrix4(), source, x, y, centre);
+        _DrawImageTransformed(image, Identity(), source, x, y, centre);
 }
 
 void Graphics::DrawImageCel(Image* image, float x, float y, int cel, bool centre)
@@ -59,7 +68,7 @@ void Graphics::DrawImageCel(Image* image, float x, float y, int cel, bool centre
     // GetCelRect takes the index modulo the cel count (a count below 1
     // counting as 1).
     const RectD r = image->GetCelRect(cel);
-    _DrawImageTransformed(image, Matrix4(),
+    _DrawImageTransformed(image, Identity(),
                           RectF(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                                 static_cast<float>(r.height)),
                           x, y, centre);
@@ -69,10 +78,11 @@ void Graphics::DrawImageStretched(Image* image, const RectF& source, const RectF
 {
     if (image == nullptr)
         return;
-    Matrix4 m;
-    if (destination.width != source.width || destination.height != source.height)
-        m = ScaleMatrix(destination.width / source.width, destination.height / source.height);
-    _DrawImageTransformed(image, m, source, destination.x, destination.y, false);
+    if (destination.width == source.width && destination.height == source.height)
+        _DrawImageTransformed(image, Identity(), source, destination.x, destination.y, false);
+    else
+        _DrawImageTransformed(image, ScaleMatrix(destination.width / source.width, destination.height / source.height),
+                              source, destination.x, destination.y, false);
 }
 
 void Graphics::DrawImageScaled(Image* image, float x, float y, float sx, float sy, bool centre)
@@ -102,7 +112,8 @@ void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const 
         _DrawImageTransformed(image, t.GetMatrix(), source, x, y, centre);
 }
 
-void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre)
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
+                                     bool wholeImage)
 {
     if (image == nullptr)
         return;
@@ -111,7 +122,7 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         return;
     RectF s = source;
     const bool frame = image->IsImageFrame();
-    if (frame || image->GetWrapMode() == 0) {
+    if (!wholeImage && (frame || image->GetWrapMode() == 0)) {
         const float w = static_cast<float>(image->GetWidth());
         const float h = static_cast<float>(image->GetHeight());
         if (s.x + s.width > w)
@@ -171,14 +182,23 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     const float cy[4] = {top, top, bottom, bottom};
     float px[4], py[4];
     for (int k = 0; k < 4; ++k) {
-        const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
+        const Vector3 p =
+            &m == &Identity() ? Vector3(cx[k], -cy[k], 0.0f) : m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
         px[k] = p.x + x;
         py[k] = y - p.y;
     }
     const bool filter = ImageFilter(image);
-    const bool joined = _BeginImageBatch(image, filter);
-    _ApplyRenderState();
-    _ApplyImageState(picture, filter);
+    const bool joined = _BeginImageBatch(picture, filter);
+    if (joined && m_run.draws++ > 0) {
+        // A later quad of a run: its transform, clip, blending and filter are
+        // the run's, applied by its first quad and again when the run is
+        // flushed; only the colour goes into the quad's vertices now.
+        m_run.lastClip = clip;
+        _ApplyImageColor(picture);
+    } else {
+        _ApplyRenderState();
+        _ApplyImageState(picture, filter);
+    }
     if (joined)
         m_batch.Get()->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
                                px[3], py[3]);
@@ -295,7 +315,7 @@ void Graphics::_DrawImagePrimitives(Image* image, const ImageVertex* vertices, i
         r = image->GetRetinaScale();
     }
     const bool filter = ImageFilter(image);
-    const bool joined = _BeginImageBatch(image, filter);
+    const bool joined = _BeginImageBatch(picture, filter);
     _ApplyRenderState();
     _ApplyImageState(picture, filter);
     if (ownBatch && !joined)

@@ -145,6 +145,30 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
     }
 }
 
+TEST_F(ImageDrawTest, BatchRunDrawsWithItsOwnStateWhenOtherDrawingCameBetween)
+{
+    // Another context draws under another transform between the run's quads
+    // or after its last one; the run's quads still reach the device under
+    // the run's transform.
+    Opal::ImageBase* image = MakeImage(8, 8);
+    Opal::ImageBase* other = MakeImage(8, 8);
+    for (int quadsBefore : {1, 2}) {
+        SCOPED_TRACE(quadsBefore);
+        device.draws.clear();
+        Graphics g(true);
+        Graphics elsewhere(true);
+        elsewhere.PushTransform(Opal::Transform(100.0f, 50.0f));
+        g.BeginBatch();
+        for (int k = 0; k < quadsBefore; ++k)
+            g.DrawImage(image, static_cast<float>(k) * 10.0f, 0);
+        elsewhere.DrawImage(other, 0, 0);  // not batched: drawn at once
+        g.EndBatch();
+        ASSERT_EQ(device.draws.size(), 2u);
+        EXPECT_TRUE(Opal::Matrix4() == device.lastMatrix[K_MATRIX_WORLD])
+            << "the run's quads were drawn under the other context's transform";
+    }
+}
+
 TEST_F(ImageDrawTest, NestedBatchesFlushAtTheOutermostEnd)
 {
     Opal::ImageBase* image = MakeImage(8, 8);

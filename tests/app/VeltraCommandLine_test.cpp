@@ -1,0 +1,155 @@
+// The program's command line and where its log goes. The program runs with
+// SDL's dummy video driver, so no display is needed: the game window cannot
+// open there and the program ends with 1 once its options and log are set up.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class VeltraCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/veltra-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Runs `program` (the built one unless told) with the user-data folder
+    // inside the test's folder unless `dataHome` says otherwise.
+    apptest::ProgramRun run(const std::vector<std::string>& arguments, const std::string& dataHome = "",
+                            const std::string& program = VELTRA_PROGRAM)
+    {
+        return apptest::ProgramRun(program, arguments,
+                                   {{"SDL_VIDEODRIVER", "dummy"},
+                                    {"XDG_DATA_HOME", dataHome.empty() ? folder + "/data" : dataHome},
+                                    {"HOME", folder},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                   folder);
+    }
+    // A copy of the program in its own folder, so the folder beside it is the test's.
+    std::string copyProgram()
+    {
+        fs::create_directory(folder + "/game");
+        const std::string copy = folder + "/game/veltra";
+        fs::copy_file(VELTRA_PROGRAM, copy);
+        return copy;
+    }
+    std::string folder;
+};
+
+TEST_F(VeltraCommandLine, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        fs::remove_all(folder + "/data");
+        auto program = run({option});
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitEnd(30s));
+        EXPECT_EQ(program.code(), 0);
+        EXPECT_NE(program.out().find("usage: "), std::string::npos) << program.out();
+        EXPECT_NE(program.out().find("--frames N"), std::string::npos);
+        EXPECT_EQ(program.err(), "");
+        EXPECT_FALSE(fs::exists(folder + "/data")) << "help starts nothing";
+    }
+}
+
+TEST_F(VeltraCommandLine, BadArgumentsAreRefusedWithTheUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "99999999999999999999"},  // beyond a long
+        {"--frames", "9223372036854775808"},   // one past the largest long
+        {"--frames", "-99999999999999999999"},
+        {"--frames", "0"},
+        {"--frames", "-3"},
+        {"--frames", "12x"},
+        {"--frames", ""},
+        {"--frames"},
+        {"--render", "2"},
+        {"--render", "99999999999999999999"},
+        {"--bogus"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.size() > 1 ? arguments[0] + " '" + arguments[1] + "'" : arguments[0]);
+        fs::remove_all(folder + "/data");
+        auto program = run(arguments);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitEnd(30s));
+        EXPECT_EQ(program.code(), 2);
+        EXPECT_EQ(program.err().rfind("usage: ", 0), 0u) << program.err();
+        EXPECT_FALSE(fs::exists(folder + "/data")) << "a refused command line starts nothing";
+    }
+}
+
+TEST_F(VeltraCommandLine, LogGoesToTheUserDataFolder)
+{
+    auto program = run({"--frames", "1"});
+    ASSERT_TRUE(program.waitEnd(60s));
+    EXPECT_EQ(program.code(), 1);  // no window on the dummy driver
+    const std::string log = apptest::readFile(folder + "/data/Veltra/Veltra/log.txt");
+    EXPECT_NE(log.find("Start log: Veltra"), std::string::npos);
+    EXPECT_NE(log.find("the game window could not be created"), std::string::npos);
+    EXPECT_NE(program.err().find(folder + "/data/Veltra/Veltra/log.txt"), std::string::npos) << program.err();
+}
+
+TEST_F(VeltraCommandLine, LogMovesBesideTheProgramWhenTheDataBaseCannotBeMade)
+{
+    std::ofstream(folder + "/plain-file") << "x";
+    const std::string program = copyProgram();
+    auto run = this->run({"--frames", "1"}, folder + "/plain-file/data", program);
+    ASSERT_TRUE(run.waitEnd(60s));
+    EXPECT_EQ(run.code(), 1);
+    const std::string log = apptest::readFile(folder + "/game/Veltra/Veltra/log.txt");
+    EXPECT_NE(log.find("the game window could not be created"), std::string::npos) << run.err();
+    EXPECT_NE(run.err().find(folder + "/game/Veltra/Veltra/log.txt"), std::string::npos) << run.err();
+}
+
+TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
+{
+    // Either the user-data folder cannot be made (a file holds its
+    // company's name) or its log cannot be written (a folder holds the
+    // log's name); beside the program the same two blocks.
+    struct Case {
+        const char* name;
+        std::string dataHome;
+        std::string blocker;
+        bool blockerIsFolder;
+    };
+    const std::string program = copyProgram();
+    std::ofstream(folder + "/plain-file") << "x";
+    const Case cases[] = {
+        {"user-data folder cannot be made", folder + "/data", folder + "/data/Veltra", false},
+        {"user-data log cannot be written", folder + "/data", folder + "/data/Veltra/Veltra/log.txt", true},
+        {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Veltra", false},
+        {"log beside the program cannot be written", folder + "/plain-file/data",
+         folder + "/game/Veltra/Veltra/log.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder + "/data");
+        fs::remove_all(folder + "/game/Veltra");
+        fs::create_directories(fs::path(c.blocker).parent_path());
+        if (c.blockerIsFolder)
+            fs::create_directory(c.blocker);
+        else
+            std::ofstream(c.blocker) << "x";
+        auto run = this->run({"--frames", "1"}, c.dataHome, program);
+        ASSERT_TRUE(run.waitEnd(60s));
+        EXPECT_EQ(run.code(), 1);
+        EXPECT_NE(run.err().find("Veltra: the log is not written ("), std::string::npos) << run.err();
+        EXPECT_NE(run.err().find("Veltra: the game window could not be created\n"), std::string::npos) << run.err();
+    }
+}
+
+}  // namespace
