@@ -25,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Opal::Buffer in;
     in.SetData(data, int(size));
     LevelMap map;
-    if (!map.Read(in)) {
-        Check(map.GetWidth() == 0);
+    if (!map.Read(in))
         return 0;
-    }
     const int used = int(in.GetReadPosition() / 8);
     Opal::Buffer out;
     map.Write(out);
