@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board/BoardEffectLayer.h"
@@ -36,7 +37,8 @@ public:
         m_running.push_back(swaps.back());
     }
 
-    bool IsIdle() const { return m_running.empty(); }
+    void AddTeleport(MatchBoard&, GridCell from, GridCell to) override { teleports.emplace_back(from, to); }
+    bool IsIdle() const override { return m_running.empty(); }
 
     // Ends every running effect: the bricks are released and a finished
     // exchange raises the board's landed flag.
@@ -52,6 +54,7 @@ public:
     }
 
     std::vector<Swap> swaps;
+    std::vector<std::pair<GridCell, GridCell>> teleports;
 
 private:
     MatchBoard* m_board = nullptr;
