@@ -1,5 +1,6 @@
 #include "game/board/MatchGround.h"
 
+#include "game/board/BoardImageNames.h"
 #include "game/kinds/BrickKinds.h"
 
 void MatchGround::Set(int32_t level, int32_t flags, int32_t brickKind, int32_t brickFlags, int32_t brickSack)
@@ -8,8 +9,8 @@ void MatchGround::Set(int32_t level, int32_t flags, int32_t brickKind, int32_t b
     m_flags = flags;
     m_breaking = false;
     m_breakTime = 0.0f;
-    if (GetBoxLevel(brickFlags) == 0 && brickSack == 0 && brickKind >= BrickKind::Bomb1 &&
-        brickKind <= BrickKind::Column)
+    // Only bonuses with a picture of their own under the ground count.
+    if (GetBoxLevel(brickFlags) == 0 && brickSack == 0 && !GroundBonusImageName(brickKind).empty())
         m_flags |= GroundFlag::BuriedBonus;
 }
 
