@@ -8,7 +8,10 @@ Opal::MersenneTwister& BoardRandom()
     return generator;
 }
 
-void SeedBoardRandom(uint32_t seed) { BoardRandom().Seed(seed != 0 ? seed : uint32_t(std::time(nullptr))); }
+void SeedBoardRandom(uint32_t seed)
+{
+    BoardRandom().Seed(seed != 0 ? seed : uint32_t(std::time(nullptr)));
+}
 
 int BoardRandomRange(int a, int b)
 {
@@ -19,11 +22,20 @@ int BoardRandomRange(int a, int b)
     return lo + int(BoardRandom().NextInt(uint32_t(int64_t(hi) - lo + 1)));
 }
 
-int BoardRandomIndex(int n) { return n > 0 ? int(BoardRandom().NextInt(uint32_t(n))) : 0; }
+int BoardRandomIndex(int n)
+{
+    return n > 0 ? int(BoardRandom().NextInt(uint32_t(n))) : 0;
+}
 
-bool BoardRandomChance(float p) { return p > BoardRandom().NextFloat(1.0f); }
+bool BoardRandomChance(float p)
+{
+    return p > BoardRandom().NextFloat(1.0f);
+}
 
-int BoardRandomSign() { return (BoardRandom().Next() & 1u) ? 1 : -1; }
+int BoardRandomSign()
+{
+    return (BoardRandom().Next() & 1u) ? 1 : -1;
+}
 
 int32_t PickWeightedKind(const WeightTable& weights)
 {

@@ -22,7 +22,10 @@ MatchBoard::MatchBoard()
         t = {-1, -1};
 }
 
-MatchBoard::~MatchBoard() { Clear(); }
+MatchBoard::~MatchBoard()
+{
+    Clear();
+}
 
 void MatchBoard::Clear()
 {
@@ -100,7 +103,9 @@ void MatchBoard::SetupCell(LevelMap& map, int c, int r, bool generate, std::vect
 
     int32_t k = lc->kind;
     int32_t s = lc->sack;
-    auto slot = [this](int32_t index) { return index >= 0 && index < int32_t(m_colours.size()) ? m_colours[size_t(index)] : 0; };
+    auto slot = [this](int32_t index) {
+        return index >= 0 && index < int32_t(m_colours.size()) ? m_colours[size_t(index)] : 0;
+    };
     if (!map.IsSaved()) {
         if (IsColourKind(k))
             k = slot(k - 1);
@@ -115,8 +120,8 @@ void MatchBoard::SetupCell(LevelMap& map, int c, int r, bool generate, std::vect
         k = RandomColour(map, c, r, generate);
         if (lc->kind == BrickKind::AnyButterfly)
             k += 9;
-    } else if (lc->kind == BrickKind::Placeholder &&
-               (lc->brickFlags & (BrickFlag::Lockers | BrickFlag::Boxes)) == 0 && lc->groundType == 0) {
+    } else if (lc->kind == BrickKind::Placeholder && (lc->brickFlags & (BrickFlag::Lockers | BrickFlag::Boxes)) == 0 &&
+               lc->groundType == 0) {
         // A placeholder with nothing on it leaves the cell empty.
         k = 0;
     }
@@ -287,15 +292,15 @@ int MatchBoard::GetWallBetween(const GridCell& a, const GridCell& b) const
         return 0;
     int bits = 0;
     switch (m_grid->GetDirection(a.column, a.row, b.column, b.row)) {
-        case 1: bits = GetBoardCell(a.column, a.row).walls & 0x09; break;
-        case 2:
-        case 3: bits = GetBoardCell(a.column, a.row).walls & 0x12; break;
-        case 4: bits = GetBoardCell(a.column, a.row).walls & 0x24; break;
-        case 5: bits = GetBoardCell(b.column, b.row).walls & 0x09; break;
-        case 6:
-        case 7: bits = GetBoardCell(b.column, b.row).walls & 0x12; break;
-        case 8: bits = GetBoardCell(b.column, b.row).walls & 0x24; break;
-        default: return 0;
+    case 1: bits = GetBoardCell(a.column, a.row).walls & 0x09; break;
+    case 2:
+    case 3: bits = GetBoardCell(a.column, a.row).walls & 0x12; break;
+    case 4: bits = GetBoardCell(a.column, a.row).walls & 0x24; break;
+    case 5: bits = GetBoardCell(b.column, b.row).walls & 0x09; break;
+    case 6:
+    case 7: bits = GetBoardCell(b.column, b.row).walls & 0x12; break;
+    case 8: bits = GetBoardCell(b.column, b.row).walls & 0x24; break;
+    default: return 0;
     }
     if (bits & 0x07)
         return 1;

@@ -11,9 +11,15 @@ namespace {
 constexpr float kMaxStretch = 1.25f;
 constexpr float kBounceSeconds = 0.3f;
 
-float NewBounceSpeed() { return 0.8f + Opal::RandFloat(0.3f); }
+float NewBounceSpeed()
+{
+    return 0.8f + Opal::RandFloat(0.3f);
+}
 
-float Sign(float v, float threshold) { return v > threshold ? 1.0f : (v < -threshold ? -1.0f : 0.0f); }
+float Sign(float v, float threshold)
+{
+    return v > threshold ? 1.0f : (v < -threshold ? -1.0f : 0.0f);
+}
 
 }  // namespace
 
@@ -209,31 +215,31 @@ void MatchBrick::Update(float dt)
     }
 
     switch (m_state) {
-        case BrickState::Moving:
-            if (!m_atRest)
-                StepMove(dt, false);
-            break;
-        case BrickState::Held:
-            if (!m_atRest)
-                StepMove(dt, true);
-            break;
-        case BrickState::Settled:
-            if (!m_atRest) {
-                m_atRest = true;
-                m_moveTime = m_carryX = m_carryY = m_bounceProgress = 0.0f;
-                if (!m_noBounce)
-                    m_animations = BrickAnim::Bounce | (m_animations & BrickAnim::Push);
-                m_noBounce = false;
-            }
-            break;
-        case BrickState::Waiting:
-            m_waitTime -= dt;
-            if (m_waitTime <= 0.0f) {
-                m_waitTime = 0.0f;
-                m_state = m_previousState;
-            }
-            break;
-        default: break;
+    case BrickState::Moving:
+        if (!m_atRest)
+            StepMove(dt, false);
+        break;
+    case BrickState::Held:
+        if (!m_atRest)
+            StepMove(dt, true);
+        break;
+    case BrickState::Settled:
+        if (!m_atRest) {
+            m_atRest = true;
+            m_moveTime = m_carryX = m_carryY = m_bounceProgress = 0.0f;
+            if (!m_noBounce)
+                m_animations = BrickAnim::Bounce | (m_animations & BrickAnim::Push);
+            m_noBounce = false;
+        }
+        break;
+    case BrickState::Waiting:
+        m_waitTime -= dt;
+        if (m_waitTime <= 0.0f) {
+            m_waitTime = 0.0f;
+            m_state = m_previousState;
+        }
+        break;
+    default: break;
     }
 
     if (m_animations & BrickAnim::Appear) {

@@ -117,8 +117,8 @@ bool GridHex::HitTest(float x, float y, int& column, int& row) const
 
 GridDirection GridHex::HitTestEdge(float x, float y) const
 {
-    static constexpr GridDirection kPointy[6] = {GridUpRight, GridRight, GridDownRight,
-                                                 GridDownLeft, GridLeft, GridUpLeft};
+    static constexpr GridDirection kPointy[6] = {GridUpRight,  GridRight, GridDownRight,
+                                                 GridDownLeft, GridLeft,  GridUpLeft};
     static constexpr GridDirection kFlat[6] = {GridUp, GridUpRight, GridDownRight, GridDown, GridDownLeft, GridUpLeft};
     float best = m_size * 100.0f;
     GridDirection found = GridNone;
@@ -195,25 +195,25 @@ bool GridHex::Step(const GridCell& from, GridCell& to, int d) const
         // Odd rows sit half a cell to the right of even ones.
         const int left = (r & 1) ? c : c - 1;
         switch (d) {
-            case GridLeft: to = {c - 1, r}; return true;
-            case GridRight: to = {c + 1, r}; return true;
-            case GridUpLeft: to = {left, r - 1}; return true;
-            case GridUpRight: to = {left + 1, r - 1}; return true;
-            case GridDownLeft: to = {left, r + 1}; return true;
-            case GridDownRight: to = {left + 1, r + 1}; return true;
-            default: return false;
+        case GridLeft: to = {c - 1, r}; return true;
+        case GridRight: to = {c + 1, r}; return true;
+        case GridUpLeft: to = {left, r - 1}; return true;
+        case GridUpRight: to = {left + 1, r - 1}; return true;
+        case GridDownLeft: to = {left, r + 1}; return true;
+        case GridDownRight: to = {left + 1, r + 1}; return true;
+        default: return false;
         }
     }
     // Odd columns sit half a cell below even ones.
     const int up = (c & 1) ? r : r - 1;
     switch (d) {
-        case GridUp: to = {c, r - 1}; return true;
-        case GridDown: to = {c, r + 1}; return true;
-        case GridUpRight: to = {c + 1, up}; return true;
-        case GridUpLeft: to = {c - 1, up}; return true;
-        case GridDownRight: to = {c + 1, up + 1}; return true;
-        case GridDownLeft: to = {c - 1, up + 1}; return true;
-        default: return false;
+    case GridUp: to = {c, r - 1}; return true;
+    case GridDown: to = {c, r + 1}; return true;
+    case GridUpRight: to = {c + 1, up}; return true;
+    case GridUpLeft: to = {c - 1, up}; return true;
+    case GridDownRight: to = {c + 1, up + 1}; return true;
+    case GridDownLeft: to = {c - 1, up + 1}; return true;
+    default: return false;
     }
 }
 

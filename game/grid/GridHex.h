@@ -51,7 +51,10 @@ public:
     float GetRowStep() const { return m_rowStep; }
     float GetSinPart() const { return m_s; }
     float GetCosPart() const { return m_c; }
-    const HexCell& GetHexCell(int column, int row) const { return m_cells[ClampRow(row) * m_columns + ClampColumn(column)]; }
+    const HexCell& GetHexCell(int column, int row) const
+    {
+        return m_cells[ClampRow(row) * m_columns + ClampColumn(column)];
+    }
 
 private:
     bool Contains(const HexCell& cell, float x, float y) const;

@@ -9,8 +9,7 @@ GridSquare::GridSquare(int columns, int rows, float size)
       m_height(int(size) * rows),
       m_cellWidth(int(size)),
       m_cellHeight(int(size))
-{
-}
+{}
 
 float GridSquare::GetCellCenterX(int column, int) const
 {
@@ -22,9 +21,15 @@ float GridSquare::GetCellCenterY(int, int row) const
     return std::floor(float(row * m_cellHeight) + float(m_cellHeight) * 0.5f);
 }
 
-float GridSquare::GetCellLeft(int column, int) const { return float(column * m_cellWidth); }
+float GridSquare::GetCellLeft(int column, int) const
+{
+    return float(column * m_cellWidth);
+}
 
-float GridSquare::GetCellTop(int, int row) const { return float(row * m_cellHeight); }
+float GridSquare::GetCellTop(int, int row) const
+{
+    return float(row * m_cellHeight);
+}
 
 bool GridSquare::HitTest(float x, float y, int& column, int& row) const
 {
@@ -76,7 +81,10 @@ bool GridSquare::AreNeighbours(int c1, int r1, int c2, int r2) const
     return (c1 == c2 && std::abs(r1 - r2) == 1) || (r1 == r2 && std::abs(c1 - c2) == 1);
 }
 
-bool GridSquare::IsValidDirection(int d) const { return d == 1 || d == 3 || d == 5 || d == 7; }
+bool GridSquare::IsValidDirection(int d) const
+{
+    return d == 1 || d == 3 || d == 5 || d == 7;
+}
 
 bool GridSquare::Step(const GridCell& from, GridCell& to, int d) const
 {

@@ -32,7 +32,10 @@ int GetFrozenLevel(int32_t flags)
     return (flags & BrickFlag::Ice2) ? 2 : 0;
 }
 
-int GetStatueLevel(int32_t kind) { return IsStatueKind(kind) ? kind - BrickKind::Statue1 + 1 : 0; }
+int GetStatueLevel(int32_t kind)
+{
+    return IsStatueKind(kind) ? kind - BrickKind::Statue1 + 1 : 0;
+}
 
 bool IsMatchableBrick(int32_t kind, int32_t flags)
 {
@@ -58,7 +61,10 @@ bool IsMovableBrick(int32_t kind, int32_t flags)
 namespace {
 
 // True when one of the pair is `x` and the other `y`.
-bool EitherWay(int32_t a, int32_t b, int32_t x, int32_t y) { return (a == x && b == y) || (a == y && b == x); }
+bool EitherWay(int32_t a, int32_t b, int32_t x, int32_t y)
+{
+    return (a == x && b == y) || (a == y && b == x);
+}
 
 // The colour (1..9) a kind stands for as colour, butterfly or sack; 0 for none.
 int32_t ColourOf(int32_t kind, bool withSack)

@@ -70,14 +70,26 @@ int GetLockerLevel(int32_t flags);
 int GetFrozenLevel(int32_t flags);
 int GetStatueLevel(int32_t kind);
 
-inline bool IsColourKind(int32_t kind) { return kind >= BrickKind::ColourFirst && kind <= BrickKind::ColourLast; }
+inline bool IsColourKind(int32_t kind)
+{
+    return kind >= BrickKind::ColourFirst && kind <= BrickKind::ColourLast;
+}
 inline bool IsButterflyKind(int32_t kind)
 {
     return kind >= BrickKind::ButterflyFirst && kind <= BrickKind::ButterflyLast;
 }
-inline bool IsBonusKind(int32_t kind) { return kind >= BrickKind::BonusFirst && kind <= BrickKind::BonusLast; }
-inline bool IsStoneKind(int32_t kind) { return kind >= BrickKind::Stone1 && kind <= BrickKind::Stone4; }
-inline bool IsStatueKind(int32_t kind) { return kind >= BrickKind::Statue1 && kind <= BrickKind::Statue3; }
+inline bool IsBonusKind(int32_t kind)
+{
+    return kind >= BrickKind::BonusFirst && kind <= BrickKind::BonusLast;
+}
+inline bool IsStoneKind(int32_t kind)
+{
+    return kind >= BrickKind::Stone1 && kind <= BrickKind::Stone4;
+}
+inline bool IsStatueKind(int32_t kind)
+{
+    return kind >= BrickKind::Statue1 && kind <= BrickKind::Statue3;
+}
 
 // Colour bricks, butterflies and skulls without chain or ice.
 bool IsMatchableBrick(int32_t kind, int32_t flags);

@@ -9,7 +9,10 @@
 
 namespace {
 
-int16_t Low16(int32_t v) { return int16_t(uint16_t(uint32_t(v) & 0xFFFFu)); }
+int16_t Low16(int32_t v)
+{
+    return int16_t(uint16_t(uint32_t(v) & 0xFFFFu));
+}
 
 }  // namespace
 

@@ -26,11 +26,10 @@ bool IsLimitReached(const LevelInfo* info, const BoardStats& stats)
     if (!info)
         return false;
     switch (info->GetParam(LevelParam::PlayType)) {
-        case 1: return stats.GetSeconds() >= GetSecondsLimit(*info, stats);
-        case 0:
-            return stats.GetMovesUsed(false) >=
-                   stats.GetParam(BoardStat::MovesAdded) + info->GetParam(LevelParam::Moves);
-        default: return false;
+    case 1: return stats.GetSeconds() >= GetSecondsLimit(*info, stats);
+    case 0:
+        return stats.GetMovesUsed(false) >= stats.GetParam(BoardStat::MovesAdded) + info->GetParam(LevelParam::Moves);
+    default: return false;
     }
 }
 

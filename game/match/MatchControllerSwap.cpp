@@ -19,8 +19,7 @@ bool Contains(const MatchGroup& group, const GridCell& cell)
 MatchControllerSwap::MatchControllerSwap(MatchBoard& board, BoardEffectLayer* effects,
                                          MatchControllerListener* listener, bool touchMode)
     : m_board(board), m_listener(listener), m_effects(effects), m_touchMode(touchMode)
-{
-}
+{}
 
 // --- input ---------------------------------------------------------------------
 
@@ -73,9 +72,10 @@ void MatchControllerSwap::TrySwap(const GridCell& t)
 {
     GridCell s{-1, -1};
     const bool hasSelection = m_board.GetSelected(s.column, s.row);
-    const bool selectedUsable = hasSelection && m_board.CanMoveBrick(s.column, s.row, true) &&
-                                m_board.CanSwapBrick(s.column, s.row, true);
-    const bool targetUsable = m_board.CanMoveBrick(t.column, t.row, true) && m_board.CanSwapBrick(t.column, t.row, true);
+    const bool selectedUsable =
+        hasSelection && m_board.CanMoveBrick(s.column, s.row, true) && m_board.CanSwapBrick(s.column, s.row, true);
+    const bool targetUsable =
+        m_board.CanMoveBrick(t.column, t.row, true) && m_board.CanSwapBrick(t.column, t.row, true);
     if (selectedUsable && targetUsable && m_board.AreNeighbours(s, t, false)) {
         MatchBrick& b1 = m_board.GetBrick(s.column, s.row);
         MatchBrick& b2 = m_board.GetBrick(t.column, t.row);

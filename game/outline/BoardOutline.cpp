@@ -123,7 +123,8 @@ void BoardOutline::BuildOutline(int label)
             ClipperLib::Path path;
             const int corners = cell.CornerCount();
             for (int k = 0; k < corners; ++k)
-                path.emplace_back(ClipperLib::cInt(cell.points[size_t(k)].x), ClipperLib::cInt(cell.points[size_t(k)].y));
+                path.emplace_back(ClipperLib::cInt(cell.points[size_t(k)].x),
+                                  ClipperLib::cInt(cell.points[size_t(k)].y));
             clipper.AddPath(path, ClipperLib::ptSubject, true);
         }
     }

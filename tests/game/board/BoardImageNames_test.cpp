@@ -9,9 +9,18 @@ TEST(BoardImageNames, Bricks)
         const char* name;
     };
     const Case cases[] = {
-        {3, "BRICK_3"},        {19, "BONUS_HAMMER"},  {23, "BONUS_BOMB4"},   {27, "BONUS_COL"},
-        {28, ""},              {31, "BRICK_STONE2"},  {34, "BRICK_LAVA"},    {36, "BRICK_SKULL"},
-        {39, "BRICK_STATUE3"}, {40, ""},              {42, "BRICK_COLOR"},   {12, ""},
+        {3, "BRICK_3"},
+        {19, "BONUS_HAMMER"},
+        {23, "BONUS_BOMB4"},
+        {27, "BONUS_COL"},
+        {28, ""},
+        {31, "BRICK_STONE2"},
+        {34, "BRICK_LAVA"},
+        {36, "BRICK_SKULL"},
+        {39, "BRICK_STATUE3"},
+        {40, ""},
+        {42, "BRICK_COLOR"},
+        {12, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -64,7 +64,7 @@ TEST(RefillChoice, WeightsFollowTheLevel)
     LevelInfo info;
     // Slot 2 never (weight 0 counts as 100, so use a tiny weight on slot 1).
     info.SetParam(LevelParam::Probability1, 1);
-    info.SetParam(LevelParam::GenerateStone, 4);  // weight 1.0
+    info.SetParam(LevelParam::GenerateStone, 4);   // weight 1.0
     info.SetParam(LevelParam::GenerateSacks, 20);  // chance 1.0
     const std::vector<int32_t> colours{6, 2};
     SeedBoardRandom(3);

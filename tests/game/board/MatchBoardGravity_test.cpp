@@ -125,8 +125,8 @@ TEST(BoardGravity, ExitFiftyTakesFromAReadyEntrance)
     AsciiBoard t;
     // The exit (2, 2) sits under a statue; entrance 7 at (0, 2) is its only
     // ready entrance, entrance 3 at (0, 0) holds a locked brick.
-    ASSERT_TRUE(t.Build(1, {"12T", "34T", "565"}, {"L  ", "   ", "   "}, {},
-                        {{0, 0, 3, 0}, {0, 2, 7, 0}, {2, 2, 0, 50}}));
+    ASSERT_TRUE(
+        t.Build(1, {"12T", "34T", "565"}, {"L  ", "   ", "   "}, {}, {{0, 0, 3, 0}, {0, 2, 7, 0}, {2, 2, 0, 50}}));
     std::vector<std::pair<GridCell, GridCell>> calls;
     t.board.SetTeleportCallback([&](GridCell from, GridCell to) { calls.emplace_back(from, to); });
     const MatchBrick* entranceBrick = &t.board.GetBrick(0, 2);

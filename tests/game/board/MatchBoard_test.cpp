@@ -26,7 +26,8 @@ bool HasLine(const MatchBoard& b)
                 while (k != 0 && n < 3) {
                     GridCell q;
                     b.Step(p, q, d);
-                    if (!b.IsOpenCell(q.column, q.row, true) || !BrickKindsMatch(k, b.GetReportedKind(q.column, q.row), false))
+                    if (!b.IsOpenCell(q.column, q.row, true) ||
+                        !BrickKindsMatch(k, b.GetReportedKind(q.column, q.row), false))
                         break;
                     p = q;
                     ++n;
@@ -153,13 +154,12 @@ TEST(MatchBoardQueries, BlockersAndGround)
         bool move, swap, target, start;
     };
     const Case cases[] = {
-        {0, 0, false, false, false, false},  // locker
-        {1, 0, true, false, true, false},    // chain
-        {2, 0, false, true, true, false},    // ice
-        {3, 0, false, true, false, false},   // box
-        {4, 0, false, false, false, false},  // statue under ground
-        {0, 1, true, true, true, true},
-        {4, 1, false, false, false, false},  // lava ground blocks
+        {0, 0, false, false, false, false},                                      // locker
+        {1, 0, true, false, true, false},                                        // chain
+        {2, 0, false, true, true, false},                                        // ice
+        {3, 0, false, true, false, false},                                       // box
+        {4, 0, false, false, false, false},                                      // statue under ground
+        {0, 1, true, true, true, true},     {4, 1, false, false, false, false},  // lava ground blocks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.c << "," << c.r);
@@ -208,8 +208,8 @@ TEST(MatchBoardQueries, GroupCentre)
 TEST(MatchBoardSave, SavedCopyRebuildsTheSameBoard)
 {
     AsciiBoard t;
-    ASSERT_TRUE(t.Build(1, {"1234", "0000", ".P5Y"}, {"LcIX", " G  ", " X 2"}, {{0, 0, 9}}, {{1, 0, 2, 0}, {2, 1, 0, 2}},
-                        {5, 6, 7, 8, 9}));
+    ASSERT_TRUE(t.Build(1, {"1234", "0000", ".P5Y"}, {"LcIX", " G  ", " X 2"}, {{0, 0, 9}},
+                        {{1, 0, 2, 0}, {2, 1, 0, 2}}, {5, 6, 7, 8, 9}));
     t.board.GetBrick(3, 1).SetSack(6);
     LevelMap saved;
     std::vector<int32_t> colours;

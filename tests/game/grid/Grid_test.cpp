@@ -31,9 +31,8 @@ TEST(GridSquare, EdgeBands)
         GridDirection expected;
     };
     const Case cases[] = {
-        {5, 32, GridLeft},   {60, 32, GridRight}, {32, 5, GridUp}, {32, 60, GridDown},
-        {5, 5, GridNone},    {32, 32, GridNone},  {-5, 32, GridNone},
-        {64 + 5, 64 + 32, GridLeft},  // another cell
+        {5, 32, GridLeft}, {60, 32, GridRight}, {32, 5, GridUp},    {32, 60, GridDown},
+        {5, 5, GridNone},  {32, 32, GridNone},  {-5, 32, GridNone}, {64 + 5, 64 + 32, GridLeft},  // another cell
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -98,8 +97,8 @@ TEST(GridHex, ParityDecidesDiagonalNeighbours)
         auto grid = CreateGrid(type, 13, 10, -1);
         for (GridCell from : {GridCell{4, 4}, GridCell{5, 5}, GridCell{4, 5}, GridCell{5, 4}}) {
             for (int d = 1; d <= 8; ++d) {
-                SCOPED_TRACE(testing::Message() << "type " << type << " from " << from.column << "," << from.row
-                                                << " d " << d);
+                SCOPED_TRACE(testing::Message()
+                             << "type " << type << " from " << from.column << "," << from.row << " d " << d);
                 GridCell to;
                 const bool stepped = grid->Step(from, to, d);
                 EXPECT_EQ(stepped, grid->IsValidDirection(d));

@@ -11,26 +11,19 @@ TEST(BrickKinds, KindsMatchTable)
         bool expected;
     };
     const Case cases[] = {
-        {3, 3, true, true},     // equal kinds
-        {3, 12, false, true},   // colour and its butterfly
-        {12, 3, false, true},   // either order
-        {3, 12, true, false},   // not strictly
-        {3, 13, false, false},  // another colour's butterfly
-        {41, 15, true, true},   // any butterfly, also strictly
-        {15, 41, false, true},
-        {41, 3, false, false},  // but not a plain colour
-        {45, 3, false, true},   // sack of colour 3 with colour 3
-        {3, 45, false, true},
-        {45, 12, false, true},  // sack of colour 3 with its butterfly
-        {45, 4, false, false},
-        {45, 3, true, false},
-        {45, 46, false, false},  // two different sacks
-        {30, 33, false, true},   // stones of any level
-        {30, 33, true, false},
-        {34, 30, false, false},  // lava is no stone
-        {0, 1, false, false},
-        {19, 20, false, false},
-        {42, 3, false, false},  // "any colour" has no rule of its own
+        {3, 3, true, true},                                                     // equal kinds
+        {3, 12, false, true},                                                   // colour and its butterfly
+        {12, 3, false, true},                                                   // either order
+        {3, 12, true, false},                                                   // not strictly
+        {3, 13, false, false},                                                  // another colour's butterfly
+        {41, 15, true, true},                                                   // any butterfly, also strictly
+        {15, 41, false, true}, {41, 3, false, false},                           // but not a plain colour
+        {45, 3, false, true},                                                   // sack of colour 3 with colour 3
+        {3, 45, false, true},  {45, 12, false, true},                           // sack of colour 3 with its butterfly
+        {45, 4, false, false}, {45, 3, true, false},   {45, 46, false, false},  // two different sacks
+        {30, 33, false, true},                                                  // stones of any level
+        {30, 33, true, false}, {34, 30, false, false},                          // lava is no stone
+        {0, 1, false, false},  {19, 20, false, false}, {42, 3, false, false},   // "any colour" has no rule of its own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b << (c.strict ? " strict" : " loose"));

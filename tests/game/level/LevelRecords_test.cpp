@@ -252,10 +252,10 @@ TEST(BoardStats, CountBonusTable)
         int counter;  // -1: nothing changes
     };
     const Case cases[] = {
-        {1, true, 33}, {1, false, -1}, {2, true, 34}, {5, true, 37}, {2, false, 23}, {5, false, 26},
-        {6, true, 39}, {6, false, 27}, {7, true, -1}, {8, true, 38}, {8, false, 31}, {9, true, 40},
-        {9, false, 29}, {10, true, 41}, {10, false, 28}, {11, false, 32}, {11, true, -1}, {12, false, 42},
-        {0, false, -1}, {13, true, -1},
+        {1, true, 33},   {1, false, -1}, {2, true, 34},   {5, true, 37},  {2, false, 23},
+        {5, false, 26},  {6, true, 39},  {6, false, 27},  {7, true, -1},  {8, true, 38},
+        {8, false, 31},  {9, true, 40},  {9, false, 29},  {10, true, 41}, {10, false, 28},
+        {11, false, 32}, {11, true, -1}, {12, false, 42}, {0, false, -1}, {13, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << c.id << (c.panel ? " panel" : " field"));

@@ -72,11 +72,16 @@ TEST_F(Match, RefusedSwaps)
         size_t bonusRecords;
     };
     const Case cases[] = {
-        {"same colour without a line", {"1134", "2341", "3412"}, {}, {0, 0}, {1, 0}, SwapEffectMode::ThereAndBack,
-         false, 0},
+        {"same colour without a line",
+         {"1134", "2341", "3412"},
+         {},
+         {0, 0},
+         {1, 0},
+         SwapEffectMode::ThereAndBack,
+         false,
+         0},
         {"no line", {"1234", "2341", "3412"}, {}, {0, 0}, {1, 0}, SwapEffectMode::ThereAndBack, false, 0},
-        {"magnet against stone", {"MS34", "2341", "3412"}, {}, {0, 0}, {1, 0}, SwapEffectMode::ThereAndBack, false,
-         1},
+        {"magnet against stone", {"MS34", "2341", "3412"}, {}, {0, 0}, {1, 0}, SwapEffectMode::ThereAndBack, false, 1},
         {"wall in the way", {"2122", "3413", "1234"}, {{0, 0, 1}}, {0, 0}, {1, 0}, SwapEffectMode::Push, true, 0},
     };
     for (const Case& c : cases) {

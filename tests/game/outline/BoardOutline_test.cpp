@@ -57,8 +57,7 @@ TEST(BoardOutline, Shapes)
         {"a hole opened by a narrow passage of missing cells", 1, {"111.1", "1...1", "11111"}, {1, 0, false}},
         {"groups touching at a corner are one", 1, {"1.", ".1"}, {1, 0, false}},
         {"two separate groups", 1, {"1.1", "1.1"}, {2, 0, false}},
-        {"missing cells touching at corners are separate holes", 1, {"11111", "1.111", "11.11", "11111"},
-         {1, 2, true}},
+        {"missing cells touching at corners are separate holes", 1, {"11111", "1.111", "11.11", "11111"}, {1, 2, true}},
         {"a hexagonal board with a hole", 2, {"11111", "11111", "11.11", "11111", "11111"}, {1, 1, true}},
         {"a hexagonal board's corner cells do not join", 2, {"1.1", "...", "1.1"}, {4, 0, false}},
     };

@@ -41,23 +41,23 @@ inline int KindFromChar(char ch)
     if (ch >= 'a' && ch <= 'i')
         return 10 + (ch - 'a');
     switch (ch) {
-        case 'H': return 19;
-        case 'b': return 20;
-        case 'B': return 23;
-        case 'F': return 24;
-        case 'M': return 25;
-        case 'R': return 26;
-        case 'C': return 27;
-        case 'S': return 30;
-        case 's': return 33;
-        case 'V': return 34;
-        case 'Q': return 35;
-        case 'K': return 36;
-        case 'T': return 37;
-        case 'P': return 40;
-        case 'Y': return 41;
-        case 'A': return 42;
-        default: throw std::invalid_argument(std::string("unknown kind character ") + ch);
+    case 'H': return 19;
+    case 'b': return 20;
+    case 'B': return 23;
+    case 'F': return 24;
+    case 'M': return 25;
+    case 'R': return 26;
+    case 'C': return 27;
+    case 'S': return 30;
+    case 's': return 33;
+    case 'V': return 34;
+    case 'Q': return 35;
+    case 'K': return 36;
+    case 'T': return 37;
+    case 'P': return 40;
+    case 'Y': return 41;
+    case 'A': return 42;
+    default: throw std::invalid_argument(std::string("unknown kind character ") + ch);
     }
 }
 
@@ -77,30 +77,29 @@ inline char CharFromKind(int kind)
 inline void ApplyOverlay(LevelCell& cell, char ch)
 {
     switch (ch) {
-        case ' ':
-        case '.': break;
-        case 'L': cell.brickFlags |= 128; break;
-        case 'l': cell.brickFlags |= 256; break;
-        case 'c': cell.brickFlags |= 2; break;
-        case 'I': cell.brickFlags |= 512; break;
-        case 'X': cell.brickFlags |= 8; break;
-        case 'G': cell.groundType = 1; break;
-        case 'g': cell.groundType = 4; break;
-        case 'W':
-            cell.groundType = 1;
-            cell.groundFlags |= 8;
-            break;
-        case 'N': cell.cellFlags |= kCellFlagNoBrick; break;
-        case '2':
-        case '3':
-        case '4': cell.cellLevel = ch - '0'; break;
-        default: throw std::invalid_argument(std::string("unknown overlay character ") + ch);
+    case ' ':
+    case '.': break;
+    case 'L': cell.brickFlags |= 128; break;
+    case 'l': cell.brickFlags |= 256; break;
+    case 'c': cell.brickFlags |= 2; break;
+    case 'I': cell.brickFlags |= 512; break;
+    case 'X': cell.brickFlags |= 8; break;
+    case 'G': cell.groundType = 1; break;
+    case 'g': cell.groundType = 4; break;
+    case 'W':
+        cell.groundType = 1;
+        cell.groundFlags |= 8;
+        break;
+    case 'N': cell.cellFlags |= kCellFlagNoBrick; break;
+    case '2':
+    case '3':
+    case '4': cell.cellLevel = ch - '0'; break;
+    default: throw std::invalid_argument(std::string("unknown overlay character ") + ch);
     }
 }
 
 inline LevelMap MakeLevelMap(const std::vector<std::string>& rows, const std::vector<std::string>& overlay = {},
-                             const std::vector<WallEntry>& walls = {},
-                             const std::vector<TeleportEntry>& teleports = {})
+                             const std::vector<WallEntry>& walls = {}, const std::vector<TeleportEntry>& teleports = {})
 {
     LevelMap map;
     const int height = int(rows.size());

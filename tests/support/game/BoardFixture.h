@@ -24,8 +24,7 @@ struct AsciiBoard {
     // The grid has the picture's size. Returns Setup's answer.
     bool Build(int gridType, const std::vector<std::string>& rows, const std::vector<std::string>& overlay = {},
                const std::vector<WallEntry>& walls = {}, const std::vector<TeleportEntry>& teleports = {},
-               std::vector<int32_t> colours = {1, 2, 3, 4, 5, 6, 7, 8, 9}, bool generate = true,
-               uint32_t seed = 1234)
+               std::vector<int32_t> colours = {1, 2, 3, 4, 5, 6, 7, 8, 9}, bool generate = true, uint32_t seed = 1234)
     {
         SeedBoardRandom(seed);
         map = MakeLevelMap(rows, overlay, walls, teleports);
