@@ -148,6 +148,7 @@ void MatchBoard::TryFillCell(int c, int r)
 
 bool MatchBoard::HasSupplyAbove(int c, int r) const
 {
+    const int startRow = r;
     for (; r >= -1; --r) {
         if (!IsInside(c, r))
             return false;
@@ -163,6 +164,10 @@ bool MatchBoard::HasSupplyAbove(int c, int r) const
         if (IsSpawnCell(c, r))
             return true;
         if (kind != 0 || !IsSwappableBrick(0, flags))
+            return false;
+        // No brick ever passes a no-brick cell: what lies under it is filled
+        // from the side, as the set-up's supply paths assume.
+        if (r != startRow && (bc.cell.GetFlags() & CellFlag::NoBrick))
             return false;
         if (GetWallBetween({c, r}, {c, r - 1}) != 0)
             return false;

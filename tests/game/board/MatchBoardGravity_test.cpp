@@ -173,3 +173,29 @@ TEST(BoardGravity, BusyWhileMovingAndLandedOnce)
     EXPECT_EQ(landed, 2);
     EXPECT_FALSE(t.board.IsBusy());
 }
+
+// Flat-top boards treat every empty cell as a spawn cell, so a cell that
+// nothing fills from above in an update refills in place.
+TEST(BoardGravity, FlatHexBoardRefills)
+{
+    AsciiBoard t;
+    ASSERT_TRUE(t.Build(3, {"1234", "3412", "1234", "3412"}));
+    Empty(t, {{1, 3}, {2, 3}, {1, 2}, {0, 0}, {3, 1}});
+    ASSERT_GT(t.Settle(), 0);
+    EXPECT_TRUE(Full(t));
+}
+
+// The supply walk used to pass through a no-brick cell, so the cell under it
+// waited for ever for a brick from above that could never come. It now stops
+// there, and the cell is filled from the side.
+TEST(BoardGravity, NoBrickCellsStayEmptyAndTheCellBelowIsFilledFromTheSide)
+{
+    AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"123", "406", "789"}, {"   ", " N ", "   "}));
+    EXPECT_EQ(t.board.GetReportedKind(1, 1), 0);
+    EXPECT_FALSE(t.board.IsEmptyCell(1, 1));
+    Empty(t, {{1, 2}});
+    ASSERT_GT(t.Settle(), 0);
+    EXPECT_EQ(t.board.GetReportedKind(1, 1), 0);
+    EXPECT_NE(t.board.GetReportedKind(1, 2), 0);
+}
