@@ -300,3 +300,35 @@ void MatchBrick::Update(float dt)
             m_animations &= ~BrickAnim::Flash;
     }
 }
+
+BrickDrawState MatchBrick::GetDrawState() const
+{
+    BrickDrawState d;
+    if (m_state == BrickState::Held || !m_visible)
+        return d;
+    d.visible = true;
+    d.position = {m_x + m_offsetX + m_bounceX, m_y + m_offsetY + m_bounceY};
+    if (m_animations & BrickAnim::Appear) {
+        const float a = m_fade;
+        if (a > 0.0f)
+            d.scaleX = d.scaleY = 0.5f + 0.5f * a;
+        d.alpha = a > 0.0f ? a : 0.0f;
+    } else if ((m_animations & BrickAnim::Disappear) && m_fade < 1.0f) {
+        const float p = m_fade;
+        if (p > 0.5f) {
+            // A squash before the fade.
+            const float q = 2.0f * (1.0f - p);
+            const float r = (1.0f - q) * q;
+            d.scaleX = 1.0f + 0.6f * r;
+            d.scaleY = 1.0f - 0.4f * r;
+        } else {
+            d.alpha = 2.0f * p;
+            d.scaleX = d.scaleY = 0.5f + 0.5f * d.alpha;
+        }
+    }
+    if (GetBoxLevel(m_flags) == 0) {
+        d.scaleX /= 1.0f + (m_stretch - 1.0f) * 0.25f;
+        d.scaleY *= m_stretch;
+    }
+    return d;
+}

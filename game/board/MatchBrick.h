@@ -34,6 +34,16 @@ enum : int32_t {
 };
 }  // namespace BrickAnim
 
+// How the board draws a brick at its own place this frame.
+struct BrickDrawState {
+    bool visible = false;
+    Opal::Vector2 position;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    // Factor on the current colour's alpha.
+    float alpha = 1.0f;
+};
+
 class MatchBrick {
 public:
     explicit MatchBrick(const Grid& grid);
@@ -72,6 +82,10 @@ public:
     // where it is, without a bounce.
     void SetSettled(bool held);
     void Update(float dt);
+    // Nothing while held or hidden; otherwise the place with the bounce, the
+    // appear growth, the disappear squash and fade, and the fall stretch
+    // (which a box ignores).
+    BrickDrawState GetDrawState() const;
 
     BrickState GetState() const { return m_state; }
     BrickState GetPreviousState() const { return m_previousState; }

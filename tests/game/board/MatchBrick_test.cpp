@@ -116,3 +116,41 @@ TEST_F(BrickTest, RemovedBrickInASackLeavesNothingBehind)
     EXPECT_EQ(brick.GetKind(false), 0);
     EXPECT_EQ(brick.GetSack(), 0);
 }
+
+TEST_F(BrickTest, DrawStateOfRemovalAppearanceAndBoxes)
+{
+    brick.Reset(0, 0, 3, 0);
+    brick.StartRemoval(0.1f);
+    brick.Update(0.05f);
+    BrickDrawState d = brick.GetDrawState();
+    EXPECT_TRUE(d.visible);
+    EXPECT_FLOAT_EQ(d.alpha, 1.0f);  // fully drawn during the delay
+    EXPECT_FLOAT_EQ(d.scaleX, 1.0f);
+    brick.Update(0.15f);  // p = 0.6: the squash
+    d = brick.GetDrawState();
+    EXPECT_GT(d.scaleX, 1.0f);
+    EXPECT_LT(d.scaleY, 1.0f);
+    brick.Update(0.05f);  // p = 0.4: fading
+    d = brick.GetDrawState();
+    EXPECT_NEAR(d.alpha, 0.8f, 1e-4);
+
+    brick.Reset(0, 0, 3, 0);
+    brick.StartAppear(0.0f);
+    d = brick.GetDrawState();
+    EXPECT_FLOAT_EQ(d.alpha, 0.0f);
+    brick.Update(0.0625f);
+    d = brick.GetDrawState();
+    EXPECT_FLOAT_EQ(d.scaleX, 0.75f);
+
+    // A falling brick stretches; a boxed one never does.
+    brick.Reset(0, 0, 3, 0);
+    brick.MoveTo(0, 3, true);
+    for (int i = 0; i < 8; ++i)
+        brick.Update(0.01f);
+    EXPECT_GT(brick.GetDrawState().scaleY, 1.0f);
+    brick.SetFlags(8);
+    EXPECT_FLOAT_EQ(brick.GetDrawState().scaleY, 1.0f);
+
+    brick.SetSettled(true);
+    EXPECT_FALSE(brick.GetDrawState().visible);
+}
