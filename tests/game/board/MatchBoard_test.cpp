@@ -6,6 +6,7 @@
 
 #include "game/kinds/BrickKinds.h"
 #include "tests/support/game/BoardFixture.h"
+#include "tests/support/game/GlintDouble.h"
 #include "tests/support/log/LogCapture.h"
 
 using testsupport::AsciiBoard;
@@ -223,4 +224,23 @@ TEST(MatchBoardSave, SavedCopyRebuildsTheSameBoard)
     again.SaveCells(&savedAgain, nullptr);
     EXPECT_EQ(savedAgain, saved);
     EXPECT_EQ(again.GetReportedKind(3, 1), 42 + 6);
+}
+
+TEST(MatchBoardSetup, EachSetupMakesAGlintThatFollowsTheLogicSteps)
+{
+    testsupport::GlintDouble* glint = nullptr;
+    MatchBoard board;
+    board.SetGlintFactory(testsupport::MakeGlintFactory(&glint));
+    LevelMap map = testsupport::MakeLevelMap({"12", "34"});
+    auto grid = CreateGrid(1, 2, 2, -1);
+    ASSERT_TRUE(board.Setup(*grid, map, {1, 2, 3, 4}, false));
+    ASSERT_NE(glint, nullptr);
+    EXPECT_EQ(board.GetGlint(), glint);
+    board.Update(0.01f);
+    board.Update(0.01f);
+    EXPECT_EQ(glint->updates, 2);
+    testsupport::GlintDouble* first = glint;
+    ASSERT_TRUE(board.Setup(*grid, map, {1, 2, 3, 4}, false));
+    EXPECT_NE(glint, first);
+    EXPECT_EQ(glint->updates, 0);
 }
