@@ -244,3 +244,16 @@ TEST(MatchBoardSetup, EachSetupMakesAGlintThatFollowsTheLogicSteps)
     EXPECT_NE(glint, first);
     EXPECT_EQ(glint->updates, 0);
 }
+
+TEST(MatchBoardSetup, ExitFiftyFindsTheOnlyReadyEntranceOrNone)
+{
+    AsciiBoard t;
+    // Entrances 1, 5 and 20; only entrance 5 holds a brick that may leave.
+    ASSERT_TRUE(
+        t.Build(1, {"123", "456"}, {"L c", "   "}, {}, {{0, 0, 1, 0}, {1, 0, 5, 0}, {2, 0, 20, 0}, {1, 1, 0, 50}}));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(t.board.GetTeleportSource(50), (GridCell{1, 0}));
+    t.board.GetBrick(1, 0).SetFlags(BrickFlag::Locker1);
+    EXPECT_EQ(t.board.GetTeleportSource(50), (GridCell{-1, -1}));
+    EXPECT_FALSE(t.board.IsTeleportSourceReady(1, 1));
+}

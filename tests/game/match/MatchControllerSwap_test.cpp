@@ -311,3 +311,17 @@ TEST_F(Match, StaleSwapIsNotCreditedWithALaterCascade)
     LandAndSearch();
     EXPECT_EQ(listener.events, (Events{"match 1,1 3"}));
 }
+
+// A line that meets two groups takes the label it meets first and relabels
+// only its own cells: the C shape below is found as the top row's first two
+// cells and the rest, not as one group of seven.
+TEST_F(Match, ALineMeetingTwoGroupsJoinsTheFirstMet)
+{
+    Build(1, {"111", "231", "111"});
+    std::vector<MatchGroup> groups;
+    std::vector<GridCell> cells;
+    ASSERT_TRUE(controller->FindMatches(groups, cells));
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0], (MatchGroup{{0, 0}, {1, 0}}));
+    EXPECT_EQ(groups[1], (MatchGroup{{2, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
+}
