@@ -1,5 +1,6 @@
 #include "game/match/LevelQueries.h"
 
+#include "game/board/RefillChoice.h"
 #include "game/level/BoardStats.h"
 #include "game/level/LevelInfo.h"
 
@@ -41,6 +42,15 @@ bool IsInputLocked(bool layoutMouseVisible, bool layoutVisibleInTree, bool drive
 void InstallTeleportEffects(MatchBoard& board, BoardEffectLayer& effects)
 {
     board.SetTeleportCallback([&board, &effects](GridCell from, GridCell to) { effects.AddTeleport(board, from, to); });
+}
+
+void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats)
+{
+    board.SetRefillCallback(
+        [&board, &info, &stats](int, int, const std::vector<int32_t>& colours, int32_t& kind, int32_t& sack) {
+            const RefillState state{board.CountFallers(), stats.GetParam(BoardStat::Fallers)};
+            ChooseRefillKind(info, colours, state, kind, sack);
+        });
 }
 
 bool ButterflyBefore(const ButterflyInfo& x, const ButterflyInfo& y)

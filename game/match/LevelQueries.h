@@ -40,6 +40,11 @@ bool IsInputLocked(bool layoutMouseVisible, bool layoutVisibleInTree, bool drive
 // The board's teleport callback: every pass through a teleport becomes a
 // teleport effect on the board's effect layer.
 void InstallTeleportEffects(MatchBoard& board, BoardEffectLayer& effects);
+// The board's refill callback: every new brick's kind and sack come from the
+// level's weights, with the fallers on the board and those brought down
+// (statistics counter 11) counted at the moment of the spawn. The level and
+// the statistics are borrowed and must outlive the board's callback.
+void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats);
 
 // Three values the butterfly logic keeps in lists, ordered by the third and
 // then the second value.

@@ -87,3 +87,27 @@ TEST(LevelQueries, ButterflyOrder)
     EXPECT_TRUE(ButterflyEqual({1, 2, 3}, {1, 2, 3}));
     EXPECT_FALSE(ButterflyEqual({1, 2, 3}, {0, 2, 3}));
 }
+
+TEST(LevelQueries, RefillFollowsTheLevelWeights)
+{
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"123", "456"}, {}, {}, {}, {1, 2}));
+    LevelInfo info;
+    info.SetParam(LevelParam::CollectFaller, 3);
+    info.SetParam(LevelParam::FieldFallers, 1);
+    BoardStats stats;
+    InstallRefillChoice(t.board, info, stats);
+    int fallers = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t kind = t.board.SpawnBrick(0, 0).GetKind(true);
+        ASSERT_TRUE(kind == 1 || kind == 2 || kind == 35) << kind;
+        fallers += kind == 35;
+        if (kind == 35)
+            t.board.GetBrick(0, 0).SetKind(1);  // keep the field below its faller count
+    }
+    EXPECT_GT(fallers, 0);
+    // With a faller on the field no more come.
+    t.board.GetBrick(1, 1).SetKind(35);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(t.board.SpawnBrick(0, 0).GetKind(true), 35);
+}
