@@ -84,6 +84,7 @@ public:
     int GetGridType() const { return m_gridType; }
     bool IsInside(int column, int row) const { return m_grid && !m_cells.empty() && m_grid->IsInside(column, row); }
     Opal::Vector2 GetCellCenter(int column, int row) const { return m_grid->GetCellCenter(column, row); }
+    Opal::Vector2 GetCellOrigin(int column, int row) const { return m_grid->GetCellOrigin(column, row); }
     bool Step(const GridCell& from, GridCell& to, int d) const { return m_grid->Step(from, to, d); }
     bool IsValidDirection(int d) const { return m_grid->IsValidDirection(d); }
 
