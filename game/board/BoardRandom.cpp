@@ -1,0 +1,55 @@
+#include "game/board/BoardRandom.h"
+
+#include <ctime>
+
+Opal::MersenneTwister& BoardRandom()
+{
+    static Opal::MersenneTwister generator;
+    return generator;
+}
+
+void SeedBoardRandom(uint32_t seed)
+{
+    BoardRandom().Seed(seed != 0 ? seed : uint32_t(std::time(nullptr)));
+}
+
+int BoardRandomRange(int a, int b)
+{
+    if (a == b)
+        return a;
+    const int lo = a < b ? a : b;
+    const int hi = a < b ? b : a;
+    return lo + int(BoardRandom().NextInt(uint32_t(int64_t(hi) - lo + 1)));
+}
+
+int BoardRandomIndex(int n)
+{
+    return n > 0 ? int(BoardRandom().NextInt(uint32_t(n))) : 0;
+}
+
+bool BoardRandomChance(float p)
+{
+    return p > BoardRandom().NextFloat(1.0f);
+}
+
+int BoardRandomSign()
+{
+    return (BoardRandom().Next() & 1u) ? 1 : -1;
+}
+
+int32_t PickWeightedKind(const WeightTable& weights)
+{
+    if (weights.empty())
+        return 0;
+    float total = 0.0f;
+    for (const auto& [kind, w] : weights)
+        total += w;
+    const float target = BoardRandom().NextFloat(1.0f) * total;
+    float sum = 0.0f;
+    for (const auto& [kind, w] : weights) {
+        sum += w;
+        if (target <= sum)
+            return kind;
+    }
+    return 0;
+}

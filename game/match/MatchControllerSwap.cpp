@@ -1,0 +1,329 @@
+#include "game/match/MatchControllerSwap.h"
+
+#include <algorithm>
+#include <set>
+
+#include "game/board/BoardEffectLayer.h"
+#include "game/board/MatchBoard.h"
+#include "game/kinds/BrickKinds.h"
+
+namespace {
+
+bool Contains(const MatchGroup& group, const GridCell& cell)
+{
+    return std::find(group.begin(), group.end(), cell) != group.end();
+}
+
+}  // namespace
+
+MatchControllerSwap::MatchControllerSwap(MatchBoard& board, BoardEffectLayer* effects,
+                                         MatchControllerListener* listener, bool touchMode)
+    : m_board(board), m_listener(listener), m_effects(effects), m_touchMode(touchMode)
+{}
+
+// --- input ---------------------------------------------------------------------
+
+void MatchControllerSwap::OnCellDown(int column, int row)
+{
+    if (m_board.CanMoveBrick(column, row, true))
+        TrySwap({column, row});
+    else
+        m_board.ClearSelection();
+}
+
+void MatchControllerSwap::OnCellDrag(int fromColumn, int fromRow, int toColumn, int toRow)
+{
+    if (!m_board.AreNeighbours({fromColumn, fromRow}, {toColumn, toRow}, false) || !m_board.HasSelection())
+        return;
+    if (m_board.CanMoveBrick(toColumn, toRow, true))
+        TrySwap({toColumn, toRow});
+    else
+        m_board.ClearSelection();
+}
+
+void MatchControllerSwap::OnCellUp(int column, int row)
+{
+    int c = 0;
+    int r = 0;
+    if (!m_touchMode || !m_board.GetSelected(c, r))
+        return;
+    m_board.Select(c, r, true);
+    if (m_listener)
+        m_listener->OnCellAction({column, row}, 1);
+}
+
+void MatchControllerSwap::Update(float)
+{
+    int c = 0;
+    int r = 0;
+    if (m_board.GetSelected(c, r) && !m_board.CanMoveBrick(c, r, true))
+        m_board.ClearSelection();
+}
+
+void MatchControllerSwap::AddEffect(const GridCell& selected, const GridCell& target, MatchBrick& b1, MatchBrick& b2,
+                                    int mode)
+{
+    if (m_effects)
+        m_effects->AddSwap(m_board, m_board.GetCellCenter(selected.column, selected.row),
+                           m_board.GetCellCenter(target.column, target.row), b1, b2, SwapEffectMode(mode));
+}
+
+void MatchControllerSwap::TrySwap(const GridCell& t)
+{
+    GridCell s{-1, -1};
+    const bool hasSelection = m_board.GetSelected(s.column, s.row);
+    const bool selectedUsable =
+        hasSelection && m_board.CanMoveBrick(s.column, s.row, true) && m_board.CanSwapBrick(s.column, s.row, true);
+    const bool targetUsable =
+        m_board.CanMoveBrick(t.column, t.row, true) && m_board.CanSwapBrick(t.column, t.row, true);
+    if (selectedUsable && targetUsable && m_board.AreNeighbours(s, t, false)) {
+        MatchBrick& b1 = m_board.GetBrick(s.column, s.row);
+        MatchBrick& b2 = m_board.GetBrick(t.column, t.row);
+        if (m_board.GetWallBetween(s, t) != 0) {
+            AddEffect(s, t, b1, b2, int(SwapEffectMode::Push));
+            if (m_listener)
+                m_listener->OnWrongSwap(s);
+            return;
+        }
+        const int32_t k1 = b1.GetKind(false);
+        const int32_t k2 = b2.GetKind(false);
+        const int match = SwapMakesMatch(s, t, true);
+        if (match == 1 || match == 2) {
+            m_board.SwapBricks(s, t, true);
+            AddEffect(s, t, b1, b2, int(SwapEffectMode::Exchange));
+            m_pending.push_back({t.column, t.row, s.column, s.row});
+        } else {
+            const bool anyBonus = IsBonusKind(k1) || IsBonusKind(k2);
+            const bool magnetOnStone = (k1 == BrickKind::Magnet || k2 == BrickKind::Magnet) &&
+                                       ((k1 >= BrickKind::Stone1 && k1 <= BrickKind::Lava) ||
+                                        (k2 >= BrickKind::Stone1 && k2 <= BrickKind::Lava));
+            if (!anyBonus || magnetOnStone) {
+                AddEffect(s, t, b1, b2, int(SwapEffectMode::ThereAndBack));
+                if (m_listener)
+                    m_listener->OnWrongSwap(s);
+            } else {
+                m_board.SwapBricks(s, t, true);
+                AddEffect(s, t, b1, b2, int(SwapEffectMode::Exchange));
+            }
+        }
+        // A magnet refused against stone or lava is still fired on that kind.
+        if (IsBonusKind(k1) || IsBonusKind(k2))
+            m_bonusSwaps.push_back({t.column, t.row, s.column, s.row});
+        m_board.ClearSelection();
+        return;
+    }
+    if (hasSelection && s == t) {
+        m_board.ClearSelection();
+        if (m_listener)
+            m_listener->OnCellAction(t, 2);
+        return;
+    }
+    m_board.ClearSelection();
+    if (m_board.CanMoveBrick(t.column, t.row, true))
+        m_board.Select(t.column, t.row, !m_touchMode);
+    if (!m_touchMode && m_listener)
+        m_listener->OnCellAction(t, 1);
+}
+
+// --- lines -----------------------------------------------------------------------
+
+int MatchControllerSwap::CountRun(int32_t kind, const GridCell& start, const GridCell& excluded, int d,
+                                  bool settledOnly) const
+{
+    if (kind == 0 || !m_board.IsBonusTarget(start.column, start.row, settledOnly))
+        return 0;
+    if ((kind >= BrickKind::BonusFirst && kind <= BrickKind::Faller) || IsStatueKind(kind))
+        return 0;
+    GridCell at;
+    if (!m_board.Step(start, at, d))
+        return 0;
+    int n = 0;
+    while (m_board.IsOpenCell(at.column, at.row, false)) {
+        if (!BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) || at == excluded ||
+            !m_board.IsBonusTarget(at.column, at.row, settledOnly))
+            break;
+        ++n;
+        GridCell next;
+        if (!m_board.Step(at, next, d))
+            break;
+        at = next;
+    }
+    return n;
+}
+
+int MatchControllerSwap::SwapMakesMatch(const GridCell& a, const GridCell& b, bool settledOnly) const
+{
+    const int32_t k1 = m_board.GetReportedKind(a.column, a.row);
+    const int32_t k2 = m_board.GetReportedKind(b.column, b.row);
+    for (int d = 1; d <= 4; ++d) {
+        if (!m_board.IsValidDirection(d))
+            continue;
+        const int back = OppositeDirection(d);
+        const int n = CountRun(k1, b, a, d, settledOnly);
+        if (n >= 2 || n + CountRun(k1, b, a, back, settledOnly) >= 2)
+            return 1;
+        const int m = CountRun(k2, a, b, d, settledOnly);
+        if (m >= 2 || m + CountRun(k2, a, b, back, settledOnly) >= 2)
+            return 2;
+    }
+    return 0;
+}
+
+int MatchControllerSwap::LabelLines(std::vector<int>& labels) const
+{
+    const int columns = m_board.GetColumns();
+    const int rows = m_board.GetRows();
+    const GridCell none{-1, -1};
+    labels.assign(size_t(columns) * size_t(rows), 0);
+    int counter = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            for (int d = 5; d <= 8; ++d) {
+                if (!m_board.IsValidDirection(d))
+                    continue;
+                const GridCell cell{c, r};
+                const int32_t kind = m_board.GetReportedKind(c, r);
+                const int settled = CountRun(kind, cell, none, d, true);
+                // A line with a brick still falling waits until it lands.
+                if (settled < 2 || settled != CountRun(kind, cell, none, d, false))
+                    continue;
+                std::vector<GridCell> line;
+                int label = 0;
+                for (GridCell at = cell; m_board.IsOpenCell(at.column, at.row, false) &&
+                                         BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) &&
+                                         m_board.IsBonusTarget(at.column, at.row, true);) {
+                    line.push_back(at);
+                    const int l = labels[size_t(at.row) * size_t(columns) + size_t(at.column)];
+                    if (label == 0 && l != 0)
+                        label = l;
+                    GridCell next;
+                    if (!m_board.Step(at, next, d))
+                        break;
+                    at = next;
+                }
+                if (label == 0)
+                    label = ++counter;
+                for (const GridCell& at : line)
+                    labels[size_t(at.row) * size_t(columns) + size_t(at.column)] = label;
+            }
+        }
+    }
+    return counter;
+}
+
+bool MatchControllerSwap::FindMatches(std::vector<MatchGroup>& groups, std::vector<GridCell>& cells)
+{
+    std::vector<int> labels;
+    const int counter = LabelLines(labels);
+    if (counter == 0) {
+        DropSettledSwaps();
+        return false;
+    }
+    groups.clear();
+    cells.clear();
+    std::vector<MatchGroup> byLabel(static_cast<size_t>(counter));
+    const int columns = m_board.GetColumns();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i] > 0)
+            byLabel[size_t(labels[i] - 1)].push_back({int(i) % columns, int(i) / columns});
+    }
+    // A label whose cells were all taken over by another line is left empty.
+    for (MatchGroup& g : byLabel) {
+        if (!g.empty())
+            groups.push_back(std::move(g));
+    }
+    if (m_pending.empty()) {
+        for (const MatchGroup& g : groups) {
+            if (m_listener)
+                m_listener->OnMatch(m_board.GetGroupCentre(g), int(g.size()));
+        }
+        return true;
+    }
+    CreditGroups(groups, cells);
+    return true;
+}
+
+void MatchControllerSwap::CreditGroups(const std::vector<MatchGroup>& groups, std::vector<GridCell>& cells)
+{
+    GridCell reported{-1, -1};
+    int total = 0;
+    std::set<SwapRecord> matched;
+    for (const MatchGroup& g : groups) {
+        bool found = false;
+        for (const SwapRecord& rec : m_pending) {
+            if (Contains(g, rec.Target())) {
+                reported = rec.Target();
+                cells.push_back(rec.Target());
+            } else if (Contains(g, rec.Selected())) {
+                if (reported == GridCell{-1, -1})
+                    reported = rec.Selected();
+                cells.push_back(rec.Selected());
+            } else {
+                continue;
+            }
+            total += int(g.size());
+            matched.insert(rec);
+            found = true;
+            break;
+        }
+        if (!found && m_listener)
+            m_listener->OnMatch(m_board.GetGroupCentre(g), int(g.size()));
+    }
+    std::erase_if(m_pending, [&](const SwapRecord& rec) { return matched.count(rec) != 0; });
+    DropSettledSwaps();
+    if (total != 0 && m_listener)
+        m_listener->OnSwapMatched(reported, total);
+}
+
+void MatchControllerSwap::DropSettledSwaps()
+{
+    std::erase_if(m_pending, [this](const SwapRecord& rec) {
+        return m_board.GetBrick(rec.targetColumn, rec.targetRow).IsSettled() &&
+               m_board.GetBrick(rec.selectedColumn, rec.selectedRow).IsSettled();
+    });
+}
+
+bool MatchControllerSwap::TakeBonusSwaps(std::vector<SwapRecord>& out)
+{
+    std::vector<SwapRecord> keep;
+    for (const SwapRecord& rec : m_bonusSwaps) {
+        if (m_board.CanSwapBrick(rec.targetColumn, rec.targetRow, true) ||
+            m_board.CanSwapBrick(rec.selectedColumn, rec.selectedRow, true))
+            out.push_back(rec);
+        else
+            keep.push_back(rec);
+    }
+    m_bonusSwaps = std::move(keep);
+    return !out.empty();
+}
+
+int MatchControllerSwap::ListPossibleMoves(std::vector<PossibleMove>& out)
+{
+    out.clear();
+    std::set<SwapRecord> moves;
+    for (int r = 0; r < m_board.GetRows(); ++r) {
+        for (int c = 0; c < m_board.GetColumns(); ++c) {
+            if (!m_board.CanStartMove(c, r))
+                continue;
+            const int32_t kind = m_board.GetReportedKind(c, r);
+            if (kind == BrickKind::Skull || kind == BrickKind::Placeholder)
+                continue;
+            const GridCell cell{c, r};
+            for (int nc = c - 1; nc <= c + 1; ++nc) {
+                for (int nr = r - 1; nr <= r + 1; ++nr) {
+                    const GridCell n{nc, nr};
+                    if (!m_board.IsOpenCell(nc, nr, false) || !m_board.AreNeighbours(cell, n, false) ||
+                        m_board.GetWallBetween(cell, n) != 0 || !m_board.CanMoveBrick(nc, nr, true) ||
+                        !m_board.CanSwapBrick(nc, nr, true) ||
+                        BrickKindsMatch(kind, m_board.GetReportedKind(nc, nr), false) ||
+                        SwapMakesMatch(cell, n, false) != 1)
+                        continue;
+                    moves.insert({c, r, nc, nr});
+                }
+            }
+        }
+    }
+    for (const SwapRecord& m : moves)
+        out.push_back({m.Target(), m.Selected()});
+    return int(out.size());
+}

@@ -1,0 +1,102 @@
+#include "game/board/BoardRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/board/RefillChoice.h"
+#include "game/level/LevelInfo.h"
+
+TEST(BoardRandom, PickWeightedKindBoundaries)
+{
+    // r * 2.5 decides: up to 1.0 gives kind 1, up to 2.0 kind 2, above kind 30.
+    const WeightTable table{{1, 1.0f}, {2, 1.0f}, {30, 0.5f}};
+    int seen[3] = {};
+    SeedBoardRandom(7);
+    for (int i = 0; i < 5000; ++i) {
+        Opal::MersenneTwister copy = BoardRandom();
+        const float r = copy.NextFloat(1.0f) * 2.5f;
+        const int32_t k = PickWeightedKind(table);
+        SCOPED_TRACE(r);
+        if (r <= 1.0f)
+            ASSERT_EQ(k, 1);
+        else if (r <= 2.0f)
+            ASSERT_EQ(k, 2);
+        else
+            ASSERT_EQ(k, 30);
+        ++seen[k == 1 ? 0 : (k == 2 ? 1 : 2)];
+    }
+    EXPECT_GT(seen[2], 700);
+    EXPECT_LT(seen[2], 1300);
+    EXPECT_EQ(PickWeightedKind({}), 0);
+}
+
+TEST(BoardRandom, OneSeedRepeatsEveryOperation)
+{
+    auto run = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 50; ++i) {
+            v.push_back(BoardRandomRange(9, -3));
+            v.push_back(BoardRandomIndex(7));
+            v.push_back(BoardRandomChance(0.5f));
+            v.push_back(BoardRandomSign());
+            v.push_back(PickWeightedKind({{1, 1.0f}, {5, 2.0f}}));
+        }
+        return v;
+    };
+    SeedBoardRandom(99);
+    const std::vector<int> first = run();
+    SeedBoardRandom(99);
+    EXPECT_EQ(run(), first);
+    SeedBoardRandom(100);
+    EXPECT_NE(run(), first);
+    for (int i = 0; i < 200; ++i) {
+        const int v = BoardRandomRange(9, -3);
+        ASSERT_GE(v, -3);
+        ASSERT_LE(v, 9);
+    }
+    EXPECT_EQ(BoardRandomRange(4, 4), 4);
+    EXPECT_EQ(BoardRandomIndex(0), 0);
+}
+
+TEST(RefillChoice, WeightsFollowTheLevel)
+{
+    LevelInfo info;
+    // Slot 2 never (weight 0 counts as 100, so use a tiny weight on slot 1).
+    info.SetParam(LevelParam::Probability1, 1);
+    info.SetParam(LevelParam::GenerateStone, 4);   // weight 1.0
+    info.SetParam(LevelParam::GenerateSacks, 20);  // chance 1.0
+    const std::vector<int32_t> colours{6, 2};
+    SeedBoardRandom(3);
+    int counts[64] = {};
+    for (int i = 0; i < 3000; ++i) {
+        int32_t kind = -1;
+        int32_t sack = -1;
+        ChooseRefillKind(info, colours, RefillState{}, kind, sack);
+        ASSERT_TRUE(kind == 6 || kind == 2 || kind == 30) << kind;
+        ASSERT_TRUE(sack == 6 || sack == 2) << sack;
+        ++counts[kind];
+    }
+    // Weights 0.01, 1.0 and 1.0.
+    EXPECT_LT(counts[6], 100);
+    EXPECT_GT(counts[2], 1200);
+    EXPECT_GT(counts[30], 1200);
+
+    // Fallers join only while the board and the target want more.
+    LevelInfo fallers;
+    fallers.SetParam(LevelParam::CollectFaller, 5);
+    fallers.SetParam(LevelParam::FieldFallers, 2);
+    auto fallerSeen = [&](RefillState s) {
+        for (int i = 0; i < 400; ++i) {
+            int32_t kind = 0;
+            int32_t sack = 0;
+            ChooseRefillKind(fallers, {1}, s, kind, sack);
+            if (kind == 35)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(fallerSeen({0, 0}));
+    EXPECT_FALSE(fallerSeen({2, 0}));  // enough on the field
+    EXPECT_FALSE(fallerSeen({1, 4}));  // target reached with the one on the field
+}
