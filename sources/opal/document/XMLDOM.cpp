@@ -202,7 +202,10 @@ bool XMLDOMDoc::ReadBytes(const unsigned char* data, size_t size)
     m_error.clear();
     if (data == nullptr)
         size = 0;
-    pugi::xml_parse_result result = m_doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    // Text of blanks alone is kept when it is all an element holds, so that a
+    // value of blanks reads back; blanks between elements are still dropped.
+    pugi::xml_parse_result result =
+        m_doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (result)
         return true;
     // Show up to 20 characters of the input from one before the error offset.
