@@ -1,7 +1,8 @@
 // Document reading: our model over pugixml against pugixml alone, and the
 // xjsn and UBJ forms against our XML form, on one generated ~5 MB layout.
 // BM_XmlParseAndWalk_Ratio times ours and pugixml in the same run and
-// reports the ratios.
+// reports the ratios; BM_UbjAgainstXml_Ratio does the same for the UBJ form
+// against our XML form.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -161,6 +162,35 @@ void BM_XmlParseAndWalk_Ratio(benchmark::State& state)
     state.counters["ours/pugixml_walk"] = Ratio(ours, parseWalk);
 }
 
+// Parse + walk of `kind` and of our XML form of the same layout in each
+// iteration: "<kind>/xml" is the figure the binary form's goal is set on.
+void FormAgainstXml(benchmark::State& state, int kind, const char* counter)
+{
+    const std::string& xml = Layout(Opal::DOMDOC_XML);
+    const std::string& text = Layout(kind);
+    auto parseAndWalk = [](const std::string& bytes, int type) {
+        std::unique_ptr<Opal::DOMDoc> doc(
+            Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), type));
+        benchmark::DoNotOptimize(Walk(doc->GetRoot()));
+    };
+    Clock::duration ours{}, reference{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        parseAndWalk(text, kind);
+        const auto t1 = Clock::now();
+        parseAndWalk(xml, Opal::DOMDOC_XML);
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        reference += t2 - t1;
+    }
+    state.counters[counter] = Ratio(ours, reference);
+}
+
+void BM_UbjAgainstXml_Ratio(benchmark::State& state)
+{
+    FormAgainstXml(state, Opal::DOMDOC_UBJ, "ubj/xml");
+}
+
 void BM_XmlParseAndWalk(benchmark::State& state)
 {
     ParseAndWalk(state, Opal::DOMDOC_XML);
@@ -181,4 +211,5 @@ BENCHMARK(BM_XmlParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseAndWalk_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_XjsnParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UbjParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UbjAgainstXml_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

@@ -115,7 +115,9 @@ TEST(GenericBuilder, ErrorCarriesTheContextPath)
     EXPECT_EQ("Bad in context: ::root::child", std::string(b.GetError()));
     b.OnString("late");
     b.OnBeginElement();  // ignored after the error
-    EXPECT_EQ(1u, doc.GetDocumentNode().Children().size());
+    const GenericDOMNode& top = doc.GetDocumentNode();
+    ASSERT_NE(nullptr, top.FirstChild());
+    EXPECT_EQ(top.FirstChild(), top.LastChild());
 }
 
 TEST(GenericBuilder, DepthIsLimited)
