@@ -419,7 +419,7 @@ GenericDOMBuilder::GenericDOMBuilder(GenericDOMNode& document)
 GenericDOMAttributeNode* GenericDOMBuilder::NewAttribute()
 {
     GenericDOMAttributeNode* attr = m_stack.back()->AddAttribute(m_key);
-    m_key.clear();
+    m_key = {};
     return attr;
 }
 
@@ -449,7 +449,7 @@ void GenericDOMBuilder::OnNull()
         NewAttribute()->SetNull();
 }
 
-void GenericDOMBuilder::OnString(std::string_view s)
+void GenericDOMBuilder::OnString(std::string_view s, bool stable)
 {
     if (m_failed)
         return;
@@ -461,7 +461,12 @@ void GenericDOMBuilder::OnString(std::string_view s)
             m_stack.pop_back();
         m_textPending = false;
     } else {
-        m_key.assign(s.data(), s.size());
+        if (stable) {
+            m_key = s;
+        } else {
+            m_keyCopy.assign(s.data(), s.size());
+            m_key = m_keyCopy;
+        }
     }
 }
 
@@ -470,7 +475,7 @@ bool GenericDOMBuilder::Push(int kind)
     if (m_stack.size() > kMaxDepth)
         return OnError("Document nested deeper than 512 levels.");
     GenericDOMNode* open = m_stack.back();
-    m_stack.push_back(kind == DOMNODE_ELEMENT ? open->AddElement(std::move(m_key)) : open->AddChild(kind));
+    m_stack.push_back(kind == DOMNODE_ELEMENT ? open->AddElement(m_key) : open->AddChild(kind));
     return true;
 }
 
@@ -479,7 +484,7 @@ void GenericDOMBuilder::OnBeginElement()
     if (m_failed)
         return;
     if (Push(DOMNODE_ELEMENT))
-        m_key.clear();
+        m_key = {};
 }
 
 void GenericDOMBuilder::OnBeginText()
@@ -495,7 +500,7 @@ void GenericDOMBuilder::OnBeginCDATA()
     if (m_failed)
         return;
     if (Push(DOMNODE_CDATA))
-        m_key.clear();
+        m_key = {};
 }
 
 void GenericDOMBuilder::OnCDATA(DOMBytes bytes)
@@ -505,7 +510,7 @@ void GenericDOMBuilder::OnCDATA(DOMBytes bytes)
     m_stack.back()->SetCDATA(std::move(bytes));
     if (m_stack.size() > 1)
         m_stack.pop_back();
-    m_key.clear();
+    m_key = {};
 }
 
 void GenericDOMBuilder::OnEnd()

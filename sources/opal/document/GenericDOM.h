@@ -315,7 +315,10 @@ public:
     void OnInt64(long long v);
     void OnFloat(float x);
     void OnNull();
-    void OnString(std::string_view s);
+    // A string: the key of the next value, a value, or the text of an open
+    // text node. `stable`: the bytes outlive the parse, so a key may stay a
+    // view of them instead of a copy.
+    void OnString(std::string_view s, bool stable = false);
     void OnBeginElement();
     void OnBeginText();
     void OnBeginCDATA();
@@ -333,7 +336,8 @@ private:
     // pending key when `kind` is DOMNODE_ELEMENT.
     bool Push(int kind);
 
-    KString m_key;
+    std::string_view m_key;  // the pending key: a view of m_keyCopy or of stable input
+    KString m_keyCopy;
     std::vector<GenericDOMNode*> m_stack;
     KString m_error;
     bool m_textPending = false;

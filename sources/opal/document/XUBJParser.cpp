@@ -181,7 +181,7 @@ void XUBJParser::ReadMember(const Container& c, int depth)
         m_pos += length;
         return;
     }
-    m_builder.OnString(key);
+    m_builder.OnString(key, true);
     if (c.type != 0) {
         ReadTypedValue(c.type, depth);
     } else {
