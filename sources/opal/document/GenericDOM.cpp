@@ -60,10 +60,12 @@ const char* GenericDOMTextStore::Keep(std::string_view text)
             out[text.size()] = 0;
             return out;
         }
+        // Blocks grow to the largest size; a new one always holds the text.
         m_blockSize = m_blockSize == 0 ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
-        m_blocks.push_back(std::unique_ptr<char[]>(new char[m_blockSize]));
+        const size_t size = std::max(m_blockSize, need);
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
         m_next = m_blocks.back().get();
-        m_left = m_blockSize;
+        m_left = size;
     }
     out = m_next;
     std::memcpy(out, text.data(), text.size());
