@@ -1,7 +1,9 @@
 // Document reading: our model over pugixml against pugixml alone, and the
 // xjsn and UBJ forms against our XML form, on one generated ~5 MB layout.
 // BM_XmlParseAndWalk_Ratio times ours and pugixml in the same run and
-// reports the ratios.
+// reports the ratios; BM_UbjAgainstXml_Ratio does the same for the UBJ form
+// against our XML form. Each ratio is given in wall-clock time and, as
+// "cpu:...", in the thread's CPU time, which a loaded machine moves less.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "sources/opal/buffer/Buffer.h"
+#include "bench/support/ThreadCpuClock.h"
 #include "sources/opal/document/DOM.h"
 
 namespace {
@@ -122,7 +125,8 @@ size_t WalkPugixml(pugi::xml_node node)
 
 using Clock = std::chrono::steady_clock;
 
-double Ratio(Clock::duration ours, Clock::duration reference)
+template <class Duration>
+double Ratio(Duration ours, Duration reference)
 {
     return reference.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(reference.count()) : 0.0;
 }
@@ -134,31 +138,77 @@ void BM_XmlParseAndWalk_Ratio(benchmark::State& state)
 {
     const std::string& text = Layout(Opal::DOMDOC_XML);
     Clock::duration ours{}, parse{}, parseWalk{};
+    ThreadCpuClock::duration oursCpu{}, parseCpu{}, parseWalkCpu{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const auto c0 = ThreadCpuClock::now();
         {
             std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromBytes(
                 reinterpret_cast<const unsigned char*>(text.data()), text.size(), Opal::DOMDOC_XML));
             benchmark::DoNotOptimize(Walk(doc->GetRoot()));
         }
         const auto t1 = Clock::now();
+        const auto c1 = ThreadCpuClock::now();
         {
             pugi::xml_document doc;
             benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
         }
         const auto t2 = Clock::now();
+        const auto c2 = ThreadCpuClock::now();
         {
             pugi::xml_document doc;
             doc.load_buffer(text.data(), text.size());
             benchmark::DoNotOptimize(WalkPugixml(doc));
         }
         const auto t3 = Clock::now();
+        const auto c3 = ThreadCpuClock::now();
         ours += t1 - t0;
         parse += t2 - t1;
         parseWalk += t3 - t2;
+        oursCpu += c1 - c0;
+        parseCpu += c2 - c1;
+        parseWalkCpu += c3 - c2;
     }
     state.counters["ours/pugixml"] = Ratio(ours, parse);
     state.counters["ours/pugixml_walk"] = Ratio(ours, parseWalk);
+    state.counters["cpu:ours/pugixml"] = Ratio(oursCpu, parseCpu);
+    state.counters["cpu:ours/pugixml_walk"] = Ratio(oursCpu, parseWalkCpu);
+}
+
+// Parse + walk of `kind` and of our XML form of the same layout in each
+// iteration: "<kind>/xml" is the figure the binary form's goal is set on.
+void FormAgainstXml(benchmark::State& state, int kind, const char* counter)
+{
+    const std::string& xml = Layout(Opal::DOMDOC_XML);
+    const std::string& text = Layout(kind);
+    auto parseAndWalk = [](const std::string& bytes, int type) {
+        std::unique_ptr<Opal::DOMDoc> doc(
+            Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), type));
+        benchmark::DoNotOptimize(Walk(doc->GetRoot()));
+    };
+    Clock::duration ours{}, reference{};
+    ThreadCpuClock::duration oursCpu{}, referenceCpu{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto c0 = ThreadCpuClock::now();
+        parseAndWalk(text, kind);
+        const auto t1 = Clock::now();
+        const auto c1 = ThreadCpuClock::now();
+        parseAndWalk(xml, Opal::DOMDOC_XML);
+        const auto t2 = Clock::now();
+        const auto c2 = ThreadCpuClock::now();
+        ours += t1 - t0;
+        reference += t2 - t1;
+        oursCpu += c1 - c0;
+        referenceCpu += c2 - c1;
+    }
+    state.counters[counter] = Ratio(ours, reference);
+    state.counters[std::string("cpu:") + counter] = Ratio(oursCpu, referenceCpu);
+}
+
+void BM_UbjAgainstXml_Ratio(benchmark::State& state)
+{
+    FormAgainstXml(state, Opal::DOMDOC_UBJ, "ubj/xml");
 }
 
 void BM_XmlParseAndWalk(benchmark::State& state)
@@ -181,4 +231,5 @@ BENCHMARK(BM_XmlParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParseAndWalk_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_XjsnParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UbjParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UbjAgainstXml_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

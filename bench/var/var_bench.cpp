@@ -11,6 +11,7 @@
 #include <lua.hpp>
 #include <rapidjson/document.h>
 
+#include "bench/support/ThreadCpuClock.h"
 #include "sources/opal/Animation/Formula/ScriptBox.h"
 #include "sources/opal/var/JSONWriter.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ratio(Clock::duration ours, Clock::duration reference)
+template <class Duration>
+double Ratio(Duration ours, Duration reference)
 {
     return reference.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(reference.count()) : 0.0;
 }
@@ -52,20 +54,27 @@ void BM_JSONParse_Ratio(benchmark::State& state)
         d.Parse(text.data(), text.size());
     }
     Clock::duration oursTime{}, refTime{};
+    ThreadCpuClock::duration oursCpu{}, refCpu{};
     for (auto _ : state) {
         auto t0 = Clock::now();
+        auto c0 = ThreadCpuClock::now();
         Opal::OpalVar v = Opal::JSONTextToOpalVar(text.data(), text.size());
         benchmark::DoNotOptimize(v);
         auto t1 = Clock::now();
+        auto c1 = ThreadCpuClock::now();
         rapidjson::Document d;
         d.Parse(text.data(), text.size());
         benchmark::DoNotOptimize(d);
         auto t2 = Clock::now();
+        auto c2 = ThreadCpuClock::now();
         oursTime += t1 - t0;
         refTime += t2 - t1;
+        oursCpu += c1 - c0;
+        refCpu += c2 - c1;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
     state.counters["ours/rapidjson"] = Ratio(oursTime, refTime);
+    state.counters["cpu:ours/rapidjson"] = Ratio(oursCpu, refCpu);
 }
 BENCHMARK(BM_JSONParse_Ratio)->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -18,9 +18,14 @@
 //     the text as it was handed to DOMWriter::WriteText, so text that was
 //     entity-encoded before writing still needs DecodeXmlEntities.
 // So test presence through the iterators: a node is present when its
-// iterator IsValid(); an attribute when FindAttribute() does not compare equal
-// to AttributesEnd() (or DOMAttributeIterator::IsPresent()); children exist
-// when ChildrenBegin() != ChildrenEnd().
+// iterator IsValid(); an attribute when DOMAttributeIterator::IsPresent();
+// children exist when DOMNodeIterator::HasChildren().
+//
+// An empty iterator (a node that was not found) compares unequal to
+// everything, its own ChildrenEnd() included, and ++ leaves it where it is:
+// a loop from ChildrenBegin() to ChildrenEnd() over it never ends. Walk the
+// children only of a node that IsValid(), and never test for children with
+// ChildrenBegin() != ChildrenEnd() alone.
 #pragma once
 
 #include <cstddef>
@@ -224,6 +229,8 @@ public:
     bool TextIsDecoded() const;
     bool IsValid() const;
     bool IsNull() const { return !IsValid(); }
+    // The node is valid and has at least one child.
+    bool HasChildren() const;
 };
 
 class DOMAttributeIterator : public DOMIterator<DOMAttributeNode> {
@@ -409,6 +416,10 @@ inline bool DOMNodeIterator::IsValid() const
         return false;
     const DOMNode* n = m_impl->Get();
     return n && n->IsValid();
+}
+inline bool DOMNodeIterator::HasChildren() const
+{
+    return IsValid() && ChildrenBegin() != ChildrenEnd();
 }
 
 inline bool DOMAttributeIterator::AsBool(bool def) const

@@ -1,8 +1,12 @@
 #include "sources/opal/document/GenericDOM.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <typeinfo>
+
+#include "sources/opal/document/NumberText.h"
 
 namespace Opal {
 
@@ -26,6 +30,13 @@ int ClampInt(int64_t v)
         return INT32_MIN;
     return static_cast<int>(v);
 }
+// "%.2f", as KString::fromFloat(v, 2) writes it, without going through printf.
+KString FloatText2(float v)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
+    return res.ec == std::errc() ? KString(buf, static_cast<size_t>(res.ptr - buf)) : KString::fromFloat(v, 2);
+}
 bool IsTrueLetter(char c)
 {
     return c == '1' || c == 'T' || c == 'Y' || c == 't' || c == 'y';
@@ -33,17 +44,75 @@ bool IsTrueLetter(char c)
 }  // namespace
 
 // ---- attribute ----
+const char* GenericDOMTextStore::Keep(std::string_view text)
+{
+    if (text.empty())
+        return "";
+    const size_t need = text.size() + 1;
+    char* out;
+    if (need > m_left) {
+        // A text larger than a quarter block gets a block of its own; the
+        // current block stays in use for the texts after it.
+        if (need > kLargestBlock / 4) {
+            m_blocks.push_back(std::unique_ptr<char[]>(new char[need]));
+            out = m_blocks.back().get();
+            std::memcpy(out, text.data(), text.size());
+            out[text.size()] = 0;
+            return out;
+        }
+        // Blocks grow to the largest size; a new one always holds the text.
+        m_blockSize = m_blockSize == 0 ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
+        const size_t size = std::max(m_blockSize, need);
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    out = m_next;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = 0;
+    m_next += need;
+    m_left -= need;
+    return out;
+}
+
+void GenericDOMAttributeNode::SetText(std::string_view text)
+{
+    m_text = m_store->Keep(text);
+    m_textSize = static_cast<uint32_t>(text.size());
+}
+
+void GenericDOMAttributeNode::SetString(std::string_view s)
+{
+    Set(KIND_STRING);
+    SetText(s);
+}
+
 KString GenericDOMAttributeNode::AsString(const KString& def)
 {
+    // A typed value's text is made once and kept (its value only changes
+    // through a Set call, which forgets the text).
     switch (m_kind) {
-    case KIND_NULL: m_text = "null"; return m_text;
-    case KIND_INT: m_text = KString::fromInt(m_int, 10); return m_text;
-    case KIND_FLOAT: m_text = KString::fromFloat(m_float, 2); return m_text;
-    case KIND_BOOL: m_text = m_bool ? "true" : "false"; return m_text;
+    case KIND_NULL:
+        m_text = "null";
+        m_textSize = 4;
+        break;
+    case KIND_INT:
+        if (m_textSize == 0)
+            SetText(IntText(m_int));
+        break;
+    case KIND_FLOAT:
+        if (m_textSize == 0)
+            SetText(FloatText2(m_float));
+        break;
+    case KIND_BOOL:
+        m_text = m_bool ? "true" : "false";
+        m_textSize = m_bool ? 4 : 5;
+        break;
     case KIND_STRING:
-    case KIND_UNTYPED: return m_text.empty() ? def : m_text;
+    case KIND_UNTYPED: return m_textSize == 0 ? def : GetValue();
     default: return def;
     }
+    return GetValue();
 }
 
 int GenericDOMAttributeNode::AsInt(int def)
@@ -55,10 +124,10 @@ int GenericDOMAttributeNode::AsInt(int def)
     case KIND_BOOL: return m_bool ? 1 : 0;
     case KIND_STRING:
     case KIND_UNTYPED: {
-        if (m_text.empty())
+        if (m_textSize == 0)
             return def;
         int v = 0;
-        m_text.toInt(&v, 10);
+        Text().toInt(&v, 10);
         return v;
     }
     default: return def;
@@ -73,7 +142,7 @@ unsigned GenericDOMAttributeNode::AsUInt(unsigned def)
     case KIND_FLOAT: return static_cast<unsigned>(static_cast<uint64_t>(TruncateFloat(m_float)));
     case KIND_BOOL: return m_bool ? 1u : 0u;
     case KIND_STRING:
-    case KIND_UNTYPED: return m_text.empty() ? def : static_cast<unsigned>(AsInt(0));
+    case KIND_UNTYPED: return m_textSize == 0 ? def : static_cast<unsigned>(AsInt(0));
     default: return def;
     }
 }
@@ -87,10 +156,10 @@ float GenericDOMAttributeNode::AsFloat(float def)
     case KIND_BOOL: return m_bool ? 1.0f : 0.0f;
     case KIND_STRING:
     case KIND_UNTYPED: {
-        if (m_text.empty())
+        if (m_textSize == 0)
             return def;
         float v = 0.0f;
-        m_text.toFloat(&v);
+        Text().toFloat(&v);
         return v;
     }
     default: return def;
@@ -106,10 +175,10 @@ double GenericDOMAttributeNode::AsDouble(double def)
     case KIND_BOOL: return m_bool ? 1.0 : 0.0;
     case KIND_STRING:
     case KIND_UNTYPED: {
-        if (m_text.empty())
+        if (m_textSize == 0)
             return def;
         float v = 0.0f;
-        return m_text.toFloat(&v) ? static_cast<double>(v) : def;
+        return Text().toFloat(&v) ? static_cast<double>(v) : def;
     }
     default: return def;
     }
@@ -123,53 +192,110 @@ bool GenericDOMAttributeNode::AsBool(bool def)
     case KIND_FLOAT: return std::fabs(m_float) >= 0.01f;
     case KIND_BOOL: return m_bool;
     case KIND_STRING:
-    case KIND_UNTYPED: return m_text.empty() ? def : IsTrueLetter(m_text[0]);
+    case KIND_UNTYPED: return m_textSize == 0 ? def : IsTrueLetter(m_text[0]);
     default: return def;
     }
 }
 
 // ---- node ----
+GenericDOMNode::~GenericDOMNode() = default;
+
+GenericDOMNode::GenericDOMNode(const KString& name) : m_kind(DOMNODE_ELEMENT)
+{
+    m_name = Store().texts.Keep(name);
+    m_nameSize = static_cast<uint32_t>(name.size());
+}
+
 KString GenericDOMNode::GetText() const
 {
-    if (m_kind == DOMNODE_TEXT)
-        return m_text;
-    for (const auto& child : m_children) {
-        if (child->m_kind == DOMNODE_TEXT)
-            return child->m_text;
+    const GenericDOMNode* holder = this;
+    if (m_kind != DOMNODE_TEXT) {
+        for (const GenericDOMNode* child = m_firstChild; child; child = child->m_next) {
+            if (child->m_kind == DOMNODE_TEXT) {
+                holder = child;
+                break;
+            }
+        }
     }
-    return m_text;
+    return KString(holder->m_text, holder->m_textSize);
 }
 
-GenericDOMNode* GenericDOMNode::AddChild(std::unique_ptr<GenericDOMNode> child)
+void GenericDOMNode::SetText(std::string_view text)
 {
-    if (m_children.empty())
-        m_children.reserve(4);
+    m_text = Store().texts.Keep(text);
+    m_textSize = text.size();
+}
+
+GenericDOMStore& GenericDOMNode::Store()
+{
+    if (!m_store) {
+        m_ownStore = std::make_unique<GenericDOMStore>();
+        m_store = m_ownStore.get();
+    }
+    return *m_store;
+}
+
+GenericDOMNode* GenericDOMNode::Append(GenericDOMNode* child)
+{
     child->m_parent = this;
-    m_children.push_back(std::move(child));
-    return m_children.back().get();
+    child->m_store = m_store;
+    child->m_prev = m_lastChild;
+    if (m_lastChild) {
+        m_lastChild->m_next = child;
+    } else {
+        m_firstChild = child;
+    }
+    m_lastChild = child;
+    return child;
 }
 
-GenericDOMAttributeNode* GenericDOMNode::AddAttribute(const KString& name)
+GenericDOMNode* GenericDOMNode::AddElement(std::string_view name)
 {
-    m_attributes.push_back(std::make_unique<GenericDOMAttributeNode>(name));
-    return m_attributes.back().get();
+    GenericDOMStore& store = Store();
+    GenericDOMNode* child = store.nodes.New();
+    child->m_kind = DOMNODE_ELEMENT;
+    child->m_name = store.texts.Keep(name);
+    child->m_nameSize = static_cast<uint32_t>(name.size());
+    return Append(child);
+}
+
+GenericDOMNode* GenericDOMNode::AddChild(int kind)
+{
+    GenericDOMNode* child = Store().nodes.New();
+    child->m_kind = kind;
+    return Append(child);
+}
+
+GenericDOMAttributeNode* GenericDOMNode::AddAttribute(std::string_view name)
+{
+    GenericDOMStore& store = Store();
+    GenericDOMAttributeNode* attribute = store.attributes.New();
+    attribute->m_store = &store.texts;
+    attribute->m_name = store.texts.Keep(name);
+    attribute->m_nameSize = static_cast<uint32_t>(name.size());
+    if (m_lastAttribute) {
+        m_lastAttribute->m_next = attribute;
+    } else {
+        m_firstAttribute = attribute;
+    }
+    m_lastAttribute = attribute;
+    return attribute;
 }
 
 DOMNodeIterator GenericDOMNode::ChildrenBegin()
 {
-    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, 0);
+    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, m_firstChild);
 }
 DOMNodeIterator GenericDOMNode::ChildrenEnd()
 {
-    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, m_children.size());
+    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, nullptr);
 }
 
 DOMNodeIterator GenericDOMNode::FindChild(const char* name)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (KString::compareNoCase(m_children[i]->m_name.c_str(), name) == 0) {
-            return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, i);
-        }
+    for (GenericDOMNode* child = m_firstChild; child; child = child->m_next) {
+        if (KString::compareNoCase(child->m_name, name) == 0)
+            return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, this, child);
     }
     return DOMNodeIterator();
 }
@@ -181,57 +307,48 @@ DOMNodeIterator GenericDOMNode::GetParent()
     GenericDOMNode* grand = m_parent->m_parent;
     if (!grand)
         return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent);
-    for (size_t i = 0; i < grand->m_children.size(); ++i) {
-        if (grand->m_children[i].get() == m_parent) {
-            return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, grand, i);
-        }
-    }
-    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent);
+    return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, grand, m_parent);
 }
 
 DOMNodeIterator GenericDOMNode::NextSibling(const char* name)
 {
     if (!m_parent)
         return DOMNodeIterator();
-    auto& siblings = m_parent->m_children;
-    size_t i = 0;
-    while (i < siblings.size() && siblings[i].get() != this)
-        ++i;
-    KString wanted(name);
-    for (++i; i < siblings.size(); ++i) {
-        if (siblings[i]->m_name.compareNoCase(wanted) == 0) {
-            return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent, i);
-        }
+    for (GenericDOMNode* sibling = m_next; sibling; sibling = sibling->m_next) {
+        if (KString::compareNoCase(sibling->m_name, name) == 0)
+            return DOMNodeIterator(std::in_place_type<GenericDOMNodeItrImpl>, m_parent, sibling);
     }
     return DOMNodeIterator();
 }
 
 DOMAttributeIterator GenericDOMNode::AttributesBegin()
 {
-    return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, 0);
+    return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, m_firstAttribute);
 }
 DOMAttributeIterator GenericDOMNode::AttributesEnd()
 {
-    return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, m_attributes.size());
+    return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, nullptr);
 }
 
 DOMAttributeIterator GenericDOMNode::FindAttribute(const char* name)
 {
-    for (size_t i = 0; i < m_attributes.size(); ++i) {
-        if (KString::compareNoCase(m_attributes[i]->GetName().c_str(), name) == 0) {
-            return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, i);
-        }
+    for (GenericDOMAttributeNode* a = m_firstAttribute; a; a = a->m_next) {
+        if (KString::compareNoCase(a->m_name, name) == 0)
+            return DOMAttributeIterator(std::in_place_type<GenericDOMAttribItrImpl>, this, a);
     }
     return DOMAttributeIterator();
 }
 
+// The child leaves the list; its memory stays with the tree's store.
 bool GenericDOMNode::RemoveChild(const char* name)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (KString::compareNoCase(m_children[i]->m_name.c_str(), name) == 0) {
-            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
+    for (GenericDOMNode* child = m_firstChild; child; child = child->m_next) {
+        if (KString::compareNoCase(child->m_name, name) != 0)
+            continue;
+        (child->m_prev ? child->m_prev->m_next : m_firstChild) = child->m_next;
+        (child->m_next ? child->m_next->m_prev : m_lastChild) = child->m_prev;
+        child->m_parent = child->m_prev = child->m_next = nullptr;
+        return true;
     }
     return false;
 }
@@ -239,9 +356,7 @@ bool GenericDOMNode::RemoveChild(const char* name)
 // ---- iterators ----
 GenericDOMNode* GenericDOMNodeItrImpl::Current() const
 {
-    if (m_owner)
-        return m_index < m_owner->Children().size() ? m_owner->Children()[m_index].get() : nullptr;
-    return m_single;
+    return m_owner ? m_child : m_single;
 }
 
 bool GenericDOMNodeItrImpl::Equals(const IIterator_Pimpl* other) const
@@ -250,27 +365,25 @@ bool GenericDOMNodeItrImpl::Equals(const IIterator_Pimpl* other) const
     if (!other || typeid(*other) != typeid(GenericDOMNodeItrImpl))
         return false;
     const auto* o = static_cast<const GenericDOMNodeItrImpl*>(other);
-    if (!o)
-        return false;
     if (m_owner || o->m_owner)
-        return m_owner == o->m_owner && m_index == o->m_index;
+        return m_owner == o->m_owner && m_child == o->m_child;
     return m_single == o->m_single;
 }
 
 void GenericDOMNodeItrImpl::Next()
 {
-    if (m_owner && m_index < m_owner->Children().size())
-        ++m_index;
+    if (m_owner && m_child)
+        m_child = m_child->Next();
 }
 void GenericDOMNodeItrImpl::Prev()
 {
-    if (m_owner && m_index > 0)
-        --m_index;
-}
-
-GenericDOMAttributeNode* GenericDOMAttribItrImpl::Current() const
-{
-    return m_owner && m_index < m_owner->Attributes().size() ? m_owner->Attributes()[m_index].get() : nullptr;
+    if (!m_owner)
+        return;
+    if (!m_child) {
+        m_child = m_owner->LastChild();
+    } else if (m_child->Previous()) {
+        m_child = m_child->Previous();
+    }
 }
 
 bool GenericDOMAttribItrImpl::Equals(const IIterator_Pimpl* other) const
@@ -279,17 +392,23 @@ bool GenericDOMAttribItrImpl::Equals(const IIterator_Pimpl* other) const
     if (!other || typeid(*other) != typeid(GenericDOMAttribItrImpl))
         return false;
     const auto* o = static_cast<const GenericDOMAttribItrImpl*>(other);
-    return o && o->m_owner == m_owner && o->m_index == m_index;
+    return o->m_owner == m_owner && o->m_attribute == m_attribute;
 }
 void GenericDOMAttribItrImpl::Next()
 {
-    if (m_owner && m_index < m_owner->Attributes().size())
-        ++m_index;
+    if (m_attribute)
+        m_attribute = m_attribute->Next();
 }
+// Attributes link forward only; a step back searches from the first.
 void GenericDOMAttribItrImpl::Prev()
 {
-    if (m_index > 0)
-        --m_index;
+    if (!m_owner || m_attribute == m_owner->FirstAttribute())
+        return;
+    GenericDOMAttributeNode* before = m_owner->FirstAttribute();
+    while (before && before->Next() != m_attribute)
+        before = before->Next();
+    if (before)
+        m_attribute = before;
 }
 
 // ---- builder ----
@@ -302,7 +421,7 @@ GenericDOMBuilder::GenericDOMBuilder(GenericDOMNode& document)
 GenericDOMAttributeNode* GenericDOMBuilder::NewAttribute()
 {
     GenericDOMAttributeNode* attr = m_stack.back()->AddAttribute(m_key);
-    m_key.clear();
+    m_key = {};
     return attr;
 }
 
@@ -332,7 +451,7 @@ void GenericDOMBuilder::OnNull()
         NewAttribute()->SetNull();
 }
 
-void GenericDOMBuilder::OnString(const KString& s)
+void GenericDOMBuilder::OnString(std::string_view s, bool stable)
 {
     if (m_failed)
         return;
@@ -344,15 +463,21 @@ void GenericDOMBuilder::OnString(const KString& s)
             m_stack.pop_back();
         m_textPending = false;
     } else {
-        m_key = s;
+        if (stable) {
+            m_key = s;
+        } else {
+            m_keyCopy.assign(s.data(), s.size());
+            m_key = m_keyCopy;
+        }
     }
 }
 
-bool GenericDOMBuilder::Push(std::unique_ptr<GenericDOMNode> node)
+bool GenericDOMBuilder::Push(int kind)
 {
     if (m_stack.size() > kMaxDepth)
         return OnError("Document nested deeper than 512 levels.");
-    m_stack.push_back(m_stack.back()->AddChild(std::move(node)));
+    GenericDOMNode* open = m_stack.back();
+    m_stack.push_back(kind == DOMNODE_ELEMENT ? open->AddElement(m_key) : open->AddChild(kind));
     return true;
 }
 
@@ -360,15 +485,15 @@ void GenericDOMBuilder::OnBeginElement()
 {
     if (m_failed)
         return;
-    if (Push(std::make_unique<GenericDOMNode>(m_key)))
-        m_key.clear();
+    if (Push(DOMNODE_ELEMENT))
+        m_key = {};
 }
 
 void GenericDOMBuilder::OnBeginText()
 {
     if (m_failed)
         return;
-    if (Push(std::make_unique<GenericDOMNode>(DOMNODE_TEXT)))
+    if (Push(DOMNODE_TEXT))
         m_textPending = true;
 }
 
@@ -376,8 +501,8 @@ void GenericDOMBuilder::OnBeginCDATA()
 {
     if (m_failed)
         return;
-    if (Push(std::make_unique<GenericDOMNode>(DOMNODE_CDATA)))
-        m_key.clear();
+    if (Push(DOMNODE_CDATA))
+        m_key = {};
 }
 
 void GenericDOMBuilder::OnCDATA(DOMBytes bytes)
@@ -387,7 +512,7 @@ void GenericDOMBuilder::OnCDATA(DOMBytes bytes)
     m_stack.back()->SetCDATA(std::move(bytes));
     if (m_stack.size() > 1)
         m_stack.pop_back();
-    m_key.clear();
+    m_key = {};
 }
 
 void GenericDOMBuilder::OnEnd()

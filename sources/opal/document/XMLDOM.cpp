@@ -14,9 +14,11 @@ namespace {
 // attribute values and text alike. Values without '&' are copied as they are.
 KString DecodeWriterEntities(const char* raw)
 {
-    const size_t size = std::strlen(raw);
-    if (std::memchr(raw, '&', size) == nullptr)
-        return KString(raw, size);
+    // One pass finds both the end and the first '&'.
+    const char* amp = strchrnul(raw, '&');
+    if (*amp == 0)
+        return KString(raw, static_cast<size_t>(amp - raw));
+    const size_t size = static_cast<size_t>(amp - raw) + std::strlen(amp);
     const char* end = raw + size;
     KString out;
     out.reserve(size);
@@ -58,7 +60,8 @@ int XMLDOMNode::GetType() const
 
 KString XMLDOMNode::GetName() const
 {
-    return KString(m_node.name());
+    const char* name = m_node.name();
+    return KString(name, std::strlen(name));
 }
 KString XMLDOMNode::GetText() const
 {
@@ -134,7 +137,8 @@ bool XMLDOMNode::RemoveChild(const char* name)
 // ---- attributes ----
 KString XMLDOMAttributeNode::GetName() const
 {
-    return KString(m_attr.name());
+    const char* name = m_attr.name();
+    return KString(name, std::strlen(name));
 }
 
 KString XMLDOMAttributeNode::GetValue() const
@@ -202,7 +206,10 @@ bool XMLDOMDoc::ReadBytes(const unsigned char* data, size_t size)
     m_error.clear();
     if (data == nullptr)
         size = 0;
-    pugi::xml_parse_result result = m_doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    // Text of blanks alone is kept when it is all an element holds, so that a
+    // value of blanks reads back; blanks between elements are still dropped.
+    pugi::xml_parse_result result =
+        m_doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (result)
         return true;
     // Show up to 20 characters of the input from one before the error offset.

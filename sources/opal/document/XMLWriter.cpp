@@ -6,6 +6,30 @@
 
 namespace Opal {
 
+namespace {
+// An attribute value with its entities encoded. The reader turns every tab and
+// carriage return of an attribute value into a space, so those two are
+// written as character references, which it reads back as they were.
+std::string EncodeAttributeValue(const KString& text)
+{
+    const KString encoded = EncodeXmlEntities(text);
+    if (encoded.std::string::find_first_of("\t\r") == std::string::npos)
+        return encoded;
+    std::string out;
+    out.reserve(encoded.size() + 8);
+    for (char c : encoded) {
+        if (c == '\t') {
+            out += "&#9;";
+        } else if (c == '\r') {
+            out += "&#13;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 bool XMLWriter::SetOutput(Buffer* buffer)
 {
     m_out.SetTarget(buffer);
@@ -80,7 +104,7 @@ bool XMLWriter::WriteAttribute(const char* name, const KString& text)
         m_out.Put(' ');
         m_out.Put(name);
         m_out.Put("=\"");
-        m_out.Put(EncodeXmlEntities(text));
+        m_out.Put(EncodeAttributeValue(text));
         m_out.Put('"');
         return true;
     }

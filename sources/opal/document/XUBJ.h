@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sources/opal/buffer/Buffer.h"
@@ -70,7 +71,8 @@ private:
     int64_t ReadIntegerPayload(int marker);
     int64_t ReadLength();
     bool CheckContainerParams(Container& c);
-    KString ReadString();
+    // A view into the input, which outlives the parse.
+    std::string_view ReadString();
     void ReadObject(int depth);
     void ReadMember(const Container& c, int depth);
     void ReadTypedValue(int marker, int depth, bool isText = false);

@@ -100,16 +100,16 @@ int64_t XUBJParser::ReadLength()
     return v;
 }
 
-KString XUBJParser::ReadString()
+std::string_view XUBJParser::ReadString()
 {
     int64_t length = ReadLength();
     if (length <= 0)
-        return KString();
+        return {};
     if (m_end - m_pos < length) {
         Error("XUBJParser::ReadString: Unexpected End Of Buffer");
-        return KString();
+        return {};
     }
-    KString s(reinterpret_cast<const char*>(m_pos), static_cast<size_t>(length));
+    std::string_view s(reinterpret_cast<const char*>(m_pos), static_cast<size_t>(length));
     m_pos += length;
     return s;
 }
@@ -160,7 +160,7 @@ void XUBJParser::ReadObject(int depth)
 
 void XUBJParser::ReadMember(const Container& c, int depth)
 {
-    KString key = ReadString();
+    const std::string_view key = ReadString();
     if (Failed())
         return;
     if (key == "$") {
@@ -181,7 +181,7 @@ void XUBJParser::ReadMember(const Container& c, int depth)
         m_pos += length;
         return;
     }
-    m_builder.OnString(key);
+    m_builder.OnString(key, true);
     if (c.type != 0) {
         ReadTypedValue(c.type, depth);
     } else {
@@ -218,7 +218,7 @@ void XUBJParser::ReadTypedValue(int marker, int depth, bool isText)
     switch (marker) {
     case 'C': {
         char ch = static_cast<char>(ReadBigEndian(1));
-        m_builder.OnString(KString(&ch, 1));
+        m_builder.OnString(std::string_view(&ch, 1));
         return;
     }
     case 'D': {
@@ -239,11 +239,15 @@ void XUBJParser::ReadTypedValue(int marker, int depth, bool isText)
     case 'T': m_builder.OnBool(true); return;
     case 'H':
     case 'S': {
-        KString s = ReadString();
+        const std::string_view s = ReadString();
         if (Failed())
             return;
         // Text is written entity-encoded; decoding it here gives back what was written.
-        m_builder.OnString(isText ? DecodeXmlEntities(s) : s);
+        if (isText && s.find('&') != std::string_view::npos) {
+            m_builder.OnString(DecodeXmlEntities(KString(s.data(), s.size())));
+        } else {
+            m_builder.OnString(s);
+        }
         return;
     }
     case 'i':

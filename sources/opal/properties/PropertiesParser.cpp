@@ -1,5 +1,8 @@
 #include "sources/opal/properties/PropertiesParser.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -42,6 +45,28 @@ KString PlainText(const DOMNodeIterator& text)
 KString AttributeText(const DOMNodeIterator& node, const char* name)
 {
     return node.FindAttribute(name).AsString("");
+}
+
+// An "Integer" whose text is a plain decimal number (an optional '-', then
+// digits) is read exactly, clamped to the int range: the float formula
+// evaluator would round anything above 2^24. False for every other text.
+bool ReadPlainInteger(const KString& text, int& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const char* digits = (first != last && *first == '-') ? first + 1 : first;
+    if (digits == last)
+        return false;
+    for (const char* p = digits; p != last; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+    }
+    long long value = 0;
+    const auto result = std::from_chars(first, last, value, 10);
+    if (result.ec == std::errc::result_out_of_range)
+        value = *first == '-' ? LLONG_MIN : LLONG_MAX;
+    out = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return true;
 }
 
 bool TrueLetter(char c)
@@ -102,7 +127,9 @@ bool PropertiesParser::ParsePropertiesFile(const KString& path)
 
 bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
 {
-    if (!m_target || !(node.ChildrenBegin() != node.ChildrenEnd()))
+    // A missing node is an empty iterator, whose begin and end never compare
+    // equal: it has to be ruled out before any walk over its children.
+    if (!m_target || !node.HasChildren())
         return true;
     ScriptBox evaluator;
     for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
@@ -156,11 +183,13 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
                 return LogError(isInt ? "Integer Node Missing value: <Integer>value</Integer>"
                                       : "Float Node Missing value: <Float>value</Float>");
             }
-            float result = evaluator.Evaluate(formula);
-            if (isInt) {
-                m_target->SetInteger(id, TruncateToInt(result));
+            int exact = 0;
+            if (isInt && ReadPlainInteger(formula, exact)) {
+                m_target->SetInteger(id, exact);
+            } else if (isInt) {
+                m_target->SetInteger(id, TruncateToInt(evaluator.Evaluate(formula)));
             } else {
-                m_target->SetFloat(id, result);
+                m_target->SetFloat(id, evaluator.Evaluate(formula));
             }
         } else if (Is(kind, "Set")) {
             KString id = AttributeText(child, "id");

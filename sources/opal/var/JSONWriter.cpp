@@ -91,18 +91,44 @@ void JSONWriter::WriteFloat(float value)
     output.append(text, end.ptr);
 }
 
+namespace {
+
+// Text as the reader takes it back: every backslash doubled, the quote, line
+// feed, carriage return and tab escaped, every other byte as it is. Used for
+// text holding a backslash, which the usual escaping would leave for the
+// reader to take as the start of an escape ("C:\new" would lose its "\n").
+std::string EscapeEveryBackslash(const std::string& text, char quote)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c == quote)
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void JSONWriter::WriteString(const std::string& text)
 {
     BeforeValue(5);
-    if (text.find('"') == std::string::npos) {
-        Put('"');
-        Put(EscapeIfNeeded(text, '"'));
-        Put('"');
+    const char quote = text.find('"') == std::string::npos ? '"' : '\'';
+    Put(quote);
+    if (text.find('\\') != std::string::npos) {
+        Put(EscapeEveryBackslash(text, quote));
     } else {
-        Put('\'');
-        Put(EscapeIfNeeded(text, '\''));
-        Put('\'');
+        Put(EscapeIfNeeded(text, quote));
     }
+    Put(quote);
 }
 
 void JSONWriter::StartObject()

@@ -7,6 +7,7 @@
 #include "engine/system/StringCompare.h"
 #include "engine/system/StringUtils.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/text/DecimalText.h"
 
 namespace {
 
@@ -70,11 +71,9 @@ Opal::OpalVar OpalJSONParser::ReadNumber(std::string_view t)
 {
     const char* first = t.data();
     const char* last = t.data() + t.size();
-    auto asFloat = [&] {
-        float f = 0.0f;
-        std::from_chars(first, last, f);
-        return Opal::OpalVar(f);
-    };
+    // Floats are read as digits, '.', digits: an exponent is ignored (stored
+    // files rely on it).
+    auto asFloat = [&] { return Opal::OpalVar(Opal::ReadDecimalFloat(first, last)); };
     if (t.find('.') != std::string_view::npos)
         return asFloat();
 

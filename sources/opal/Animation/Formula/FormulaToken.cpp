@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sources/opal/Animation/Formula/FormulaParser.h"
+#include "sources/opal/text/DecimalText.h"
 
 const char* const kFormulaOperators[kFormulaOperatorCount] = {
     "+",  "-",  "*", "/",  "^",  "(",  ")",  "=",  "<", "<=", ">",  ">=", "!=", "==",
@@ -21,27 +22,6 @@ bool IsNameByte(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
 }
 
-// The leading digits with at most one decimal point, read without the locale.
-float ReadDecimal(const std::string& text)
-{
-    std::size_t n = 0;
-    bool dot = false;
-    while (n < text.size()) {
-        const char c = text[n];
-        if (c == '.') {
-            if (dot)
-                break;
-            dot = true;
-        } else if (c < '0' || c > '9') {
-            break;
-        }
-        ++n;
-    }
-    float value = 0.0f;
-    std::from_chars(text.data(), text.data() + n, value, std::chars_format::fixed);
-    return value;
-}
-
 }  // namespace
 
 Token::Token(float value, const std::string& text) : type(TOKEN_NUMBER), text(text), value(value) {}
@@ -51,7 +31,7 @@ void Token::Set(TokenType kind, const std::string& newText)
     type = kind;
     text = newText;
     if (kind == TOKEN_NUMBER)
-        value = ReadDecimal(text);
+        value = Opal::ReadDecimalFloat(text.data(), text.data() + text.size());
 }
 
 void Token::SetUnary(bool flag)

@@ -260,6 +260,24 @@ TEST(XmlForm, NodeLookupsAndRemoval)
     EXPECT_EQ("R", std::string(first.GetParent().GetName()));
 }
 
+// Text of blanks alone is kept when it is all an element holds (so a value of
+// blanks reads back); blanks between elements are still dropped.
+TEST(XmlForm, BlankTextIsKeptOnlyAsTheWholeContent)
+{
+    auto doc = Parse("<R><a> </a><b>\t</b><c> <d/> </c><e></e></R>", DOMDOC_XML);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(
+        "1 R\n"
+        " 1 a\n"
+        "  2  ' '\n"
+        " 1 b\n"
+        "  2  '\t'\n"
+        " 1 c\n"
+        "  1 d\n"
+        " 1 e\n",
+        Dump(*doc));
+}
+
 TEST(DocumentIterators, EmptyIteratorsGiveDefaults)
 {
     DOMNodeIterator n;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "sources/opal/document/GenericDOM.h"
 
@@ -115,7 +116,9 @@ TEST(GenericBuilder, ErrorCarriesTheContextPath)
     EXPECT_EQ("Bad in context: ::root::child", std::string(b.GetError()));
     b.OnString("late");
     b.OnBeginElement();  // ignored after the error
-    EXPECT_EQ(1u, doc.GetDocumentNode().Children().size());
+    const GenericDOMNode& top = doc.GetDocumentNode();
+    ASSERT_NE(nullptr, top.FirstChild());
+    EXPECT_EQ(top.FirstChild(), top.LastChild());
 }
 
 TEST(GenericBuilder, DepthIsLimited)
@@ -128,4 +131,25 @@ TEST(GenericBuilder, DepthIsLimited)
     }
     EXPECT_TRUE(b.Failed());
     EXPECT_EQ(0u, b.GetError().find("Document nested deeper than 512 levels."));
+}
+
+// Names and texts are copied into the tree's blocks; every size, from one
+// byte to more than a block holds, in any order, comes back whole.
+TEST(GenericNodes, TextsOfEverySizeAreKept)
+{
+    const size_t sizes[] = {1, 10000, 2000, 15, 1023, 1024, 1025, 5000, 16383, 16384, 70000, 3, 40000, 200000, 7};
+    GenericDOMNode node("n");
+    size_t index = 0;
+    for (size_t size : sizes) {
+        const std::string name = "k" + std::to_string(index++);
+        node.AddAttribute(name)->SetString(std::string(size, static_cast<char>('a' + index % 26)));
+    }
+    index = 0;
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string name = "k" + std::to_string(index++);
+        DOMAttributeIterator a = node.FindAttribute(name.c_str());
+        ASSERT_TRUE(a.IsPresent());
+        EXPECT_EQ(std::string(size, static_cast<char>('a' + index % 26)), std::string(a.GetString()));
+    }
 }

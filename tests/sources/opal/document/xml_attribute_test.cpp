@@ -51,6 +51,10 @@ TEST(XmlForm, AttributeValuesReadBackAsWritten)
         // names; the result then stays the same on every further save.
         {"a &nbsp; b", "a   b"},
         {"a&cr;b", "a\nb"},
+        // Tabs and carriage returns, which the reader would turn into spaces.
+        {"a\tb", "a\tb"},
+        {"\t", "\t"},
+        {"line\r\nend\r", "line\r\nend\r"},
     };
     for (const Case& c : cases) {
         std::string once = RoundTrip(c.value);

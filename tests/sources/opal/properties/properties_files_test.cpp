@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "sources/opal/document/DOM.h"
@@ -22,6 +26,11 @@ bool ReadXml(const std::string& xml, Properties& p)
     if (!doc)
         return false;
     return PropertiesParser(&p).ParseDOM(doc->GetRoot().FindChild("Properties"));
+}
+
+int DOMDocKind(const std::string& extension)
+{
+    return DOMDoc::TypeFromExtension("x." + extension);
 }
 
 Properties Sample()
@@ -97,6 +106,66 @@ TEST(PropertiesReading, DocumentFailures)
                 << c.message;
         }
     }
+}
+
+// A layout without a "properties" child hands over an empty iterator; a
+// node without children reads nothing. Both return at once (the reading runs
+// in a child process with an alarm, so a loop that never ends fails the test
+// instead of hanging it).
+TEST(PropertiesReading, MissingOrChildlessNodeReturnsAtOnce)
+{
+    for (const char* form : {"xml", "xjsn", "ubj"}) {
+        SCOPED_TRACE(form);
+        std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDocKind(form)));
+        w->StartElement("Layout");
+        w->StartElement("Properties");
+        w->StopElement();
+        w->StopElement();
+        ASSERT_TRUE(w->Flush());
+        std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDocKind(form)));
+        ASSERT_TRUE(doc);
+        const DOMNodeIterator layout = doc->GetRoot().FindChild("Layout");
+        ASSERT_TRUE(layout.IsValid());
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                Properties p;
+                PropertiesParser parser(&p);
+                const bool ok = parser.ParseDOM(layout.FindChild("properties")) &&
+                                parser.ParseDOM(layout.FindChild("missing")) && parser.ParseDOM(DOMNodeIterator()) &&
+                                p.Integers().empty();
+                std::exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Integers are read exactly when their text is a plain decimal number; other
+// texts are still formulas.
+TEST(PropertiesReading, IntegersReadExactly)
+{
+    ScratchFolder dir;
+    const int values[] = {1700000001, -1700000001, 16777217, INT32_MAX, INT32_MIN, 0, -1};
+    for (const char* name : {"p.xml", "p.xjsn"}) {
+        Properties source;
+        for (int v : values)
+            source.SetInteger(KString("n") + KString::fromInt(v, 10), v);
+        ASSERT_TRUE(PropertiesWriter(&source).WritePropertiesFile(dir.Path(name))) << name;
+        Properties back;
+        ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path(name))) << name;
+        for (int v : values)
+            EXPECT_EQ(v, back.GetInteger(KString("n") + KString::fromInt(v, 10))) << name << " " << v;
+    }
+    Properties p;
+    ASSERT_TRUE(
+        ReadXml("<Properties><Integer id='a'>2147483648</Integer><Integer id='b'>-99999999999</Integer>"
+                "<Integer id='c'>2*1700000001</Integer><Integer id='d'> 12</Integer>"
+                "</Properties>",
+                p));
+    EXPECT_EQ(INT32_MAX, p.GetInteger("a"));
+    EXPECT_EQ(INT32_MIN, p.GetInteger("b"));
+    EXPECT_EQ(INT32_MAX, p.GetInteger("c"));
+    EXPECT_EQ(12, p.GetInteger("d"));
 }
 
 TEST(PropertiesReading, FileForms)
@@ -279,6 +348,23 @@ TEST(PropertiesWriting, XmlKeepsSpaceRunsAndLineFeeds)
             ASSERT_EQ(1u, back.GetStringVector("list").size());
             EXPECT_EQ(c.expected, std::string(back.GetStringVector("list")[0]));
         }
+    }
+}
+
+// A string of blanks alone is all its element holds and comes back from an
+// .xml file, as a value and as a list member.
+TEST(PropertiesWriting, XmlKeepsValuesOfBlanksAlone)
+{
+    ScratchFolder dir;
+    for (const char* value : {" ", "\t", " \t ", "   "}) {
+        SCOPED_TRACE(std::string("'") + value + "'");
+        Properties source;
+        source.SetString("s", value);
+        source.SetStringVector("list", {value, "x"});
+        ASSERT_TRUE(PropertiesWriter(&source).WritePropertiesFile(dir.Path("p.xml")));
+        Properties back;
+        ASSERT_TRUE(PropertiesParser(&back).ParsePropertiesFile(dir.Path("p.xml")));
+        EXPECT_TRUE(back == source) << dir.Read("p.xml");
     }
 }
 

@@ -43,7 +43,11 @@ TEST(JSONText, NumberKinds)
         {"1.5", OpalVar(1.5f)},
         {"-0.25", OpalVar(-0.25f)},
         {"1e3", OpalVar(1)},  // the exponent is ignored
-        {"1.5e3", OpalVar(1500.0f)},
+        // Floats are digits, '.', digits: whatever follows is not read.
+        {"1.5e3", OpalVar(1.5f)},
+        {"2.5E-1", OpalVar(2.5f)},
+        {"-1.25e+2", OpalVar(-1.25f)},
+        {"3.e8", OpalVar(3.0f)},
         {"010", OpalVar(8)},
         {"-010", OpalVar(-8)},
         {"0", OpalVar(0)},
@@ -247,6 +251,25 @@ TEST(JSONText, RoundTrip)
     OpalVarMember(OpalVarMember(v, "deep"), "x") = int64_t(-9000000000);
     const Buffer b = OpalVarToJSONBuffer(v);
     EXPECT_TRUE(JSONBufferToOpalVar(b) == v) << Text(b);
+}
+
+// Text holding a backslash is written so that it reads back as it was, in
+// values and in keys; files written before read as they always did.
+TEST(JSONText, BackslashesReadBackAsWritten)
+{
+    const char* texts[] = {
+        "C:\\new",          "a\\tb",      "\\u0041", "end\\",      "\\\\",    "say \\\"hi\\\"", "it\\'s \"both\"",
+        "back\\ and\nline", "\\r\\n\r\n", "%d\\n",   "\\b\b\\f\f", "tab\t\\",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        OpalVar v;
+        OpalVarMember(v, text) = std::string(text);
+        OpalVarMember(v, "list") = OpalVarArray{std::string(text)};
+        const Buffer b = OpalVarToJSONBuffer(v);
+        EXPECT_TRUE(JSONBufferToOpalVar(b) == v) << Text(b);
+    }
+    EXPECT_TRUE(Parse("[\"C:\\new\", 'a\\q']") == OpalVar(OpalVarArray{std::string("C:\new"), std::string("aq")}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,27 @@ TEST(FormulaToken, NumberValueAndPrinting)
         t.Set(TOKEN_NUMBER, c.text);
         EXPECT_FLOAT_EQ(t.GetValue(), c.value) << c.text;
         EXPECT_EQ(t.ToString(), c.printed) << c.text;
+    }
+}
+
+// A number past the float range is infinite, so the evaluator's own checks
+// see it; one too small for a float is zero.
+TEST(FormulaToken, NumberBeyondFloatRangeIsInfinite)
+{
+    const struct {
+        std::string text;
+        float value;
+    } cases[] = {
+        {"1" + std::string(39, '0'), INFINITY},
+        {"1" + std::string(39, '0') + ".5", INFINITY},
+        {"340282350000000000000000000000000000000", 3.4028235e38f},
+        {"0." + std::string(60, '0') + "1", 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Token t;
+        t.Set(TOKEN_NUMBER, c.text);
+        EXPECT_EQ(t.GetValue(), c.value);
     }
 }
 
