@@ -147,6 +147,7 @@ void SoundManager_Audio::ReleaseAllSamples()
 {
     std::lock_guard<KSysLock> guard(m_lock);
     m_instances.clear();
+    m_setAside.clear();
     for (const auto& entry : m_samples)
         m_ids.EndReservation(entry.first);
     m_samples.clear();
@@ -158,9 +159,15 @@ bool SoundManager_Audio::ReleaseSampleLocked(int id)
     auto it = m_samples.find(id);
     if (it == m_samples.end())
         return false;
-    for (InstanceEntry& entry : m_instances)
-        if (entry.first == id)
+    for (InstanceEntry& entry : m_instances) {
+        if (entry.first == id) {
             entry.second->Release();
+            m_setAside.push_back(std::move(entry.second));
+        }
+    }
+    m_instances.erase(std::remove_if(m_instances.begin(), m_instances.end(),
+                                     [](const InstanceEntry& e) { return e.second == nullptr; }),
+                      m_instances.end());
     m_samples.erase(it);
     return true;
 }
@@ -292,6 +299,12 @@ int SoundManager_Audio::CountInstances()
 {
     std::lock_guard<KSysLock> guard(m_lock);
     return static_cast<int>(m_instances.size());
+}
+
+int SoundManager_Audio::CountSetAside()
+{
+    std::lock_guard<KSysLock> guard(m_lock);
+    return static_cast<int>(m_setAside.size());
 }
 
 }  // namespace Opal

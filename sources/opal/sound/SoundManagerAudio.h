@@ -6,12 +6,13 @@
 // once; finished ones are purged at the next GetSoundInstance.
 //
 // Threads: Load (and so Reload and ReleaseSample) may run on loader threads
-// while the logic thread plays. Releasing a sample never deletes an instance
-// that a caller may hold: it stops and frees the instance's channel, which
-// makes every later call on the instance do nothing, and the instance is
-// deleted by the next GetSoundInstance on the logic thread. Callers therefore
-// fetch a new instance after a reload. The sample's bytes are freed only
-// after its channels are gone.
+// while the logic thread plays. Releasing a sample (or loading over it) never
+// deletes an instance that a caller may hold: it stops and frees the
+// instances' channels, which makes every later call on them do nothing, and
+// keeps them aside (they no longer count as live) until ReleaseAllSamples or
+// the manager's end. A held instance of a reloaded sample is thus safe but
+// silent: callers fetch a new instance after a reload. The sample's bytes are
+// freed only after its channels are gone.
 
 #include <atomic>
 #include <cstddef>
@@ -99,8 +100,10 @@ public:
     bool HasDevice() const { return m_hasDevice; }
     // Ids neither loaded nor reserved.
     int CountFreeIDs();
-    // Instances in the list, released ones included (tests).
+    // Instances in the list, released ones included, and instances set aside
+    // by sample releases (tests).
     int CountInstances();
+    int CountSetAside();
 
     static constexpr int kMaxInstances = 32;
 
@@ -113,8 +116,8 @@ private:
     };
     using InstanceEntry = std::pair<int, std::unique_ptr<SoundInstance_Audio>>;
 
-    // Caller holds m_lock. Releases the id's instances (they stay listed until
-    // the next purge) and erases its record; false when there is none.
+    // Caller holds m_lock. Releases the id's instances, sets them aside and
+    // erases its record; false when there is none.
     bool ReleaseSampleLocked(int id);
     bool IsLoadedLocked(int id) const { return m_samples.count(id) != 0; }
     void PurgeReleased();
@@ -125,6 +128,7 @@ private:
     KSysLock m_lock;
     SoundIdTable m_ids;
     std::vector<InstanceEntry> m_instances;
+    std::vector<std::unique_ptr<SoundInstance_Audio>> m_setAside;
     std::atomic<float> m_masterVolume{1.0f};
     std::atomic<bool> m_paused{false};
     bool m_hasDevice = false;
