@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -284,6 +287,40 @@ TEST_F(KAudioTest, LoaderThreadsCreateAndFreeWhileAnotherPlays)
     done = true;
     player.join();
     EXPECT_EQ(KAudio::channelCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+testsupport::Bytes readSeed(const char* name)
+{
+    std::ifstream in(std::string(VELTRA_SOURCE_DIR) + "/fuzz/corpus/audio_load/" + name, std::ios::binary);
+    return testsupport::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// fuzz/audio/make_seeds.sh writes the seeds from these generators. Vorbis and
+// MP3 files differ from run to run (a random stream serial, encoder padding),
+// so those are compared by what they decode to.
+TEST_F(KAudioTest, CommittedFuzzSeedsAgreeWithTheirGenerator)
+{
+    EXPECT_EQ(readSeed("tone.wav"), testsupport::makeTone(ToneFormat::Wav, 441, 0.05));
+    EXPECT_EQ(readSeed("tune.mod"), testsupport::makeModule());
+    EXPECT_EQ(readSeed("garbage.ogg"), testsupport::makeGarbageOgg());
+    struct Case {
+        const char* name;
+        ToneFormat format;
+    } cases[] = {{"tone.ogg", ToneFormat::Ogg}, {"tone.mp3", ToneFormat::Mp3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes seed = readSeed(c.name);
+        const Bytes made = testsupport::makeTone(c.format, 441, 0.2);
+        const KAudioHandle a = KAudio::createStreamFromMemory(seed.data(), seed.size(), 0);
+        const KAudioHandle b = KAudio::createStreamFromMemory(made.data(), made.size(), 0);
+        ASSERT_NE(a, 0u);
+        ASSERT_NE(b, 0u);
+        EXPECT_EQ(KAudio::getLength(a), KAudio::getLength(b));
+    }
 }
 
 }  // namespace
