@@ -71,6 +71,12 @@ TEST_F(SoundIdsTest, ReloadOnALoaderThreadWhileTheLogicThreadPlays)
     Opal::SoundManager_Audio sounds;
     ASSERT_TRUE(sounds.Load(1, "tone.wav", 1.0f));
     ASSERT_TRUE(sounds.Load(2, "beep", 1.0f));
+    // A looping instance held across the whole run, as game code holds an
+    // ambient sound, and short ones fetched and played as the helpers do.
+    Opal::SoundInstance* held = sounds.GetSoundInstance(1);
+    ASSERT_NE(held, nullptr);
+    held->SetLooping(true);
+    held->PlayOnce();
     std::atomic<bool> done{false};
     std::thread loader([&] {
         for (int i = 0; i < 60; ++i) {
@@ -81,12 +87,6 @@ TEST_F(SoundIdsTest, ReloadOnALoaderThreadWhileTheLogicThreadPlays)
         sounds.ReleaseSample(1);
         done = true;
     });
-    // A looping instance held across the whole run, as game code holds an
-    // ambient sound, and short ones fetched and played as the helpers do.
-    Opal::SoundInstance* held = sounds.GetSoundInstance(1);
-    ASSERT_NE(held, nullptr);
-    held->SetLooping(true);
-    held->PlayOnce();
     int handedOut = 0;
     while (!done.load()) {
         for (int id : {1, 2}) {
