@@ -86,7 +86,12 @@ bool MusicManager_Audio::Load(int id, const char* fileName)
         LogPrintf("Opal::MusicManager(Audio)::Load: WARNING : file not found: %s", name.c_str());
         return false;
     }
-    if (Unload(id))
+    bool reloaded;
+    {
+        std::lock_guard<KSysLock> guard(m_lock);
+        reloaded = UnloadLocked(id);  // a reservation of the id stays until the load ends
+    }
+    if (reloaded)
         LogPrintf("Opal::MusicManager(Audio)::Load: WARNING : reloaded stream with the same ID: %d, file: %s", id,
                   name.c_str());
     Track track;
@@ -146,7 +151,6 @@ int MusicManager_Audio::GetIDByName(const char* name)
 
 bool MusicManager_Audio::UnloadLocked(int id)
 {
-    m_ids.EndReservation(id);
     auto it = m_tracks.find(id);
     if (it == m_tracks.end())
         return false;
@@ -159,14 +163,17 @@ bool MusicManager_Audio::UnloadLocked(int id)
 bool MusicManager_Audio::Unload(int id)
 {
     std::lock_guard<KSysLock> guard(m_lock);
+    m_ids.EndReservation(id);
     return UnloadLocked(id);
 }
 
 void MusicManager_Audio::UnloadAll()
 {
     std::lock_guard<KSysLock> guard(m_lock);
-    while (!m_tracks.empty())
+    while (!m_tracks.empty()) {
+        m_ids.EndReservation(m_tracks.begin()->first);
         UnloadLocked(m_tracks.begin()->first);
+    }
 }
 
 void MusicManager_Audio::PlayMusic(int id, bool loop, float fade)

@@ -59,7 +59,12 @@ bool SoundManager_Audio::Load(int id, const char* fileName, float volume)
         LogPrintf("Opal::SoundManager(Audio)::Load: WARNING : Invalid sample ID, failed to load: %s", name.c_str());
         return false;
     }
-    if (ReleaseSample(id))
+    bool reloaded;
+    {
+        std::lock_guard<KSysLock> guard(m_lock);
+        reloaded = ReleaseSampleLocked(id);  // a reservation of the id stays until the load ends
+    }
+    if (reloaded)
         LogPrintf("Opal::SoundManager(Audio)::Load: WARNING : reloaded sound with the same ID: %d, file: %s", id,
                   name.c_str());
     SampleRecord record;
@@ -155,7 +160,6 @@ void SoundManager_Audio::ReleaseAllSamples()
 
 bool SoundManager_Audio::ReleaseSampleLocked(int id)
 {
-    m_ids.EndReservation(id);
     auto it = m_samples.find(id);
     if (it == m_samples.end())
         return false;
@@ -175,6 +179,7 @@ bool SoundManager_Audio::ReleaseSampleLocked(int id)
 bool SoundManager_Audio::ReleaseSample(int id)
 {
     std::lock_guard<KSysLock> guard(m_lock);
+    m_ids.EndReservation(id);
     return ReleaseSampleLocked(id);
 }
 

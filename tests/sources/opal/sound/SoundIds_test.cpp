@@ -32,6 +32,9 @@ TEST_F(SoundIdsTest, LoadUnloadCyclesNeverLeakIds)
         ASSERT_GE(stream, 0);
         EXPECT_EQ(sounds.Load(sample, fails ? "missing" : "tone.wav", 1.0f), !fails);
         EXPECT_EQ(music.Load(stream, fails ? "missing" : "tone.wav"), !fails);
+        // Loaded or still reserved by its owner: nobody else gets the id.
+        EXPECT_NE(sounds.FindFreeID(), sample);
+        EXPECT_NE(music.FindFreeID(), stream);
         if (releaseRule == 0) {
             sounds.ReleaseID(sample);
             music.ReleaseID(stream);
