@@ -268,7 +268,10 @@ float MusicManager_Audio::GetPosition(int id)
 void MusicManager_Audio::StartFadeOutLocked(int id, Track& track, float speed)
 {
     if (track.volume > 0 && speed > 0) {
-        track.fadeLevel = track.volume;
+        // A track caught in a fade goes down from the level it has reached;
+        // starting from its full volume would make it jump up first.
+        if (m_fades.count(id) == 0)
+            track.fadeLevel = track.volume;
         m_fades[id] = -speed;
     }
 }

@@ -5,7 +5,8 @@
 // the audio layer's file procedures (never loaded whole); every other file is
 // loaded as a tracker module. Each track has its own volume and the manager a
 // master volume; fades advance once per Update (one logic step) and at most
-// one fade ends per Update. While the manager is paused, play, stop, pause and
+// one fade ends per Update. A fade-out starts at the track's volume, or at the
+// level a running fade has reached. While the manager is paused, play, stop, pause and
 // fade requests are ignored and fades freeze.
 //
 // Threads: Load and SetVolume may run on loader threads; the tables are

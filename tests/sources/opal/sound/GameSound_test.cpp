@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/opal/sound/MusicManagerAudio.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
 #include "sources/opal/sound/SoundNoSound.h"
 #include "tests/sources/opal/sound/SoundTestSupport.h"
@@ -160,6 +161,41 @@ TEST_F(GameSoundAudioTest, AnUnknownNameIsLoggedTwiceAndPlaysNothing)
               std::string::npos);
     EXPECT_FALSE(Opal::CheckSoundInterval(-1, 0.5f));  // the start of -1 was recorded
     m_host.soundManager = nullptr;
+    Opal::ResetGameSoundState();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSoundAudioTest, MusicFadedOutComesBackFromWhereItStopped)
+{
+    Opal::ResetGameSoundState();
+    Opal::MusicManager_Audio music;
+    m_host.musicManager = &music;
+    ASSERT_TRUE(music.Load(4, "music/song"));
+    ASSERT_TRUE(music.Load(5, "tone.wav"));
+    m_host.streams = {{"song", 4}, {"tone", 5}};
+    Opal::SwitchMusic("song", false);
+    music.Update();
+    EXPECT_TRUE(music.IsPlaying(4));
+    EXPECT_EQ(music.GetVolume(4), 1.0f);
+    KAudio::advanceNullClock(0.5);
+    Opal::FadeOutMusic(100);
+    music.Update();
+    EXPECT_FALSE(music.IsPlaying(4));
+    Opal::SwitchMusic("song", true);
+    EXPECT_TRUE(music.IsPlaying(4));
+    EXPECT_NEAR(music.GetPosition(4), 0.5f, 0.01f);
+    EXPECT_EQ(music.GetVolume(4), 0.0f);  // fading back in
+    KAudio::advanceNullClock(0.25);
+    Opal::ResumeMusic("tone");  // the other track from its own position (the start)
+    for (int i = 0; i < 100; ++i)
+        music.Update();
+    EXPECT_FALSE(music.IsPlaying(4));
+    EXPECT_TRUE(music.IsPlaying(5));
+    EXPECT_EQ(Opal::GetCurrentMusicId(), 5);
+    m_host.musicManager = nullptr;
     Opal::ResetGameSoundState();
 }
 

@@ -97,6 +97,14 @@ TEST_F(MusicManagerAudioTest, FadesInOverAHundredUpdatesAndOutOfHalfInFifty)
     EXPECT_FALSE(m_music->IsPlaying(0));
     EXPECT_EQ(m_music->GetVolume(0), 0.5f);
 
+    // A fade-out that catches a fade-in goes down from the level reached.
+    m_music->PlayMusicEx(0, 0, 0.01f, true);
+    for (int i = 0; i < 20; ++i)
+        m_music->Update();
+    m_music->FadeOut(0, 0.01f, true);
+    EXPECT_NEAR(m_music->GetVolume(0), 0.2f, 1e-5f);
+    EXPECT_NEAR(UpdatesUntilFadeEnds(0), 21, 1);
+
     m_music->SetVolume(0, 0.0f);
     m_music->FadeOut(0, 0.01f, true);  // nothing to fade
     EXPECT_FALSE(m_music->HasFade(0));
