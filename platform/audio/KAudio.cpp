@@ -294,7 +294,7 @@ void KAudio::advanceNullClock(double seconds, std::vector<float>* captured)
         return;
     constexpr int kChunk = 1024;
     a.nullMix.resize(kChunk * 2);
-    auto frames = static_cast<std::int64_t>(seconds * a.rate + 0.5);
+    auto frames = static_cast<std::int64_t>(std::min(seconds, 86400.0) * a.rate + 0.5);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kChunk));
         mixLocked(a.nullMix.data(), n);

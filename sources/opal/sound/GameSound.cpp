@@ -1,6 +1,7 @@
 #include "sources/opal/sound/GameSound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "sources/opal/sound/SoundHost.h"
@@ -68,7 +69,10 @@ bool CheckSoundInterval(int id, float minimumInterval)
 {
     std::vector<ThrottleEntry>& list = State().throttle;
     const std::uint32_t now = Now();
-    const auto limit = static_cast<std::uint32_t>(std::max(0.0f, minimumInterval) * 1000.0f);
+    // Intervals beyond the clock's range (about 49 days) refuse for ever.
+    const double seconds =
+        std::isnan(minimumInterval) ? 0.0 : std::clamp(static_cast<double>(minimumInterval), 0.0, 4294967.0);
+    const auto limit = static_cast<std::uint32_t>(seconds * 1000.0);
     std::size_t expired = 0;
     while (expired < list.size() && now - list[expired].start > limit)
         ++expired;

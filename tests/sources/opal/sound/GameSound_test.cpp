@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ TEST_F(GameSoundTest, TheThrottleRefusesRepeatsWithinTheInterval)
     EXPECT_FALSE(Opal::CheckSoundInterval(7, 0.1f));
     after(1);
     EXPECT_TRUE(Opal::CheckSoundInterval(7, 0.1f));
+    // Odd intervals: none prunes like zero, a huge one keeps every entry.
+    EXPECT_TRUE(Opal::CheckSoundInterval(8, 1e12f));
+    after(1);
+    EXPECT_FALSE(Opal::CheckSoundInterval(8, 1e12f));
+    EXPECT_TRUE(Opal::CheckSoundInterval(8, std::nanf("")));
 }
 
 TEST_F(GameSoundTest, MutedCallsRecordOnlyThroughPlaySoundEx)
