@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "sources/opal/sound/MusicManagerAudio.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
@@ -116,6 +117,39 @@ TEST_F(SoundIdsTest, ReloadOnALoaderThreadWhileTheLogicThreadPlays)
     EXPECT_GT(sounds.CountSetAside(), 0);
     EXPECT_EQ(sounds.GetSoundInstance(1), nullptr);
     EXPECT_NE(sounds.GetSoundInstance(2), nullptr);
+}
+
+// Loader threads load and unload tracks while the logic thread plays, fades
+// and measures another (run under TSan as well).
+TEST_F(SoundIdsTest, MusicLoadsOnLoaderThreadsWhileTheLogicThreadPlays)
+{
+    Opal::MusicManager_Audio music;
+    ASSERT_TRUE(music.Load(0, "music/song"));
+    music.PlayMusic(0, true, 0.01f);
+    std::atomic<int> running{2};
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 2; ++t)
+        loaders.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const int id = music.ReserveFreeID();
+                if (music.Load(id, t ? "music/tune.mod" : "tone.wav"))
+                    music.SetVolume(id, 0.5f);
+                music.PlayMusic(id, false, 0);
+                music.Unload(id);
+            }
+            --running;
+        });
+    while (running.load() > 0) {
+        music.Update();
+        KAudio::advanceNullClock(0.01);
+        music.GetPosition(0);
+        music.FadeOutAll(0.001f, true);
+        music.PlayMusicEx(0, -1, 0.01f, true);
+    }
+    for (std::thread& t : loaders)
+        t.join();
+    EXPECT_TRUE(music.IsPlaying(0));
+    EXPECT_EQ(music.CountFreeIDs(), 255);
 }
 
 }  // namespace
