@@ -1,5 +1,5 @@
 // Bytes from outside loaded every way the sound code loads them: as a sample
-// (a stream over memory: WAV, Ogg Vorbis, MP3), as a music stream read
+// (WAV, Ogg Vorbis, MP3 decoded whole, or a stream over memory), as a music stream read
 // through file procedures, and as a tracker module. Whatever opens is played
 // for a moment on the null device, measured, moved and freed.
 
@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!opened)
         __builtin_trap();
     exercise(KAudio::createStreamFromMemory(data, size, 0));
+    exercise(KAudio::createStreamFromPcm(KAudio::decodeWhole(data, size, 1 << 19), 0));
     Reader reader{data, size};
     exercise(KAudio::createStreamFromProcs(kProcs, &reader, K_AUDIO_PRESCAN));
     if (reader.closes != 1)

@@ -192,6 +192,14 @@ KAudioHandle KAudio::createStreamFromProcs(const KAudioFileProcs& procs, void* u
     return addChannel(std::move(decoder), flags);
 }
 
+KAudioHandle KAudio::createStreamFromPcm(const KAudioPcmRef& pcm, std::uint32_t flags)
+{
+    if (!isOpen())
+        return 0;
+    std::unique_ptr<KAudioDecoder> decoder = createPcmDecoder(pcm);
+    return decoder ? addChannel(std::move(decoder), flags) : 0;
+}
+
 KAudioHandle KAudio::loadModuleFromMemory(const void* data, std::uint64_t size, std::uint32_t flags)
 {
     if (!isOpen())

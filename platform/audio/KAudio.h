@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using KAudioHandle = std::uint32_t;  // 0 means none
@@ -69,6 +70,16 @@ struct KAudioFileProcs {
 
 enum class KAudioOutputKind { OpenAL, Null };
 
+// A sound decoded whole: 16-bit samples, interleaved, one or two per frame.
+// Channels made from it share it, so playing it again decodes nothing.
+struct KAudioPcm {
+    std::vector<std::int16_t> samples;
+    int channels = 1;
+    int rate = 44100;
+    std::int64_t frames() const { return static_cast<std::int64_t>(samples.size()) / channels; }
+};
+using KAudioPcmRef = std::shared_ptr<const KAudioPcm>;
+
 class KAudio {
 public:
     // The device the next init opens (OpenAL unless told otherwise).
@@ -93,6 +104,11 @@ public:
     static KAudioHandle createStreamFromMemory(const void* data, std::uint64_t size, std::uint32_t flags);
     // A stream that reads through the procedures (see above). 0 on failure.
     static KAudioHandle createStreamFromProcs(const KAudioFileProcs& procs, void* user, std::uint32_t flags);
+    // Decodes WAV, Ogg Vorbis or MP3 bytes whole (needs no device); null when
+    // they are none of these or hold more than `maxFrames` frames.
+    static KAudioPcmRef decodeWhole(const void* data, std::uint64_t size, std::int64_t maxFrames);
+    // A stream over decoded sound; 0 without a device.
+    static KAudioHandle createStreamFromPcm(const KAudioPcmRef& pcm, std::uint32_t flags);
     // A tracker module; the bytes are copied and may be freed at once.
     static KAudioHandle loadModuleFromMemory(const void* data, std::uint64_t size, std::uint32_t flags);
     // Stops and frees a stream or module; false for an unknown handle.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 namespace {
-constexpr std::int64_t kBlockFrames = 1024;
 constexpr float kMinFrequency = 100.0f;
 constexpr float kMaxFrequency = 100000.0f;
 }  // namespace
@@ -12,7 +11,6 @@ constexpr float kMaxFrequency = 100000.0f;
 KAudioChannel::KAudioChannel(std::unique_ptr<KAudioDecoder> decoder, std::uint32_t flags)
     : m_decoder(std::move(decoder)), m_flags(flags), m_frequency(static_cast<float>(m_decoder->rate()))
 {
-    m_block.resize(kBlockFrames * 2);
     m_decoder->setLooping((flags & K_AUDIO_LOOP) != 0);
 }
 

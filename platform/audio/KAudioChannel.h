@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/audio/KAudio.h"
 #include "platform/audio/KAudioDecoder.h"
@@ -48,7 +47,8 @@ private:
     float m_volume = 1.0f;
     float m_pan = 0.0f;
 
-    std::vector<float> m_block;  // decoded frames not yet taken
+    static constexpr std::int64_t kBlockFrames = 1024;
+    std::array<float, 2 * kBlockFrames> m_block{};  // decoded frames not yet taken
     std::int64_t m_blockFrames = 0;
     std::int64_t m_blockNext = 0;
     std::int64_t m_framePosition = 0;  // frames taken from the decoder since its start

@@ -29,5 +29,7 @@ public:
 std::unique_ptr<KAudioDecoder> createSndfileDecoderFromMemory(const void* data, std::uint64_t size);
 // Takes ownership of `user` through `procs.close` only when it succeeds.
 std::unique_ptr<KAudioDecoder> createSndfileDecoderFromProcs(const KAudioFileProcs& procs, void* user);
+// Frames of a sound decoded whole, shared with whoever else plays it.
+std::unique_ptr<KAudioDecoder> createPcmDecoder(KAudioPcmRef pcm);
 // A tracker module through libopenmpt (copies the bytes); null when not a module.
 std::unique_ptr<KAudioDecoder> createModuleDecoder(const void* data, std::uint64_t size);

@@ -6,10 +6,12 @@
 
 namespace Opal {
 
-SoundInstance_Audio::SoundInstance_Audio(SoundManager_Audio* manager, const unsigned char* bytes, std::size_t size)
+SoundInstance_Audio::SoundInstance_Audio(SoundManager_Audio* manager, const KAudioPcmRef& pcm,
+                                         const unsigned char* bytes, std::size_t size)
     : m_manager(manager)
 {
-    const KAudioHandle channel = KAudio::createStreamFromMemory(bytes, size, 0);
+    const KAudioHandle channel =
+        pcm ? KAudio::createStreamFromPcm(pcm, 0) : KAudio::createStreamFromMemory(bytes, size, 0);
     float rate = 0;
     if (channel && KAudio::getAttribute(channel, K_AUDIO_FREQUENCY, &rate) && rate > 0)
         m_baseRate = rate;

@@ -29,6 +29,22 @@ bool ReadSoundFile(const KString& name, std::unique_ptr<unsigned char[]>& bytes,
 
 }  // namespace
 
+bool SoundManager_Audio::DecodeOrProbe(SampleRecord& record)
+{
+    if (!KAudio::isInitialized())
+        return false;
+    record.pcm = KAudio::decodeWhole(record.bytes.get(), record.size, kMaxDecodedFrames);
+    if (record.pcm) {
+        record.bytes.reset();
+        record.size = record.pcm->samples.size() * sizeof(std::int16_t);
+        return true;
+    }
+    // Not sound, or too long to decode whole: a stream over the bytes decides.
+    const KAudioHandle probe = KAudio::createStreamFromMemory(record.bytes.get(), record.size, 0);
+    KAudio::freeChannel(probe);
+    return probe != 0;
+}
+
 SoundManager_Audio::SoundManager_Audio()
 {
     m_hasDevice = MusicManager_AudioInit::Init();
@@ -74,12 +90,10 @@ bool SoundManager_Audio::Load(int id, const char* fileName, float volume)
         LogPrintf("Opal::SoundManager(Audio)::Load: WARNING : failed to load [%d]: %s", id, name.c_str());
         return false;
     }
-    const KAudioHandle probe = KAudio::createStreamFromMemory(record.bytes.get(), record.size, 0);
-    if (!probe) {
+    if (!DecodeOrProbe(record)) {
         LogPrintf("Opal::SoundManager(Audio)::Load: WARNING : failed to create sample [%d]: %s", id, name.c_str());
         return false;
     }
-    KAudio::freeChannel(probe);
     std::lock_guard<KSysLock> guard(m_lock);
     // Another loader may have filled the id meanwhile: its instances go first,
     // since their streams read the bytes being replaced.
@@ -141,7 +155,8 @@ SoundInstance* SoundManager_Audio::GetSoundInstance(int id)
         LogPrintf("Opal::SoundManager(Audio)::GetSoundInstance: WARNING : Sample ID [%d] not found", id);
         return nullptr;
     }
-    auto instance = std::make_unique<SoundInstance_Audio>(this, it->second.bytes.get(), it->second.size);
+    auto instance =
+        std::make_unique<SoundInstance_Audio>(this, it->second.pcm, it->second.bytes.get(), it->second.size);
     instance->SetVolume(it->second.volume);
     SoundInstance* handedOut = instance.get();
     m_instances.emplace_back(id, std::move(instance));

@@ -1,9 +1,12 @@
 #pragma once
 
-// The sound manager used when sound is on: every loaded file is kept whole in
-// memory under its sample id, and each play opens a fresh stream of the audio
-// layer over those bytes (a SoundInstance_Audio). At most 32 instances live at
-// once; finished ones are purged at the next GetSoundInstance.
+// The sound manager used when sound is on: every loaded file is held in memory
+// under its sample id and each play opens a fresh stream of the audio layer
+// over it (a SoundInstance_Audio), touching no file. A sound of up to
+// kMaxDecodedFrames frames (about 12 s at 44.1 kHz) is decoded whole at load,
+// so a play decodes nothing; a longer one keeps its file bytes and is decoded
+// as it plays. At most 32 instances live at once; finished ones are purged at
+// the next GetSoundInstance.
 //
 // Threads: Load (and so Reload and ReleaseSample) may run on loader threads
 // while the logic thread plays. Releasing a sample (or loading over it) never
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -33,9 +37,11 @@ class SoundManager_Audio;
 
 class SoundInstance_Audio : public SoundInstance {
 public:
-    // A stream over the bytes, read in place. A failed stream still makes an
-    // instance, which reports itself released.
-    SoundInstance_Audio(SoundManager_Audio* manager, const unsigned char* bytes, std::size_t size);
+    // A stream over the decoded sound when there is one, else over the file
+    // bytes, read in place. A failed stream still makes an instance, which
+    // reports itself released.
+    SoundInstance_Audio(SoundManager_Audio* manager, const KAudioPcmRef& pcm, const unsigned char* bytes,
+                        std::size_t size);
     ~SoundInstance_Audio() override;
     SoundInstance_Audio(const SoundInstance_Audio&) = delete;
     SoundInstance_Audio& operator=(const SoundInstance_Audio&) = delete;
@@ -106,16 +112,21 @@ public:
     int CountSetAside();
 
     static constexpr int kMaxInstances = 32;
+    static constexpr std::int64_t kMaxDecodedFrames = 1 << 19;
 
 private:
     struct SampleRecord {
         KString name;
         float volume = 1.0f;
-        std::unique_ptr<unsigned char[]> bytes;
-        std::size_t size = 0;
+        KAudioPcmRef pcm;                        // the sound decoded whole, or none
+        std::unique_ptr<unsigned char[]> bytes;  // the file, kept when not decoded
+        std::size_t size = 0;                    // bytes held: the file's or the decoded sound's
     };
     using InstanceEntry = std::pair<int, std::unique_ptr<SoundInstance_Audio>>;
 
+    // Decodes the record's file whole or, when it is too long for that, checks
+    // that a stream opens over it. False without a device.
+    static bool DecodeOrProbe(SampleRecord& record);
     // Caller holds m_lock. Releases the id's instances, sets them aside and
     // erases its record; false when there is none.
     bool ReleaseSampleLocked(int id);

@@ -86,6 +86,29 @@ TEST_F(KAudioTest, RefusesWhatIsNoSound)
     EXPECT_EQ(KAudio::channelCount(), 0);
 }
 
+TEST_F(KAudioTest, SoundsDecodedWholePlayLikeStreams)
+{
+    const Bytes ogg = testsupport::makeTone(ToneFormat::Ogg, 441, 0.5, 44100);
+    const Bytes garbage = testsupport::makeGarbageOgg();
+    EXPECT_EQ(KAudio::decodeWhole(garbage.data(), garbage.size(), 1 << 20), nullptr);
+    EXPECT_EQ(KAudio::decodeWhole(ogg.data(), ogg.size(), 22049), nullptr);  // longer than allowed
+    const KAudioPcmRef pcm = KAudio::decodeWhole(ogg.data(), ogg.size(), 22050);
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_EQ(pcm->frames(), 22050);
+    EXPECT_EQ(pcm->rate, 44100);
+    const KAudioHandle decoded = KAudio::createStreamFromPcm(pcm, 0);
+    const KAudioHandle streamed = KAudio::createStreamFromMemory(ogg.data(), ogg.size(), 0);
+    ASSERT_NE(decoded, 0u);
+    EXPECT_EQ(KAudio::getLength(decoded), KAudio::getLength(streamed));
+    KAudio::play(decoded, true);
+    std::vector<float> mix;
+    KAudio::advanceNullClock(0.25, &mix);
+    EXPECT_NEAR(testsupport::risingZeroCrossings(mix, 0), 110, 2);
+    KAudio::advanceNullClock(0.3);
+    EXPECT_EQ(KAudio::isActive(decoded), K_AUDIO_STOPPED);
+    EXPECT_EQ(KAudio::createStreamFromPcm(nullptr, 0), 0u);
+}
+
 TEST_F(KAudioTest, VirtualClockPlaysPausesAndEnds)
 {
     const Bytes wav = testsupport::makeTone(ToneFormat::Wav, 441, 1.0);

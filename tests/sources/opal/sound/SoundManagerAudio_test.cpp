@@ -61,12 +61,26 @@ TEST_F(SoundManagerAudioTest, LoadTriesSoundExtensionsAndKeepsTheGivenName)
     EXPECT_EQ(m_sounds->GetSampleVolume(0), 1.0f);  // clamped at load
     EXPECT_EQ(m_sounds->AutoLoad("Beep", 1.0f), 0);
     EXPECT_EQ(m_sounds->AutoLoad("tone", 0.5f), 1);
-    EXPECT_EQ(m_sounds->GetLoadedBytes(), static_cast<int>(std::filesystem::file_size(m_game + "/beep.ogg") +
-                                                           std::filesystem::file_size(m_game + "/tone.wav")));
+    // Short sounds are held decoded: 16-bit mono at 22050 Hz for 0.5 s and 1 s.
+    EXPECT_EQ(m_sounds->GetLoadedBytes(), 22050 + 44100);
     SoundInstance* instance = m_sounds->GetSoundInstance(1);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->GetVolume(), 0.5f);
     EXPECT_NEAR(instance->Length(), 1.0f, 0.001f);
+}
+
+TEST_F(SoundManagerAudioTest, ALongSoundKeepsItsFileAndDecodesAsItPlays)
+{
+    // 70 s at 8 kHz is more frames than a sound decoded whole may have.
+    write("long.ogg", testsupport::makeTone(testsupport::ToneFormat::Ogg, 0, 70.0, 8000));
+    ASSERT_TRUE(m_sounds->Load(0, "long", 1.0f));
+    EXPECT_EQ(m_sounds->GetLoadedBytes(), static_cast<int>(std::filesystem::file_size(m_game + "/long.ogg")));
+    SoundInstance* instance = m_sounds->GetSoundInstance(0);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NEAR(instance->Length(), 70.0f, 0.01f);
+    EXPECT_TRUE(instance->PlayOnce());
+    KAudio::advanceNullClock(0.5);
+    EXPECT_TRUE(instance->IsPlaying());
 }
 
 TEST_F(SoundManagerAudioTest, FailuresAreLoggedAndLeaveTheIdFree)
