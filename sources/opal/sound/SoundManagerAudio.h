@@ -99,6 +99,7 @@ public:
     int ReserveFreeID() override;
     int FindFreeID() override;
     void ReleaseID(int id) override;
+    // Bytes held for the samples: decoded sounds and the files kept whole.
     int GetLoadedBytes() override;
     void Update() override {}
 
