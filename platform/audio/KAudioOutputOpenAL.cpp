@@ -1,0 +1,150 @@
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/system/KLog.h"
+#include "platform/audio/KAudioOutput.h"
+
+// One OpenAL source plays the layer's mix through a queue of buffers. The
+// feeder thread wakes every few milliseconds, refills the buffers the source
+// has finished with and restarts the source after an underrun. The source
+// plays its stereo data straight to the output channels (direct channels, no
+// HRTF), so the mix's own panning is what the listener hears.
+
+namespace {
+
+constexpr int kBufferCount = 4;
+constexpr int kBufferFrames = 1024;
+constexpr auto kFeederPeriod = std::chrono::milliseconds(5);
+
+class OpenALOutput : public KAudioOutput {
+public:
+    ~OpenALOutput() override { close(); }
+
+    bool open(int rate, MixFunction mix) override
+    {
+        m_mix = std::move(mix);
+        m_rate = rate;
+        m_device = alcOpenDevice(nullptr);
+        if (!m_device) {
+            KLog::print("KAudio: no OpenAL device opens");
+            return false;
+        }
+        const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        m_context = alcCreateContext(m_device, attributes);
+        if (!m_context || !alcMakeContextCurrent(m_context)) {
+            KLog::print("KAudio: the OpenAL context cannot be created");
+            close();
+            return false;
+        }
+        alGetError();
+        alGenSources(1, &m_source);
+        alGenBuffers(kBufferCount, m_buffers.data());
+        if (alGetError() != AL_NO_ERROR) {
+            KLog::print("KAudio: OpenAL refuses a source or its buffers");
+            close();
+            return false;
+        }
+        if (alIsExtensionPresent("AL_SOFT_direct_channels"))
+            alSourcei(m_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        const ALCchar* name = alcGetString(m_device, ALC_DEVICE_SPECIFIER);
+        KLog::print("KAudio: OpenAL device '%s' at %d Hz", name ? name : "", rate);
+        m_quit = false;
+        m_feeder = std::thread([this] { feed(); });
+        return true;
+    }
+
+    void close() override
+    {
+        if (m_feeder.joinable()) {
+            {
+                std::lock_guard<std::mutex> guard(m_wakeLock);
+                m_quit = true;
+            }
+            m_wake.notify_all();
+            m_feeder.join();
+        }
+        if (m_source) {
+            alSourceStop(m_source);
+            alSourcei(m_source, AL_BUFFER, 0);
+            alDeleteSources(1, &m_source);
+            alDeleteBuffers(kBufferCount, m_buffers.data());
+            m_source = 0;
+        }
+        if (m_context) {
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(m_context);
+            m_context = nullptr;
+        }
+        if (m_device) {
+            alcCloseDevice(m_device);
+            m_device = nullptr;
+        }
+    }
+
+private:
+    void fill(ALuint buffer)
+    {
+        std::fill(m_mixBuffer.begin(), m_mixBuffer.end(), 0.0f);
+        m_mix(m_mixBuffer.data(), kBufferFrames);
+        for (std::size_t i = 0; i < m_mixBuffer.size(); ++i) {
+            const float v = std::clamp(m_mixBuffer[i], -1.0f, 1.0f);
+            m_pcm[i] = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
+        }
+        alBufferData(buffer, AL_FORMAT_STEREO16, m_pcm.data(), static_cast<ALsizei>(m_pcm.size() * 2), m_rate);
+        alSourceQueueBuffers(m_source, 1, &buffer);
+    }
+
+    void feed()
+    {
+        m_mixBuffer.assign(kBufferFrames * 2, 0.0f);
+        m_pcm.assign(kBufferFrames * 2, 0);
+        for (ALuint buffer : m_buffers)
+            fill(buffer);
+        alSourcePlay(m_source);
+        std::unique_lock<std::mutex> wait(m_wakeLock);
+        while (!m_wake.wait_for(wait, kFeederPeriod, [this] { return m_quit; })) {
+            ALint processed = 0;
+            alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+            while (processed-- > 0) {
+                ALuint buffer = 0;
+                alSourceUnqueueBuffers(m_source, 1, &buffer);
+                fill(buffer);
+            }
+            ALint state = 0;
+            alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING)
+                alSourcePlay(m_source);
+        }
+    }
+
+    MixFunction m_mix;
+    int m_rate = 44100;
+    ALCdevice* m_device = nullptr;
+    ALCcontext* m_context = nullptr;
+    ALuint m_source = 0;
+    std::array<ALuint, kBufferCount> m_buffers{};
+    std::vector<float> m_mixBuffer;
+    std::vector<std::int16_t> m_pcm;
+    std::thread m_feeder;
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+};
+
+}  // namespace
+
+std::unique_ptr<KAudioOutput> createOpenALOutput()
+{
+    return std::make_unique<OpenALOutput>();
+}

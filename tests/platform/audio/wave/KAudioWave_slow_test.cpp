@@ -1,0 +1,93 @@
+// What the listener hears: OpenAL Soft's wave-file writer records the device
+// output, and the recording shows the mix. A program of its own, since OpenAL
+// reads its driver choice once per process.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/KAudio.h"
+#include "tests/support/audio/AudioFixtures.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ToneFormat;
+
+std::vector<float> readStereo(const std::string& path, int* rate)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file || info.channels != 2)
+        return {};
+    std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
+    frames.resize(static_cast<std::size_t>(sf_readf_float(file, frames.data(), info.frames)) * 2);
+    sf_close(file);
+    *rate = info.samplerate;
+    return frames;
+}
+
+// The frames from the first to the last whose left sample is not silent.
+std::vector<float> audiblePart(const std::vector<float>& stereo)
+{
+    std::size_t first = stereo.size(), last = 0;
+    for (std::size_t i = 0; i < stereo.size(); i += 2) {
+        if (std::abs(stereo[i]) > 0.01f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first >= last)
+        return {};
+    return std::vector<float>(stereo.begin() + first, stereo.begin() + last + 2);
+}
+
+TEST(KAudioWave, PitchUpAnOctaveDoublesTheFrequencyAndPanLeftSilencesTheRight)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("veltra-wave-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string output = (dir / "out.wav").string();
+    const std::string config = (dir / "alsoft.conf").string();
+    std::ofstream(config) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n[wave]\nfile = "
+                          << output << "\n";
+    ::setenv("ALSOFT_CONF", config.c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+
+    KAudio::selectOutput(KAudioOutputKind::OpenAL);
+    ASSERT_TRUE(KAudio::init(44100));
+    ASSERT_TRUE(KAudio::start());
+    const Bytes wav = testsupport::makeTone(ToneFormat::Wav, 441, 1.0, 44100);
+    const KAudioHandle h = KAudio::createStreamFromMemory(wav.data(), wav.size(), 0);
+    ASSERT_NE(h, 0u);
+    float rate = 0;
+    KAudio::getAttribute(h, K_AUDIO_FREQUENCY, &rate);
+    KAudio::setAttribute(h, K_AUDIO_FREQUENCY, rate * 2);  // +12 semitones
+    KAudio::setAttribute(h, K_AUDIO_PAN, -1);
+    KAudio::play(h, true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (KAudio::isActive(h) == K_AUDIO_PLAYING && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(KAudio::isActive(h), K_AUDIO_STOPPED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the queued buffers reach the file
+    ASSERT_TRUE(KAudio::free());
+
+    int outputRate = 0;
+    const std::vector<float> recorded = readStereo(output, &outputRate);
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(recorded.empty());
+    const std::vector<float> tone = audiblePart(recorded);
+    const double seconds = tone.size() / 2.0 / outputRate;
+    EXPECT_NEAR(seconds, 0.5, 0.05);  // a one-second sound at twice its rate
+    EXPECT_NEAR(testsupport::risingZeroCrossings(tone, 0) / seconds, 882.0, 882.0 * 0.03);
+    EXPECT_GT(testsupport::rmsLevel(tone, 0), 0.3);
+    EXPECT_LT(testsupport::rmsLevel(tone, 1), 0.001);
+}
+
+}  // namespace
