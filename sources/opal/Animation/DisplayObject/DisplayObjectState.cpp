@@ -187,9 +187,26 @@ void ApplyRgbShade(DisplayObjectState& s, const std::string& text)
         s.alpha = f[3];
 }
 
+// A value's text and, for the binary and xjsn forms, whether it was stored as
+// a number or boolean (such values have no text of their own).
+struct AttributeValue {
+    explicit AttributeValue(const Opal::DOMAttributeIterator& a) : text(a.GetValue())
+    {
+        if (text.empty()) {
+            text = a.GetString();
+            typed = !text.empty();
+        }
+    }
+    std::string text;
+    bool typed = false;
+};
+
 void ApplyAttribute(DisplayObjectState& s, Attr attr, const Opal::DOMAttributeIterator& a, ElementFormulas& formulas)
 {
-    const std::string text = a.GetValue();
+    const AttributeValue value(a);
+    const std::string& text = value.text;
+    // A typed number is taken whole (its text form is rounded).
+    auto number = [&]() { return value.typed ? a.AsFloat(0.0f) : formulas.Evaluate(text); };
     switch (attr) {
     case Attr::Name: s.name = text; break;
     case Attr::Position: {
@@ -198,11 +215,16 @@ void ApplyAttribute(DisplayObjectState& s, Attr attr, const Opal::DOMAttributeIt
         s.y = p.y;
         break;
     }
-    case Attr::X: s.x = formulas.Evaluate(text); break;
-    case Attr::Y: s.y = formulas.Evaluate(text); break;
-    case Attr::Width: s.width = formulas.Evaluate(text); break;
-    case Attr::Height: s.height = formulas.Evaluate(text); break;
-    case Attr::Size: formulas.EvaluateOneOrPair(text, s.width, s.height); break;
+    case Attr::X: s.x = number(); break;
+    case Attr::Y: s.y = number(); break;
+    case Attr::Width: s.width = number(); break;
+    case Attr::Height: s.height = number(); break;
+    case Attr::Size:
+        if (value.typed)
+            s.width = s.height = a.AsFloat(0.0f);
+        else
+            formulas.EvaluateOneOrPair(text, s.width, s.height);
+        break;
     case Attr::Rect: {
         const Opal::RectF r = DisplayObjectState::ParseRect(text);
         s.x = r.x;
@@ -211,28 +233,38 @@ void ApplyAttribute(DisplayObjectState& s, Attr attr, const Opal::DOMAttributeIt
         s.height = r.height;
         break;
     }
-    case Attr::ScaleX: s.scale_x = formulas.Evaluate(text); break;
-    case Attr::ScaleY: s.scale_y = formulas.Evaluate(text); break;
-    case Attr::Scale: formulas.EvaluateOneOrPair(text, s.scale_x, s.scale_y); break;
-    case Attr::SkewX: s.skew_x = formulas.Evaluate(text); break;
-    case Attr::SkewY: s.skew_y = formulas.Evaluate(text); break;
-    case Attr::Skew: formulas.EvaluateOneOrPair(text, s.skew_x, s.skew_y); break;
+    case Attr::ScaleX: s.scale_x = number(); break;
+    case Attr::ScaleY: s.scale_y = number(); break;
+    case Attr::Scale:
+        if (value.typed)
+            s.scale_x = s.scale_y = a.AsFloat(0.0f);
+        else
+            formulas.EvaluateOneOrPair(text, s.scale_x, s.scale_y);
+        break;
+    case Attr::SkewX: s.skew_x = number(); break;
+    case Attr::SkewY: s.skew_y = number(); break;
+    case Attr::Skew:
+        if (value.typed)
+            s.skew_x = s.skew_y = a.AsFloat(0.0f);
+        else
+            formulas.EvaluateOneOrPair(text, s.skew_x, s.skew_y);
+        break;
     case Attr::BlendMode: s.blendmode = a.AsInt(0); break;
     case Attr::RotationCenter: s.rotation_center = DisplayObjectState::ParsePoint(text); break;
-    case Attr::Rotation: s.rotation = formulas.Evaluate(text); break;
-    case Attr::RotationDeg: s.rotation = formulas.Evaluate(text) * DisplayObjectState::kDegreesToRadians; break;
+    case Attr::Rotation: s.rotation = number(); break;
+    case Attr::RotationDeg: s.rotation = number() * DisplayObjectState::kDegreesToRadians; break;
     case Attr::XRotationCenter: s.x_rotation_center = DisplayObjectState::ParsePoint(text); break;
-    case Attr::XRotation: s.x_rotation = formulas.Evaluate(text); break;
-    case Attr::XRotationDeg: s.x_rotation = formulas.Evaluate(text) * DisplayObjectState::kDegreesToRadians; break;
+    case Attr::XRotation: s.x_rotation = number(); break;
+    case Attr::XRotationDeg: s.x_rotation = number() * DisplayObjectState::kDegreesToRadians; break;
     case Attr::YRotationCenter: s.y_rotation_center = DisplayObjectState::ParsePoint(text); break;
-    case Attr::YRotation: s.y_rotation = formulas.Evaluate(text); break;
-    case Attr::YRotationDeg: s.y_rotation = formulas.Evaluate(text) * DisplayObjectState::kDegreesToRadians; break;
-    case Attr::Alpha: s.alpha = formulas.Evaluate(text) / 255.0f; break;
-    case Attr::Shade: s.shade = formulas.Evaluate(text) / 255.0f; break;
-    case Attr::Highlight: s.highlight = formulas.Evaluate(text) / 255.0f; break;
-    case Attr::RShade: s.r_shade = formulas.Evaluate(text) / 255.0f; break;
-    case Attr::GShade: s.g_shade = formulas.Evaluate(text) / 255.0f; break;
-    case Attr::BShade: s.b_shade = formulas.Evaluate(text) / 255.0f; break;
+    case Attr::YRotation: s.y_rotation = number(); break;
+    case Attr::YRotationDeg: s.y_rotation = number() * DisplayObjectState::kDegreesToRadians; break;
+    case Attr::Alpha: s.alpha = number() / 255.0f; break;
+    case Attr::Shade: s.shade = number() / 255.0f; break;
+    case Attr::Highlight: s.highlight = number() / 255.0f; break;
+    case Attr::RShade: s.r_shade = number() / 255.0f; break;
+    case Attr::GShade: s.g_shade = number() / 255.0f; break;
+    case Attr::BShade: s.b_shade = number() / 255.0f; break;
     case Attr::RgbShade: ApplyRgbShade(s, text); break;
     case Attr::MirrorX: s.mirror_x = a.AsBool(false); break;
     case Attr::MirrorY: s.mirror_y = a.AsBool(false); break;
@@ -242,11 +274,11 @@ void ApplyAttribute(DisplayObjectState& s, Attr attr, const Opal::DOMAttributeIt
     case Attr::ClipChildren: s.clip_children = a.AsBool(false); break;
     case Attr::ClipIgnore: s.clip_ignore = a.AsBool(false); break;
     case Attr::ZOrder: s.z_order = a.AsInt(0); break;
-    case Attr::AnimationValue1: s.animation_value[0] = formulas.Evaluate(text); break;
-    case Attr::AnimationValue2: s.animation_value[1] = formulas.Evaluate(text); break;
-    case Attr::AnimationValue3: s.animation_value[2] = formulas.Evaluate(text); break;
-    case Attr::AnimationValue4: s.animation_value[3] = formulas.Evaluate(text); break;
-    case Attr::AnimationValue5: s.animation_value[4] = formulas.Evaluate(text); break;
+    case Attr::AnimationValue1: s.animation_value[0] = number(); break;
+    case Attr::AnimationValue2: s.animation_value[1] = number(); break;
+    case Attr::AnimationValue3: s.animation_value[2] = number(); break;
+    case Attr::AnimationValue4: s.animation_value[3] = number(); break;
+    case Attr::AnimationValue5: s.animation_value[4] = number(); break;
     }
 }
 
