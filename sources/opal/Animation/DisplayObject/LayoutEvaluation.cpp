@@ -222,14 +222,14 @@ void DisplayObject::EvaluateLayout(bool recursive)
         box.BindVariable("y_rot", &y_rotation);
         box.BindVariable("alpha", &alpha);
         box.BindVariable("visible", &visibleValue);
-        if (layout.find('=') == std::string::npos) {
+        if (layout.find('=') == KString::npos) {
             Opal::LogPrintf("OPAL::EvaluateLayout error {%s} at {%s}", layout.c_str(), name.c_str());
         } else {
             std::vector<std::string> statements;
             Opal::SplitString(layout, statements, ",;");
             for (const std::string& s : statements)
                 box.Evaluate(s, Opal::ResolveDisplayObjectVariable, this);
-            if (layout.find("visible") != std::string::npos)
+            if (layout.find("visible") != KString::npos)
                 SetVisible(std::fabs(visibleValue) >= 0.01f);
         }
         SetDirty();

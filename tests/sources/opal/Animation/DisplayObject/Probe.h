@@ -38,6 +38,8 @@ public:
     {
         const bool highlight = g->drawMode == 1;
         ProbeJournal().push_back((highlight ? "highlight " : "draw ") + std::string(name));
+        lastClip = g->clip;
+        lastTransform = g->GetTransform();
         g->SetColor(Opal::Color(static_cast<float>(code) / 255.0f, 0.0f, 0.0f, g->colorizeImages ? g->color.a : 1.0f));
         g->FillRect(0.0f, 0.0f, 10.0f, 10.0f);
     }
@@ -48,6 +50,9 @@ public:
     void OnAncestorRemoved() override { ProbeJournal().push_back("ancestor " + std::string(name)); }
 
     int code = 0;
+    Opal::RectF lastClip;
+    // The drawing transform (y up) at the last draw.
+    Opal::Matrix4 lastTransform;
     // Runs inside OnUpdate.
     std::function<void(Probe*)> onUpdate;
 };
