@@ -406,7 +406,12 @@ void DisplayObject::DrawChildren(Opal::Graphics* g, bool before)
         float minY = static_cast<float>(Opal::GetGameHeight());
         float maxX = 0.0f;
         float maxY = 0.0f;
-        for (const Opal::Vector2& p : GetWorldPolygon().points) {
+        // The corners of the world outline (GetWorldPolygon without its
+        // heap-held point list: drawing allocates nothing).
+        const Opal::Transform world = GetWorldTransform();
+        const Opal::Vector2 corners[4] = {world.TransformPoint(0.0f, 0.0f), world.TransformPoint(width, 0.0f),
+                                          world.TransformPoint(width, height), world.TransformPoint(0.0f, height)};
+        for (const Opal::Vector2& p : corners) {
             minX = std::min(minX, p.x);
             minY = std::min(minY, p.y);
             maxX = std::max(maxX, p.x);

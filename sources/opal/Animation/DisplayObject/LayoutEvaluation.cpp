@@ -1,6 +1,9 @@
 #include "sources/opal/Animation/DisplayObject/LayoutEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/system/StringUtils.h"
@@ -18,6 +21,59 @@ namespace {
 float Half(float v)
 {
     return std::floor(v * 0.5f);
+}
+
+// The names as strings made once: the script box takes std::string keys.
+struct LayoutNames {
+    const std::string AbsRotcX{"abs_rotc_x"};
+    const std::string AbsRotcY{"abs_rotc_y"};
+    const std::string Alpha{"alpha"};
+    const std::string AnimationValue{"animation_value"};
+    const std::string Center{"center"};
+    const std::string East{"east"};
+    const std::string Height{"height"};
+    const std::string Middle{"middle"};
+    const std::string North{"north"};
+    const std::string ParentAlpha{"parent.alpha"};
+    const std::string ParentAnimationValue{"parent.animation_value"};
+    const std::string ParentHeight{"parent.height"};
+    const std::string ParentScaleX{"parent.scale_x"};
+    const std::string ParentScaleY{"parent.scale_y"};
+    const std::string ParentWidth{"parent.width"};
+    const std::string ParentX{"parent.x"};
+    const std::string ParentY{"parent.y"};
+    const std::string Rotation{"rotation"};
+    const std::string RotcX{"rotc_x"};
+    const std::string RotcY{"rotc_y"};
+    const std::string ScaleX{"scale_x"};
+    const std::string ScaleY{"scale_y"};
+    const std::string ScreenHeight{"screen_height"};
+    const std::string ScreenWidth{"screen_width"};
+    const std::string South{"south"};
+    const std::string Visible{"visible"};
+    const std::string West{"west"};
+    const std::string Width{"width"};
+    const std::string X{"x"};
+    const std::string XRot{"x_rot"};
+    const std::string XRotcX{"x_rotc_x"};
+    const std::string XRotcY{"x_rotc_y"};
+    const std::string Y{"y"};
+    const std::string YRot{"y_rot"};
+    const std::string YRotcX{"y_rotc_x"};
+    const std::string YRotcY{"y_rotc_y"};
+};
+
+const LayoutNames& Names()
+{
+    static const LayoutNames names;
+    return names;
+}
+
+// Scratch list of one layout's statements (kept for its capacity).
+std::vector<std::string>& LayoutStatements()
+{
+    thread_local std::vector<std::string> statements;
+    return statements;
 }
 
 bool NameIsAscii(const char* name, const char* expected)
@@ -154,35 +210,36 @@ bool SetupLayoutVariables(ScriptBox* box, DisplayObject* o)
 {
     if (box == nullptr || o == nullptr)
         return false;
-    box->SetVariable("x", o->GetX());
-    box->SetVariable("y", o->GetY());
-    box->SetVariable("width", o->GetWidth());
-    box->SetVariable("height", o->GetHeight());
-    box->SetVariable("scale_x", o->GetScaleX());
-    box->SetVariable("scale_y", o->GetScaleY());
-    box->SetVariable("alpha", o->GetAlpha());
-    box->SetVariable("animation_value", o->GetAnimationValue(0));
-    box->SetVariable("screen_width", Opal::GetScreenAreaWidth());
-    box->SetVariable("screen_height", Opal::GetScreenAreaHeight());
+    const LayoutNames& n = Names();
+    box->SetVariable(n.X, o->GetX());
+    box->SetVariable(n.Y, o->GetY());
+    box->SetVariable(n.Width, o->GetWidth());
+    box->SetVariable(n.Height, o->GetHeight());
+    box->SetVariable(n.ScaleX, o->GetScaleX());
+    box->SetVariable(n.ScaleY, o->GetScaleY());
+    box->SetVariable(n.Alpha, o->GetAlpha());
+    box->SetVariable(n.AnimationValue, o->GetAnimationValue(0));
+    box->SetVariable(n.ScreenWidth, Opal::GetScreenAreaWidth());
+    box->SetVariable(n.ScreenHeight, Opal::GetScreenAreaHeight());
     DisplayObject* p = o->GetParent();
     if (p == nullptr)
         return true;
     const float pw = p->GetWidth();
     const float ph = p->GetHeight();
-    box->SetVariable("parent.x", p->GetX());
-    box->SetVariable("parent.y", p->GetY());
-    box->SetVariable("parent.width", pw);
-    box->SetVariable("parent.height", ph);
-    box->SetVariable("parent.scale_x", p->GetScaleX());
-    box->SetVariable("parent.scale_y", p->GetScaleY());
-    box->SetVariable("center", std::floor(pw * 0.5f));
-    box->SetVariable("middle", std::floor(ph * 0.5f));
-    box->SetVariable("north", std::floor(ph * -0.5f));
-    box->SetVariable("east", std::floor(pw * 0.5f));
-    box->SetVariable("south", std::floor(ph * 0.5f));
-    box->SetVariable("west", std::floor(pw * -0.5f));
-    box->SetVariable("parent.alpha", p->GetAlpha());
-    box->SetVariable("parent.animation_value", p->GetAnimationValue(0));
+    box->SetVariable(n.ParentX, p->GetX());
+    box->SetVariable(n.ParentY, p->GetY());
+    box->SetVariable(n.ParentWidth, pw);
+    box->SetVariable(n.ParentHeight, ph);
+    box->SetVariable(n.ParentScaleX, p->GetScaleX());
+    box->SetVariable(n.ParentScaleY, p->GetScaleY());
+    box->SetVariable(n.Center, std::floor(pw * 0.5f));
+    box->SetVariable(n.Middle, std::floor(ph * 0.5f));
+    box->SetVariable(n.North, std::floor(ph * -0.5f));
+    box->SetVariable(n.East, std::floor(pw * 0.5f));
+    box->SetVariable(n.South, std::floor(ph * 0.5f));
+    box->SetVariable(n.West, std::floor(pw * -0.5f));
+    box->SetVariable(n.ParentAlpha, p->GetAlpha());
+    box->SetVariable(n.ParentAnimationValue, p->GetAnimationValue(0));
     return true;
 }
 
@@ -193,39 +250,116 @@ float EvaluateObjectFormula(ScriptBox& box, const std::string& text, DisplayObje
     return box.Evaluate(text, Opal::ResolveDisplayObjectVariable, object);
 }
 
+namespace {
+
+// Every layout evaluation on a thread reuses one script box: making a box
+// (its function table and some forty named variables) costs many times what
+// the statements cost. Each use sets every standard name again and removes
+// the names the layout assigned besides them, so each evaluation starts from
+// the same variables as a fresh box would. A use inside a use (a class's own
+// EvaluateLayout evaluating another object) gets a fresh box.
+class LayoutBox {
+public:
+    LayoutBox()
+    {
+        if (Shared().inUse) {
+            m_own.emplace();
+            m_box = &*m_own;
+        } else {
+            Shared().inUse = true;
+            m_box = &Shared().box;
+        }
+    }
+    ~LayoutBox()
+    {
+        if (m_own)
+            return;
+        // Names beyond the standard ones were assigned by the layout.
+        if (Shared().standardCount != 0 && m_box->GetVariables().size() > Shared().standardCount) {
+            std::vector<std::string> extra;
+            for (const auto& entry : m_box->GetVariables())
+                if (!IsStandard(entry.first))
+                    extra.push_back(entry.first);
+            for (const std::string& n : extra)
+                m_box->RemoveVariable(n);
+        }
+        Shared().inUse = false;
+    }
+    LayoutBox(const LayoutBox&) = delete;
+    LayoutBox& operator=(const LayoutBox&) = delete;
+
+    ScriptBox& Get() { return *m_box; }
+    // Called once every standard name is set, before the statements run.
+    void MarkStandard()
+    {
+        if (m_own || Shared().standardCount != 0)
+            return;
+        for (const auto& entry : m_box->GetVariables())
+            Shared().standard.push_back(entry.first);
+        Shared().standardCount = Shared().standard.size();
+    }
+
+private:
+    struct State {
+        ScriptBox box;
+        bool inUse = false;
+        std::vector<std::string> standard;  // sorted, as the box keeps them
+        std::size_t standardCount = 0;
+    };
+    static State& Shared()
+    {
+        thread_local State state;
+        return state;
+    }
+    static bool IsStandard(const std::string& n)
+    {
+        const std::vector<std::string>& names = Shared().standard;
+        return std::binary_search(names.begin(), names.end(), n);
+    }
+
+    std::optional<ScriptBox> m_own;
+    ScriptBox* m_box = nullptr;
+};
+
+}  // namespace
+
 void DisplayObject::EvaluateLayout(bool recursive)
 {
     if (parent == nullptr)
         return;
     if (!layout.empty()) {
-        ScriptBox box;
+        LayoutBox layoutBox;
+        ScriptBox& box = layoutBox.Get();
+        const LayoutNames& n = Names();
         SetupLayoutVariables(&box, this);
         Opal::PointF absoluteCentre = GetRotationCenter(false);
         float visibleValue = IsVisibleInTree() ? 1.0f : 0.0f;
-        box.BindVariable("x", &x);
-        box.BindVariable("y", &y);
-        box.BindVariable("width", &width);
-        box.BindVariable("height", &height);
-        box.BindVariable("rotc_x", &rotation_center.x);
-        box.BindVariable("rotc_y", &rotation_center.y);
+        box.BindVariable(n.X, &x);
+        box.BindVariable(n.Y, &y);
+        box.BindVariable(n.Width, &width);
+        box.BindVariable(n.Height, &height);
+        box.BindVariable(n.RotcX, &rotation_center.x);
+        box.BindVariable(n.RotcY, &rotation_center.y);
         // Readable only: assigning them does not move the centre.
-        box.BindVariable("abs_rotc_x", &absoluteCentre.x);
-        box.BindVariable("abs_rotc_y", &absoluteCentre.y);
-        box.BindVariable("rotation", &rotation);
-        box.BindVariable("scale_x", &scale_x);
-        box.BindVariable("scale_y", &scale_y);
-        box.BindVariable("x_rotc_x", &x_rotation_center.x);
-        box.BindVariable("x_rotc_y", &x_rotation_center.y);
-        box.BindVariable("x_rot", &x_rotation);
-        box.BindVariable("y_rotc_x", &y_rotation_center.x);
-        box.BindVariable("y_rotc_y", &y_rotation_center.y);
-        box.BindVariable("y_rot", &y_rotation);
-        box.BindVariable("alpha", &alpha);
-        box.BindVariable("visible", &visibleValue);
+        box.BindVariable(n.AbsRotcX, &absoluteCentre.x);
+        box.BindVariable(n.AbsRotcY, &absoluteCentre.y);
+        box.BindVariable(n.Rotation, &rotation);
+        box.BindVariable(n.ScaleX, &scale_x);
+        box.BindVariable(n.ScaleY, &scale_y);
+        box.BindVariable(n.XRotcX, &x_rotation_center.x);
+        box.BindVariable(n.XRotcY, &x_rotation_center.y);
+        box.BindVariable(n.XRot, &x_rotation);
+        box.BindVariable(n.YRotcX, &y_rotation_center.x);
+        box.BindVariable(n.YRotcY, &y_rotation_center.y);
+        box.BindVariable(n.YRot, &y_rotation);
+        box.BindVariable(n.Alpha, &alpha);
+        box.BindVariable(n.Visible, &visibleValue);
+        layoutBox.MarkStandard();
         if (layout.find('=') == KString::npos) {
             Opal::LogPrintf("OPAL::EvaluateLayout error {%s} at {%s}", layout.c_str(), name.c_str());
         } else {
-            std::vector<std::string> statements;
+            std::vector<std::string>& statements = LayoutStatements();
+            statements.clear();
             Opal::SplitString(layout, statements, ",;");
             for (const std::string& s : statements)
                 box.Evaluate(s, Opal::ResolveDisplayObjectVariable, this);
