@@ -135,6 +135,22 @@ TEST_F(LayoutTest, NamesOfRelativesPropertiesAndRandomValues)
     EXPECT_FALSE(Opal::ResolveDisplayObjectVariable(object, "nothing.here", &value));
 }
 
+TEST_F(LayoutTest, EachEvaluationStartsFromTheStandardNames)
+{
+    testsupport::LogCapture log;
+    Lay("a=5;y=a");
+    EXPECT_EQ(object->GetY(), 5.0f);
+    // The next evaluation no longer knows a.
+    Lay("y=a+1");
+    EXPECT_EQ(object->GetY(), 5.0f);
+    EXPECT_TRUE(log.contains("'a'"));
+    // Plain variables of another object do not leak either.
+    Probe* other = Add(*root, "other", 10, 10);
+    other->SetLayout("y=height");
+    other->EvaluateLayout(false);
+    EXPECT_EQ(other->GetY(), 10.0f);
+}
+
 TEST_F(LayoutTest, VisibleFollowsTheTree)
 {
     Lay("visible=0");
