@@ -25,13 +25,13 @@ namespace OpalAnimation {
 }  // namespace OpalAnimation
 
 #if OPAL_DEBUG_CHECKS
-#define OPAL_DEBUG_CHECK(condition, what)                                                                              \
-    do {                                                                                                               \
-        if (!(condition))                                                                                              \
-            ::OpalAnimation::DebugCheckFailed(what, __FILE__, __LINE__);                                               \
+#define OPAL_DEBUG_CHECK(condition, what)                                \
+    do {                                                                 \
+        if (!(condition))                                                \
+            ::OpalAnimation::DebugCheckFailed(what, __FILE__, __LINE__); \
     } while (0)
 #else
-#define OPAL_DEBUG_CHECK(condition, what)                                                                              \
-    do {                                                                                                               \
+#define OPAL_DEBUG_CHECK(condition, what) \
+    do {                                  \
     } while (0)
 #endif

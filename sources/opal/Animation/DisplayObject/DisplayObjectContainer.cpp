@@ -365,7 +365,8 @@ void DisplayObjectContainer::DestroyChildren()
     // Objects queued for deletion are deleted as the flush would have.
     std::vector<DisplayObject*> doomed;
     for (const ContainerOp& op : pending)
-        if (op.kind == kOpDelete && op.child != nullptr && std::find(doomed.begin(), doomed.end(), op.child) == doomed.end())
+        if (op.kind == kOpDelete && op.child != nullptr &&
+            std::find(doomed.begin(), doomed.end(), op.child) == doomed.end())
             doomed.push_back(op.child);
     pending.clear();
     ++iterating;

@@ -57,9 +57,10 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
         } else if (NameIs(elementName, "mutators")) {
             ParseMutators(e, library);
         } else if (NestingScope::TooDeep()) {
-            Opal::LogPrintf("ERROR: OpalAnimation::DisplayObject::ParseDOM: '%s' is nested deeper than %d elements "
-                            "and is skipped",
-                            elementName.c_str(), kMaxNesting);
+            Opal::LogPrintf(
+                "ERROR: OpalAnimation::DisplayObject::ParseDOM: '%s' is nested deeper than %d elements "
+                "and is skipped",
+                elementName.c_str(), kMaxNesting);
         } else if (std::unique_ptr<DisplayObject> child = ReadDisplayObject(e, library)) {
             AddChild(child.release(), true);
         }

@@ -193,7 +193,8 @@ TEST_F(ContainerTest, HooksOnAddAndRemove)
     root->AddChild(a, true);
     ProbeJournal().clear();
     Add(*root->FindChild("a1"), "deep");
-    EXPECT_EQ(ProbeJournal(), (std::vector<std::string>{"added deep", "children a1", "descendants a", "descendants root"}));
+    EXPECT_EQ(ProbeJournal(),
+              (std::vector<std::string>{"added deep", "children a1", "descendants a", "descendants root"}));
 }
 
 TEST_F(ContainerTest, FindChildPathForms)
@@ -207,8 +208,8 @@ TEST_F(ContainerTest, FindChildPathForms)
         const char* path;
         DisplayObject* expected;
     } cases[] = {
-        {"b", button},       {"panel/b", button}, {"panel:b", button}, {"panel\\b", button},
-        {"PANEL/B", button}, {"a/b", b2},         {"group/b", button}, {"//a//b//", b2},
+        {"b", button},       {"panel/b", button}, {"panel:b", button},    {"panel\\b", button},
+        {"PANEL/B", button}, {"a/b", b2},         {"group/b", button},    {"//a//b//", b2},
         {"", nullptr},       {"root", nullptr},   {"a/missing", nullptr},
     };
     for (const Case& c : cases) {

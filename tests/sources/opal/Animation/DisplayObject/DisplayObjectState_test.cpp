@@ -73,7 +73,8 @@ TEST(DisplayObjectState, AttributesTable)
         const char* attributes;
         std::function<void(const DisplayObjectState&)> check;
     } cases[] = {
-        {"", [](const DisplayObjectState& s) {
+        {"",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(s.width, 0.0f);
              EXPECT_EQ(s.scale_x, 1.0f);
              EXPECT_TRUE(s.visible);
@@ -81,38 +82,61 @@ TEST(DisplayObjectState, AttributesTable)
          }},
         {"Alpha='128'", [](const DisplayObjectState& s) { EXPECT_FLOAT_EQ(s.alpha, 128.0f / 255.0f); }},
         {"ALPHA='300'", [](const DisplayObjectState& s) { EXPECT_FLOAT_EQ(s.alpha, 300.0f / 255.0f); }},
-        {"Animation_Value3='7' animation_value='2'", [](const DisplayObjectState& s) {
+        {"Animation_Value3='7' animation_value='2'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(s.animation_value[2], 7.0f);
              EXPECT_EQ(s.animation_value[0], 2.0f);
          }},
-        {"size='100'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 100.0f)); }},
-        {"size='100,50'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 50.0f)); }},
-        {"size='100;50;7'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 50.0f)); }},
-        {"size='100,'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 0.0f)); }},
-        {"size=',50'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(50.0f, 0.0f)); }},
+        {"size='100'",
+         [](const DisplayObjectState& s) {
+             EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 100.0f));
+         }},
+        {"size='100,50'",
+         [](const DisplayObjectState& s) {
+             EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 50.0f));
+         }},
+        {"size='100;50;7'",
+         [](const DisplayObjectState& s) {
+             EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 50.0f));
+         }},
+        {"size='100,'",
+         [](const DisplayObjectState& s) {
+             EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(100.0f, 0.0f));
+         }},
+        {"size=',50'",
+         [](const DisplayObjectState& s) {
+             EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(50.0f, 0.0f));
+         }},
         {"rotation_deg='180'", [](const DisplayObjectState& s) { EXPECT_NEAR(s.rotation, 3.14159f, 1e-4f); }},
-        {"rot='0.5' X_ROT_DEG='90'", [](const DisplayObjectState& s) {
+        {"rot='0.5' X_ROT_DEG='90'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(s.rotation, 0.5f);
              EXPECT_NEAR(s.x_rotation, 1.5708f, 1e-4f);
          }},
-        {"rgb_shade='255,128,0'", [](const DisplayObjectState& s) {
+        {"rgb_shade='255,128,0'",
+         [](const DisplayObjectState& s) {
              EXPECT_FLOAT_EQ(s.g_shade, 128.0f / 255.0f);
              EXPECT_EQ(s.b_shade, 0.0f);
              EXPECT_EQ(s.alpha, 1.0f);
          }},
         {"rgb_shade='255,128,0,64'", [](const DisplayObjectState& s) { EXPECT_FLOAT_EQ(s.alpha, 64.0f / 255.0f); }},
-        {"rgb_shade='300,-5,10'", [](const DisplayObjectState& s) {
+        {"rgb_shade='300,-5,10'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(s.r_shade, 1.0f);
              EXPECT_EQ(s.g_shade, 0.0f);
              EXPECT_FLOAT_EQ(s.b_shade, 10.0f / 255.0f);
          }},
         {"rgb_shade='1,2'", [](const DisplayObjectState& s) { EXPECT_EQ(s.r_shade, 1.0f); }},
-        {"x='a=10' y='a*2'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(10.0f, 20.0f)); }},
-        {"x='a=10' position='a*2,5'", [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(0.0f, 5.0f)); }},
-        {"position='1,2' x='7' rect='3,4,5,6'", [](const DisplayObjectState& s) {
+        {"x='a=10' y='a*2'",
+         [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(10.0f, 20.0f)); }},
+        {"x='a=10' position='a*2,5'",
+         [](const DisplayObjectState& s) { EXPECT_EQ(std::make_pair(s.x, s.y), std::make_pair(0.0f, 5.0f)); }},
+        {"position='1,2' x='7' rect='3,4,5,6'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(Opal::RectF(s.x, s.y, s.width, s.height), Opal::RectF(3, 4, 5, 6));
          }},
-        {"scale='2' skew='0.5,0.25' rot_c='3,4'", [](const DisplayObjectState& s) {
+        {"scale='2' skew='0.5,0.25' rot_c='3,4'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(std::make_pair(s.scale_x, s.scale_y), std::make_pair(2.0f, 2.0f));
              EXPECT_EQ(std::make_pair(s.skew_x, s.skew_y), std::make_pair(0.5f, 0.25f));
              EXPECT_EQ(s.rotation_center.y, 4.0f);
@@ -126,7 +150,8 @@ TEST(DisplayObjectState, AttributesTable)
              EXPECT_EQ(s.clip_rect, Opal::RectF(1, 2, 3, 4));
              EXPECT_TRUE(s.mirror_x);
          }},
-        {"x='1/0' width='unknown_name' name='n'", [](const DisplayObjectState& s) {
+        {"x='1/0' width='unknown_name' name='n'",
+         [](const DisplayObjectState& s) {
              EXPECT_EQ(s.x, 0.0f);
              EXPECT_EQ(s.width, 0.0f);
              EXPECT_EQ(std::string(s.name), "n");
@@ -141,9 +166,9 @@ TEST(DisplayObjectState, AttributesTable)
 TEST(DisplayObjectState, WritesOnlyWhatDiffersFromTheDefaults)
 {
     DisplayObjectState fresh;
-    EXPECT_EQ(Written(fresh), (std::vector<std::string>{"id=s:", "animation_value=f:0", "animation_value2=f:0",
-                                                        "animation_value3=f:0", "animation_value4=f:0",
-                                                        "animation_value5=f:0"}));
+    EXPECT_EQ(Written(fresh),
+              (std::vector<std::string>{"id=s:", "animation_value=f:0", "animation_value2=f:0", "animation_value3=f:0",
+                                        "animation_value4=f:0", "animation_value5=f:0"}));
 
     struct Case {
         float sx, sy;

@@ -13,8 +13,8 @@
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestLayoutServices.h"
 
-using OpalAnimation::DisplayObject;
 using Opal::PointF;
+using OpalAnimation::DisplayObject;
 using namespace displayobject_test;
 
 namespace {
@@ -198,9 +198,9 @@ TEST_F(TransformTest, RenderOrderThroughTheRecordingContext)
 
     root->Render(graphics.get());
     // Children inherit the parent's highlight, so each draws its own pass.
-    EXPECT_EQ(ProbeJournal(),
-              (std::vector<std::string>{"draw root", "draw m2", "highlight m2", "draw m1", "highlight m1", "draw parent",
-                                        "highlight parent", "draw z0", "highlight z0", "draw z3", "highlight z3"}));
+    EXPECT_EQ(ProbeJournal(), (std::vector<std::string>{"draw root", "draw m2", "highlight m2", "draw m1",
+                                                        "highlight m1", "draw parent", "highlight parent", "draw z0",
+                                                        "highlight z0", "draw z3", "highlight z3"}));
     const std::vector<Opal::Color> colors = graphics.DrawColors();
     ASSERT_EQ(colors.size(), 11u);
     const int codes[] = {0, 9, 9, 11, 11, 10, 10, 12, 12, 13, 13};

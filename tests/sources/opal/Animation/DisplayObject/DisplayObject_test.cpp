@@ -34,16 +34,17 @@ protected:
     testsupport::TestMutatorFactory mutators;
 };
 
-const char* kTree = "<Probe name='root' size='300,200' tags='a, b;c,,d' layout='x=1'>"
-                    "  <Properties><Float id='speed'>2.5</Float></Properties>"
-                    "  <properties><Integer id='count'>3</Integer></properties>"
-                    "  <Probe name='panel' position='10,20' alpha='128' scale='2' z_order='-1' rot='0.25'>"
-                    "    <Probe name='button' size='50,20' clip_rect='0,0,10,10' layout='x=center'/>"
-                    "  </Probe>"
-                    "  <DisplayObject name='group' visible='false' mirror_y='1'/>"
-                    "  <NoSuchClass name='skipped'/>"
-                    "  <mutators><Fade label='fade1'/><Unknown/><move/></mutators>"
-                    "</Probe>";
+const char* kTree =
+    "<Probe name='root' size='300,200' tags='a, b;c,,d' layout='x=1'>"
+    "  <Properties><Float id='speed'>2.5</Float></Properties>"
+    "  <properties><Integer id='count'>3</Integer></properties>"
+    "  <Probe name='panel' position='10,20' alpha='128' scale='2' z_order='-1' rot='0.25'>"
+    "    <Probe name='button' size='50,20' clip_rect='0,0,10,10' layout='x=center'/>"
+    "  </Probe>"
+    "  <DisplayObject name='group' visible='false' mirror_y='1'/>"
+    "  <NoSuchClass name='skipped'/>"
+    "  <mutators><Fade label='fade1'/><Unknown/><move/></mutators>"
+    "</Probe>";
 
 }  // namespace
 
@@ -176,8 +177,9 @@ TEST_F(DisplayObjectTest, UpdateOrderPauseAndMutators)
 
 TEST_F(DisplayObjectTest, InitAllRunsInitThenLayoutThenChildren)
 {
-    auto root = Read("<Probe name='root' size='300,200'><Probe name='a' layout='x=x+1'><Probe name='a1' "
-                     "layout='x=x+1'/></Probe></Probe>");
+    auto root = Read(
+        "<Probe name='root' size='300,200'><Probe name='a' layout='x=x+1'><Probe name='a1' "
+        "layout='x=x+1'/></Probe></Probe>");
     ProbeJournal().clear();
     root->InitAll();
     EXPECT_EQ(ProbeJournal(), (std::vector<std::string>{"init root", "init a", "init a1"}));

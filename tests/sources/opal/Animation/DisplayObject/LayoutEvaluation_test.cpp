@@ -94,7 +94,6 @@ TEST_F(LayoutTest, FaultsLeaveTheObjectAsItWas)
     Lay("alpha=1.5");
     EXPECT_EQ(object->GetAlpha(), 1.5f);
 
-
     Probe orphan;
     orphan.SetLayout("x=5");
     orphan.AddChild(MakeProbe("kid"), true);
@@ -117,12 +116,8 @@ TEST_F(LayoutTest, NamesOfRelativesPropertiesAndRandomValues)
         const char* layout;
         float y;
     } cases[] = {
-        {"y=bg.x_relative", 4},
-        {"y=bg.width_half", 5},
-        {"y=parent.height-lua_edit.height-1", 169},
-        {"y=gap+count+margin", 11},
-        {"y=(rand>=0)*(rand<=1)", 1},
-        {"y=abs(RAND_SIGN)", 1},
+        {"y=bg.x_relative", 4},     {"y=bg.width_half", 5},       {"y=parent.height-lua_edit.height-1", 169},
+        {"y=gap+count+margin", 11}, {"y=(rand>=0)*(rand<=1)", 1}, {"y=abs(RAND_SIGN)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
