@@ -75,7 +75,8 @@ void DisplayObject::Update(float dt)
     time += dt;
     OnUpdate(dt);
     UpdateChildren(dt);
-    FlushPending();
+    if (!pending.empty())
+        FlushPending();
     if (mutators)
         mutators->Update(dt);
 }
@@ -283,10 +284,7 @@ void DisplayObject::SetHighlight(float value)
 
 bool DisplayObject::IsVisibleInTree() const
 {
-    for (const DisplayObject* o = this; o != nullptr; o = o->parent)
-        if (!o->visible)
-            return false;
-    return true;
+    return visible && (parent == nullptr || parent->IsVisibleInTree());
 }
 
 void DisplayObject::SetZOrder(int value)
