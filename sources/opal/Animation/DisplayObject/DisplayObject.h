@@ -115,8 +115,10 @@ public:
 
     // --- geometry
     virtual bool HitTest(int x, int y);
-    virtual Opal::Transform GetWorldTransform();
-    virtual Opal::Transform GetLocalTransform();
+    // The cached transforms, rebuilt first when out of date. The reference
+    // stays valid until the object's next transform request.
+    virtual const Opal::Transform& GetWorldTransform();
+    virtual const Opal::Transform& GetLocalTransform();
     virtual Opal::Color GetWorldColor();
     virtual Opal::RectF GetWorldClipRect();
     virtual float GetWorldHighlight();

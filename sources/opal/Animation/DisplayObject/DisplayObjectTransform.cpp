@@ -183,7 +183,7 @@ void DisplayObject::AdvanceStamp()
         transform_stamp = 1;
 }
 
-Opal::Transform DisplayObject::GetLocalTransform()
+const Opal::Transform& DisplayObject::GetLocalTransform()
 {
     if (!transform_dirty && transform_stamp != 0)
         return local_transform;
@@ -232,19 +232,19 @@ bool DisplayObject::IsTransformCurrent() const
     return IsChainCurrentFrom(parent, parent_stamp);
 }
 
-Opal::Transform DisplayObject::GetWorldTransform()
+const Opal::Transform& DisplayObject::GetWorldTransform()
 {
     if (transform_stamp != 0 && !transform_dirty && parent_stamp != 0 &&
         (parent == nullptr || IsChainCurrentFrom(parent, parent_stamp)))
         return world_transform;
-    const Opal::Transform local = GetLocalTransform();
-    Opal::Transform parentWorld;
+    const Opal::Transform& local = GetLocalTransform();
     if (parent != nullptr) {
-        parentWorld = parent->GetWorldTransform();
+        world_transform = local * parent->GetWorldTransform();
         parent_stamp = parent->transform_stamp;
         AdvanceStamp();
+    } else {
+        world_transform = local;
     }
-    world_transform = local * parentWorld;
     inverse_valid = false;
     return world_transform;
 }
@@ -253,8 +253,7 @@ Opal::Transform DisplayObject::GetInverseWorldTransform()
 {
     if (inverse_valid && transform_stamp != 0 && !transform_dirty && parent_stamp != 0 && IsTransformCurrent())
         return inverse_world_transform;
-    const Opal::Transform world = GetWorldTransform();
-    inverse_world_transform = Opal::Transform(world.GetInverse());
+    inverse_world_transform = Opal::Transform(GetWorldTransform().GetInverse());
     inverse_valid = true;
     return inverse_world_transform;
 }
@@ -302,7 +301,7 @@ Opal::PointF DisplayObject::GetPosition(bool global)
 
 Opal::Polygon DisplayObject::GetWorldPolygon()
 {
-    const Opal::Transform world = GetWorldTransform();
+    const Opal::Transform& world = GetWorldTransform();
     Opal::Polygon polygon;
     polygon.points.reserve(5);
     polygon.points.push_back(world.TransformPoint(0.0f, 0.0f));
@@ -408,7 +407,7 @@ void DisplayObject::DrawChildren(Opal::Graphics* g, bool before)
         float maxY = 0.0f;
         // The corners of the world outline (GetWorldPolygon without its
         // heap-held point list: drawing allocates nothing).
-        const Opal::Transform world = GetWorldTransform();
+        const Opal::Transform& world = GetWorldTransform();
         const Opal::Vector2 corners[4] = {world.TransformPoint(0.0f, 0.0f), world.TransformPoint(width, 0.0f),
                                           world.TransformPoint(width, height), world.TransformPoint(0.0f, height)};
         for (const Opal::Vector2& p : corners) {
