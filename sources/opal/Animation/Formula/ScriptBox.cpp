@@ -241,6 +241,11 @@ void ScriptBox::BindVariable(const std::string& name, float* address)
     variables[name] = Variable{address ? *address : 0.0f, address};
 }
 
+bool ScriptBox::RemoveVariable(const std::string& name)
+{
+    return variables.erase(name) != 0;
+}
+
 float ScriptBox::Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver, void* resolverContext,
                           Opal::FormulaFunctionResolver functionResolver, void* functionContext)
 {

@@ -31,6 +31,8 @@ public:
     // The entry becomes {*address, address}; the caller keeps the address valid
     // while this script box evaluates.
     void BindVariable(const std::string& name, float* address);
+    // False when there was no such variable.
+    bool RemoveVariable(const std::string& name);
 
     // Evaluates a formula text, compiled once and then found in the cache.
     float Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver = nullptr,

@@ -1,0 +1,46 @@
+// An arbitrary XML document read as a layout through the creator registry
+// (every registered class), placed under a game-sized root, initialised and
+// laid out, updated, drawn into the recording drawing context, searched by
+// point and written back.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
+#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
+#include "sources/opal/document/DOM.h"
+#include "tests/support/opal/RecordingGraphics.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = (OpalAnimation::RegisterAnimationDisplayObjects(), true);
+    static testsupport::RecordingGraphics graphics;
+    (void)registered;
+
+    std::unique_ptr<OpalAnimation::DisplayObject> object =
+        OpalAnimation::ReadDisplayObjectBytes(data, size, Opal::DOMDOC_XML, nullptr);
+    if (!object)
+        return 0;
+    OpalAnimation::DisplayObject root;
+    root.SetWidth(1024.0f);
+    root.SetHeight(768.0f);
+    OpalAnimation::DisplayObject* tree = object.release();
+    root.AddChild(tree, true);
+    root.InitAll();
+    root.Update(0.016f);
+    root.Update(0.016f);
+    graphics.device.clearRecord();
+    root.Render(graphics.get());
+    (void)root.FindDeepestChildAt(100, 100, true, true);
+    (void)tree->GlobalToLocal(Opal::PointF(10.0f, 20.0f));
+    (void)tree->GetWorldClipRect();
+    tree->AddUpdateFlags(OpalAnimation::kUpdateFlag3D);
+    (void)tree->GlobalToLocal(Opal::PointF(10.0f, 20.0f));
+
+    std::unique_ptr<Opal::DOMWriter> writer(Opal::CreateDOMWriter(Opal::DOMDOC_XML));
+    tree->WriteDOM(writer.get(), "name");
+    writer->Flush();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// The child list of a display object (its second base): children kept in
+// drawing order (ascending z_order, equal values in the order added), the
+// parent link, hooks that tell the objects concerned when the tree changes,
+// and searches by path, name, tag, type and point.
+//
+// Changes requested while the children are being walked are queued and
+// applied in request order by FlushPending. Walks nest: the container counts
+// how deep it is being walked, so a walk inside a walk (an update that
+// re-sorts by z-order, a search from a hook) leaves the outer walk's changes
+// queued until the outermost walk ends.
+//
+// Names compare without regard to ASCII case in every search except
+// RemoveChildByName, which compares exactly. The update thread only.
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/system/KString.h"
+
+namespace OpalAnimation {
+
+class DisplayObject;
+
+struct ChildEntry {
+    DisplayObject* child = nullptr;  // null only while all children are being removed
+    bool owned = false;              // deleted with the container and by RemoveAllChildren(true)
+};
+
+enum ContainerOpKind : int {
+    kOpAdd = 0,
+    kOpInsert = 1,
+    kOpRemove = 2,
+    kOpRemoveAll = 3,
+    kOpMoveUp = 4,    // to the top, or above `other`
+    kOpMoveDown = 5,  // to the bottom, or below `other`
+    kOpReplace = 6,   // `other` replaced by `child`
+    kOpDelete = 7,
+};
+
+struct ContainerOp {
+    int kind = kOpAdd;
+    DisplayObject* child = nullptr;
+    DisplayObject* other = nullptr;
+    // Owned flag of an addition, deletion flag of a removal of all children.
+    bool flag = true;
+    int index = 0;
+};
+
+// Case-insensitive (ASCII) order of tag and type-name sets.
+struct NoCaseAsciiLess {
+    bool operator()(const KString& a, const KString& b) const
+    {
+        return KString::compareNoCaseAscii(a.c_str(), b.c_str()) < 0;
+    }
+};
+using TagSet = std::set<KString, NoCaseAsciiLess>;
+
+// GetChildrenByTags modes.
+enum TagMatchMode : int { kTagsAny = 0, kTagsAll = 1, kTagsExactlyOne = 2, kTagsNone = 3, kTagsNotAll = 4 };
+
+class DisplayObjectContainer {
+public:
+    using ObjectList = std::vector<DisplayObject*>;
+
+    DisplayObjectContainer() = default;
+    // Copies nothing: a copy starts without children, parent or queue.
+    DisplayObjectContainer(const DisplayObjectContainer&) {}
+    DisplayObjectContainer& operator=(const DisplayObjectContainer&) = delete;
+    // Frees the list and the queue without deleting children (the display
+    // object's destructor has removed them).
+    virtual ~DisplayObjectContainer() = default;
+
+    // Hooks; empty here.
+    virtual void OnChildrenChanged() {}
+    virtual void OnAddedToParent() {}
+    virtual void OnRemovedFromParent() {}
+    virtual void OnAncestorRemoved() {}
+    // Called on every ancestor of the owner of a container whose list
+    // changed, nearest first.
+    virtual void OnDescendantsChanged() {}
+
+    // A path "a/b/c" (or ':' or '\' separated): the first piece at any depth
+    // in pre-order, then the rest below it. Only descendants are found.
+    virtual DisplayObject* FindChild(const std::string& path);
+    virtual DisplayObject* FindParentOf(DisplayObject* object);
+    virtual DisplayObject* FindChildOfType(const KString& type);
+    virtual DisplayObject* FindChildByTag(const KString& tag);
+    virtual DisplayObject* FindParentOfType(const KString& type);
+    virtual DisplayObject* FindParentByName(const KString& name);
+    virtual void GetChildrenByName(const KString& name, ObjectList& out);
+    // Through this slot the search always covers the whole subtree.
+    virtual void GetChildrenByTag(const KString& tag, ObjectList& out, bool recursive);
+    virtual void GetChildrenByTags(const TagSet& tags, ObjectList& out, int mode, bool recursive);
+    virtual void GetChildrenOfType(const KString& type, ObjectList& out, bool recursive);
+
+    // The tag search with its recursion flag honoured.
+    void CollectChildrenByTag(const KString& tag, ObjectList& out, bool recursive);
+
+    // The child's parent is set at once, even when the addition is queued.
+    // An object added twice has two entries: callers remove first.
+    void AddChild(DisplayObject* child, bool owned);
+    // A negative index counts from the end; an index past the end appends.
+    void InsertChildAt(DisplayObject* child, int index, bool owned);
+    // Searches the whole subtree; the child is never deleted here.
+    DisplayObject* RemoveChild(DisplayObject* child);
+    DisplayObject* RemoveChildByName(const KString& name);
+    void RemoveAllChildren(bool deleteOwned);
+    // Always queued: removed and deleted at the next FlushPending. The safe
+    // way for an object to delete itself from inside a walk.
+    void RemoveAndDeleteLater(DisplayObject* child);
+    bool ReplaceChild(DisplayObject* oldChild, DisplayObject* newChild);
+    void MoveChildToTop(DisplayObject* child);
+    void MoveChildToBottom(DisplayObject* child);
+    void MoveChildAbove(DisplayObject* child, DisplayObject* other);
+    void MoveChildBelow(DisplayObject* child, DisplayObject* other);
+    void SortByZOrder();
+    void FlushPending();
+
+    bool HasChild(const DisplayObject* object) const;
+    DisplayObject* FindChildAt(int x, int y, bool mouseOnly, bool visibleOnly);
+    DisplayObject* FindDeepestChildAt(int x, int y, bool mouseOnly, bool visibleOnly);
+    void NotifyAncestors();
+    void NotifyRemovedSubtree();
+
+    DisplayObject* GetParent() const { return parent; }
+    const std::vector<ChildEntry>& GetChildren() const { return children; }
+    std::size_t GetChildCount() const { return children.size(); }
+    DisplayObject* GetChildAt(std::size_t index) const
+    {
+        return index < children.size() ? children[index].child : nullptr;
+    }
+    bool IsIterating() const { return iterating > 0; }
+    const std::deque<ContainerOp>& GetPending() const { return pending; }
+
+    // Marks the container as being walked for its lifetime.
+    class IterationScope {
+    public:
+        explicit IterationScope(DisplayObjectContainer& c) : m_c(c) { ++m_c.iterating; }
+        ~IterationScope() { --m_c.iterating; }
+        IterationScope(const IterationScope&) = delete;
+        IterationScope& operator=(const IterationScope&) = delete;
+
+    private:
+        DisplayObjectContainer& m_c;
+    };
+
+protected:
+    DisplayObject* Owner();
+    const DisplayObject* Owner() const;
+    // Removes every child at once and deletes the owned ones and those
+    // queued for deletion; for the destructor.
+    void DestroyChildren();
+    // Forgets queued changes that name the object (it is being deleted).
+    void DropPendingFor(const DisplayObject* object);
+
+    std::vector<ChildEntry> children;
+    DisplayObject* parent = nullptr;
+    // How many walks of the children are running; changes are queued while
+    // it is above 0.
+    int iterating = 0;
+    bool flushing = false;
+    std::deque<ContainerOp> pending;
+
+private:
+    void Queue(int kind, DisplayObject* child, DisplayObject* other, bool flag, int index);
+    void ApplyOp(const ContainerOp& op);
+    void DetachRemoved(DisplayObject* child);
+    int IndexOf(const DisplayObject* child) const;
+    void MoveChildBeside(DisplayObject* child, DisplayObject* other, bool above);
+    DisplayObject* FindNamed(const KString& name);
+    DisplayObject* FindPath(const std::vector<std::string>& pieces, std::size_t first);
+};
+
+}  // namespace OpalAnimation

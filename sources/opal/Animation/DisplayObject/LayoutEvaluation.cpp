@@ -1,0 +1,403 @@
+#include "sources/opal/Animation/DisplayObject/LayoutEvaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/system/StringUtils.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/AppRandom.h"
+#include "sources/opal/shell/LayoutServices.h"
+
+namespace OpalAnimation {
+
+namespace {
+
+float Half(float v)
+{
+    return std::floor(v * 0.5f);
+}
+
+// The names as strings made once: the script box takes std::string keys.
+struct LayoutNames {
+    const std::string AbsRotcX{"abs_rotc_x"};
+    const std::string AbsRotcY{"abs_rotc_y"};
+    const std::string Alpha{"alpha"};
+    const std::string AnimationValue{"animation_value"};
+    const std::string Center{"center"};
+    const std::string East{"east"};
+    const std::string Height{"height"};
+    const std::string Middle{"middle"};
+    const std::string North{"north"};
+    const std::string ParentAlpha{"parent.alpha"};
+    const std::string ParentAnimationValue{"parent.animation_value"};
+    const std::string ParentHeight{"parent.height"};
+    const std::string ParentScaleX{"parent.scale_x"};
+    const std::string ParentScaleY{"parent.scale_y"};
+    const std::string ParentWidth{"parent.width"};
+    const std::string ParentX{"parent.x"};
+    const std::string ParentY{"parent.y"};
+    const std::string Rotation{"rotation"};
+    const std::string RotcX{"rotc_x"};
+    const std::string RotcY{"rotc_y"};
+    const std::string ScaleX{"scale_x"};
+    const std::string ScaleY{"scale_y"};
+    const std::string ScreenHeight{"screen_height"};
+    const std::string ScreenWidth{"screen_width"};
+    const std::string South{"south"};
+    const std::string Visible{"visible"};
+    const std::string West{"west"};
+    const std::string Width{"width"};
+    const std::string X{"x"};
+    const std::string XRot{"x_rot"};
+    const std::string XRotcX{"x_rotc_x"};
+    const std::string XRotcY{"x_rotc_y"};
+    const std::string Y{"y"};
+    const std::string YRot{"y_rot"};
+    const std::string YRotcX{"y_rotc_x"};
+    const std::string YRotcY{"y_rotc_y"};
+};
+
+const LayoutNames& Names()
+{
+    static const LayoutNames names;
+    return names;
+}
+
+// Scratch list of one layout's statements (kept for its capacity).
+std::vector<std::string>& LayoutStatements()
+{
+    thread_local std::vector<std::string> statements;
+    return statements;
+}
+
+bool NameIsAscii(const char* name, const char* expected)
+{
+    return KString::compareNoCaseAscii(name, expected) == 0;
+}
+
+// The object's own value, else its integer property.
+bool ObjectValue(DisplayObject* o, const KString& name, float* out)
+{
+    if (o->HasValue(name)) {
+        *out = o->GetValue(name);
+        return true;
+    }
+    if (o->HasProperties() && o->GetProperties()->Integers().count(name) != 0) {
+        *out = static_cast<float>(o->GetProperties()->GetInteger(name));
+        return true;
+    }
+    return false;
+}
+
+bool AppPropertyValue(const KString& name, float* out)
+{
+    const Opal::Properties* p = Opal::GetAppProperties();
+    if (p == nullptr)
+        return false;
+    if (p->Floats().count(name) != 0) {
+        *out = p->GetFloat(name);
+        return true;
+    }
+    if (p->Integers().count(name) != 0) {
+        *out = static_cast<float>(p->GetInteger(name));
+        return true;
+    }
+    return false;
+}
+
+// One of the named geometry values of a descendant T ("panel.width").
+bool DescendantValue(DisplayObject* t, const KString& field, float* out)
+{
+    if (field == "x" || field == "y") {
+        const Opal::PointF p = t->GetPosition(true);
+        *out = field == "x" ? p.x : p.y;
+    } else if (field == "x_relative") {
+        *out = t->GetX();
+    } else if (field == "y_relative") {
+        *out = t->GetY();
+    } else if (field == "width") {
+        *out = t->GetWidth();
+    } else if (field == "height") {
+        *out = t->GetHeight();
+    } else if (field == "scale_x") {
+        *out = t->GetScaleX();
+    } else if (field == "scale_y") {
+        *out = t->GetScaleY();
+    } else if (field == "width_half") {
+        *out = Half(t->GetWidth());
+    } else if (field == "height_half") {
+        *out = Half(t->GetHeight());
+    } else if (field == "x_right") {
+        *out = t->GetPosition(true).x + t->GetWidth();
+    } else if (field == "y_bottom") {
+        *out = t->GetPosition(true).y + t->GetHeight();
+    } else if (field == "alpha") {
+        *out = t->GetAlpha();
+    } else if (field == "animation_value") {
+        *out = t->GetAnimationValue(0);
+    } else {
+        return ObjectValue(t, field, out);
+    }
+    return true;
+}
+
+bool ResolveOnObject(DisplayObject* o, const char* name, float* out)
+{
+    const KString n(name);
+    if (n == "width_half") {
+        *out = Half(o->GetWidth());
+        return true;
+    }
+    if (n == "height_half") {
+        *out = Half(o->GetHeight());
+        return true;
+    }
+    if (n == "x_right") {
+        *out = o->GetPosition(true).x + o->GetWidth();
+        return true;
+    }
+    if (n == "y_bottom") {
+        *out = o->GetPosition(true).y + o->GetHeight();
+        return true;
+    }
+    if (DisplayObject* p = o->GetParent()) {
+        if (n == "h_centered") {
+            *out = std::floor((p->GetWidth() - o->GetWidth()) * 0.5f);
+            return true;
+        }
+        if (n == "v_centered") {
+            *out = std::floor((p->GetHeight() - o->GetHeight()) * 0.5f);
+            return true;
+        }
+        if (n == "right_aligned") {
+            *out = p->GetWidth() - o->GetWidth();
+            return true;
+        }
+        if (n == "bottom_aligned") {
+            *out = p->GetHeight() - o->GetHeight();
+            return true;
+        }
+    }
+    std::vector<std::string> parts;
+    Opal::SplitString(n, parts, ".");
+    if (parts.empty())
+        return false;
+    if (parts.size() == 1) {
+        if (ObjectValue(o, n, out) || AppPropertyValue(n, out))
+            return true;
+        for (DisplayObject* a = o->GetParent(); a != nullptr; a = a->GetParent())
+            if (ObjectValue(a, n, out))
+                return true;
+        return false;
+    }
+    DisplayObject* target = o->FindChild(parts[0]);
+    if (target == nullptr) {
+        DisplayObject* p = o->GetParent();
+        return p != nullptr && ResolveOnObject(p, name, out);
+    }
+    return DescendantValue(target, parts[1], out);
+}
+
+}  // namespace
+
+bool SetupLayoutVariables(ScriptBox* box, DisplayObject* o)
+{
+    if (box == nullptr || o == nullptr)
+        return false;
+    const LayoutNames& n = Names();
+    box->SetVariable(n.X, o->GetX());
+    box->SetVariable(n.Y, o->GetY());
+    box->SetVariable(n.Width, o->GetWidth());
+    box->SetVariable(n.Height, o->GetHeight());
+    box->SetVariable(n.ScaleX, o->GetScaleX());
+    box->SetVariable(n.ScaleY, o->GetScaleY());
+    box->SetVariable(n.Alpha, o->GetAlpha());
+    box->SetVariable(n.AnimationValue, o->GetAnimationValue(0));
+    box->SetVariable(n.ScreenWidth, Opal::GetScreenAreaWidth());
+    box->SetVariable(n.ScreenHeight, Opal::GetScreenAreaHeight());
+    DisplayObject* p = o->GetParent();
+    if (p == nullptr)
+        return true;
+    const float pw = p->GetWidth();
+    const float ph = p->GetHeight();
+    box->SetVariable(n.ParentX, p->GetX());
+    box->SetVariable(n.ParentY, p->GetY());
+    box->SetVariable(n.ParentWidth, pw);
+    box->SetVariable(n.ParentHeight, ph);
+    box->SetVariable(n.ParentScaleX, p->GetScaleX());
+    box->SetVariable(n.ParentScaleY, p->GetScaleY());
+    box->SetVariable(n.Center, std::floor(pw * 0.5f));
+    box->SetVariable(n.Middle, std::floor(ph * 0.5f));
+    box->SetVariable(n.North, std::floor(ph * -0.5f));
+    box->SetVariable(n.East, std::floor(pw * 0.5f));
+    box->SetVariable(n.South, std::floor(ph * 0.5f));
+    box->SetVariable(n.West, std::floor(pw * -0.5f));
+    box->SetVariable(n.ParentAlpha, p->GetAlpha());
+    box->SetVariable(n.ParentAnimationValue, p->GetAnimationValue(0));
+    return true;
+}
+
+float EvaluateObjectFormula(ScriptBox& box, const std::string& text, DisplayObject* object)
+{
+    if (text.empty())
+        return 0.0f;
+    return box.Evaluate(text, Opal::ResolveDisplayObjectVariable, object);
+}
+
+namespace {
+
+// Every layout evaluation on a thread reuses one script box: making a box
+// (its function table and some forty named variables) costs many times what
+// the statements cost. Each use sets every standard name again and removes
+// the names the layout assigned besides them, so each evaluation starts from
+// the same variables as a fresh box would. A use inside a use (a class's own
+// EvaluateLayout evaluating another object) gets a fresh box.
+class LayoutBox {
+public:
+    LayoutBox()
+    {
+        if (Shared().inUse) {
+            m_own.emplace();
+            m_box = &*m_own;
+        } else {
+            Shared().inUse = true;
+            m_box = &Shared().box;
+        }
+    }
+    ~LayoutBox()
+    {
+        if (m_own)
+            return;
+        // Names beyond the standard ones were assigned by the layout.
+        if (Shared().standardCount != 0 && m_box->GetVariables().size() > Shared().standardCount) {
+            std::vector<std::string> extra;
+            for (const auto& entry : m_box->GetVariables())
+                if (!IsStandard(entry.first))
+                    extra.push_back(entry.first);
+            for (const std::string& n : extra)
+                m_box->RemoveVariable(n);
+        }
+        Shared().inUse = false;
+    }
+    LayoutBox(const LayoutBox&) = delete;
+    LayoutBox& operator=(const LayoutBox&) = delete;
+
+    ScriptBox& Get() { return *m_box; }
+    // Called once every standard name is set, before the statements run.
+    void MarkStandard()
+    {
+        if (m_own || Shared().standardCount != 0)
+            return;
+        for (const auto& entry : m_box->GetVariables())
+            Shared().standard.push_back(entry.first);
+        Shared().standardCount = Shared().standard.size();
+    }
+
+private:
+    struct State {
+        ScriptBox box;
+        bool inUse = false;
+        std::vector<std::string> standard;  // sorted, as the box keeps them
+        std::size_t standardCount = 0;
+    };
+    static State& Shared()
+    {
+        thread_local State state;
+        return state;
+    }
+    static bool IsStandard(const std::string& n)
+    {
+        const std::vector<std::string>& names = Shared().standard;
+        return std::binary_search(names.begin(), names.end(), n);
+    }
+
+    std::optional<ScriptBox> m_own;
+    ScriptBox* m_box = nullptr;
+};
+
+}  // namespace
+
+void DisplayObject::EvaluateLayout(bool recursive)
+{
+    if (parent == nullptr)
+        return;
+    if (!layout.empty()) {
+        LayoutBox layoutBox;
+        ScriptBox& box = layoutBox.Get();
+        const LayoutNames& n = Names();
+        SetupLayoutVariables(&box, this);
+        Opal::PointF absoluteCentre = GetRotationCenter(false);
+        float visibleValue = IsVisibleInTree() ? 1.0f : 0.0f;
+        box.BindVariable(n.X, &x);
+        box.BindVariable(n.Y, &y);
+        box.BindVariable(n.Width, &width);
+        box.BindVariable(n.Height, &height);
+        box.BindVariable(n.RotcX, &rotation_center.x);
+        box.BindVariable(n.RotcY, &rotation_center.y);
+        // Readable only: assigning them does not move the centre.
+        box.BindVariable(n.AbsRotcX, &absoluteCentre.x);
+        box.BindVariable(n.AbsRotcY, &absoluteCentre.y);
+        box.BindVariable(n.Rotation, &rotation);
+        box.BindVariable(n.ScaleX, &scale_x);
+        box.BindVariable(n.ScaleY, &scale_y);
+        box.BindVariable(n.XRotcX, &x_rotation_center.x);
+        box.BindVariable(n.XRotcY, &x_rotation_center.y);
+        box.BindVariable(n.XRot, &x_rotation);
+        box.BindVariable(n.YRotcX, &y_rotation_center.x);
+        box.BindVariable(n.YRotcY, &y_rotation_center.y);
+        box.BindVariable(n.YRot, &y_rotation);
+        box.BindVariable(n.Alpha, &alpha);
+        box.BindVariable(n.Visible, &visibleValue);
+        layoutBox.MarkStandard();
+        if (layout.find('=') == KString::npos) {
+            Opal::LogPrintf("OPAL::EvaluateLayout error {%s} at {%s}", layout.c_str(), name.c_str());
+        } else {
+            std::vector<std::string>& statements = LayoutStatements();
+            statements.clear();
+            Opal::SplitString(layout, statements, ",;");
+            for (const std::string& s : statements)
+                box.Evaluate(s, Opal::ResolveDisplayObjectVariable, this);
+            if (layout.find("visible") != KString::npos)
+                SetVisible(std::fabs(visibleValue) >= 0.01f);
+        }
+        SetDirty();
+    }
+    if (!recursive)
+        return;
+    {
+        IterationScope walk(*this);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (DisplayObject* c = children[i].child)
+                c->EvaluateLayout(true);
+    }
+    FlushPending();
+}
+
+}  // namespace OpalAnimation
+
+namespace Opal {
+
+bool ResolveDisplayObjectVariable(void* object, const char* name, float* value)
+{
+    if (value == nullptr || name == nullptr)
+        return false;
+    if (OpalAnimation::NameIsAscii(name, "RAND")) {
+        *value = OpalRandFloat(1.0f);
+        return true;
+    }
+    if (OpalAnimation::NameIsAscii(name, "RAND_SIGN")) {
+        *value = OpalRandFloat(1.0f) > 0.5f ? 1.0f : -1.0f;
+        return true;
+    }
+    if (object == nullptr)
+        return false;
+    return OpalAnimation::ResolveOnObject(static_cast<OpalAnimation::DisplayObject*>(object), name, value);
+}
+
+}  // namespace Opal

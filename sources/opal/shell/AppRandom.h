@@ -1,0 +1,21 @@
+#pragma once
+
+// The application's own random generator (MT19937 seeded 4357 at start-up),
+// apart from the program-wide generator of engine/math/Random.h so that
+// layouts, stamps and effects do not disturb the game's seeded sequences.
+// It belongs to the application object (`Opal::OpalAppBase` reseeds it);
+// no lock: the update thread only.
+
+#include <cstdint>
+
+namespace Opal {
+
+class MersenneTwister;
+
+MersenneTwister& AppRandom();
+// The next 31-bit value.
+int OpalRand();
+// Uniform in [0, range].
+float OpalRandFloat(float range);
+
+}  // namespace Opal

@@ -1,0 +1,73 @@
+#pragma once
+
+// An object that receives the application's events. Constructing one
+// registers it with the application's listener registry under its event
+// mask; destroying it unregisters it. The registry belongs to the shell's
+// application object (`Opal::OpalAppBase`), which implements
+// EventListenerRegistry and installs it with SetEventListenerRegistry; with
+// none installed listeners simply receive nothing. Tests install
+// tests/support/opal/TestEventRegistry.h. Main thread only.
+
+#include <cstdint>
+
+namespace Opal {
+
+class Graphics;
+class EventListenerRegistry;
+
+class EventListener {
+public:
+    // Mask bits.
+    static constexpr uint32_t kAllEvents = 0xFFFFFFFFu;
+    // Draw and DrawOverlay once per frame.
+    static constexpr uint32_t kDrawEvents = 0x10u;
+    // DisplayModeChanged after a windowed / full-screen switch.
+    static constexpr uint32_t kDisplayModeEvents = 0x20u;
+
+    // Registers with an empty mask.
+    EventListener();
+    explicit EventListener(uint32_t mask);
+    EventListener(const EventListener&) = delete;
+    EventListener& operator=(const EventListener&) = delete;
+    virtual ~EventListener();
+
+    // Queue setting or clearing mask bits; the registry applies them between
+    // event deliveries.
+    void AddEventFlags(uint32_t mask);
+    void RemoveEventFlags(uint32_t mask);
+    // True registers the listener again with an empty mask.
+    void EnableEvents(bool enable);
+
+    // Pointer positions are game coordinates. Button codes: 1 left, -1 right,
+    // 3 middle, 2 left double click, -2 right double click.
+    virtual void MouseUp(int x, int y, int button);
+    virtual void MouseDown(int x, int y, int button);
+    virtual void MouseMove(int x, int y);
+    virtual void MouseWheel(int steps);
+    virtual void KeyChar(uint32_t codepoint);
+    virtual void KeyDown(int keyCode);
+    virtual void KeyUp(int keyCode);
+    virtual void DisplayModeChanged();
+    // Once per fixed 10 ms logic step.
+    virtual void Update();
+    // Once per frame.
+    virtual void UpdateF(float seconds);
+    virtual void Draw(Graphics* graphics);
+    // After the frame's Draw broadcast.
+    virtual void DrawOverlay(Graphics* graphics);
+};
+
+class EventListenerRegistry {
+public:
+    virtual ~EventListenerRegistry() = default;
+    virtual void Register(EventListener* listener, uint32_t mask) = 0;
+    virtual void Unregister(EventListener* listener) = 0;
+    // Queued mask changes.
+    virtual void AddFlags(EventListener* listener, uint32_t mask) = 0;
+    virtual void RemoveFlags(EventListener* listener, uint32_t mask) = 0;
+};
+
+EventListenerRegistry* GetEventListenerRegistry();
+void SetEventListenerRegistry(EventListenerRegistry* registry);
+
+}  // namespace Opal
