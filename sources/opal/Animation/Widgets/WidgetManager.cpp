@@ -94,7 +94,7 @@ void WidgetManager::OnEventMouseDown(int x, int y, int code)
     down_y = y;
     const int bit = ButtonBit(code);
     buttons_down |= bit;
-    TrackHover(x, y);
+    FollowPointer(x, y);
     int hitX = 0;
     int hitY = 0;
     Widget* hit = HitSearch(x, y, &hitX, &hitY);
@@ -135,12 +135,23 @@ void WidgetManager::OnEventMouseUp(int x, int y, int code)
     } else {
         pressed_buttons &= ~bit;
     }
-    TrackHover(x, y);
+    FollowPointer(x, y);
+}
+
+void WidgetManager::FollowPointer(int x, int y)
+{
+    // While a press is held the move is a drag, so that no other widget is
+    // hovered under capture.
+    if (pressed_buttons != 0)
+        TrackDrag(x, y);
+    else
+        TrackHover(x, y);
 }
 
 void WidgetManager::DoMouseUps(Widget* widget, int bits)
 {
-    widget->pressed = false;
+    // A widget that still holds other buttons stays pressed.
+    widget->pressed = widget == pressed_widget && pressed_buttons != 0;
     int localX = 0;
     int localY = 0;
     LocalPoint(widget, last_mouse_x, last_mouse_y, &localX, &localY);

@@ -166,6 +166,8 @@ private:
 
     // A hit search from the manager; a disabled result counts as none.
     Widget* HitSearch(int x, int y, int* localX, int* localY);
+    // The pointer is at a point as a button goes down or up.
+    void FollowPointer(int x, int y);
     void LocalPoint(Widget* widget, int x, int y, int* localX, int* localY);
     void Hover(Widget* widget);
     void Unhover();
