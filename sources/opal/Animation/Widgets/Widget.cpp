@@ -1,5 +1,7 @@
 #include "sources/opal/Animation/Widgets/Widget.h"
 
+#include <algorithm>
+
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
 
 namespace Opal {
@@ -160,13 +162,34 @@ void Widget::OnRemovedFromParent()
 
 void Widget::ClearChildWidgets()
 {
-    child_widgets.clear();
+    std::vector<Widget*> previous;
+    previous.swap(child_widgets);
     child_widgets_changed = true;
     child_widget_cursor = child_widgets.size();
     CollectChildWidgets(this);
     // The cursor stays at the end of the new list: a walk under way ends.
     child_widget_cursor = child_widgets.size();
+    DetachDropped(previous);
     RehupManager();
+}
+
+void Widget::DetachDropped(const std::vector<Widget*>& previous)
+{
+    // A widget whose plain ancestor left this widget's subtree is still in
+    // its own container, so nothing else tells it that it left the tree; it
+    // would keep its manager and the manager its focus.
+    for (Widget* widget : previous) {
+        if (widget->parent_widget != this ||
+            std::find(child_widgets.begin(), child_widgets.end(), widget) != child_widgets.end())
+            continue;
+        widget->parent_widget = nullptr;
+        WidgetManager* manager = widget->widget_manager;
+        if (manager == nullptr || widget == manager)
+            continue;
+        manager->DisableWidget(widget);
+        widget->RemovedFromManager(manager);
+        widget->widget_manager = nullptr;
+    }
 }
 
 void Widget::CollectChildWidgets(OpalAnimation::DisplayObject* object)

@@ -158,6 +158,8 @@ private:
     static bool PassesClipping(OpalAnimation::DisplayObject* object, int x, int y);
     bool PointIsOnMe();
     void RehupManager();
+    // Detaches the widgets of the old list that left this widget's subtree.
+    void DetachDropped(const std::vector<Widget*>& previous);
 
     std::vector<Widget*> child_widgets;
     WidgetManager* widget_manager = nullptr;

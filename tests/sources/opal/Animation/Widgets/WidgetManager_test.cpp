@@ -420,4 +420,22 @@ TEST_F(WidgetManagerTest, RemovingAHoveredPressedFocusedWidgetDropsEveryReferenc
     EXPECT_TRUE(panel->GetMouseVisible());
 }
 
+TEST_F(WidgetManagerTest, FocusIsDroppedWhenAPlainObjectTakesItsWidgetOutOfTheTree)
+{
+    RecordingWidget* panel = Add("panel", 0, 0, 300, 300);
+    auto* plain = new OpalAnimation::DisplayObject();
+    panel->AddChild(plain, true);
+    RecordingWidget* field = Add("field", 10, 10, 100, 50, plain);
+    field->logMoves = false;
+    manager->SetFocus(field);
+    Events().MouseMove(20, 20);
+    Take();
+    panel->RemoveChild(plain);
+    EXPECT_EQ(Take(), (CallLog{"field:MouseLeave()", "field:LostFocus()", "panel:MouseEnter()", "panel:MouseMove(20,20)"}));
+    EXPECT_EQ(manager->GetFocus(), nullptr);
+    delete plain;
+    Events().KeyDown(4);  // must not reach the deleted widget
+    EXPECT_TRUE(Take().empty());
+}
+
 }  // namespace
