@@ -17,8 +17,7 @@ using CallLog = std::vector<std::string>;
 
 class RecordingWidget : public Opal::Widget {
 public:
-    RecordingWidget(CallLog* callLog, const std::string& widgetName, float x, float y, float w, float h)
-        : log(callLog)
+    RecordingWidget(CallLog* callLog, const std::string& widgetName, float x, float y, float w, float h) : log(callLog)
     {
         name = widgetName;
         SetX(x);

@@ -33,8 +33,7 @@ Widget::Widget(const Widget& other)
       flags_add(other.flags_add),
       flags_remove(other.flags_remove),
       last_tick(other.last_tick)
-{
-}
+{}
 
 Widget::~Widget()
 {

@@ -65,9 +65,9 @@ TEST_F(WidgetManagerTest, PressDragOffAndReleaseLeavesThenReleasesWithoutHover)
     EXPECT_TRUE(a->pressed);
     Events().MouseMove(200, 200);
     Events().MouseUp(200, 200, 1);
-    EXPECT_EQ(Take(), (CallLog{"a:MouseEnter()", "a:MouseMove(10,10)", "a:MouseDown(10,10)", "a:MouseDown(10,10,1,1)",
-                               "a:MouseDrag(190,190)", "a:MouseLeave()", "a:MouseUp(190,190)",
-                               "a:MouseUp(190,190,1)"}));
+    EXPECT_EQ(Take(),
+              (CallLog{"a:MouseEnter()", "a:MouseMove(10,10)", "a:MouseDown(10,10)", "a:MouseDown(10,10,1,1)",
+                       "a:MouseDrag(190,190)", "a:MouseLeave()", "a:MouseUp(190,190)", "a:MouseUp(190,190,1)"}));
     EXPECT_FALSE(a->pressed);
     EXPECT_FALSE(a->mouse_over);
     EXPECT_EQ(manager->GetPressedWidget(), nullptr);
@@ -431,7 +431,8 @@ TEST_F(WidgetManagerTest, FocusIsDroppedWhenAPlainObjectTakesItsWidgetOutOfTheTr
     Events().MouseMove(20, 20);
     Take();
     panel->RemoveChild(plain);
-    EXPECT_EQ(Take(), (CallLog{"field:MouseLeave()", "field:LostFocus()", "panel:MouseEnter()", "panel:MouseMove(20,20)"}));
+    EXPECT_EQ(Take(),
+              (CallLog{"field:MouseLeave()", "field:LostFocus()", "panel:MouseEnter()", "panel:MouseMove(20,20)"}));
     EXPECT_EQ(manager->GetFocus(), nullptr);
     delete plain;
     Events().KeyDown(4);  // must not reach the deleted widget

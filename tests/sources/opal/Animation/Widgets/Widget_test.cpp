@@ -11,9 +11,9 @@
 #include "tests/sources/opal/Animation/DisplayObject/LayoutDocs.h"
 #include "tests/support/opal/RecordingWidget.h"
 
-using OpalAnimation::DisplayObject;
 using Opal::Widget;
 using Opal::WidgetManager;
+using OpalAnimation::DisplayObject;
 using testsupport::CallLog;
 using testsupport::RecordingWidget;
 
@@ -185,8 +185,11 @@ TEST_F(WidgetTest, ReadsDisabledFromItsElement)
         const char* attribute;
         bool disabled;
     };
-    const Case cases[] = {{"disabled=\"true\"", true}, {"DISABLED=\"1\"", true}, {"disabled=\"false\"", false},
-                          {"disabled=\"maybe\"", false}, {"", false}};
+    const Case cases[] = {{"disabled=\"true\"", true},
+                          {"DISABLED=\"1\"", true},
+                          {"disabled=\"false\"", false},
+                          {"disabled=\"maybe\"", false},
+                          {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
         auto doc = displayobject_test::ParseDoc(std::string("<Widget x=\"5\" ") + c.attribute + "/>");
