@@ -1,7 +1,5 @@
 #include "sources/opal/Animation/Widgets/Widget.h"
 
-#include <algorithm>
-
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
 
 namespace Opal {
@@ -96,6 +94,21 @@ void Widget::SetVisible(bool flag)
         widget_manager->RehupMouse();
 }
 
+bool Widget::HitTest(int x, int y)
+{
+    // The corners of the world outline as the display object makes them,
+    // kept in one polygon per thread so that hit searches allocate nothing.
+    thread_local Opal::Polygon outline;
+    const Opal::Transform world = GetWorldTransform();
+    outline.points.clear();
+    outline.points.push_back(world.TransformPoint(0.0f, 0.0f));
+    outline.points.push_back(world.TransformPoint(width, 0.0f));
+    outline.points.push_back(world.TransformPoint(width, height));
+    outline.points.push_back(world.TransformPoint(0.0f, height));
+    outline.points.push_back(outline.points.front());
+    return outline.ContainsPoint(Opal::PointF(static_cast<float>(x), static_cast<float>(y)));
+}
+
 void Widget::SetDisabled(bool flag)
 {
     if (disabled == flag)
@@ -163,6 +176,11 @@ void Widget::ClearChildWidgets()
 {
     std::vector<Widget*> previous;
     previous.swap(child_widgets);
+    // Collecting links the widgets found again back to this one; those left
+    // unlinked afterwards have left the subtree.
+    for (Widget* widget : previous)
+        if (widget->parent_widget == this)
+            widget->parent_widget = nullptr;
     child_widgets_changed = true;
     child_widget_cursor = child_widgets.size();
     CollectChildWidgets(this);
@@ -178,12 +196,8 @@ void Widget::DetachDropped(const std::vector<Widget*>& previous)
     // its own container, so nothing else tells it that it left the tree; it
     // would keep its manager and the manager its focus.
     for (Widget* widget : previous) {
-        if (widget->parent_widget != this ||
-            std::find(child_widgets.begin(), child_widgets.end(), widget) != child_widgets.end())
-            continue;
-        widget->parent_widget = nullptr;
         WidgetManager* manager = widget->widget_manager;
-        if (manager == nullptr || widget == manager)
+        if (widget->parent_widget != nullptr || manager == nullptr || manager != widget_manager || widget == manager)
             continue;
         manager->DisableWidget(widget);
         widget->RemovedFromManager(manager);

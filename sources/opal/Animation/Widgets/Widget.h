@@ -69,6 +69,9 @@ public:
     void SetWidth(float value) override;
     void SetHeight(float value) override;
     void SetVisible(bool flag) override;
+    // The display object's outline test without a fresh polygon per call:
+    // the pointer runs it on many widgets per event.
+    bool HitTest(int x, int y) override;
 
     void OnChildrenChanged() override;
     void OnAddedToParent() override;
