@@ -317,6 +317,17 @@ TEST_F(WidgetManagerTest, TickReachesEachWidgetOncePerPassAndARebuildEndsTheWalk
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(WidgetManagerTest, FrameUpdateRunsOverTheTreeWhileTheManagerKeepsTheTickFlag)
+{
+    RecordingWidget* a = Add("a", 0, 0, 10, 10);
+    Events().UpdateF(0.25f);
+    EXPECT_FLOAT_EQ(a->GetTime(), 0.25f);
+    EXPECT_TRUE(log.empty()) << "a frame update is not a tick";
+    manager->flags_remove = Opal::kWidgetTicks;
+    Events().UpdateF(0.25f);
+    EXPECT_FLOAT_EQ(a->GetTime(), 0.25f);
+}
+
 TEST_F(WidgetManagerTest, WidgetsAddedDuringTickAreQueuedAndJoinAfterThePass)
 {
     RecordingWidget* panel = Add("panel", 0, 0, 400, 400);
