@@ -32,6 +32,7 @@ public:
         if (onTick)
             onTick();
     }
+    void Draw(Opal::Graphics*) override { Record("Draw()"); }
     void KeyChar(uint32_t c) override { Record("KeyChar(" + std::to_string(c) + ")"); }
     void KeyDown(int k) override { Record("KeyDown(" + std::to_string(k) + ")"); }
     void KeyUp(int k) override { Record("KeyUp(" + std::to_string(k) + ")"); }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/RecordingWidget.h"
+#include "tests/support/opal/TestAppServices.h"
 #include "tests/support/opal/TestEventRegistry.h"
 
 using Opal::Widget;
@@ -326,6 +329,27 @@ TEST_F(WidgetManagerTest, FrameUpdateRunsOverTheTreeWhileTheManagerKeepsTheTickF
     manager->flags_remove = Opal::kWidgetTicks;
     Events().UpdateF(0.25f);
     EXPECT_FLOAT_EQ(a->GetTime(), 0.25f);
+}
+
+TEST_F(WidgetManagerTest, DrawRendersTheVisibleChildWidgetsInOrderAndDeletesClosedDialogs)
+{
+    testsupport::TestAppServices app;
+    app.window = false;
+    Opal::SetAppServices(&app);
+    {
+        Opal::Graphics graphics(true);
+        RecordingWidget* back = Add("back", 0, 0, 10, 10);
+        Add("inner", 0, 0, 5, 5, back);
+        Add("hidden", 0, 0, 10, 10)->visible = false;
+        Add("front", 0, 0, 10, 10);
+        auto* dialog = new RecordingWidget(&log, "dialog", 0, 0, 10, 10);
+        manager->AddDialog(dialog);
+        EXPECT_TRUE(manager->RemoveDialog(dialog, false, true));
+        EXPECT_EQ(dialog->GetParent(), nullptr);
+        manager->Events().Draw(&graphics);
+        EXPECT_EQ(Take(), (CallLog{"back:Draw()", "inner:Draw()", "front:Draw()"}));
+    }
+    Opal::SetAppServices(nullptr);
 }
 
 TEST_F(WidgetManagerTest, WidgetsAddedDuringTickAreQueuedAndJoinAfterThePass)
