@@ -1,5 +1,8 @@
 #include "sources/opal/Animation/Widgets/Widget.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
 
 namespace Opal {
@@ -94,19 +97,42 @@ void Widget::SetVisible(bool flag)
         widget_manager->RehupMouse();
 }
 
-bool Widget::HitTest(int x, int y)
+void Widget::RebuildOutline(const Opal::Transform& world)
 {
-    // The corners of the world outline as the display object makes them,
-    // kept in one polygon per thread so that hit searches allocate nothing.
-    thread_local Opal::Polygon outline;
-    const Opal::Transform world = GetWorldTransform();
+    // The corners as the display object's world polygon has them.
     outline.points.clear();
     outline.points.push_back(world.TransformPoint(0.0f, 0.0f));
     outline.points.push_back(world.TransformPoint(width, 0.0f));
     outline.points.push_back(world.TransformPoint(width, height));
     outline.points.push_back(world.TransformPoint(0.0f, height));
     outline.points.push_back(outline.points.front());
-    return outline.ContainsPoint(Opal::PointF(static_cast<float>(x), static_cast<float>(y)));
+    outline_left = outline_right = outline.points.front().x;
+    outline_top = outline_bottom = outline.points.front().y;
+    for (const Opal::PointF& p : outline.points) {
+        outline_left = std::min(outline_left, p.x);
+        outline_right = std::max(outline_right, p.x);
+        outline_top = std::min(outline_top, p.y);
+        outline_bottom = std::max(outline_bottom, p.y);
+    }
+    std::memcpy(outline_matrix, world.GetMatrix().Data(), sizeof(outline_matrix));
+    outline_width = width;
+    outline_height = height;
+    outline_valid = true;
+}
+
+bool Widget::HitTest(int x, int y)
+{
+    const Opal::Transform world = GetWorldTransform();
+    // Bitwise comparison: a difference that is no change (0 and -0) only
+    // costs a rebuild.
+    if (!outline_valid || width != outline_width || height != outline_height ||
+        std::memcmp(outline_matrix, world.GetMatrix().Data(), sizeof(outline_matrix)) != 0)
+        RebuildOutline(world);
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(y);
+    if (px < outline_left || px > outline_right || py < outline_top || py > outline_bottom)
+        return false;
+    return outline.ContainsPoint(Opal::PointF(px, py));
 }
 
 void Widget::SetDisabled(bool flag)

@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include "engine/math/Polygon.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 
 namespace Opal {
@@ -69,8 +70,9 @@ public:
     void SetWidth(float value) override;
     void SetHeight(float value) override;
     void SetVisible(bool flag) override;
-    // The display object's outline test without a fresh polygon per call:
-    // the pointer runs it on many widgets per event.
+    // The display object's outline test. The pointer runs it on many widgets
+    // per event, so the outline and its bounding box are kept until the
+    // world transform or the size changes, and most misses cost a box test.
     bool HitTest(int x, int y) override;
 
     void OnChildrenChanged() override;
@@ -163,6 +165,20 @@ private:
     void RehupManager();
     // Detaches the widgets of the old list that left this widget's subtree.
     void DetachDropped(const std::vector<Widget*>& previous);
+
+    void RebuildOutline(const Opal::Transform& world);
+
+    // The cached outline in screen coordinates, for the world matrix and
+    // size it was made from.
+    Opal::Polygon outline;
+    float outline_matrix[16] = {};
+    float outline_width = 0.0f;
+    float outline_height = 0.0f;
+    bool outline_valid = false;
+    float outline_left = 0.0f;
+    float outline_top = 0.0f;
+    float outline_right = 0.0f;
+    float outline_bottom = 0.0f;
 
     std::vector<Widget*> child_widgets;
     WidgetManager* widget_manager = nullptr;

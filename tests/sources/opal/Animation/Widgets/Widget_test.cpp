@@ -67,6 +67,25 @@ TEST_F(WidgetTest, LaterSiblingAndDeepestChildWinTheHit)
     EXPECT_EQ(At(500, 500), "");
 }
 
+TEST_F(WidgetTest, HitsFollowParentMovesSizeChangesAndRotation)
+{
+    RecordingWidget* panel = Add("panel", 0, 0, 400, 400);
+    panel->SetMouseVisible(false);
+    DisplayObject* plain = AddPlain(0, 0, 0, 0, panel);
+    RecordingWidget* w = Add("w", 100, 100, 50, 10, plain);
+    EXPECT_EQ(At(120, 105), "w@20,5");
+    plain->SetX(200);  // an ancestor moves: the outline moves with it
+    EXPECT_EQ(At(120, 105), "");
+    EXPECT_EQ(At(320, 105), "w@20,5");
+    w->width = 10;  // size set directly, without a setter
+    EXPECT_EQ(At(320, 105), "");
+    w->SetWidth(50);
+    EXPECT_NE(At(305, 105), "");
+    w->SetRotation(1.5707964f);  // a quarter turn about its centre (325, 105)
+    EXPECT_EQ(At(305, 105), "");
+    EXPECT_NE(At(325, 125), "");
+}
+
 TEST_F(WidgetTest, ClippingParentsHideChildrenOutsideUnlessTheyIgnoreClipping)
 {
     RecordingWidget* panel = Add("panel", 0, 0, 100, 100);
