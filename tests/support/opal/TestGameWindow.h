@@ -1,0 +1,142 @@
+#pragma once
+
+// A real game window for end-to-end tests under Xvfb: the SDL2 window layer
+// with the in-memory render back end of tests/support/render, focus events
+// kept under the test's control, and helpers that push SDL input events.
+// Link engine_window, test_support_render and SDL2.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/os/KSystem.h"
+#include "engine/render/KDeferredRenderer.h"
+#include "engine/window/KWindowSDL.h"
+#include "platform/window/KPlatformVideo.h"
+#include "tests/support/render/MockRenderSystem.h"
+
+namespace testsupport {
+
+class TestGameWindow {
+public:
+    TestGameWindow()
+    {
+        started = KPlatform::startVideo();
+        // Other test programs on the same display may take the focus; only
+        // the focus events this window pushes get through.
+        SDL_SetEventFilter(&OnlyPushedFocus, nullptr);
+        KSystem::initTimer();
+        window = std::make_unique<KWindowSDL>(new KDeferredRenderer(new mockrender::MockRenderSystem()));
+    }
+    ~TestGameWindow()
+    {
+        window.reset();
+        SDL_SetEventFilter(nullptr, nullptr);
+        if (started)
+            KPlatform::stopVideo();
+    }
+    TestGameWindow(const TestGameWindow&) = delete;
+    TestGameWindow& operator=(const TestGameWindow&) = delete;
+
+    bool Open() { return started && window->createGameWindow(1024, 768, -1, true, "Veltra widget test"); }
+    uint32_t Id() const { return SDL_GetWindowID(static_cast<SDL_Window*>(window->getHwnd())); }
+
+    void Focus(bool gained)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = Id();
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        e.window.data1 = kPushedMark;
+        SDL_PushEvent(&e);
+    }
+    void Motion(int x, int y, uint32_t state = 0)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = Id();
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = state;
+        SDL_PushEvent(&e);
+    }
+    void Button(int x, int y, uint8_t button, bool down, uint8_t clicks = 1)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = Id();
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    void Wheel(int notches, int x, int y)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = Id();
+        e.wheel.y = notches;
+        e.wheel.preciseY = static_cast<float>(notches);
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        SDL_PushEvent(&e);
+    }
+    void Key(SDL_Scancode scancode, SDL_Keycode sym, bool down)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = Id();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    }
+    void Text(const std::string& utf8)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = Id();
+        SDL_strlcpy(e.text.text, utf8.c_str(), sizeof(e.text.text));
+        SDL_PushEvent(&e);
+    }
+    // Pumps the window until `done` holds or about two seconds pass.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const uint32_t start = SDL_GetTicks();
+        while (!done()) {
+            if (SDL_GetTicks() - start > 2000)
+                return false;
+            window->processMessages();
+            SDL_Delay(1);
+        }
+        return true;
+    }
+
+    bool started = false;
+    std::unique_ptr<KWindowSDL> window;
+
+private:
+    static constexpr int kPushedMark = 0x5EED;
+    static int OnlyPushedFocus(void*, SDL_Event* e)
+    {
+        if (e->type != SDL_WINDOWEVENT)
+            return 1;
+        const bool focus =
+            e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+        return !focus || e->window.data1 == kPushedMark;
+    }
+};
+
+}  // namespace testsupport
