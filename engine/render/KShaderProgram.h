@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KShaderUniformDB.h"
 
 class KShaderProgram : public KObjectListable, public KShaderUniformDB {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KShaderProgram.h"
 #include "platform/d3d9/D3D9Api.h"
 

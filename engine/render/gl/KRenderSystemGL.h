@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KGeometry.h"
 #include "engine/render/KRenderSystem.h"
 

@@ -9,7 +9,7 @@
 #include "engine/files/KResource.h"
 #include "engine/files/KSysFile.h"
 #include "engine/system/KLog.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 namespace Opal {
 

@@ -9,7 +9,7 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/system/StringUtils.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/document/DOM.h"

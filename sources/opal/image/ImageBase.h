@@ -10,7 +10,7 @@
 
 #include "engine/image/KImageBuffer.h"
 #include "engine/threads/KSysLock.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 #include "sources/opal/image/ImageCommon.h"
 
 class KRenderSystem;

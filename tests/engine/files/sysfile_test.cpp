@@ -13,7 +13,7 @@ using namespace files_test;
 
 TEST(SysFile, SaveAtomicReplacesTheWholeFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "profile.dat";
     ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "first version", 13));
     EXPECT_EQ(readFile(path), "first version");
@@ -33,7 +33,7 @@ TEST(SysFile, SaveAtomicReplacesTheWholeFile)
 // leaves the previous file whole.
 TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "settings.xml";
     ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "<old/>", 6));
     pid_t child = fork();

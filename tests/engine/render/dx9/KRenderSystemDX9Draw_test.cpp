@@ -6,6 +6,7 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/dx9/KShaderProgramD3D9.h"
 #include "engine/render/dx9/KTextureDX9.h"
+#include "tests/support/temp/TempFolder.h"
 
 using namespace d3d9;
 
@@ -342,14 +343,12 @@ TEST_F(DX9Fixture, SavingReportsWhatHappened)
 {
     ASSERT_TRUE(create());
     device().backBuffer->fill(0xFF808080u);
-    char dir[] = "/tmp/veltra_dx9saveXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string good = std::string(dir) + "/shot.png";
+    TempFolder dir("dx9save");
+    const std::string good = dir / "shot.png";
     EXPECT_TRUE(m_rs->saveBackBuffer(good.c_str(), K_IMAGE_PNG, 0, 0));
     EXPECT_GT(std::filesystem::file_size(good), 0u);
-    const std::string bad = std::string(dir) + "/missing/shot.png";
+    const std::string bad = dir / "missing/shot.png";
     EXPECT_FALSE(m_rs->saveBackBuffer(bad.c_str(), K_IMAGE_PNG, 100, 50));
     EXPECT_FALSE(m_rs->saveBackBuffer(good.c_str(), K_IMAGE_GIF, 0, 0));
     EXPECT_TRUE(logged("D3D9: failed to encode image in format 4 for saveBackBuffer"));
-    std::filesystem::remove_all(dir);
 }
