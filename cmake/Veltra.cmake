@@ -7,6 +7,11 @@
 
 set(VELTRA_WARNINGS -Wall -Wextra)
 
+# Sanitizer builds also check the rules of use VELTRA_ASSERT states
+# (engine/system/VeltraAssert.h).
+if(VELTRA_SANITIZE)
+  add_compile_definitions(VELTRA_ASSERTS=1)
+endif()
 if(VELTRA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -12,7 +12,6 @@ class KShaderProgram : public KObjectListable, public KShaderUniformDB {
 public:
     KShaderProgram() = default;
 
-    // Virtual slots, in this order.
     ~KShaderProgram() override;
     virtual bool loadShaderProgram(const char* path) = 0;
     // The back ends define the order of the two texts.

@@ -11,7 +11,6 @@ public:
     KTexture(const KTexture&) = delete;
     KTexture& operator=(const KTexture&) = delete;
 
-    // Virtual slots, in this order.
     virtual ~KTexture() = default;
     virtual void getHandle(int32_t* handle) { *handle = m_handle; }
     virtual void requestClear() { m_clearRequested = true; }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "engine/system/KList.h"
@@ -100,9 +101,9 @@ public:
     bool isDrawingIntoTarget() const { return m_intoTarget; }
     const Opal::Matrix4& getProjection() const { return m_projectionMatrix; }
     const Opal::Matrix4& getModelViewProjection() const { return m_mvpMatrix; }
-    KShaderProgramGL* getTexturedProgram() const { return m_texturedProgram; }
-    KShaderProgramGL* getColorProgram() const { return m_colorProgram; }
-    KTextureGL* getWhiteTexture() const { return m_whiteTexture; }
+    KShaderProgramGL* getTexturedProgram() const { return m_texturedProgram.get(); }
+    KShaderProgramGL* getColorProgram() const { return m_colorProgram.get(); }
+    KTextureGL* getWhiteTexture() const { return m_whiteTexture.get(); }
     int32_t getMultisampleSamples() const { return m_multisampleSamples; }
 
     // Renderer names of software rasterisers, in any letter case: "gdi
@@ -131,9 +132,9 @@ private:
     bool m_vsyncControl = false;
     int32_t m_edgeClamping = 0;
     KShaderProgram* m_userProgram = nullptr;
-    KShaderProgramGL* m_texturedProgram = nullptr;
-    KShaderProgramGL* m_colorProgram = nullptr;
-    KTextureGL* m_whiteTexture = nullptr;
+    std::unique_ptr<KShaderProgramGL> m_texturedProgram;
+    std::unique_ptr<KShaderProgramGL> m_colorProgram;
+    std::unique_ptr<KTextureGL> m_whiteTexture;
     Opal::Matrix4 m_fixedProjection;
     Opal::Matrix4 m_fixedView;
     KTextureGL* m_targets[4] = {nullptr, nullptr, nullptr, nullptr};
