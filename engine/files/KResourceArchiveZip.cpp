@@ -288,7 +288,6 @@ bool KResourceArchiveZip::readRaw(const Entry& entry, std::unique_ptr<unsigned c
     if (!*raw)
         return false;
     unzFile zip = static_cast<unzFile>(m_handle);
-    zipLock().lock();
     KSysLockGuard guard(&zipLock());
     unz64_file_pos pos{entry.directoryOffset, entry.fileNumber};
     int method = 0, level = 0;

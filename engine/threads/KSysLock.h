@@ -18,12 +18,17 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// Leaves a lock that the caller has just entered when the guard goes out of
-// scope, on every exit path. Usage: `lock.lock(); KSysLockGuard guard(&lock);`.
-// A null lock pointer makes a guard that does nothing.
+// Enters a lock when made and leaves it when the guard goes out of scope, on
+// every exit path, exceptions included: `KSysLockGuard guard(&lock);`. Never
+// pair lock() and unlock() by hand. A null lock pointer makes a guard that
+// does nothing.
 class KSysLockGuard {
 public:
-    explicit KSysLockGuard(KSysLock* heldLock) : m_lock(heldLock) {}
+    explicit KSysLockGuard(KSysLock* lock) : m_lock(lock)
+    {
+        if (m_lock)
+            m_lock->lock();
+    }
     ~KSysLockGuard()
     {
         if (m_lock)

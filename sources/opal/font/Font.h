@@ -87,11 +87,14 @@ public:
     KShaderProgram* GetShaderProgram() const { return m_shaderProgram; }
 
     // The lock loading holds. Readers of a font that may be loading on
-    // another thread (the font manager) take it with TryLockLoad and skip
-    // the font when it is busy, so they never wait on a load that itself
+    // another thread (the font manager) take it with TryLockLoad (held
+    // while the returned lock lives, when it owns the lock) and skip the
+    // font when it is busy, so they never wait on a load that itself
     // waits for the manager.
-    bool TryLockLoad() { return m_loadLock.try_lock(); }
-    void UnlockLoad() { m_loadLock.unlock(); }
+    std::unique_lock<std::recursive_mutex> TryLockLoad()
+    {
+        return std::unique_lock<std::recursive_mutex>(m_loadLock, std::try_to_lock);
+    }
 
     // Loads the glyph pages the plane list names through the shared image
     // repository and registers the font's load data with the font manager.

@@ -14,10 +14,8 @@ namespace {
 TEST(KSysLock, IsReentrantAndGuardLeavesEveryLevel)
 {
     KSysLock lock;
-    lock.lock();
     {
         KSysLockGuard outer(&lock);
-        lock.lock();
         KSysLockGuard inner(&lock);
     }
     // Both levels were left: another thread can take it now.
