@@ -24,7 +24,7 @@ public:
     // either the old file or the whole new one. The folder must exist. An
     // existing target keeps its permission bits. False on any failure (the
     // temporary file is removed, the target untouched).
-    static bool saveAtomic(const char* path, const void* data, std::size_t size);
+    [[nodiscard]] static bool saveAtomic(const char* path, const void* data, std::size_t size);
 
     // Test hook: called with the temporary file's path after it is written
     // and flushed, right before the rename. Null (the default) for none.

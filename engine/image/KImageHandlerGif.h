@@ -8,8 +8,8 @@
 // decoder. Transparency and animation are not used; every pixel is opaque.
 class KImageHandlerGif : public KImageHandler {
 public:
-    bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
-    bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
+    [[nodiscard]] bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
+    [[nodiscard]] bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
 
 private:
     struct Frame {
@@ -21,7 +21,7 @@ private:
 
     // Decodes the LZW stream at m_pos into the frame; false when the minimum
     // code size is outside 1..11. Data errors are logged and end the stream.
-    bool decodeLzw(const Frame& frame, const uint32_t* palette);
+    [[nodiscard]] bool decodeLzw(const Frame& frame, const uint32_t* palette);
     int readCode();
 
     bool m_stop = false;

@@ -143,7 +143,7 @@ public:
     virtual void end3D() = 0;
     virtual int32_t getAvailableVideoMemory() { return 0; }
     virtual float getPixelScale() const { return m_fields.pixelScale; }
-    virtual bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) = 0;
+    [[nodiscard]] virtual bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) = 0;
     virtual bool drawGeometry(const KGeometry& geometry);
     virtual void drawGeometryList(const KGeometry* geometries, int32_t count);
     // Binds the state's texture and applies its filtering, wrap, blend and
@@ -165,7 +165,7 @@ public:
     virtual bool isDeviceUsable() { return true; }
     virtual void setGlobalShaderConstant(const char* name, float x, float y, float z, float w);
     virtual void cleanup() {}
-    virtual bool createGameWindow() = 0;
+    [[nodiscard]] virtual bool createGameWindow() = 0;
     virtual void setShaderConstant4f(int32_t location, float x, float y, float z, float w);
     virtual void setMatrixConstant(int32_t location, int32_t kind);
     virtual void updateMatrices() {}

@@ -13,10 +13,10 @@ public:
     KShaderProgram() = default;
 
     ~KShaderProgram() override;
-    virtual bool loadShaderProgram(const char* path) = 0;
+    [[nodiscard]] virtual bool loadShaderProgram(const char* path) = 0;
     // The back ends define the order of the two texts.
-    virtual bool loadShaderProgramStr(const char* first, const char* second) = 0;
-    virtual bool loadBuiltInShader(int32_t kind) = 0;
+    [[nodiscard]] virtual bool loadShaderProgramStr(const char* first, const char* second) = 0;
+    [[nodiscard]] virtual bool loadBuiltInShader(int32_t kind) = 0;
     virtual void freeShaderProgram() = 0;
     virtual void setActive(bool active) = 0;
     virtual bool isActive() = 0;

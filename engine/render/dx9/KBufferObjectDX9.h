@@ -35,7 +35,7 @@ protected:
     KBufferObjectDX9(KRenderSystemDX9* renderSystem, bool index);
 
 private:
-    bool create(int32_t size, bool dynamic);
+    [[nodiscard]] bool create(int32_t size, bool dynamic);
     bool checkSize(int32_t size) const;
     void* lock(uint32_t flags);
     void unlock();

@@ -50,10 +50,10 @@ public:
     void CopyFrom(const FontState& state) override;
     void Reset() override;
 
-    virtual bool Load();
+    [[nodiscard]] virtual bool Load();
     virtual Font* Clone() = 0;
     virtual bool IsLoaded() = 0;
-    virtual bool LoadFile(const KString& path);
+    [[nodiscard]] virtual bool LoadFile(const KString& path);
     virtual int GetAscent() const { return ascent; }
     virtual int GetDescent() const { return descent; }
     virtual int GetLineHeight() const { return height; }
@@ -98,7 +98,7 @@ public:
 
     // Loads the glyph pages the plane list names through the shared image
     // repository and registers the font's load data with the font manager.
-    static bool LoadImagePlanesFromState(Font& font);
+    [[nodiscard]] static bool LoadImagePlanesFromState(Font& font);
 
 protected:
     KShaderProgram* m_shaderProgram = nullptr;  // owned by the font manager

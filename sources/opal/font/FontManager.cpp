@@ -26,8 +26,10 @@ KShaderProgram* MakeBuiltIn(int kind)
     if (rs == nullptr)
         return nullptr;
     KShaderProgram* program = rs->createShaderProgram();
+    // A built-in that fails has logged why; the program is kept all the
+    // same, invalid.
     if (program != nullptr)
-        program->loadBuiltInShader(kind);
+        static_cast<void>(program->loadBuiltInShader(kind));
     return program;
 }
 
@@ -190,7 +192,9 @@ void FontManager::MakeDefaultFromSystem(int size)
 FontRenderer* FontManager::CreateFontRenderer(const KString& path, int size)
 {
     auto* font = new FontRenderer(size);
-    font->LoadFile(path);
+    // A font that fails to load is handed out all the same, with no glyphs
+    // (the loaders log why).
+    static_cast<void>(font->LoadFile(path));
     return font;
 }
 
@@ -275,8 +279,10 @@ KShaderProgram* FontManager::GetShaderByPath(const KString& path)
     if (FontFileExists(path) != 0) {
         if (KRenderSystem* rs = GetAppRenderSystem()) {
             program = rs->createShaderProgram();
+            // A program that fails to load has logged why; it is kept all the
+            // same, invalid, so the file is not read again.
             if (program != nullptr)
-                program->loadShaderProgram(path.c_str());
+                static_cast<void>(program->loadShaderProgram(path.c_str()));
         }
     }
     m_custom[path] = program;

@@ -41,7 +41,8 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
     if (child == 0) {
         KSysFile::setBeforeRenameHook([](const char*) { _exit(0); });
         std::string big(1 << 20, 'n');
-        KSysFile::saveAtomic(path.c_str(), big.data(), big.size());
+        // Never returns: the hook ends the process before the rename.
+        static_cast<void>(KSysFile::saveAtomic(path.c_str(), big.data(), big.size()));
         _exit(1);  // not reached: the hook ends the process first
     }
     int status = 0;

@@ -1,6 +1,7 @@
 #include "tests/engine/render/dx9/DX9TestSupport.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/image/KImageBuffer.h"
 #include "engine/render/KGraphic.h"
@@ -352,3 +353,17 @@ TEST_F(DX9Fixture, SavingReportsWhatHappened)
     EXPECT_FALSE(m_rs->saveBackBuffer(good.c_str(), K_IMAGE_GIF, 0, 0));
     EXPECT_TRUE(logged("D3D9: failed to encode image in format 4 for saveBackBuffer"));
 }
+
+#if defined(VELTRA_ASSERTS)
+// Sanitizer builds check the rules of use the render interface states.
+TEST_F(DX9Fixture, BrokenRulesOfUseAbort)
+{
+    ASSERT_TRUE(create());
+    EXPECT_DEATH(m_rs->end3D(), "ASSERTION FAILED: end3D follows its begin3D");
+    m_rs->begin3D(true, true, 0);
+    EXPECT_DEATH(m_rs->begin3D(true, true, 0), "ASSERTION FAILED: begin3D is not nested");
+    m_rs->end3D();
+    EXPECT_DEATH(std::thread([this] { m_rs->beginFrame(false); }).join(),
+                 "ASSERTION FAILED: a render back end is used only by the thread that made its window");
+}
+#endif

@@ -182,12 +182,12 @@ TEST_F(ShaderFixture, BuiltInProgramsLoadWithTheirTables)
         EXPECT_TRUE(program.hasUniform("tex0"));
     }
     KShaderProgramD3D9 outline(m_rs.get());
-    outline.loadBuiltInShader(3);
+    ASSERT_TRUE(outline.loadBuiltInShader(3));
     EXPECT_EQ(outline.findUniform("kTex0Params").location, 6);
     EXPECT_EQ(outline.findUniform("dfOutlineColor").type, K_UNIFORM_VEC4F);
     EXPECT_EQ(outline.findUniform("dfOutlineColor").stage, K_UNIFORM_STAGE_PIXEL);
     KShaderProgramD3D9 lit(m_rs.get());
-    lit.loadBuiltInShader(8);
+    ASSERT_TRUE(lit.loadBuiltInShader(8));
     EXPECT_EQ(lit.findUniform("sPointLight_Pix_Attenuation3").location, 19);
     EXPECT_FALSE(lit.hasUniform("sPointLight_Vert_Position0"));
 }

@@ -46,7 +46,7 @@ TEST_F(DX9Fixture, RenderTargetsTakeTheRoundedSizeAndTheirDepthSurface)
     EXPECT_EQ(target.texture(), nullptr);
     {
         KTextureDX9 other(m_rs.get());
-        other.createRenderTarget(8, 8, false, false, false);
+        ASSERT_TRUE(other.createRenderTarget(8, 8, false, false, false));
         EXPECT_EQ(other.format(), FORMAT_R5G6B5);
         EXPECT_EQ(m_rs->renderTargetCount(), 2);
     }
