@@ -21,9 +21,8 @@ TEST(KSysLock, IsReentrantAndGuardLeavesEveryLevel)
     // Both levels were left: another thread can take it now.
     bool taken = false;
     std::thread([&] {
-        lock.lock();
+        KSysLockGuard guard(&lock);
         taken = true;
-        lock.unlock();
     }).join();
     EXPECT_TRUE(taken);
     {
