@@ -7,6 +7,11 @@
 
 set(VELTRA_WARNINGS -Wall -Wextra)
 
+# Sanitizer builds also check the rules of use VELTRA_ASSERT states
+# (engine/system/VeltraAssert.h).
+if(VELTRA_SANITIZE)
+  add_compile_definitions(VELTRA_ASSERTS=1)
+endif()
 if(VELTRA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -16,7 +21,10 @@ elseif(VELTRA_SANITIZE STREQUAL "thread")
 endif()
 
 # veltra_component(<layer> <name> [DEPS targets...])
-# Builds every .cpp/.c directly in the current source folder.
+# Builds every .cpp/.c directly in the current source folder. Every component
+# sees the repository root as its include path, so headers are named from
+# the root ("engine/system/KString.h"); scripts/check_layers.py is what keeps
+# a component to the headers of its own layer and below and of its DEPS.
 function(veltra_component layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(target ${layer}_${name})

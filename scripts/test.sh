@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-test/), builds the benchmarks, runs the
-# fuzz targets once over their seed corpora, then runs every test (labels
-# unit, slow and gl) under a virtual X display. Ends with CTest's summary.
+# Sets up the machine, checks the format and the layers (includes and DEPS),
+# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-test/), runs the fuzz targets once over their seed corpora, then runs
+# every test (labels unit, slow and gl) under a virtual X display. Ends with
+# CTest's summary.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -15,7 +16,15 @@ t=$SECONDS
 elapsed "format check" $t
 
 t=$SECONDS
-configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_SANITIZE=address -DVELTRA_BENCH=ON
+"$ROOT/scripts/check_layers.py"
+elapsed "layer check" $t
+
+t=$SECONDS
+# Line tables only (-g1): sanitizer reports keep their file and line numbers,
+# and the build writes far less debug information. Benchmarks are built by
+# scripts/bench.sh, not here.
+configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_SANITIZE=address \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build "$ROOT/build-test" -j "$JOBS"
 elapsed "build" $t
 

@@ -101,7 +101,10 @@ void BM_BakeReference(benchmark::State& state)
     {
         Opal::FontRenderer font(static_cast<int>(state.range(0)));
         font.path = "DejaVuSans.ttf";
-        Opal::LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size());
+        if (!Opal::LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size())) {
+            state.SkipWithError("DejaVuSans.ttf does not load");
+            return;
+        }
         std::size_t ours = 0;
         for (const auto& page : font.pages)
             if (page.Get() != nullptr)

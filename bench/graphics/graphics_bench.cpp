@@ -133,7 +133,8 @@ struct SpriteWorld {
     {
         renderer.fields().backBufferWidth = 1024;
         renderer.fields().backBufferHeight = 768;
-        renderer.createGameWindow();
+        if (!renderer.createGameWindow())
+            std::abort();  // the quiet back end always makes its window
         app.renderSystem = &renderer;
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&renderer);

@@ -163,7 +163,8 @@ public:
 struct Scene {
     Scene() : backEnd(new NullRenderSystem), renderer(backEnd)
     {
-        renderer.createGameWindow();
+        if (!renderer.createGameWindow())
+            std::abort();  // the null back end always makes its window
         picture = renderer.createGraphic();
         KPixelRef pixels;
         pixels.Allocate(64 * 64);

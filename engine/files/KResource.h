@@ -25,7 +25,7 @@ public:
     static KResourceFile* openFile(const char* name);
     // Reads a whole resource into a new array (free with delete[]). False when
     // missing, empty or short.
-    static bool loadFile(const char* name, unsigned char** data, std::size_t* size);
+    [[nodiscard]] static bool loadFile(const char* name, unsigned char** data, std::size_t* size);
     static bool stat(const char* name, KResourceStat* stat);
     static void setVerbose(bool verbose);
 

@@ -287,7 +287,6 @@ bool KResourceArchiveZip::readRaw(const Entry& entry, std::unique_ptr<unsigned c
     if (!*raw)
         return false;
     unzFile zip = static_cast<unzFile>(m_handle);
-    zipLock().lock();
     KSysLockGuard guard(&zipLock());
     unz64_file_pos pos{entry.directoryOffset, entry.fileNumber};
     int method = 0, level = 0;
@@ -321,8 +320,8 @@ KResourceFile* KResourceArchiveZip::openFile(const char* name)
     std::unique_ptr<unsigned char[]> content;
     if (!why && !readRaw(entry, &raw))
         why = "read error";
-    if (!why)
-        KZipEntryDecoder::decode(entry.info, m_password, raw.get(), &content, &why);
+    if (!why && !KZipEntryDecoder::decode(entry.info, m_password, raw.get(), &content, &why) && !why)
+        why = "decode error";
     if (why) {
         KLog::print("Resource: cannot read '%s' from archive '%s': %s", m_table.name(i).c_str(), m_fileName.c_str(),
                     why);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 
 using KResourceError = std::int32_t;
 constexpr KResourceError K_RES_OK = 0;

@@ -27,7 +27,7 @@ public:
     // Temporary files of the same name left by saves that died (killed
     // between write and rename) are removed first; the temporary name is cut
     // to fit the name limit, so every name up to the limit can be saved.
-    static bool saveAtomic(const char* path, const void* data, std::size_t size);
+    [[nodiscard]] static bool saveAtomic(const char* path, const void* data, std::size_t size);
 
     // Test hook: called with the temporary file's path after it is written
     // and flushed, right before the rename. Null (the default) for none.

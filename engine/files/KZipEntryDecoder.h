@@ -26,6 +26,6 @@ public:
 
     // Decodes `raw` (compressedSize bytes; consumed and modified). On success
     // `out` holds uncompressedSize bytes; on failure `error` says why.
-    static bool decode(const KZipEntryInfo& info, const std::string& password, unsigned char* raw,
-                       std::unique_ptr<unsigned char[]>* out, const char** error);
+    [[nodiscard]] static bool decode(const KZipEntryInfo& info, const std::string& password, unsigned char* raw,
+                                     std::unique_ptr<unsigned char[]>* out, const char** error);
 };

@@ -46,10 +46,10 @@ public:
 
     // Fills the buffer from encoded bytes with the codec of `type`. On failure
     // the buffer keeps what it had.
-    bool Decode(KImageType type, const unsigned char* data, int size);
+    [[nodiscard]] bool Decode(KImageType type, const unsigned char* data, int size);
     // Encodes the buffer. On success *outData is a new[] block of *outSize
     // bytes owned by the caller. `option` is the JPEG quality (1-100).
-    bool Encode(KImageType type, unsigned char** outData, int* outSize, int option) const;
+    [[nodiscard]] bool Encode(KImageType type, unsigned char** outData, int* outSize, int option) const;
 
     void FlipVertical();
     void FlipHorizontal();

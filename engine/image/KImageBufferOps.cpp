@@ -7,7 +7,7 @@
 #include "engine/image/KImageBuffer.h"
 #include "engine/image/KImagePixels.h"
 // Only the colour's public components are read: no link to the graphics layer.
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 namespace {
 

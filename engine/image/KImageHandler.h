@@ -8,9 +8,10 @@ class KImageHandler {
 public:
     virtual ~KImageHandler() = default;
     // On success calls target.Set(...); on failure the target is untouched.
-    virtual bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) = 0;
+    [[nodiscard]] virtual bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) = 0;
     // On success *outData is a new[] block owned by the caller, *outSize its length.
-    virtual bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) = 0;
+    [[nodiscard]] virtual bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source,
+                                      int option) = 0;
 
     // The codec for a type, or null for an unknown type.
     static KImageHandler* create(KImageType type);

@@ -8,8 +8,8 @@
 // decoder. Transparency and animation are not used; every pixel is opaque.
 class KImageHandlerGif : public KImageHandler {
 public:
-    bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
-    bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
+    [[nodiscard]] bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
+    [[nodiscard]] bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
 
 private:
     struct Frame {
@@ -22,7 +22,7 @@ private:
     // Decodes the LZW stream at m_pos into the frame, at most `wanted` pixels;
     // a frame without a canvas only counts them. False when the minimum code
     // size is outside 1..11. Data errors are logged and end the stream.
-    bool decodeLzw(const Frame& frame, const uint32_t* palette, int64_t wanted, int64_t* written);
+    [[nodiscard]] bool decodeLzw(const Frame& frame, const uint32_t* palette, int64_t wanted, int64_t* written);
     int readCode();
 
     bool m_stop = false;

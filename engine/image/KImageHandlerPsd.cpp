@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/image/KImagePixels.h"
@@ -26,6 +28,18 @@ uint32_t toByte(double linear)
     // Colours outside the RGB gamut are clamped, never wrapped.
     double scaled = std::trunc(v * 256.0);
     return uint32_t(std::clamp(scaled, 0.0, 255.0));
+}
+
+// Logs why a file is refused ("PSD: " and the reason) and returns false.
+[[gnu::format(printf, 1, 2)]] bool refuse(const char* format, ...)
+{
+    char reason[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    KLog::print("PSD: %s", reason);
+    return false;
 }
 
 }  // namespace
@@ -84,15 +98,19 @@ bool KImageHandlerPsd::readSample(uint8_t& sample)
 
 bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KImageBuffer& target)
 {
-    if (data == nullptr || size <= 25 || std::memcmp(data, "8BPS", 4) != 0 || readBE16(data + 4) != 1)
-        return false;
+    if (data == nullptr || size <= 25)
+        return refuse("file is too short");
+    if (std::memcmp(data, "8BPS", 4) != 0 || readBE16(data + 4) != 1)
+        return refuse("not a version 1 PSD file");
     const unsigned channels = readBE16(data + 12);
     const uint32_t height = readBE32(data + 14), width = readBE32(data + 18);
     const unsigned depth = readBE16(data + 22), mode = readBE16(data + 24);
-    if (channels < 1 || channels > 24 || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        return false;
+    if (channels < 1 || channels > 24)
+        return refuse("unsupported channel count of %u", channels);
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return refuse("invalid image size of %u x %u", unsigned(width), unsigned(height));
     if (depth != 1 && depth != 8 && depth != 16)
-        return false;
+        return refuse("unsupported bit depth of %u", depth);
 
     m_data = data;
     m_size = size;
@@ -102,14 +120,15 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
     // Colour-mode data, image resources, layers and masks: length-prefixed.
     for (int section = 0; section < 3; ++section) {
         if (m_size - m_pos < 4)
-            return false;
+            return refuse("file ends in section %d of the header", section + 1);
         uint64_t length = readBE32(data + m_pos);
         m_pos += 4;
         if (m_size - m_pos < length)
-            return false;
+            return refuse("section %d of %llu bytes runs past the end of the file", section + 1,
+                          (unsigned long long)length);
         if (section == 0 && mode == kIndexed) {
             if (length % 3 != 0)
-                return false;
+                return refuse("palette of %llu bytes is not made of RGB triples", (unsigned long long)length);
             const uint64_t entries = length / 3;
             const unsigned char* table = data + m_pos;
             for (uint64_t i = 0; i < entries && i < 256; ++i)
@@ -119,11 +138,13 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
     }
 
     if (m_size - m_pos < 2)
-        return false;
+        return refuse("file ends before the image data");
     const unsigned compression = readBE16(data + m_pos);
     m_pos += 2;
-    if (compression > 1 || depth == 1)
-        return false;
+    if (compression > 1)
+        return refuse("unsupported compression method %u", compression);
+    if (depth == 1)
+        return refuse("unsupported bit depth of 1");
     m_bytesPerSample = depth == 16 ? 2 : 1;
     m_packBits = compression == 1;
     m_runLeft = 0;
@@ -131,7 +152,7 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
     if (m_packBits) {
         const uint64_t table = uint64_t(channels) * height * 2;
         if (m_size - m_pos < table)
-            return false;
+            return refuse("PackBits row table runs past the end of the file");
         m_pos += table;
     }
 
@@ -140,29 +161,29 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
     case kGrey: used = std::min(channels, 2u); break;
     case kIndexed:
         if (channels != 1 && depth != 8)
-            return false;
+            return refuse("indexed image with %u channels at %u bits", channels, depth);
         used = 1;
         break;
     case kRgb: used = std::min(channels, 4u); break;
     case kCmyk: used = std::min(channels, 5u); break;
     case kLab:
         if (depth != 8)
-            return false;
+            return refuse("Lab image at %u bits", depth);
         used = std::min(channels, 4u);
         break;
-    default: return false;
+    default: return refuse("unsupported colour mode %u", mode);
     }
     // Raw data must hold every plane that is read.
     const uint64_t count = uint64_t(width) * height;
     if (!m_packBits && (m_size - m_pos) / (count * uint64_t(m_bytesPerSample)) < used)
-        return false;
+        return refuse("raw image data is shorter than its %u planes", used);
     // PackBits gives at most 129 samples for every 2 bytes (3 at 16 bits).
     if (m_packBits && (m_size - m_pos) * 129 / uint64_t(1 + m_bytesPerSample) < count * used)
-        return false;
+        return refuse("PackBits image data is too short for its %u planes", used);
 
     KPixelArray pixels;
     if (!allocateImagePixels(pixels, width, height, "PSD"))
-        return false;
+        return false;  // allocateImagePixels logged why
     uint32_t* out = pixels.Get();
     // Plane by plane: each channel's samples go into one byte of the pixel,
     // then a pass per mode turns those bytes into the final colour.
@@ -175,7 +196,7 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
         for (uint64_t i = 0; i < count; ++i) {
             uint8_t s;
             if (!readSample(s))
-                return false;
+                return refuse("image data ends in plane %u", c + 1);
             out[i] = (out[i] & keep) | (uint32_t(s) << shift);
         }
         if (mode == kCmyk && c == 2 && used >= 4) {
@@ -183,7 +204,7 @@ bool KImageHandlerPsd::decode(const unsigned char* data, unsigned int size, KIma
             for (uint64_t i = 0; i < count; ++i) {
                 uint8_t k;
                 if (!readSample(k))
-                    return false;
+                    return refuse("image data ends in the K plane");
                 uint32_t p = out[i];
                 out[i] = packPixel((k * (p & 0xFF)) >> 8, (k * ((p >> 8) & 0xFF)) >> 8, (k * ((p >> 16) & 0xFF)) >> 8,
                                    p >> 24);

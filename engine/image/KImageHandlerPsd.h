@@ -8,8 +8,8 @@
 // files of 8 or 16 bits per sample, raw or PackBits. Failures are silent.
 class KImageHandlerPsd : public KImageHandler {
 public:
-    bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
-    bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
+    [[nodiscard]] bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
+    [[nodiscard]] bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
 
     // Lab samples (0..255 each) to an opaque pixel, channels clamped to 0..255.
     static uint32_t labToRgb(int l, int a, int b);

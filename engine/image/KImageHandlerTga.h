@@ -6,6 +6,6 @@
 // run-length; encodes 24 bits (32 with alpha).
 class KImageHandlerTga : public KImageHandler {
 public:
-    bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
-    bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
+    [[nodiscard]] bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
+    [[nodiscard]] bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
 };

@@ -5,6 +5,6 @@
 // WebP through libwebp; decode only.
 class KImageHandlerWebp : public KImageHandler {
 public:
-    bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
-    bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
+    [[nodiscard]] bool decode(const unsigned char* data, unsigned int size, KImageBuffer& target) override;
+    [[nodiscard]] bool encode(unsigned char** outData, int* outSize, const KImageBuffer& source, int option) override;
 };

@@ -75,7 +75,7 @@ KString getUserName();
 // --- file-system operations -------------------------------------------------
 
 // True when the folder was created (false when it exists or cannot be made).
-bool createDirectory(const char* path);
+[[nodiscard]] bool createDirectory(const char* path);
 // True when the file was removed.
 bool deleteFile(const char* path);
 using EnumerateCallback = bool (*)(const char* name, bool isDirectory, void* userData);

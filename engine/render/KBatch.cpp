@@ -6,10 +6,7 @@
 
 std::atomic<KRenderSystem*> KBatch::s_renderSystem{nullptr};
 
-KBatch::~KBatch()
-{
-    delete[] m_vertices;
-}
+KBatch::~KBatch() = default;
 
 void KBatch::setRenderSystem(KRenderSystem* renderSystem)
 {
@@ -23,8 +20,7 @@ KRenderSystem* KBatch::getRenderSystem()
 
 bool KBatch::allocate(int32_t count)
 {
-    delete[] m_vertices;
-    m_vertices = new KBatchVertex[count > 0 ? count : 0];
+    m_vertices = std::make_unique_for_overwrite<KBatchVertex[]>(count > 0 ? count : 0);
     m_capacity = count > 0 ? count : 0;
     m_queued = 0;
     m_active = false;
@@ -33,8 +29,7 @@ bool KBatch::allocate(int32_t count)
 
 void KBatch::freeVertices()
 {
-    delete[] m_vertices;
-    m_vertices = nullptr;
+    m_vertices.reset();
     m_capacity = 0;
     m_active = false;
     m_queued = 0;
@@ -149,7 +144,7 @@ void KBatch::flush()
     KRenderSystem* renderSystem = s_renderSystem.load();
     if (m_active && m_queued > 0 && renderSystem) {
         KGeometry geometry;
-        geometry.addVertices(m_vertices, m_queued, K_PRIMITIVE_TRIANGLE_LIST);
+        geometry.addVertices(m_vertices.get(), m_queued, K_PRIMITIVE_TRIANGLE_LIST);
         renderSystem->setTexture(m_picture, 0);
         renderSystem->drawGeometry(geometry);
         renderSystem->addBatchPrimitives(geometry.getPrimitiveCount());

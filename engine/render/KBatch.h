@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/render/KBatchVertex.h"
 
@@ -47,7 +48,7 @@ public:
     bool isActive() const { return m_active; }
     int32_t getQueued() const { return m_queued; }
     int32_t getCapacity() const { return m_capacity; }
-    const KBatchVertex* getVertices() const { return m_vertices; }
+    const KBatchVertex* getVertices() const { return m_vertices.get(); }
 
 private:
     // Flushes and re-begins on the same picture when n more vertices do not
@@ -56,7 +57,7 @@ private:
     void writeVertex(float x, float y, float u, float v, float r, float g, float b, float a);
 
     int32_t m_capacity = 0;
-    KBatchVertex* m_vertices = nullptr;
+    std::unique_ptr<KBatchVertex[]> m_vertices;
     bool m_active = false;
     KGraphic* m_picture = nullptr;
     float m_textureWidth = 0.0f;

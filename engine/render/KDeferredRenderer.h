@@ -50,7 +50,7 @@ public:
     void setMatrix(int32_t kind, const Opal::Matrix4& matrix) override;
     void end3D() override;
     int32_t getAvailableVideoMemory() override;
-    bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
+    [[nodiscard]] bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
     bool drawGeometry(const KGeometry& geometry) override;
     void drawGeometryList(const KGeometry* geometries, int32_t count) override;
     void applyTextureCommand(const KTextureStageCommand& command) override;
@@ -64,7 +64,7 @@ public:
     bool isDeviceUsable() override { return true; }
     void setGlobalShaderConstant(const char* name, float x, float y, float z, float w) override;
     void cleanup() override;
-    bool createGameWindow() override;
+    [[nodiscard]] bool createGameWindow() override;
     void setShaderConstant4f(int32_t, float, float, float, float) override {}
     void setMatrixConstant(int32_t, int32_t) override {}
     void updateMatrices() override {}

@@ -9,10 +9,9 @@ void KVertexStreamArray::reserve(int32_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    KVertexStream* grown = new KVertexStream[capacity];
-    std::copy(data(), data() + m_count, grown);
-    delete[] m_heap;
-    m_heap = grown;
+    auto grown = std::make_unique<KVertexStream[]>(capacity);
+    std::copy(data(), data() + m_count, grown.get());
+    m_heap = std::move(grown);
     m_capacity = capacity;
 }
 

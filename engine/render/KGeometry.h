@@ -4,6 +4,7 @@
 // how many vertices and indices it has and which primitives it draws.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/render/KBatchVertex.h"
 #include "engine/render/KVertexFormat.h"
@@ -48,12 +49,11 @@ public:
             assign(other);
         return *this;
     }
-    ~KVertexStreamArray() { delete[] m_heap; }
 
     int32_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
-    KVertexStream* data() { return m_heap ? m_heap : m_inline; }
-    const KVertexStream* data() const { return m_heap ? m_heap : m_inline; }
+    KVertexStream* data() { return m_heap ? m_heap.get() : m_inline; }
+    const KVertexStream* data() const { return m_heap ? m_heap.get() : m_inline; }
     KVertexStream& operator[](int32_t i) { return data()[i]; }
     const KVertexStream& operator[](int32_t i) const { return data()[i]; }
     const KVertexStream* begin() const { return data(); }
@@ -67,7 +67,7 @@ private:
     void reserve(int32_t capacity);
 
     KVertexStream m_inline[kInline];
-    KVertexStream* m_heap = nullptr;
+    std::unique_ptr<KVertexStream[]> m_heap;
     int32_t m_capacity = kInline;
     int32_t m_count = 0;
 };

@@ -50,7 +50,6 @@ class KGraphic : public KGraphicState {
 public:
     explicit KGraphic(KRenderSystem* renderSystem);
 
-    // Virtual slots, in this order.
     ~KGraphic() override;
     void setFilter(bool smooth) override;
     void setWrapMode(int32_t mode) override;

@@ -8,7 +8,7 @@
 // implements the same interface.
 //
 // Threads: a back end is used by the main thread only (the thread that made
-// the window and replays recorded frames). The constants map and the stage
+// the window and replays recorded frames; the back ends assert it). The constants map and the stage
 // records are unguarded; only the first computation of the built-in uniform
 // keys tolerates several threads.
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <thread>
 
 #include "engine/math/Matrix4.h"
 #include "engine/render/KGraphicState.h"
@@ -122,7 +123,6 @@ public:
     KRenderSystem(const KRenderSystem&) = delete;
     KRenderSystem& operator=(const KRenderSystem&) = delete;
 
-    // Virtual slots, in this order.
     virtual ~KRenderSystem();
     virtual bool isCapable(uint32_t bits) const;
     // Starts the next frame of the dynamic vertex cache; false when the cache
@@ -137,12 +137,13 @@ public:
     virtual void beginFrame(bool clear) = 0;
     virtual void setWorldMatrix(const Opal::Matrix4& matrix) = 0;
     virtual void setClipRect(bool enable, float x1, float y1, float x2, float y2) = 0;
+    // begin3D and end3D come in pairs and never nest (the back ends assert it).
     virtual void begin3D(bool clearDepth, bool depthWrite, int32_t cullMode) = 0;
     virtual void setMatrix(int32_t kind, const Opal::Matrix4& matrix) = 0;
     virtual void end3D() = 0;
     virtual int32_t getAvailableVideoMemory() { return 0; }
     virtual float getPixelScale() const { return m_fields.pixelScale; }
-    virtual bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) = 0;
+    [[nodiscard]] virtual bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) = 0;
     virtual bool drawGeometry(const KGeometry& geometry);
     virtual void drawGeometryList(const KGeometry* geometries, int32_t count);
     // Binds the state's texture and applies its filtering, wrap, blend and
@@ -164,7 +165,7 @@ public:
     virtual bool isDeviceUsable() { return true; }
     virtual void setGlobalShaderConstant(const char* name, float x, float y, float z, float w);
     virtual void cleanup() {}
-    virtual bool createGameWindow() = 0;
+    [[nodiscard]] virtual bool createGameWindow() = 0;
     virtual void setShaderConstant4f(int32_t location, float x, float y, float z, float w);
     virtual void setMatrixConstant(int32_t location, int32_t kind);
     virtual void updateMatrices() {}
@@ -197,6 +198,14 @@ public:
     static const uint32_t* builtInUniformKeys();
 
 protected:
+    // The main-thread rule, checked by the back ends with VELTRA_ASSERT: the
+    // thread that made the window is the only one a back end serves.
+    void claimDeviceThread() { m_deviceThread = std::this_thread::get_id(); }
+    bool onDeviceThread() const
+    {
+        return m_deviceThread == std::thread::id() || m_deviceThread == std::this_thread::get_id();
+    }
+
     KRenderSystemFields m_fields;
     std::map<uint32_t, std::array<float, 4>> m_globalConstants;
     std::atomic<int32_t> m_batchPrimitives{0};
@@ -207,4 +216,7 @@ protected:
     Opal::Matrix4 m_modelViewMatrix;
     Opal::Matrix4 m_mvpMatrix;
     Opal::Matrix4 m_normalMatrix;
+    std::thread::id m_deviceThread;
+    // Between begin3D and end3D, which come in pairs and never nest.
+    bool m_in3D = false;
 };

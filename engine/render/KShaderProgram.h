@@ -5,19 +5,18 @@
 
 #include <cstdint>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KShaderUniformDB.h"
 
 class KShaderProgram : public KObjectListable, public KShaderUniformDB {
 public:
     KShaderProgram() = default;
 
-    // Virtual slots, in this order.
     ~KShaderProgram() override;
-    virtual bool loadShaderProgram(const char* path) = 0;
+    [[nodiscard]] virtual bool loadShaderProgram(const char* path) = 0;
     // The back ends define the order of the two texts.
-    virtual bool loadShaderProgramStr(const char* first, const char* second) = 0;
-    virtual bool loadBuiltInShader(int32_t kind) = 0;
+    [[nodiscard]] virtual bool loadShaderProgramStr(const char* first, const char* second) = 0;
+    [[nodiscard]] virtual bool loadBuiltInShader(int32_t kind) = 0;
     virtual void freeShaderProgram() = 0;
     virtual void setActive(bool active) = 0;
     virtual bool isActive() = 0;

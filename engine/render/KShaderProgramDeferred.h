@@ -16,9 +16,9 @@ public:
     KShaderProgramDeferred(KDeferredRenderer* renderer, KShaderProgram* device);
     ~KShaderProgramDeferred() override;
 
-    bool loadShaderProgram(const char* path) override;
-    bool loadShaderProgramStr(const char* first, const char* second) override;
-    bool loadBuiltInShader(int32_t kind) override;
+    [[nodiscard]] bool loadShaderProgram(const char* path) override;
+    [[nodiscard]] bool loadShaderProgramStr(const char* first, const char* second) override;
+    [[nodiscard]] bool loadBuiltInShader(int32_t kind) override;
     void freeShaderProgram() override;
     void setActive(bool active) override;
     bool isActive() override { return m_active; }

@@ -23,7 +23,6 @@ KSplicePacker& KSplicePacker::instance()
 void KSplicePacker::setMaxTextureSize(int32_t width, int32_t height)
 {
     KSplicePacker& p = instance();
-    p.m_lock.lock();
     KSysLockGuard guard(&p.m_lock);
     p.m_maxTextureWidth = width;
     p.m_maxTextureHeight = height;
@@ -32,7 +31,6 @@ void KSplicePacker::setMaxTextureSize(int32_t width, int32_t height)
 void KSplicePacker::setNonSquareAllowed(bool allowed)
 {
     KSplicePacker& p = instance();
-    p.m_lock.lock();
     KSysLockGuard guard(&p.m_lock);
     p.m_nonSquare = allowed;
 }
@@ -40,7 +38,6 @@ void KSplicePacker::setNonSquareAllowed(bool allowed)
 int32_t KSplicePacker::lastTextureWidth()
 {
     KSplicePacker& p = instance();
-    p.m_lock.lock();
     KSysLockGuard guard(&p.m_lock);
     return p.m_textureWidth;
 }
@@ -48,7 +45,6 @@ int32_t KSplicePacker::lastTextureWidth()
 int32_t KSplicePacker::lastTextureHeight()
 {
     KSplicePacker& p = instance();
-    p.m_lock.lock();
     KSysLockGuard guard(&p.m_lock);
     return p.m_textureHeight;
 }
@@ -56,7 +52,6 @@ int32_t KSplicePacker::lastTextureHeight()
 int32_t KSplicePacker::makeSplices(int32_t width, int32_t height, KSplice* out)
 {
     KSplicePacker& p = instance();
-    p.m_lock.lock();
     KSysLockGuard guard(&p.m_lock);
     if (!p.pack(width, height))
         return 0;

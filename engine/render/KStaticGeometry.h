@@ -17,8 +17,8 @@ public:
     KStaticGeometry(const KStaticGeometry&) = delete;
     KStaticGeometry& operator=(const KStaticGeometry&) = delete;
 
-    // Virtual slots, in this order. The base records the counts; the back
-    // ends also make and write the buffers.
+    // The base records the counts; the back ends also make and write the
+    // buffers.
     virtual ~KStaticGeometry();
     virtual void setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type);
     // True when count equals the recorded vertex count.

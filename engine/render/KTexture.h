@@ -11,7 +11,6 @@ public:
     KTexture(const KTexture&) = delete;
     KTexture& operator=(const KTexture&) = delete;
 
-    // Virtual slots, in this order.
     virtual ~KTexture() = default;
     virtual void getHandle(int32_t* handle) { *handle = m_handle; }
     virtual void requestClear() { m_clearRequested = true; }
@@ -38,7 +37,8 @@ public:
         *v = m_vScale;
     }
     virtual void applySamplerState() {}
-    virtual bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha, bool depth) = 0;
+    [[nodiscard]] virtual bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha,
+                                                  bool depth) = 0;
     // pixels: width x height 32-bit pixels, bytes R, G, B, A in memory.
     virtual bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                                      bool mipmaps) = 0;

@@ -54,7 +54,6 @@ void BackgroundTaskQueue::Start(int workerCount)
     // stop replaces them, or its tasks would wait forever.
     bool stale = false;
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         for (auto& holder : m_workers)
             if (BackgroundTaskWorkerThread* worker = holder.get(); worker && worker->isStopRequested())
@@ -63,7 +62,6 @@ void BackgroundTaskQueue::Start(int workerCount)
     if (stale)
         Finish();
 
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     m_accepting = true;
     if (!m_workers.empty())
@@ -85,7 +83,6 @@ void BackgroundTaskQueue::Start(int workerCount)
 
 void BackgroundTaskQueue::StopWorkers()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     for (auto& holder : m_workers)
         if (BackgroundTaskWorkerThread* worker = holder.get())
@@ -108,7 +105,6 @@ void BackgroundTaskQueue::Finish()
 {
     std::vector<KSharedRef<BackgroundTaskWorkerThread>> workers;
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         workers.swap(m_workers);
     }
@@ -120,7 +116,6 @@ void BackgroundTaskQueue::Push(Opal::RunnableTaskBase* task)
 {
     if (!task)
         return;
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     ConcurrentRunnableTaskQueue::Push(task);
     for (auto& holder : m_workers)
@@ -130,7 +125,6 @@ void BackgroundTaskQueue::Push(Opal::RunnableTaskBase* task)
 
 int BackgroundTaskQueue::GetWorkerCount()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return static_cast<int>(m_workers.size());
 }

@@ -30,7 +30,6 @@ public:
         if (this != &other) {
             release();
             ControlBlock* block = other.acquire();
-            m_lock.lock();
             KSysLockGuard guard(&m_lock);
             ControlBlock* previous = m_block;
             m_block = block;
@@ -45,11 +44,9 @@ public:
     // control block, or null when this holder is empty.
     ControlBlock* acquire() const
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         if (!m_block)
             return nullptr;
-        m_block->lock.lock();
         KSysLockGuard blockGuard(&m_block->lock);
         if (m_block->count == 0)
             return nullptr;
@@ -60,7 +57,6 @@ public:
     // Drops this holder's unit; the holder is empty afterwards.
     void release()
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         if (m_block)
             releaseBlock(m_block);
@@ -71,10 +67,8 @@ public:
     // changes nothing. A null object leaves the holder empty.
     void reset(T* object)
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         if (m_block && object) {
-            m_block->lock.lock();
             KSysLockGuard blockGuard(&m_block->lock);
             if (m_block->object == object)
                 return;
@@ -87,11 +81,9 @@ public:
     // The object, or null when the holder is empty.
     T* get() const
     {
-        m_lock.lock();
         KSysLockGuard guard(&m_lock);
         if (!m_block)
             return nullptr;
-        m_block->lock.lock();
         KSysLockGuard blockGuard(&m_block->lock);
         return m_block->object;
     }
@@ -107,7 +99,6 @@ private:
     {
         std::uint32_t remaining;
         {
-            block->lock.lock();
             KSysLockGuard blockGuard(&block->lock);
             if (block->count != 0 && --block->count == 0) {
                 delete block->object;

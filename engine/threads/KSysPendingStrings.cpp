@@ -23,7 +23,6 @@ PendingStrings& pending()
 bool KSysPendingStrings::hasPending()
 {
     PendingStrings& p = pending();
-    p.lock.lock();
     KSysLockGuard guard(&p.lock);
     return !p.strings.empty();
 }
@@ -33,7 +32,6 @@ void KSysPendingStrings::removeIf(const std::function<bool(const KString&)>& pre
     if (!predicate)
         return;
     PendingStrings& p = pending();
-    p.lock.lock();
     KSysLockGuard guard(&p.lock);
     p.strings.erase(std::remove_if(p.strings.begin(), p.strings.end(), predicate), p.strings.end());
 }

@@ -14,8 +14,7 @@ void KSysWorkerThread::stopAndWaitForEnd()
     stop(true);
     if (m_thread) {
         m_thread->waitForEnd();
-        delete m_thread;
-        m_thread = nullptr;
+        m_thread.reset();
     }
 }
 
@@ -24,13 +23,12 @@ bool KSysWorkerThread::start(const char*)
     if (m_started.load() || m_thread)
         return false;  // a worker is never restarted
     m_loopMode = true;
-    m_thread = new KSysThread;
+    m_thread = std::make_unique<KSysThread>();
     m_started.store(true);
     if (!m_thread->start(&KSysWorkerThread::threadEntry, this, 0)) {
         KLog::print("KSysWorkerThread::start: cannot start thread %s", m_name.c_str());
         m_started.store(false);
-        delete m_thread;
-        m_thread = nullptr;
+        m_thread.reset();
         return false;
     }
     m_idleEvent.wait(-1);
@@ -48,17 +46,11 @@ void KSysWorkerThread::threadMain()
     try {
         if (m_loopMode) {
             for (;;) {
-                m_stateLock.lock();
-                if (m_workPending) {
-                    m_workPending = false;
-                    m_wakeEvent.reset();
-                    m_stateLock.unlock();
+                if (takePendingWork()) {
                     if (m_stopRequested.load())
                         break;
                     run();
                 } else {
-                    m_idleEvent.set();
-                    m_stateLock.unlock();
                     m_wakeEvent.wait(-1);
                 }
             }
@@ -74,9 +66,20 @@ void KSysWorkerThread::threadMain()
     m_idleEvent.set();
 }
 
+bool KSysWorkerThread::takePendingWork()
+{
+    KSysLockGuard guard(&m_stateLock);
+    if (!m_workPending) {
+        m_idleEvent.set();
+        return false;
+    }
+    m_workPending = false;
+    m_wakeEvent.reset();
+    return true;
+}
+
 void KSysWorkerThread::wake()
 {
-    m_stateLock.lock();
     KSysLockGuard guard(&m_stateLock);
     m_workPending = true;
     m_idleEvent.reset();
@@ -88,7 +91,6 @@ void KSysWorkerThread::stop(bool wait)
     if (!m_started.load())
         return;
     if (m_loopMode) {
-        m_stateLock.lock();
         KSysLockGuard guard(&m_stateLock);
         m_workPending = true;
         m_idleEvent.reset();

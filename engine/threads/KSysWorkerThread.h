@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "engine/system/KString.h"
 #include "engine/threads/KSysEvent.h"
@@ -39,7 +40,7 @@ public:
     void waitIdle();
     const KString& getName() const { return m_name; }
     // The thread record (null before `start`), e.g. to set its priority.
-    KSysThread* getThread() const { return m_thread; }
+    KSysThread* getThread() const { return m_thread.get(); }
 
 protected:
     // The work body, run on the worker's thread once per wake-up.
@@ -51,9 +52,12 @@ protected:
 private:
     static void threadEntry(void* self, std::uint32_t);
     void threadMain();
+    // Under the state lock: takes the pending wake-up, or reports idle and
+    // returns false when there is none.
+    bool takePendingWork();
 
     KString m_name;
-    KSysThread* m_thread = nullptr;
+    std::unique_ptr<KSysThread> m_thread;
     bool m_loopMode = true;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_stopRequested{false};

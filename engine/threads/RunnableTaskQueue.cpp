@@ -102,56 +102,48 @@ RunnableTaskBase* RunnableTaskQueue::PopFront()
 
 void ConcurrentRunnableTaskQueue::CancelAll()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     RunnableTaskQueue::CancelAll();
 }
 
 void ConcurrentRunnableTaskQueue::RunSome(int budget)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     RunnableTaskQueue::RunSome(budget);
 }
 
 bool ConcurrentRunnableTaskQueue::IsEmpty()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return RunnableTaskQueue::IsEmpty();
 }
 
 void ConcurrentRunnableTaskQueue::Push(Opal::RunnableTaskBase* task)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     RunnableTaskQueue::Push(task);
 }
 
 void ConcurrentRunnableTaskQueue::SetAccepting(bool accepting)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     RunnableTaskQueue::SetAccepting(accepting);
 }
 
 bool ConcurrentRunnableTaskQueue::IsAccepting()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return RunnableTaskQueue::IsAccepting();
 }
 
 std::size_t ConcurrentRunnableTaskQueue::Count()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return RunnableTaskQueue::Count();
 }
 
 Opal::RunnableTaskBase* ConcurrentRunnableTaskQueue::PopFront()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return RunnableTaskQueue::PopFront();
 }

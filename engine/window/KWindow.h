@@ -42,7 +42,8 @@ public:
     virtual int32_t getScreenHeight() = 0;
     virtual int32_t getRefreshRate() = 0;
     // depth -1 takes the desktop's depth. True when the window and its device exist.
-    virtual bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed, const char* title) = 0;
+    [[nodiscard]] virtual bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed,
+                                                const char* title) = 0;
     // True on success or when already in that mode; sends event 300 or 301.
     virtual bool toggleFullscreen(bool fullscreen) = 0;
     virtual void setTitle(const char* title) = 0;

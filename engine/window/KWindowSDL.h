@@ -23,7 +23,8 @@ public:
     int32_t getScreenWidth() override;
     int32_t getScreenHeight() override;
     int32_t getRefreshRate() override;
-    bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed, const char* title) override;
+    [[nodiscard]] bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed,
+                                        const char* title) override;
     bool toggleFullscreen(bool fullscreen) override;
     void setTitle(const char* title) override;
     bool isQuitRequested() override { return m_quit; }

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KModel model;
     KModelHandlerObj handler;
     const std::string path = folder() + "/a.obj";
-    handler.decode(path.c_str(), data + objStart, size - objStart, &model);
+    // Any outcome is fine; the fuzzer looks for crashes and leaks.
+    static_cast<void>(handler.decode(path.c_str(), data + objStart, size - objStart, &model));
     MeshLoader::GetMaterialTextures((folder() + "/m.mtl").c_str());
     return 0;
 }

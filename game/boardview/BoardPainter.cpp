@@ -6,8 +6,8 @@
 #include "game/boardview/BoardImageSource.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/graphics/Graphics.h"
-#include "sources/opal/graphics/Transform.h"
-#include "sources/opal/image/Image.h"
+#include "engine/math/Transform.h"
+#include "sources/opal/graphics/Image.h"
 
 BoardPainter::BoardPainter(const MatchBoard& board, BoardImageSource& images) : m_board(board), m_images(images)
 {

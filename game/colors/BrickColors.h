@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 namespace Opal {
 class DOMDoc;

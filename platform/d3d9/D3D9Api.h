@@ -7,8 +7,8 @@
 // uses; everything else is numbered here.
 //
 // Two implementations: the production runtime (D3D9Runtime.h), which has no
-// Direct3D 9 on this platform and fails to open, and the in-memory test
-// device (D3D9MemoryDevice.h).
+// Direct3D 9 on this platform and fails to open, and the in-memory device
+// of the tests (tests/support/d3d9/D3D9MemoryDevice.h).
 //
 // Objects are reference counted: every create or get hands out one reference
 // that the caller gives back with release().

@@ -30,7 +30,7 @@ public:
     KPlatformWindow& operator=(const KPlatformWindow&) = delete;
     ~KPlatformWindow() { destroy(); }
 
-    bool create(const Params& params);
+    [[nodiscard]] bool create(const Params& params);
     void destroy();
     bool exists() const { return m_window != nullptr; }
     // The SDL window, the handle the render system keeps.

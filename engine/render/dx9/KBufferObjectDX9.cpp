@@ -166,20 +166,20 @@ void KBufferObjectDX9::unmapBuffer(int32_t)
 
 KBufferObject* KBufferObjectAllocatorDX9::createFrameIndexBuffer()
 {
-    return new KBufferObjectDX9(m_renderSystem, true);
+    return new KIndexBufferDX9(m_renderSystem);
 }
 
 KBufferObject* KBufferObjectAllocatorDX9::createFrameVertexBuffer()
 {
-    return new KBufferObjectDX9(m_renderSystem, false);
+    return new KVertexBufferDX9(m_renderSystem);
 }
 
 KBufferObject* KBufferObjectAllocatorDX9::createPersistentIndexBuffer()
 {
-    return new KBufferObjectDX9(m_renderSystem, true);
+    return new KIndexBufferDX9(m_renderSystem);
 }
 
 KBufferObject* KBufferObjectAllocatorDX9::createPersistentVertexBuffer()
 {
-    return new KBufferObjectDX9(m_renderSystem, false);
+    return new KVertexBufferDX9(m_renderSystem);
 }

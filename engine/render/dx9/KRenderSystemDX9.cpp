@@ -14,6 +14,7 @@
 #include "engine/render/dx9/KStaticGeometryDX9.h"
 #include "engine/render/dx9/KTextureDX9.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/d3d9/D3D9Runtime.h"
 
 using namespace d3d9;
@@ -113,6 +114,7 @@ bool KRenderSystemDX9::chooseDepthFormat()
 
 bool KRenderSystemDX9::createGameWindow()
 {
+    claimDeviceThread();
     const uint64_t videoBytes = m_runtime->queryVideoMemory();
     m_fields.videoMemory = static_cast<int32_t>(videoBytes / 1024);
     m_depthWanted = (m_fields.requestFlags & K_REQUEST_DEPTH) != 0;
@@ -230,25 +232,17 @@ bool KRenderSystemDX9::createGameWindow()
                     m_formatSupport[i + kFormatCount] ? "supported" : "NOT supported");
     }
 
-    m_builtIn[0] = new KShaderProgramD3D9(this);
-    if (m_builtIn[0]->loadBuiltInShader(0)) {
-        m_whiteTexture = new KTextureDX9(this);
-        const uint32_t white = 0xFFFFFFFFu;
-        if (!m_whiteTexture->copyPixelsToTexture(&white, 1, 1, false, true, false)) {
-            delete m_whiteTexture;
-            m_whiteTexture = nullptr;
-        } else {
-            m_whiteTexture->setFilter(false);
+    if (auto textured = std::make_unique<KShaderProgramD3D9>(this); textured->loadBuiltInShader(0)) {
+        m_builtIn[0] = std::move(textured);
+        auto white = std::make_unique<KTextureDX9>(this);
+        const uint32_t pixel = 0xFFFFFFFFu;
+        if (white->copyPixelsToTexture(&pixel, 1, 1, false, true, false)) {
+            white->setFilter(false);
+            m_whiteTexture = std::move(white);
         }
-    } else {
-        delete m_builtIn[0];
-        m_builtIn[0] = nullptr;
     }
-    m_builtIn[1] = new KShaderProgramD3D9(this);
-    if (!m_builtIn[1]->loadBuiltInShader(1)) {
-        delete m_builtIn[1];
-        m_builtIn[1] = nullptr;
-    }
+    if (auto color = std::make_unique<KShaderProgramD3D9>(this); color->loadBuiltInShader(1))
+        m_builtIn[1] = std::move(color);
     KLog::print("D3D9: %u bytes (%u MB) of VRAM available", static_cast<uint32_t>(videoBytes),
                 static_cast<uint32_t>((videoBytes + 1048575) / 1048576));
 
@@ -269,9 +263,8 @@ bool KRenderSystemDX9::createGameWindow()
     beginFrame(false);
 
     if (m_fields.requestFlags & K_REQUEST_RENDER_TARGET_TEST) {
-        KGraphic* probe = createGraphic();
+        const std::unique_ptr<KGraphic> probe(createGraphic());
         const bool made = probe->makeRenderTarget(256, 256, true, true, false);
-        delete probe;
         KLog::print("D3D9: render targets are %s", made ? "supported" : "NOT supported");
         if (!made)
             return failCreation("D3D9: minimum requirement of render targets support not met, ERROR");
@@ -502,6 +495,7 @@ bool KRenderSystemDX9::setBackBuffer(bool fullscreen, int32_t width, int32_t hei
 
 void KRenderSystemDX9::flipBackBuffer()
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     if (m_device == nullptr)
         return;
     if (m_inScene) {
@@ -604,6 +598,7 @@ void KRenderSystemDX9::set2DMatrices(float left, float top, float width, float h
 
 void KRenderSystemDX9::beginFrame(bool clear)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     if (m_device == nullptr)
         return;
     if (m_viewportChanged) {
@@ -794,11 +789,9 @@ void KRenderSystemDX9::cleanup()
     } else {
         releaseSurfaces();
     }
-    delete m_builtIn[0];
-    delete m_builtIn[1];
-    m_builtIn[0] = m_builtIn[1] = nullptr;
-    delete m_whiteTexture;
-    m_whiteTexture = nullptr;
+    m_builtIn[0].reset();
+    m_builtIn[1].reset();
+    m_whiteTexture.reset();
     m_programStack.clear();
     releaseObject(m_device);
     releaseObject(m_d3d);

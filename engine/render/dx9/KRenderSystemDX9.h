@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/render/KGeometry.h"
@@ -51,7 +52,7 @@ public:
     void setMatrix(int32_t kind, const Opal::Matrix4& matrix) override;
     void end3D() override;
     int32_t getAvailableVideoMemory() override;
-    bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
+    [[nodiscard]] bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
     bool drawGeometry(const KGeometry& geometry) override;
     void drawGeometryList(const KGeometry* geometries, int32_t count) override;
     void applyTextureCommand(const KTextureStageCommand& command) override;
@@ -64,7 +65,7 @@ public:
     bool isDeviceLost() override { return m_deviceLost; }
     bool isDeviceUsable() override;
     void cleanup() override;
-    bool createGameWindow() override;
+    [[nodiscard]] bool createGameWindow() override;
     void setShaderConstant4f(int32_t location, float x, float y, float z, float w) override;
     void setMatrixConstant(int32_t location, int32_t kind) override;
     void updateMatrices() override;
@@ -96,8 +97,8 @@ public:
     int32_t getRenderHeight() const { return m_renderHeight; }
     bool isRenderingToTarget() const { return m_renderingToTarget; }
     int32_t targetDepth() const;
-    KShaderProgramD3D9* builtInProgram(int index) const { return m_builtIn[index]; }
-    KTextureDX9* whiteTexture() const { return m_whiteTexture; }
+    KShaderProgramD3D9* builtInProgram(int index) const { return m_builtIn[index].get(); }
+    KTextureDX9* whiteTexture() const { return m_whiteTexture.get(); }
     const d3d9::PresentParameters& presentParameters() const;
     const Opal::Matrix4& projectionMatrix() const { return m_projectionMatrix; }
     const Opal::Matrix4& viewMatrix() const { return m_viewMatrix; }
@@ -144,8 +145,8 @@ private:
     bool m_formatSupport[kFormatCount * 2] = {};
     float m_clip[4] = {0, 0, 0, 0};
     std::deque<KShaderProgramD3D9*> m_programStack;
-    KShaderProgramD3D9* m_builtIn[2] = {nullptr, nullptr};
-    KTextureDX9* m_whiteTexture = nullptr;
+    std::unique_ptr<KShaderProgramD3D9> m_builtIn[2];
+    std::unique_ptr<KTextureDX9> m_whiteTexture;
     uint32_t m_clearColor = 0;
     d3d9::Direct3D* m_d3d = nullptr;
     bool m_runtimeOpen = false;

@@ -11,6 +11,7 @@
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/dx9/KShaderProgramD3D9.h"
 #include "engine/render/dx9/KTextureDX9.h"
+#include "engine/system/VeltraAssert.h"
 
 using namespace d3d9;
 
@@ -64,9 +65,9 @@ void KRenderSystemDX9::bindTextureStage(const KGraphicState& state, int32_t stag
     if (handle == nullptr && m_whiteTexture != nullptr) {
         handle = m_whiteTexture->texture();
         if (texture == nullptr)
-            texture = m_whiteTexture;
+            texture = m_whiteTexture.get();
     }
-    setStageTexture(stage, texture ? texture : m_whiteTexture);
+    setStageTexture(stage, texture ? texture : m_whiteTexture.get());
     StageCache& cache = m_stages[stage];
     const auto s = static_cast<uint32_t>(stage);
     if (handle != cache.texture) {
@@ -209,8 +210,9 @@ bool KRenderSystemDX9::drawOne(KGeometry& geometry, std::vector<KBufferRange>& r
             bindTextureStage(plain, 0, false);
         }
     } else {
-        const bool colorOnly = m_fields.stageTextures[0] == nullptr || m_fields.stageTextures[0] == m_whiteTexture;
-        program = (m_builtIn[1] != nullptr && colorOnly) ? m_builtIn[1] : m_builtIn[0];
+        const bool colorOnly =
+            m_fields.stageTextures[0] == nullptr || m_fields.stageTextures[0] == m_whiteTexture.get();
+        program = (m_builtIn[1] != nullptr && colorOnly) ? m_builtIn[1].get() : m_builtIn[0].get();
         if (program == nullptr) {
             m_deviceLost = true;
             return false;
@@ -248,6 +250,7 @@ bool KRenderSystemDX9::drawOne(KGeometry& geometry, std::vector<KBufferRange>& r
 
 bool KRenderSystemDX9::drawGeometry(const KGeometry& geometry)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     if (geometry.getVertexCount() == 0 || m_device == nullptr)
         return false;
     if (geometry.getStreams().empty() || m_deviceLost)
@@ -398,6 +401,9 @@ void KRenderSystemDX9::setClipRect(bool enable, float x1, float y1, float x2, fl
 
 void KRenderSystemDX9::begin3D(bool clearDepth, bool depthWrite, int32_t cullMode)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
+    VELTRA_ASSERT(!m_in3D, "begin3D is not nested: end3D comes first");
+    m_in3D = true;
     if (m_device == nullptr)
         return;
     // Cull mode 0 none, 1 clockwise faces are front (cull counter-clockwise),
@@ -435,6 +441,9 @@ void KRenderSystemDX9::begin3D(bool clearDepth, bool depthWrite, int32_t cullMod
 
 void KRenderSystemDX9::end3D()
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
+    VELTRA_ASSERT(m_in3D, "end3D follows its begin3D");
+    m_in3D = false;
     if (m_device == nullptr)
         return;
     m_device->setRenderState(RS_ZENABLE, 0);

@@ -274,11 +274,13 @@ void KShaderProgramD3D9::releaseAll()
 
 void KShaderProgramD3D9::recreateAll()
 {
+    // A stage that does not come back has logged why and stays empty, as
+    // after a failed load; the other stage and the other programs still try.
     for (KShaderProgramD3D9* p = programList().getFirst(); p != nullptr; p = programList().getNext(p)) {
         if (!p->m_vertexBytecode.empty())
-            p->createStage(true, true);
+            static_cast<void>(p->createStage(true, true));
         if (!p->m_pixelBytecode.empty())
-            p->createStage(false, true);
+            static_cast<void>(p->createStage(false, true));
     }
 }
 

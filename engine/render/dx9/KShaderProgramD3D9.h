@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KShaderProgram.h"
 #include "platform/d3d9/D3D9Api.h"
 
@@ -21,18 +21,18 @@ public:
     explicit KShaderProgramD3D9(KRenderSystemDX9* renderSystem);
     ~KShaderProgramD3D9() override;
 
-    bool loadShaderProgram(const char* directory) override;
+    [[nodiscard]] bool loadShaderProgram(const char* directory) override;
     // Vertex text first, then pixel text; hexadecimal bytecode.
-    bool loadShaderProgramStr(const char* vertexText, const char* pixelText) override;
-    bool loadBuiltInShader(int32_t kind) override;
+    [[nodiscard]] bool loadShaderProgramStr(const char* vertexText, const char* pixelText) override;
+    [[nodiscard]] bool loadBuiltInShader(int32_t kind) override;
     void freeShaderProgram() override;
     void setActive(bool active) override;
     bool isActive() override { return m_active; }
     bool isValid() override { return m_pixelShader != nullptr && m_vertexShader != nullptr; }
     virtual void bind();
 
-    bool loadPixelShader(const char* path);
-    bool loadVertexShader(const char* path);
+    [[nodiscard]] bool loadPixelShader(const char* path);
+    [[nodiscard]] bool loadVertexShader(const char* path);
     void loadUniformsFile(const char* shaderPath, int32_t stage);
     void parseUniforms(const char* text, int32_t stage);
 
@@ -46,9 +46,9 @@ public:
     d3d9::PixelShader* pixelShader() const { return m_pixelShader; }
 
 private:
-    bool loadStageText(const char* text, bool vertex);
-    bool createStage(bool vertex, bool logFailure);
-    bool loadStageFile(const char* path, bool vertex);
+    [[nodiscard]] bool loadStageText(const char* text, bool vertex);
+    [[nodiscard]] bool createStage(bool vertex, bool logFailure);
+    [[nodiscard]] bool loadStageFile(const char* path, bool vertex);
     void releaseShaders();
 
     d3d9::PixelShader* m_pixelShader = nullptr;

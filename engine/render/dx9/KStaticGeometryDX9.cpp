@@ -9,24 +9,20 @@ constexpr int32_t kVertexBytes = 36;
 constexpr int32_t kNormalBytes = 12;
 constexpr int32_t kIndexBytes = 2;
 
-void make(KBufferObjectDX9*& buffer, KRenderSystemDX9* renderSystem, bool index)
+template <typename Kind>
+void make(std::unique_ptr<KBufferObjectDX9>& buffer, KRenderSystemDX9* renderSystem)
 {
     if (buffer == nullptr)
-        buffer = new KBufferObjectDX9(renderSystem, index);
+        buffer = std::make_unique<Kind>(renderSystem);
 }
 
 }  // namespace
 
-KStaticGeometryDX9::~KStaticGeometryDX9()
-{
-    delete m_vertices;
-    delete m_normals;
-    delete m_indices;
-}
+KStaticGeometryDX9::~KStaticGeometryDX9() = default;
 
 void KStaticGeometryDX9::setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type)
 {
-    make(m_vertices, m_renderSystem, false);
+    make<KVertexBufferDX9>(m_vertices, m_renderSystem);
     m_vertices->allocStaticBufferObject(vertices, count * kVertexBytes);
     KStaticGeometry::setVertices(vertices, count, type);
 }
@@ -40,7 +36,7 @@ bool KStaticGeometryDX9::updateVertices(const KBatchVertex* vertices, int32_t co
 
 void KStaticGeometryDX9::setIndices(const uint16_t* indices, int32_t count)
 {
-    make(m_indices, m_renderSystem, true);
+    make<KIndexBufferDX9>(m_indices, m_renderSystem);
     m_indices->allocStaticBufferObject(indices, count * kIndexBytes);
     KStaticGeometry::setIndices(indices, count);
 }
@@ -54,7 +50,7 @@ bool KStaticGeometryDX9::updateIndices(const uint16_t* indices, int32_t count)
 
 void KStaticGeometryDX9::setNormals(const float* normals, int32_t count)
 {
-    make(m_normals, m_renderSystem, false);
+    make<KVertexBufferDX9>(m_normals, m_renderSystem);
     m_normals->allocStaticBufferObject(normals, count * kNormalBytes);
     KStaticGeometry::setNormals(normals, count);
 }
@@ -81,12 +77,12 @@ void KStaticGeometryDX9::getGeometryRange(KGeometry& geometry, int32_t first, in
 {
     geometry.reset();
     if (isReady())
-        describeBufferRange(geometry, m_vertices, m_normals, m_indices, first, count);
+        describeBufferRange(geometry, m_vertices.get(), m_normals.get(), m_indices.get(), first, count);
 }
 
 void KStaticGeometryDX9::getGeometry(KGeometry& geometry)
 {
     geometry.reset();
     if (isReady())
-        describeBuffers(geometry, m_vertices, m_normals, m_indices);
+        describeBuffers(geometry, m_vertices.get(), m_normals.get(), m_indices.get());
 }

@@ -4,6 +4,7 @@
 // optional normals and optional 16-bit indices.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/render/KStaticGeometry.h"
 
@@ -28,8 +29,8 @@ public:
 
 private:
     KRenderSystemDX9* m_renderSystem;
-    KBufferObjectDX9* m_vertices = nullptr;
-    KBufferObjectDX9* m_normals = nullptr;
-    KBufferObjectDX9* m_indices = nullptr;
+    std::unique_ptr<KBufferObjectDX9> m_vertices;
+    std::unique_ptr<KBufferObjectDX9> m_normals;
+    std::unique_ptr<KBufferObjectDX9> m_indices;
     uint8_t m_flag = 0;
 };

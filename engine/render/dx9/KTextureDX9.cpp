@@ -257,7 +257,9 @@ void KTextureDX9::recreate()
 {
     m_resetCounter = 1;
     if (m_renderTarget) {
-        createRenderTarget(m_requestedWidth, m_requestedHeight, m_trueColor, m_alpha, m_depth);
+        // A target that does not come back has logged why; it stays without
+        // a texture and its content counts as lost.
+        static_cast<void>(createRenderTarget(m_requestedWidth, m_requestedHeight, m_trueColor, m_alpha, m_depth));
         m_resetCounter = 1;
     }
     m_renderSystem->unbindStage0();

@@ -20,7 +20,8 @@ public:
     void getHandle(int32_t* handle) override;
     void beginRenderToTarget() override;
     void endRenderToTarget() override;
-    bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha, bool depth) override;
+    [[nodiscard]] bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha,
+                                          bool depth) override;
     bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                              bool mipmaps) override;
     void destroy() override;
@@ -42,8 +43,8 @@ public:
     int32_t resetCounter() const { return m_resetCounter; }
 
 private:
-    bool createDeviceTexture(int32_t width, int32_t height, bool trueColor, bool alpha, bool renderTarget,
-                             bool mipmaps);
+    [[nodiscard]] bool createDeviceTexture(int32_t width, int32_t height, bool trueColor, bool alpha, bool renderTarget,
+                                           bool mipmaps);
     d3d9::Format chooseFormat(bool trueColor, bool alpha, bool renderTarget) const;
 
     int32_t m_resetCounter = 0;

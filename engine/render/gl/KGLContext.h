@@ -24,7 +24,7 @@ public:
 
     // Makes the context on the window and makes it current. On failure logs
     // the step that failed, releases what was made and returns false.
-    static bool create(SDL_Window* window);
+    [[nodiscard]] static bool create(SDL_Window* window);
     // Makes no context current and deletes it; harmless without one.
     static void release();
     static bool exists();

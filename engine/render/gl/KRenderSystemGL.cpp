@@ -17,6 +17,7 @@
 #include "engine/render/gl/KStaticGeometryGL.h"
 #include "engine/render/gl/KTextureGL.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 
 namespace {
 
@@ -114,8 +115,9 @@ bool KRenderSystemGL::failCreation()
 
 bool KRenderSystemGL::createGameWindow()
 {
-    // 1. Multisampling was chosen before the window existed; without that
-    // step the probe runs now for the log only (the visual is fixed).
+    claimDeviceThread();
+    // Multisampling was chosen before the window existed; without that step
+    // the probe runs now for the log only (the visual is fixed).
     m_multisampleFound = false;
     m_multisampleSamples = 0;
     if (g_prepared) {
@@ -125,21 +127,21 @@ bool KRenderSystemGL::createGameWindow()
     }
     m_multisampleFound = m_multisampleSamples > 0;
 
-    // 2. Context.
+    // The context.
     if (!KGLContext::create(static_cast<SDL_Window*>(m_fields.window)))
         return failCreation();
 
-    // 3. Display mode; depth.
+    // The display mode and whether depth is wanted.
     readDisplayMode(m_fields);
     m_depthWanted = (m_fields.requestFlags & K_REQUEST_DEPTH) != 0;
 
-    // 4. GLEW.
+    // The entry points.
     if (!KGLContext::initGlew()) {
         KLog::print("OpenGL: Glew init Failed.");
         return failCreation();
     }
 
-    // 5-6.
+    // Video memory and a clean state cache.
     m_fields.videoMemory = getAvailableVideoMemory();
     KGLStateCache& cache = KGLStateCache::get();
     cache.reset();
@@ -151,7 +153,7 @@ bool KRenderSystemGL::createGameWindow()
     const float fw = static_cast<float>(width);
     const float fh = static_cast<float>(height);
 
-    // 7. Fixed-function defaults and the projections.
+    // Fixed-function defaults and the projections.
     m_renderWidth = width;
     m_renderHeight = height;
     m_intoTarget = false;
@@ -169,32 +171,32 @@ bool KRenderSystemGL::createGameWindow()
     m_worldMatrix.SetIdentity();
     m_viewMatrix.SetIdentity();
 
-    // 8-9.
+    // The viewport, in device pixels.
     const float scale = m_fields.pixelScale;
     glViewport(0, 0, static_cast<GLsizei>(fw * scale), static_cast<GLsizei>(fh * scale));
     KRenderSystem::pixelOffset = 0.0f;
 
-    // 10.
+    // Two cleared frames, so neither buffer shows old memory.
     for (int i = 0; i < 2; ++i) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         flipBackBuffer();
     }
 
-    // 11-18.
+    // What the driver offers, into the log and the capability bits.
     KLog::print("OpenGL: game window successfully created, actual size is %dx%d", width, height);
     logCapabilities();
 
-    // 19.
+    // Everything is drawn through shader programs.
     if (!isCapable(K_CAPS_SHADERS)) {
         KLog::print("OpenGL: minimum requirement of Shaders not met, ERROR");
         return failCreation();
     }
 
-    // 20-21.
+    // The built-in programs and the white texture.
     makeBuiltInObjects();
 
-    // 22.
+    // Drawing starts on the back buffer with no texture bound.
     m_renderWidth = width;
     m_renderHeight = height;
     m_intoTarget = false;
@@ -203,23 +205,20 @@ bool KRenderSystemGL::createGameWindow()
     clearStageTextures();
     std::fill(std::begin(m_targets), std::end(m_targets), nullptr);
 
-    // 23.
+    // The dynamic vertex cache, in buffer objects.
     KVertexCache::init(new KBufferObjectAllocatorGL());
 
-    // 24.
+    // The smallest texture size the game needs.
     if (m_fields.maxTextureSize > 0 && m_fields.maxTextureSize < m_fields.minTextureSize) {
         KLog::print("OpenGL: minimum requirement of %dx%d textures not met, ERROR", m_fields.minTextureSize,
                     m_fields.minTextureSize);
         return failCreation();
     }
 
-    // 25.
+    // Render targets, when the game asks for them.
     if (m_fields.requestFlags & K_REQUEST_RENDER_TARGET_TEST) {
-        bool made = false;
-        if (KGraphic* graphic = createGraphic()) {
-            made = graphic->makeRenderTarget(256, 256, true, true, false);
-            delete graphic;
-        }
+        const std::unique_ptr<KGraphic> graphic(createGraphic());
+        const bool made = graphic && graphic->makeRenderTarget(256, 256, true, true, false);
         if (!made) {
             const char* extensions = KGLDriver::current().getString(GL_EXTENSIONS);
             const KString windowExtensions = KGLDriver::current().windowSystemExtensions();
@@ -231,7 +230,7 @@ bool KRenderSystemGL::createGameWindow()
         }
     }
 
-    // 26.
+    // The depth buffer the visual got.
     if (m_depthWanted)
         KLog::print("OpenGL: %d depth buffer bits", KGLDriver::current().getInteger(GL_DEPTH_BITS));
     return true;
@@ -306,35 +305,23 @@ void KRenderSystemGL::makeBuiltInObjects()
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glGetError();  // the enum is refused where the extension is missing
 
-    m_texturedProgram = new KShaderProgramGL(this);
-    if (m_texturedProgram->loadBuiltInShader(0)) {
-        m_whiteTexture = new KTextureGL(this);
-        const uint32_t white = 0xFFFFFFFFu;
-        if (!m_whiteTexture->copyPixelsToTexture(&white, 1, 1, false, true, false)) {
-            delete m_whiteTexture;
-            m_whiteTexture = nullptr;
-        }
-    } else {
-        delete m_texturedProgram;
-        m_texturedProgram = nullptr;
+    if (auto textured = std::make_unique<KShaderProgramGL>(this); textured->loadBuiltInShader(0)) {
+        m_texturedProgram = std::move(textured);
+        auto white = std::make_unique<KTextureGL>(this);
+        const uint32_t pixel = 0xFFFFFFFFu;
+        if (white->copyPixelsToTexture(&pixel, 1, 1, false, true, false))
+            m_whiteTexture = std::move(white);
     }
-
-    m_colorProgram = new KShaderProgramGL(this);
-    if (!m_colorProgram->loadBuiltInShader(1)) {
-        delete m_colorProgram;
-        m_colorProgram = nullptr;
-    }
+    if (auto color = std::make_unique<KShaderProgramGL>(this); color->loadBuiltInShader(1))
+        m_colorProgram = std::move(color);
 }
 
 void KRenderSystemGL::cleanup()
 {
     const bool hadContext = KGLContext::exists();
-    delete m_texturedProgram;
-    m_texturedProgram = nullptr;
-    delete m_colorProgram;
-    m_colorProgram = nullptr;
-    delete m_whiteTexture;
-    m_whiteTexture = nullptr;
+    m_texturedProgram.reset();
+    m_colorProgram.reset();
+    m_whiteTexture.reset();
     m_userProgram = nullptr;
     m_programStack.clear();
     std::fill(std::begin(m_targets), std::end(m_targets), nullptr);
@@ -396,6 +383,7 @@ bool KRenderSystemGL::setBackBuffer(bool fullscreen, int32_t width, int32_t heig
 
 void KRenderSystemGL::flipBackBuffer()
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     KGLContext::swap();
     KGLStateCache& cache = KGLStateCache::get();
     cache.forgetTextures();
@@ -422,6 +410,7 @@ void KRenderSystemGL::getClearColor(float* rgba) const
 
 void KRenderSystemGL::beginFrame(bool clear)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     if (m_scissorOn)
         setClipRect(false, 0, 0, 0, 0);
     KGLStateCache& cache = KGLStateCache::get();
@@ -547,6 +536,9 @@ void KRenderSystemGL::setClipRect(bool enable, float x1, float y1, float x2, flo
 
 void KRenderSystemGL::begin3D(bool clearDepth, bool depthWrite, int32_t cullMode)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
+    VELTRA_ASSERT(!m_in3D, "begin3D is not nested: end3D comes first");
+    m_in3D = true;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     glEnable(GL_MULTISAMPLE);
@@ -566,6 +558,9 @@ void KRenderSystemGL::begin3D(bool clearDepth, bool depthWrite, int32_t cullMode
 
 void KRenderSystemGL::end3D()
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
+    VELTRA_ASSERT(m_in3D, "end3D follows its begin3D");
+    m_in3D = false;
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_DEPTH_TEST);

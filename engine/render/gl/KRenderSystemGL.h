@@ -11,9 +11,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/render/KGeometry.h"
 #include "engine/render/KRenderSystem.h"
 
@@ -48,7 +49,7 @@ public:
     void setMatrix(int32_t kind, const Opal::Matrix4& matrix) override;
     void end3D() override;
     int32_t getAvailableVideoMemory() override;
-    bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
+    [[nodiscard]] bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
     bool drawGeometry(const KGeometry& geometry) override;
     void drawGeometryList(const KGeometry* geometries, int32_t count) override;
     void applyTextureCommand(const KTextureStageCommand& command) override;
@@ -57,7 +58,7 @@ public:
     KShaderProgram* createShaderProgram() override;
     KStaticGeometry* createStaticGeometry() override;
     void cleanup() override;
-    bool createGameWindow() override;
+    [[nodiscard]] bool createGameWindow() override;
     void setShaderConstant4f(int32_t location, float x, float y, float z, float w) override;
     void setMatrixConstant(int32_t location, int32_t kind) override;
     void updateMatrices() override;
@@ -100,9 +101,9 @@ public:
     bool isDrawingIntoTarget() const { return m_intoTarget; }
     const Opal::Matrix4& getProjection() const { return m_projectionMatrix; }
     const Opal::Matrix4& getModelViewProjection() const { return m_mvpMatrix; }
-    KShaderProgramGL* getTexturedProgram() const { return m_texturedProgram; }
-    KShaderProgramGL* getColorProgram() const { return m_colorProgram; }
-    KTextureGL* getWhiteTexture() const { return m_whiteTexture; }
+    KShaderProgramGL* getTexturedProgram() const { return m_texturedProgram.get(); }
+    KShaderProgramGL* getColorProgram() const { return m_colorProgram.get(); }
+    KTextureGL* getWhiteTexture() const { return m_whiteTexture.get(); }
     int32_t getMultisampleSamples() const { return m_multisampleSamples; }
 
     // Renderer names of software rasterisers, in any letter case: "gdi
@@ -131,9 +132,9 @@ private:
     bool m_vsyncControl = false;
     int32_t m_edgeClamping = 0;
     KShaderProgram* m_userProgram = nullptr;
-    KShaderProgramGL* m_texturedProgram = nullptr;
-    KShaderProgramGL* m_colorProgram = nullptr;
-    KTextureGL* m_whiteTexture = nullptr;
+    std::unique_ptr<KShaderProgramGL> m_texturedProgram;
+    std::unique_ptr<KShaderProgramGL> m_colorProgram;
+    std::unique_ptr<KTextureGL> m_whiteTexture;
     Opal::Matrix4 m_fixedProjection;
     Opal::Matrix4 m_fixedView;
     KTextureGL* m_targets[4] = {nullptr, nullptr, nullptr, nullptr};

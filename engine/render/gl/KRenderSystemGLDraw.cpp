@@ -11,6 +11,7 @@
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/render/gl/KShaderProgramGL.h"
 #include "engine/render/gl/KTextureGL.h"
+#include "engine/system/VeltraAssert.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void KRenderSystemGL::bindTextureStage(const KGraphicState& state, int32_t stage
             int32_t white = -1;
             m_whiteTexture->getHandle(&white);
             cache.bindTexture(white, GL_TEXTURE_2D, stage);
-            setStageTexture(stage, m_whiteTexture);
+            setStageTexture(stage, m_whiteTexture.get());
         } else {
             cache.bindTexture(-1, -1, stage);
             setStageTexture(stage, nullptr);
@@ -258,7 +259,7 @@ void KRenderSystemGL::unbindStreams(const KGeometry& geometry)
 
 bool KRenderSystemGL::drawOne(const KGeometry& geometry, std::vector<KBufferRange>& release)
 {
-    // 1. The program.
+    // The program.
     KTexture* stage0 = m_fields.stageTextures[0];
     if (selectActiveProgram()) {
         if (stage0 == nullptr) {
@@ -266,15 +267,15 @@ bool KRenderSystemGL::drawOne(const KGeometry& geometry, std::vector<KBufferRang
             bindTextureStage(plain, 0, false);
         }
         bindShaderUniforms(m_programStack.back());
-    } else if (m_colorProgram && (stage0 == nullptr || stage0 == m_whiteTexture)) {
-        useBuiltInProgram(m_colorProgram);
+    } else if (m_colorProgram && (stage0 == nullptr || stage0 == m_whiteTexture.get())) {
+        useBuiltInProgram(m_colorProgram.get());
     } else if (m_texturedProgram) {
-        useBuiltInProgram(m_texturedProgram);
+        useBuiltInProgram(m_texturedProgram.get());
     } else {
         return false;
     }
 
-    // 2. The streams; a draw that cannot bind them releases nothing.
+    // The streams; a draw that cannot bind them releases nothing.
     const size_t releaseMark = release.size();
     if (!bindStreams(geometry, release)) {
         unbindStreams(geometry);
@@ -282,7 +283,7 @@ bool KRenderSystemGL::drawOne(const KGeometry& geometry, std::vector<KBufferRang
         return false;
     }
 
-    // 3. The draw.
+    // The draw.
     const GLenum mode = drawMode(geometry.getPrimitiveType());
     const KVertexStream& indexStream = geometry.getIndexStream();
     bool drawn = true;
@@ -302,7 +303,7 @@ bool KRenderSystemGL::drawOne(const KGeometry& geometry, std::vector<KBufferRang
         }
     }
 
-    // 4. Unbind.
+    // Unbinding.
     unbindStreams(geometry);
     if (!drawn)
         release.resize(releaseMark);
@@ -311,6 +312,7 @@ bool KRenderSystemGL::drawOne(const KGeometry& geometry, std::vector<KBufferRang
 
 bool KRenderSystemGL::drawGeometry(const KGeometry& geometry)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     if (geometry.getVertexCount() <= 0 || geometry.getStreams().empty())
         return false;
     m_release.clear();

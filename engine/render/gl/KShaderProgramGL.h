@@ -17,10 +17,10 @@ public:
     explicit KShaderProgramGL(KRenderSystemGL* renderSystem);
     ~KShaderProgramGL() override;
 
-    bool loadShaderProgram(const char* path) override;
+    [[nodiscard]] bool loadShaderProgram(const char* path) override;
     // first: the vertex text, second: the pixel text.
-    bool loadShaderProgramStr(const char* vertex, const char* pixel) override;
-    bool loadBuiltInShader(int32_t kind) override;
+    [[nodiscard]] bool loadShaderProgramStr(const char* vertex, const char* pixel) override;
+    [[nodiscard]] bool loadBuiltInShader(int32_t kind) override;
     void freeShaderProgram() override;
     // true also appends the program to the render system's program stack.
     void setActive(bool active) override;

@@ -11,17 +11,12 @@ constexpr int32_t kIndexBytes = 2;
 
 }  // namespace
 
-KStaticGeometryGL::~KStaticGeometryGL()
-{
-    delete m_vertices;
-    delete m_normals;
-    delete m_indices;
-}
+KStaticGeometryGL::~KStaticGeometryGL() = default;
 
 void KStaticGeometryGL::setVertices(const KBatchVertex* vertices, int32_t count, KPrimitiveType type)
 {
     if (!m_vertices)
-        m_vertices = new KVertexBufferGL();
+        m_vertices = std::make_unique<KVertexBufferGL>();
     m_vertices->allocBufferObject(vertices, count * kVertexBytes);
     KStaticGeometry::setVertices(vertices, count, type);
 }
@@ -36,7 +31,7 @@ bool KStaticGeometryGL::updateVertices(const KBatchVertex* vertices, int32_t cou
 void KStaticGeometryGL::setIndices(const uint16_t* indices, int32_t count)
 {
     if (!m_indices)
-        m_indices = new KIndexBufferGL();
+        m_indices = std::make_unique<KIndexBufferGL>();
     m_indices->allocBufferObject(indices, count * kIndexBytes);
     KStaticGeometry::setIndices(indices, count);
 }
@@ -51,7 +46,7 @@ bool KStaticGeometryGL::updateIndices(const uint16_t* indices, int32_t count)
 void KStaticGeometryGL::setNormals(const float* normals, int32_t count)
 {
     if (!m_normals)
-        m_normals = new KVertexBufferGL();
+        m_normals = std::make_unique<KVertexBufferGL>();
     m_normals->allocBufferObject(normals, count * kNormalBytes);
     KStaticGeometry::setNormals(normals, count);
 }
@@ -72,12 +67,12 @@ void KStaticGeometryGL::getGeometryRange(KGeometry& geometry, int32_t first, int
 {
     geometry.reset();
     if (isReady())
-        describeBufferRange(geometry, m_vertices, m_normals, m_indices, first, count);
+        describeBufferRange(geometry, m_vertices.get(), m_normals.get(), m_indices.get(), first, count);
 }
 
 void KStaticGeometryGL::getGeometry(KGeometry& geometry)
 {
     geometry.reset();
     if (isReady())
-        describeBuffers(geometry, m_vertices, m_normals, m_indices);
+        describeBuffers(geometry, m_vertices.get(), m_normals.get(), m_indices.get());
 }

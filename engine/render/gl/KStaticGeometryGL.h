@@ -3,6 +3,8 @@
 // A retained mesh in OpenGL buffer objects: KBatchVertex vertices, optional
 // normals (three floats) and optional 16-bit indices.
 
+#include <memory>
+
 #include "engine/render/KStaticGeometry.h"
 
 class KRenderSystemGL;
@@ -27,7 +29,7 @@ public:
 
 private:
     KRenderSystemGL* m_renderSystem;
-    KBufferObjectGL* m_vertices = nullptr;
-    KBufferObjectGL* m_normals = nullptr;
-    KBufferObjectGL* m_indices = nullptr;
+    std::unique_ptr<KBufferObjectGL> m_vertices;
+    std::unique_ptr<KBufferObjectGL> m_normals;
+    std::unique_ptr<KBufferObjectGL> m_indices;
 };

@@ -22,7 +22,8 @@ public:
     // Issues the sampler parameters on the texture bound to the active stage
     // when filtering or wrapping changed since they were last issued.
     void applySamplerState() override;
-    bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha, bool depth) override;
+    [[nodiscard]] bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha,
+                                          bool depth) override;
     bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                              bool mipmaps) override;
     void destroy() override;

@@ -16,7 +16,8 @@ public:
     virtual ~KModelHandler() = default;
     // Replaces the model's contents; on failure the model is unchanged and
     // getError() tells why.
-    virtual bool decode(const char* fileName, const unsigned char* data, std::size_t size, KModel* model) = 0;
+    [[nodiscard]] virtual bool decode(const char* fileName, const unsigned char* data, std::size_t size,
+                                      KModel* model) = 0;
     const KString& getError() const { return m_error; }
 
 protected:
@@ -25,5 +26,6 @@ protected:
 
 class KModelHandlerObj : public KModelHandler {
 public:
-    bool decode(const char* fileName, const unsigned char* data, std::size_t size, KModel* model) override;
+    [[nodiscard]] bool decode(const char* fileName, const unsigned char* data, std::size_t size,
+                              KModel* model) override;
 };

@@ -6,7 +6,7 @@
 #include "engine/render/model/KModel.h"
 #include "engine/render/model/KModelHandler.h"
 #include "engine/system/KLog.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 namespace {
 

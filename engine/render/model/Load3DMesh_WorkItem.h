@@ -21,7 +21,7 @@
 #include "engine/render/model/KModel.h"
 #include "engine/system/CountedRef.h"
 #include "engine/system/KString.h"
-#include "sources/opal/Threads/IWorkItem.h"
+#include "engine/threads/IWorkItem.h"
 
 template <typename Base, typename Target, typename Data>
 class Load3DMesh_WorkItem : public Base {

@@ -120,9 +120,9 @@ private:
 
 // Whole-file load through the resource search list; false (buffer unchanged)
 // when the file is missing, empty or unreadable.
-bool LoadFileToBuffer(const char* path, Buffer& buffer);
+[[nodiscard]] bool LoadFileToBuffer(const char* path, Buffer& buffer);
 // Writes the buffer's bytes through the resource loader's save.
-bool SaveBufferToFile(const char* path, const Buffer& buffer);
+[[nodiscard]] bool SaveBufferToFile(const char* path, const Buffer& buffer);
 
 // Continues a CRC-32 (polynomial 0x04C11DB7, most significant bit first, no
 // reflection, no final XOR) over bytes. From 0xFFFFFFFF it is CRC-32/MPEG-2.

@@ -9,7 +9,7 @@
 #include "engine/files/KResource.h"
 #include "engine/files/KSysFile.h"
 #include "engine/system/KLog.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 namespace Opal {
 
@@ -83,7 +83,8 @@ bool ResourceLoader::SaveFile(const char* path, const void* data, std::size_t si
     KLog::print("Opal::ResourceLoader::SaveFile '%s'", shown);
     KString target = KPathRules::resolveWrite(shown);
     if (!target.empty()) {
-        CreateDirectories(GetFileDir(target, false));
+        // False also when the folders exist; a real failure fails the save.
+        static_cast<void>(CreateDirectories(GetFileDir(target, false)));
         if (KSysFile::saveAtomic(target.c_str(), data, size))
             return true;
     }

@@ -38,7 +38,7 @@ public:
 
     // Reads a whole resource into a new buffer that the caller frees with
     // delete[]. False when it is missing, empty or cannot be read whole.
-    static bool LoadFile(const char* path, unsigned char** data, std::size_t* size);
+    [[nodiscard]] static bool LoadFile(const char* path, unsigned char** data, std::size_t* size);
     // Opens a resource for reading; the caller deletes the stream. Null when
     // it is missing.
     static KResourceFile* OpenFile(const char* path);
@@ -48,7 +48,7 @@ public:
     // mode, see KPathRules); the write is atomic: a temporary file in the same
     // folder is written, flushed and renamed over the target, so a failed or
     // interrupted save leaves the previous file intact.
-    static bool SaveFile(const char* path, const void* data, std::size_t size);
+    [[nodiscard]] static bool SaveFile(const char* path, const void* data, std::size_t size);
 };
 
 }  // namespace Opal

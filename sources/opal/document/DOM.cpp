@@ -3,7 +3,7 @@
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/core/Log.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/document/GenericDOM.h"
 #include "sources/opal/document/XJSN.h"
 #include "sources/opal/document/XMLDOM.h"

@@ -10,7 +10,7 @@
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/font/PageBinder.h"
 #include "sources/opal/font/Utf8Reader.h"
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 

@@ -50,10 +50,10 @@ public:
     void CopyFrom(const FontState& state) override;
     void Reset() override;
 
-    virtual bool Load();
+    [[nodiscard]] virtual bool Load();
     virtual Font* Clone() = 0;
     virtual bool IsLoaded() = 0;
-    virtual bool LoadFile(const KString& path);
+    [[nodiscard]] virtual bool LoadFile(const KString& path);
     virtual int GetAscent() const { return ascent; }
     virtual int GetDescent() const { return descent; }
     virtual int GetLineHeight() const { return height; }
@@ -87,15 +87,18 @@ public:
     KShaderProgram* GetShaderProgram() const { return m_shaderProgram; }
 
     // The lock loading holds. Readers of a font that may be loading on
-    // another thread (the font manager) take it with TryLockLoad and skip
-    // the font when it is busy, so they never wait on a load that itself
+    // another thread (the font manager) take it with TryLockLoad (held
+    // while the returned lock lives, when it owns the lock) and skip the
+    // font when it is busy, so they never wait on a load that itself
     // waits for the manager.
-    bool TryLockLoad() { return m_loadLock.try_lock(); }
-    void UnlockLoad() { m_loadLock.unlock(); }
+    std::unique_lock<std::recursive_mutex> TryLockLoad()
+    {
+        return std::unique_lock<std::recursive_mutex>(m_loadLock, std::try_to_lock);
+    }
 
     // Loads the glyph pages the plane list names through the shared image
     // repository and registers the font's load data with the font manager.
-    static bool LoadImagePlanesFromState(Font& font);
+    [[nodiscard]] static bool LoadImagePlanesFromState(Font& font);
 
 protected:
     KShaderProgram* m_shaderProgram = nullptr;  // owned by the font manager

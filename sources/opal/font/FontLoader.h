@@ -14,9 +14,9 @@ namespace Opal {
 class Font;
 
 // Picks the loader by the path's extension ("xml", "ttf", "otf", any case).
-bool LoadFontFile(Font& font);
-bool LoadXMLFont(Font& font);
-bool LoadTrueTypeFont(Font& font);
+[[nodiscard]] bool LoadFontFile(Font& font);
+[[nodiscard]] bool LoadXMLFont(Font& font);
+[[nodiscard]] bool LoadTrueTypeFont(Font& font);
 
 class XMLFontHandler {
 public:
@@ -31,7 +31,7 @@ constexpr int kMaxBakedFontSize = 512;
 // Bakes TrueType/OpenType bytes into the font's glyph table and pages, as
 // LoadTrueTypeFont does with the file's bytes. The bytes are checked before
 // the rasteriser sees them; false for anything that is not a usable font.
-bool LoadTrueTypeFontFromBytes(Font& font, const unsigned char* bytes, std::size_t size);
+[[nodiscard]] bool LoadTrueTypeFontFromBytes(Font& font, const unsigned char* bytes, std::size_t size);
 
 // True when the bytes pass the structural checks the rasteriser relies on
 // (table directory, offsets and lengths of the tables it reads, glyph

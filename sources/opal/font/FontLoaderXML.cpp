@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/document/DOM.h"

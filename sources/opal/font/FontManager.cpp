@@ -26,8 +26,10 @@ KShaderProgram* MakeBuiltIn(int kind)
     if (rs == nullptr)
         return nullptr;
     KShaderProgram* program = rs->createShaderProgram();
+    // A built-in that fails has logged why; the program is kept all the
+    // same, invalid.
     if (program != nullptr)
-        program->loadBuiltInShader(kind);
+        static_cast<void>(program->loadBuiltInShader(kind));
     return program;
 }
 
@@ -87,7 +89,6 @@ SharedItem<Font> FontManager::GetFont(const FontState& description, bool* needsL
 {
     if (needsLoading != nullptr)
         *needsLoading = true;
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     FontKey key{description.path, description.variant};
     auto found = m_fonts.find(key);
@@ -122,15 +123,15 @@ FontRenderer* FontManager::_GetDefaultFont()
     m_hasDefault = false;
     m_defaultFont->Reset();
     m_defaultFont->glyphs.clear();
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     if (!m_fonts.empty()) {
         Font* first = m_fonts.begin()->second->Get();
         auto* renderer = dynamic_cast<FontRenderer*>(first);
-        if (renderer != nullptr && renderer->TryLockLoad()) {
-            m_defaultFont->CopyFontFrom(*renderer);
-            renderer->UnlockLoad();
-            m_hasDefault = true;
+        if (renderer != nullptr) {
+            if (const auto load = renderer->TryLockLoad()) {
+                m_defaultFont->CopyFontFrom(*renderer);
+                m_hasDefault = true;
+            }
         }
     }
     return m_hasDefault ? m_defaultFont : nullptr;
@@ -191,13 +192,14 @@ void FontManager::MakeDefaultFromSystem(int size)
 FontRenderer* FontManager::CreateFontRenderer(const KString& path, int size)
 {
     auto* font = new FontRenderer(size);
-    font->LoadFile(path);
+    // A font that fails to load is handed out all the same, with no glyphs
+    // (the loaders log why).
+    static_cast<void>(font->LoadFile(path));
     return font;
 }
 
 void FontManager::PurgeFonts(bool all)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     for (auto it = m_fonts.begin(); it != m_fonts.end();) {
         if (all || it->second->GetUseCount() <= 0)
@@ -218,23 +220,21 @@ void FontManager::PurgeFonts(bool all)
     }
     for (const auto& entry : m_fonts) {
         Font* font = entry.second->Get();
-        if (font != nullptr && font->TryLockLoad()) {
-            m_loaded.insert(FontLoadState(*font));
-            font->UnlockLoad();
+        if (font != nullptr) {
+            if (const auto load = font->TryLockLoad())
+                m_loaded.insert(FontLoadState(*font));
         }
     }
 }
 
 void FontManager::AddLoadedState(const Font& font)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     m_loaded.insert(FontLoadState(font));
 }
 
 FontLoadState FontManager::FindLoadedState(const FontState& description)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     auto it = m_loaded.lower_bound(description);
     return it != m_loaded.end() ? *it : FontLoadState();
@@ -242,7 +242,6 @@ FontLoadState FontManager::FindLoadedState(const FontState& description)
 
 KShaderProgram* FontManager::GetFontShader(Font& font)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     if (!font.effects)
         return nullptr;
@@ -264,7 +263,6 @@ KShaderProgram* FontManager::GetFontShader(Font& font)
 
 KShaderProgram* FontManager::GetColorMatrixShader()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     if (m_builtIn[9] == nullptr)
         m_builtIn[9] = MakeBuiltIn(9);
@@ -273,7 +271,6 @@ KShaderProgram* FontManager::GetColorMatrixShader()
 
 KShaderProgram* FontManager::GetShaderByPath(const KString& path)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     auto found = m_custom.find(path);
     if (found != m_custom.end())
@@ -282,8 +279,10 @@ KShaderProgram* FontManager::GetShaderByPath(const KString& path)
     if (FontFileExists(path) != 0) {
         if (KRenderSystem* rs = GetAppRenderSystem()) {
             program = rs->createShaderProgram();
+            // A program that fails to load has logged why; it is kept all the
+            // same, invalid, so the file is not read again.
             if (program != nullptr)
-                program->loadShaderProgram(path.c_str());
+                static_cast<void>(program->loadShaderProgram(path.c_str()));
         }
     }
     m_custom[path] = program;
@@ -292,14 +291,12 @@ KShaderProgram* FontManager::GetShaderByPath(const KString& path)
 
 std::size_t FontManager::GetFontCount()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return m_fonts.size();
 }
 
 std::size_t FontManager::GetLoadedStateCount()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     return m_loaded.size();
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/system/KString.h"
-#include "sources/opal/graphics/Color.h"
-#include "sources/opal/graphics/SharedItem.h"
-#include "sources/opal/image/Image.h"
+#include "engine/math/Color.h"
+#include "engine/system/SharedItem.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 

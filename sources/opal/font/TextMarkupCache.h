@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/system/KString.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 namespace Opal {
 

@@ -6,7 +6,7 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 #include "sources/opal/shell/AppServices.h"
 
 namespace Opal {

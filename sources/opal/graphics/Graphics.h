@@ -16,8 +16,8 @@
 #include "engine/math/Polygon.h"
 #include "engine/render/KBatchVertex.h"
 #include "sources/opal/graphics/GraphicsState.h"
-#include "sources/opal/graphics/SharedItem.h"
-#include "sources/opal/graphics/Transform.h"
+#include "engine/system/SharedItem.h"
+#include "engine/math/Transform.h"
 
 class KBatch;
 class KGeometry;

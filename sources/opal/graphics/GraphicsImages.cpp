@@ -6,7 +6,7 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphic.h"
 #include "sources/opal/graphics/Graphics.h"
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 

@@ -6,10 +6,10 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Mesh3DData.h"
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 #include "sources/opal/shell/AppServices.h"
 
 namespace Opal {

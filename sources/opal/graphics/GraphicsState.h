@@ -9,7 +9,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/math/Rect.h"
 #include "engine/render/KGraphicState.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 class KShaderProgram;
 

@@ -9,7 +9,7 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/system/StringUtils.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/document/DOM.h"
@@ -108,7 +108,6 @@ KGraphic* ImageBase::GetKGraphic()
 {
     if (!m_hasPending.load(std::memory_order_acquire))
         return m_picture;
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     if (m_hasPending.load(std::memory_order_relaxed) && CreateKGraphicFromBits()) {
         SetWrapMode(m_wrapMode);
@@ -176,7 +175,6 @@ bool ImageBase::Load(const KString& newPath, bool newCompanionAlpha, int newHitT
 
 bool ImageBase::ReloadFromState()
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     DropPending();
     m_pixelWidth = 0;
@@ -333,7 +331,6 @@ bool ImageBase::SetCompressedBits(const unsigned char* bytes, int size)
         LogString("Opal::Image::SetCompressedBits : Can't decode data format");
         return false;
     }
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     SetPending(buffer.GetPixels(), buffer.GetWidth(), buffer.GetHeight(), buffer.HasAlpha());
     return true;
@@ -341,7 +338,6 @@ bool ImageBase::SetCompressedBits(const unsigned char* bytes, int size)
 
 void ImageBase::SetBits(const KPixelArray& pixels, int width, int height)
 {
-    m_lock.lock();
     KSysLockGuard guard(&m_lock);
     SetPending(pixels, width, height, true);
 }

@@ -10,7 +10,7 @@
 
 #include "engine/image/KImageBuffer.h"
 #include "engine/threads/KSysLock.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 #include "sources/opal/image/ImageCommon.h"
 
 class KRenderSystem;
@@ -42,7 +42,7 @@ public:
     int GetWrapMode() const override { return m_wrapMode; }
 
     // Stores the three, then ReloadFromState.
-    bool Load(const KString& path, bool companionAlpha, int hitThreshold);
+    [[nodiscard]] bool Load(const KString& path, bool companionAlpha, int hitThreshold);
     // Loads and prepares the pixels; the picture is made by the first
     // GetKGraphic. False when no file could be read or decoded.
     bool ReloadFromState();
@@ -79,7 +79,7 @@ public:
 protected:
     ImageState& State() override { return *this; }
     // Makes the picture from the pending pixels; releases them on success.
-    bool CreateKGraphicFromBits();
+    [[nodiscard]] bool CreateKGraphicFromBits();
     void SetPending(const KPixelArray& pixels, int width, int height, bool hasAlpha);
     void DropPending();
 

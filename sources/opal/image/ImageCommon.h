@@ -4,7 +4,7 @@
 // (noblend, cels, animation, geometry, variant). The kinds hand their
 // description in through State().
 
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 #include "sources/opal/image/ImageState.h"
 
 namespace Opal {

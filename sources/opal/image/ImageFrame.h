@@ -5,7 +5,7 @@
 // tests go to the atlas, which it finds through the resource library on first
 // use.
 
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/system/SharedItem.h"
 #include "sources/opal/image/ImageCommon.h"
 
 namespace Opal {

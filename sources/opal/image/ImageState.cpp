@@ -7,7 +7,7 @@
 
 #include "engine/system/StringCompare.h"
 #include "engine/system/StringUtils.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/document/DOM.h"

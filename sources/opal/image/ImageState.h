@@ -7,7 +7,7 @@
 
 #include "engine/math/Polygon.h"
 #include "engine/system/KString.h"
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 

@@ -14,7 +14,7 @@ public:
 
     // Makes the render target; on success the pixel size becomes the given
     // size and the content counts as lost until drawn.
-    bool Create(int width, int height);
+    [[nodiscard]] bool Create(int width, int height);
     bool BeginRenderToTarget();
     bool EndRenderToTarget();
     // The target is cleared when the next rendering begins.

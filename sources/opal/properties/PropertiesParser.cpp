@@ -10,7 +10,7 @@
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/Formula/ScriptBox.h"
 #include "sources/opal/buffer/Buffer.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/var/JSONWriter.h"
 #include "sources/opal/var/OpalVar.h"

@@ -5,7 +5,7 @@
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/buffer/Buffer.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/NumberText.h"
 #include "sources/opal/var/JSONWriter.h"

@@ -8,7 +8,7 @@
 
 #include "engine/math/Matrix4.h"
 #include "engine/system/KString.h"
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/system/SharedItem.h"
 
 class KRenderSystem;
 class KShaderProgram;

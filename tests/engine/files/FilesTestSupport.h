@@ -16,6 +16,7 @@
 #include "engine/files/KPathRules.h"
 #include "engine/files/KResource.h"
 #include "engine/system/KLog.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace files_test {
 
@@ -74,21 +75,6 @@ inline void expectPositionLimits(KResourceFile* f)
     EXPECT_EQ(f->read(out, sizeof out), 0) << "the whole request lies before the data";
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltra-files-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
 // A fresh resource layer whose game folder and user-data folder are
 // temporary folders, with the log written to a file that tests can read.
 class ResourceTest : public ::testing::Test {
@@ -127,7 +113,7 @@ protected:
         return s;
     }
 
-    TempDir m_root;
+    TempFolder m_root{"files"};
     std::string m_game;
     std::string m_user;
 };

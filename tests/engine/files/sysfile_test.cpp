@@ -18,7 +18,7 @@ using namespace files_test;
 
 TEST(SysFile, SaveAtomicReplacesTheWholeFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "profile.dat";
     ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "first version", 13));
     EXPECT_EQ(readFile(path), "first version");
@@ -38,7 +38,7 @@ TEST(SysFile, SaveAtomicReplacesTheWholeFile)
 // leaves the previous file whole.
 TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "settings.xml";
     ASSERT_TRUE(KSysFile::saveAtomic(path.c_str(), "<old/>", 6));
     pid_t child = fork();
@@ -46,7 +46,8 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
     if (child == 0) {
         KSysFile::setBeforeRenameHook([](const char*) { _exit(0); });
         std::string big(1 << 20, 'n');
-        KSysFile::saveAtomic(path.c_str(), big.data(), big.size());
+        // Never returns: the hook ends the process before the rename.
+        static_cast<void>(KSysFile::saveAtomic(path.c_str(), big.data(), big.size()));
         _exit(1);  // not reached: the hook ends the process first
     }
     int status = 0;
@@ -108,7 +109,7 @@ bool exists(const std::string& path)
 // files that merely look alike and a save still in progress are left alone.
 TEST(SysFile, StaleTemporaryFilesOfTheNameAreRemovedAtItsNextSave)
 {
-    TempDir dir;
+    TempFolder dir{"sysfile"};
     const std::string path = dir / "profile.dat";
     std::vector<std::string> stale;
     for (int i = 0; i < 3; ++i)
@@ -147,7 +148,7 @@ TEST(SysFile, StaleTemporaryFilesOfTheNameAreRemovedAtItsNextSave)
 // The temporary name fits the name limit however long the target's name is.
 TEST(SysFile, NamesUpToTheLimitCanBeSaved)
 {
-    TempDir dir;
+    TempFolder dir{"sysfile"};
     for (std::size_t length : {244u, 245u, 250u, 255u}) {
         SCOPED_TRACE(length);
         const std::string path = dir / std::string(length, 'n');

@@ -1,4 +1,4 @@
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 #include "tests/engine/image/ImageTestSupport.h"
 
 using namespace image_test;

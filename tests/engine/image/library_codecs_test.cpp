@@ -120,9 +120,11 @@ TEST_F(LibraryCodecsTest, CorruptLibraryDataFails)
 
     Bytes webp = readFixture("lossy.webp");
     EXPECT_FALSE(decode(image, K_IMAGE_WEBP, Bytes(webp.begin(), webp.begin() + 40)));
+    EXPECT_TRUE(logged("WebP: decoding 24 x 16 pixels failed"));
     Bytes badWebp = webp;
     badWebp[12] ^= 0x55;
     EXPECT_FALSE(decode(image, K_IMAGE_WEBP, badWebp));
+    EXPECT_TRUE(logged("WebP: not a WebP image or its header is damaged"));
     EXPECT_EQ(pixelsOf(image), std::vector<uint32_t>{rgba(1, 2, 3)});  // untouched by every failure
 }
 

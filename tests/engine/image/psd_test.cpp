@@ -96,27 +96,36 @@ TEST(PsdTest, Refusals)
     const struct {
         const char* what;
         Bytes file;
+        const char* reason;  // the start of the log line that says why
     } cases[] = {
-        {"25 bytes", Bytes(good.begin(), good.begin() + 25)},
-        {"version 2", badVersion},
-        {"depth 1", makePsd({1, 8, 1, 1, 0, {}, 0, {0xFF}})},
-        {"depth 4", makePsd({3, 1, 1, 4, 3, {}, 0, {1, 2, 3}})},
-        {"channels 0", makePsd({0, 1, 1, 8, 3, {}, 0, {1, 2, 3}})},
-        {"channels 25", makePsd({25, 1, 1, 8, 3, {}, 0, Bytes(25)})},
-        {"width 0", makePsd({3, 0, 1, 8, 3, {}, 0, {}})},
-        {"width 30001", makePsd({3, 30001, 1, 8, 3, {}, 0, Bytes(90003)})},
-        {"huge row table", makePsd({24, 30000, 30000, 8, 3, {}, 1, {}})},
-        {"mode 7", makePsd({3, 1, 1, 8, 7, {}, 0, {1, 2, 3}})},
-        {"Lab at 16 bits", makePsd({3, 1, 1, 16, 9, {}, 0, Bytes(6)})},
-        {"indexed, 2 channels at 16 bits", makePsd({2, 1, 1, 16, 2, {1, 2, 3}, 0, Bytes(4)})},
-        {"indexed palette not in threes", makePsd({1, 1, 1, 8, 2, {1, 2}, 0, {0}})},
-        {"compression 2", makePsd({3, 1, 1, 8, 3, {}, 2, {1, 2, 3}})},
-        {"raw data short", makePsd({3, 2, 1, 8, 3, {}, 0, {1, 2, 3, 4, 5}})},
-        {"PackBits data short", makePsd({3, 2, 1, 8, 3, {}, 1, packBits(3, 1, {0xFF, 1, 0x01, 2})})},
-        {"section past the end", Bytes(good.begin(), good.begin() + 33)},
+        {"25 bytes", Bytes(good.begin(), good.begin() + 25), "PSD: file is too short"},
+        {"version 2", badVersion, "PSD: not a version 1 PSD file"},
+        {"depth 1", makePsd({1, 8, 1, 1, 0, {}, 0, {0xFF}}), "PSD: unsupported bit depth of 1"},
+        {"depth 4", makePsd({3, 1, 1, 4, 3, {}, 0, {1, 2, 3}}), "PSD: unsupported bit depth of 4"},
+        {"channels 0", makePsd({0, 1, 1, 8, 3, {}, 0, {1, 2, 3}}), "PSD: unsupported channel count of 0"},
+        {"channels 25", makePsd({25, 1, 1, 8, 3, {}, 0, Bytes(25)}), "PSD: unsupported channel count of 25"},
+        {"width 0", makePsd({3, 0, 1, 8, 3, {}, 0, {}}), "PSD: invalid image size of 0 x 1"},
+        {"width 30001", makePsd({3, 30001, 1, 8, 3, {}, 0, Bytes(90003)}), "PSD: invalid image size of 30001 x 1"},
+        {"huge row table", makePsd({24, 30000, 30000, 8, 3, {}, 1, {}}),
+         "PSD: PackBits row table runs past the end of the file"},
+        {"mode 7", makePsd({3, 1, 1, 8, 7, {}, 0, {1, 2, 3}}), "PSD: unsupported colour mode 7"},
+        {"Lab at 16 bits", makePsd({3, 1, 1, 16, 9, {}, 0, Bytes(6)}), "PSD: Lab image at 16 bits"},
+        {"indexed, 2 channels at 16 bits", makePsd({2, 1, 1, 16, 2, {1, 2, 3}, 0, Bytes(4)}),
+         "PSD: indexed image with 2 channels at 16 bits"},
+        {"indexed palette not in threes", makePsd({1, 1, 1, 8, 2, {1, 2}, 0, {0}}),
+         "PSD: palette of 2 bytes is not made of RGB triples"},
+        {"compression 2", makePsd({3, 1, 1, 8, 3, {}, 2, {1, 2, 3}}), "PSD: unsupported compression method 2"},
+        {"raw data short", makePsd({3, 2, 1, 8, 3, {}, 0, {1, 2, 3, 4, 5}}),
+         "PSD: raw image data is shorter than its 3 planes"},
+        {"PackBits data short", makePsd({3, 2, 1, 8, 3, {}, 1, packBits(3, 1, {0xFF, 1, 0x01, 2})}),
+         "PSD: image data ends in plane"},
+        {"section past the end", Bytes(good.begin(), good.begin() + 33), "PSD: file ends in section 2 of the header"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::LogCapture log;
         KImageBuffer image;
         EXPECT_FALSE(decode(image, K_IMAGE_PSD, c.file)) << c.what;
+        EXPECT_TRUE(log.contains(c.reason)) << log.text();
     }
 }

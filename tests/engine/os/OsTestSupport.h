@@ -1,33 +1,15 @@
 #pragma once
 
-// A temporary folder removed with its contents at the end of a test, and an
-// environment variable set for the length of a test.
+// An environment variable set for the length of a test, and the tests'
+// temporary folder.
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include <stdlib.h>
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltra-os-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+#include "tests/support/temp/TempFolder.h"
 
 class ScopedEnv {
 public:

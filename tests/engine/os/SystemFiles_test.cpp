@@ -49,7 +49,7 @@ TEST(SystemFiles, EnumerateFolder)
     TempFolder tmp;
     touch(tmp / "b.lvl");
     touch(tmp / "a.lvl");
-    KSystem::createDirectory((tmp / "levels").c_str());
+    ASSERT_TRUE(KSystem::createDirectory((tmp / "levels").c_str()));
     symlink((tmp / "levels").c_str(), (tmp / "link").c_str());
 
     Seen all;

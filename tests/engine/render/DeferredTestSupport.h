@@ -13,7 +13,7 @@ struct DeferredFixture {
     {
         renderer.fields().backBufferWidth = 1024;
         renderer.fields().backBufferHeight = 768;
-        renderer.createGameWindow();
+        EXPECT_TRUE(renderer.createGameWindow());
     }
 
     // One pass of the main loop: flush, update (records), replay the frame

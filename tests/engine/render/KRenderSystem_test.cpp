@@ -57,8 +57,8 @@ TEST(RenderSystemBase, BindShaderUniformsFillsBuiltInsAndGlobalConstants)
     device.fields().backBufferHeight = 100;
     MockShaderProgram program(&device);
     ++device.programsAlive;
-    program.loadShaderProgramStr("kMVPMatrix kNormalMatrix kWindowParams:3 kTex0Params:3 gain:0",
-                                 "tint:3 flags:10 count:4 mat:12 hidden:0");
+    ASSERT_TRUE(program.loadShaderProgramStr("kMVPMatrix kNormalMatrix kWindowParams:3 kTex0Params:3 gain:0",
+                                             "tint:3 flags:10 count:4 mat:12 hidden:0"));
     program.findUniform("hidden").location = -1;
     program.setUniformFloat("gain", 0.25f);
 

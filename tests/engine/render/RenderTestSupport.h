@@ -20,6 +20,6 @@ using testsupport::LogCapture;
 
 // A mock device whose window (and with it the vertex cache) exists.
 struct MockDevice {
-    MockDevice() { device.createGameWindow(); }
+    MockDevice() { EXPECT_TRUE(device.createGameWindow()); }
     mockrender::MockRenderSystem device;
 };

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/temp/TempFolder.h"
+
 // The log is process-wide state that never resets, so every case runs its
 // logging in a child process (EXPECT_EXIT) and inspects the files afterwards.
 // The parent process itself never logs.
@@ -20,14 +22,12 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-// A log file path in the test temp folder, removed when the case ends.
+// A log file path in a temporary folder, removed when the case ends.
 struct TempLog {
-    explicit TempLog(const char* name)
-        : path(::testing::TempDir() + "klog_" + std::to_string(getpid()) + "_" + name + ".txt")
-    {}
-    ~TempLog() { std::remove(path.c_str()); }
+    explicit TempLog(const char* name) : path(folder / (std::string(name) + ".txt")) {}
     const char* c_str() const { return path.c_str(); }
     operator const std::string&() const { return path; }
+    TempFolder folder{"klog"};
     std::string path;
 };
 

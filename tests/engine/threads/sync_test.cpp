@@ -14,18 +14,15 @@ namespace {
 TEST(KSysLock, IsReentrantAndGuardLeavesEveryLevel)
 {
     KSysLock lock;
-    lock.lock();
     {
         KSysLockGuard outer(&lock);
-        lock.lock();
         KSysLockGuard inner(&lock);
     }
     // Both levels were left: another thread can take it now.
     bool taken = false;
     std::thread([&] {
-        lock.lock();
+        KSysLockGuard guard(&lock);
         taken = true;
-        lock.unlock();
     }).join();
     EXPECT_TRUE(taken);
     {

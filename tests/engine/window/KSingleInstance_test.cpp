@@ -12,15 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temp/TempFolder.h"
+
 namespace {
 
 class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/veltra-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old)
             saved = old;
@@ -34,9 +33,9 @@ protected:
             setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        std::filesystem::remove_all(folder);
     }
-    std::string folder;
+    TempFolder m_folder{"instance"};
+    const std::string folder = m_folder.path();
     std::string saved;
     bool hadOld = false;
 };

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/d3d9/D3D9MemoryDevice.h"
+#include "tests/support/d3d9/D3D9MemoryDevice.h"
 #include "platform/d3d9/D3D9Runtime.h"
 
 using namespace d3d9;

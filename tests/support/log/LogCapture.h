@@ -1,36 +1,22 @@
 #pragma once
 
-// Sends the log to a temporary file for one test's lifetime and reads back
+// Sends the log to a file in a temporary folder for one test's lifetime and reads back
 // what was written, so tests can check the log lines a failure produces.
 
-#include <unistd.h>
-
 #include <cstddef>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "engine/system/KLog.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace testsupport {
 
 class LogCapture {
 public:
-    LogCapture()
-    {
-        char name[] = "/tmp/veltra-log-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        m_path = name;
-        KLog::open(m_path.c_str(), "test", "0", false);
-    }
-    ~LogCapture()
-    {
-        KLog::close();
-        std::remove(m_path.c_str());
-    }
+    LogCapture() { KLog::open(m_path.c_str(), "test", "0", false); }
+    ~LogCapture() { KLog::close(); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -54,7 +40,8 @@ public:
     }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"log"};
+    std::string m_path = m_folder / "log.txt";
 };
 
 }  // namespace testsupport

@@ -66,7 +66,8 @@ public:
     ~MockTexture() override;
     void beginRenderToTarget() override;
     void endRenderToTarget() override;
-    bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha, bool depth) override;
+    [[nodiscard]] bool createRenderTarget(int32_t width, int32_t height, bool trueColor, bool alpha,
+                                          bool depth) override;
     bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                              bool mipmaps) override;
     void destroy() override;
@@ -90,9 +91,9 @@ class MockShaderProgram : public KShaderProgram {
 public:
     explicit MockShaderProgram(MockRenderSystem* owner) : owner(owner) {}
     ~MockShaderProgram() override;
-    bool loadShaderProgram(const char* path) override;
-    bool loadShaderProgramStr(const char* first, const char* second) override;
-    bool loadBuiltInShader(int32_t kind) override;
+    [[nodiscard]] bool loadShaderProgram(const char* path) override;
+    [[nodiscard]] bool loadShaderProgramStr(const char* first, const char* second) override;
+    [[nodiscard]] bool loadBuiltInShader(int32_t kind) override;
     void freeShaderProgram() override;
     void setActive(bool active) override;
     bool isActive() override { return m_active; }
@@ -152,7 +153,7 @@ public:
     void begin3D(bool clearDepth, bool depthWrite, int32_t cullMode) override;
     void setMatrix(int32_t kind, const Opal::Matrix4& matrix) override;
     void end3D() override;
-    bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
+    [[nodiscard]] bool saveBackBuffer(const char* path, int32_t format, int32_t width, int32_t height) override;
     bool drawGeometry(const KGeometry& geometry) override;
     void drawGeometryList(const KGeometry* geometries, int32_t count) override;
     void applyTextureCommand(const KTextureStageCommand& command) override;
@@ -168,7 +169,7 @@ public:
     void cleanup() override;
     // Sets up the vertex cache with in-memory buffers and applies the
     // scripted capabilities.
-    bool createGameWindow() override;
+    [[nodiscard]] bool createGameWindow() override;
     void setMatrixConstant(int32_t location, int32_t kind) override;
     void applyUniform(const KShaderUniform& uniform) override;
     void getScreenSize(float* size4) override;

@@ -29,8 +29,8 @@
 #include "sources/opal/Animation/DisplayObject/DisplayObjectContainer.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectState.h"
 #include "sources/opal/graphics/Graphics.h"
-#include "sources/opal/graphics/SharedItem.h"
-#include "sources/opal/graphics/Transform.h"
+#include "engine/system/SharedItem.h"
+#include "engine/math/Transform.h"
 
 namespace Opal {
 class Font;

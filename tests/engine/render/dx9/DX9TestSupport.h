@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/render/dx9/KRenderSystemDX9.h"
-#include "platform/d3d9/D3D9MemoryDevice.h"
+#include "tests/support/d3d9/D3D9MemoryDevice.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 // Shader bytecode the in-memory device accepts: version token, `extra`

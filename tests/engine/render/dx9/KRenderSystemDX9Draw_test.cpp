@@ -1,11 +1,13 @@
 #include "tests/engine/render/dx9/DX9TestSupport.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/image/KImageBuffer.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/dx9/KShaderProgramD3D9.h"
 #include "engine/render/dx9/KTextureDX9.h"
+#include "tests/support/temp/TempFolder.h"
 
 using namespace d3d9;
 
@@ -342,14 +344,26 @@ TEST_F(DX9Fixture, SavingReportsWhatHappened)
 {
     ASSERT_TRUE(create());
     device().backBuffer->fill(0xFF808080u);
-    char dir[] = "/tmp/veltra_dx9saveXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string good = std::string(dir) + "/shot.png";
+    TempFolder dir("dx9save");
+    const std::string good = dir / "shot.png";
     EXPECT_TRUE(m_rs->saveBackBuffer(good.c_str(), K_IMAGE_PNG, 0, 0));
     EXPECT_GT(std::filesystem::file_size(good), 0u);
-    const std::string bad = std::string(dir) + "/missing/shot.png";
+    const std::string bad = dir / "missing/shot.png";
     EXPECT_FALSE(m_rs->saveBackBuffer(bad.c_str(), K_IMAGE_PNG, 100, 50));
     EXPECT_FALSE(m_rs->saveBackBuffer(good.c_str(), K_IMAGE_GIF, 0, 0));
     EXPECT_TRUE(logged("D3D9: failed to encode image in format 4 for saveBackBuffer"));
-    std::filesystem::remove_all(dir);
 }
+
+#if defined(VELTRA_ASSERTS)
+// Sanitizer builds check the rules of use the render interface states.
+TEST_F(DX9Fixture, BrokenRulesOfUseAbort)
+{
+    ASSERT_TRUE(create());
+    EXPECT_DEATH(m_rs->end3D(), "ASSERTION FAILED: end3D follows its begin3D");
+    m_rs->begin3D(true, true, 0);
+    EXPECT_DEATH(m_rs->begin3D(true, true, 0), "ASSERTION FAILED: begin3D is not nested");
+    m_rs->end3D();
+    EXPECT_DEATH(std::thread([this] { m_rs->beginFrame(false); }).join(),
+                 "ASSERTION FAILED: a render back end is used only by the thread that made its window");
+}
+#endif

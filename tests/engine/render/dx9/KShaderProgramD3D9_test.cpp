@@ -5,6 +5,7 @@
 
 #include "engine/crypto/KEncoding.h"
 #include "engine/render/dx9/KShaderProgramD3D9.h"
+#include "tests/support/temp/TempFolder.h"
 
 using namespace d3d9;
 namespace fs = std::filesystem;
@@ -13,18 +14,6 @@ namespace {
 
 class ShaderFixture : public DX9Fixture {
 protected:
-    void SetUp() override
-    {
-        DX9Fixture::SetUp();
-        char name[] = "/tmp/veltra_dx9XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_dir = name;
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_dir);
-        DX9Fixture::TearDown();
-    }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         std::ofstream(m_dir + "/" + name, std::ios::binary)
@@ -34,7 +23,8 @@ protected:
     {
         std::ofstream(m_dir + "/" + name, std::ios::binary) << text;
     }
-    std::string m_dir;
+    TempFolder m_folder{"dx9"};
+    const std::string m_dir = m_folder.path();
 };
 
 std::string hexOf(const std::vector<uint8_t>& bytes)
@@ -192,12 +182,12 @@ TEST_F(ShaderFixture, BuiltInProgramsLoadWithTheirTables)
         EXPECT_TRUE(program.hasUniform("tex0"));
     }
     KShaderProgramD3D9 outline(m_rs.get());
-    outline.loadBuiltInShader(3);
+    ASSERT_TRUE(outline.loadBuiltInShader(3));
     EXPECT_EQ(outline.findUniform("kTex0Params").location, 6);
     EXPECT_EQ(outline.findUniform("dfOutlineColor").type, K_UNIFORM_VEC4F);
     EXPECT_EQ(outline.findUniform("dfOutlineColor").stage, K_UNIFORM_STAGE_PIXEL);
     KShaderProgramD3D9 lit(m_rs.get());
-    lit.loadBuiltInShader(8);
+    ASSERT_TRUE(lit.loadBuiltInShader(8));
     EXPECT_EQ(lit.findUniform("sPointLight_Pix_Attenuation3").location, 19);
     EXPECT_FALSE(lit.hasUniform("sPointLight_Vert_Position0"));
 }

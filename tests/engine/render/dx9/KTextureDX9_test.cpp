@@ -46,7 +46,7 @@ TEST_F(DX9Fixture, RenderTargetsTakeTheRoundedSizeAndTheirDepthSurface)
     EXPECT_EQ(target.texture(), nullptr);
     {
         KTextureDX9 other(m_rs.get());
-        other.createRenderTarget(8, 8, false, false, false);
+        ASSERT_TRUE(other.createRenderTarget(8, 8, false, false, false));
         EXPECT_EQ(other.format(), FORMAT_R5G6B5);
         EXPECT_EQ(m_rs->renderTargetCount(), 2);
     }
@@ -116,7 +116,7 @@ TEST_F(DX9Fixture, SixteenBitUploadFallsBackToX1R5G5B5)
 TEST_F(DX9Fixture, BuffersCheckTheirSize)
 {
     ASSERT_TRUE(create());
-    KBufferObjectDX9 vertices(m_rs.get(), false);
+    KVertexBufferDX9 vertices(m_rs.get());
     ASSERT_TRUE(vertices.allocBufferObject(nullptr, 64));
     std::vector<uint8_t> bytes(100, 7);
     EXPECT_FALSE(vertices.update(bytes.data(), 100));
@@ -124,7 +124,7 @@ TEST_F(DX9Fixture, BuffersCheckTheirSize)
     EXPECT_TRUE(vertices.update(bytes.data(), 64));
     EXPECT_FALSE(vertices.isMapped());
 
-    KBufferObjectDX9 indices(m_rs.get(), true);
+    KIndexBufferDX9 indices(m_rs.get());
     EXPECT_FALSE(indices.allocBufferObject(nullptr, 0));
     EXPECT_TRUE(logged("KIndexBufferDX9::allocBufferObject: allocSize = 0"));
     ASSERT_TRUE(indices.allocStaticBufferObject(bytes.data(), 20));

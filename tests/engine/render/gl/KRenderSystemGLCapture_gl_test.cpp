@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/image/KImageBuffer.h"
+#include "tests/support/temp/TempFolder.h"
 
 using namespace gltest;
 namespace fs = std::filesystem;
@@ -29,13 +30,8 @@ uint32_t rgba(int r, int g, int b)
 
 class KRenderSystemGLCapture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/veltra_capture_XXXXXX";
-        folder = mkdtemp(name);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    std::string folder;
+    TempFolder m_folder{"capture"};
+    const std::string folder = m_folder.path();
 };
 
 // The back buffer of a 7 x 7 window (rows of 21 bytes: the pack alignment

@@ -8,6 +8,7 @@
 #include "engine/render/gl/KBuiltInShadersGL.h"
 #include "engine/render/gl/KShaderProgramGL.h"
 #include "engine/render/gl/KTextureGL.h"
+#include "tests/support/temp/TempFolder.h"
 
 using namespace gltest;
 namespace fs = std::filesystem;
@@ -19,16 +20,13 @@ class ShaderFolder {
 public:
     explicit ShaderFolder(std::initializer_list<std::pair<const char*, const char*>> files)
     {
-        char name[] = "/tmp/veltra_glsl_XXXXXX";
-        m_path = mkdtemp(name);
         for (const auto& [file, text] : files)
-            std::ofstream(m_path + "/" + file) << text;
+            std::ofstream(m_folder / file) << text;
     }
-    ~ShaderFolder() { fs::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_folder.path(); }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"glsl"};
 };
 
 const char* const kGreenPixel =

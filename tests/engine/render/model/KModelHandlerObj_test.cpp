@@ -11,6 +11,7 @@
 #include "engine/render/model/Load3DMesh_WorkItem.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/render/model/MeshDataDouble.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +20,6 @@ namespace {
 // A temporary folder of model files, removed with the fixture.
 class ObjFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/veltra_objXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_dir = name;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string write(const std::string& name, const std::string& text)
     {
         const std::string path = m_dir + "/" + name;
@@ -41,7 +34,8 @@ protected:
                                 &m_model);
     }
 
-    std::string m_dir;
+    TempFolder m_folder{"obj"};
+    const std::string m_dir = m_folder.path();
     KModelHandlerObj m_handler;
     KModel m_model;
 };

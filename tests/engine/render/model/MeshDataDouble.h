@@ -10,7 +10,7 @@
 #include "engine/render/model/KModelHandler.h"
 #include "engine/system/CountedRef.h"
 #include "engine/system/KString.h"
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 struct MeshDataDouble {
     bool LoadFile(const char* path)

@@ -8,6 +8,7 @@
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -16,21 +17,11 @@ using Opal::Buffer;
 // A temporary user-data folder that saves may write to.
 class BufferFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/veltra-buffer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        KPathRules::setUserDataFolder(m_dir.c_str());
-    }
-    void TearDown() override
-    {
-        KPathRules::setUserDataFolder("");
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string path(const char* name) const { return m_dir + "/" + name; }
+    void SetUp() override { KPathRules::setUserDataFolder(m_folder.c_str()); }
+    void TearDown() override { KPathRules::setUserDataFolder(""); }
+    std::string path(const char* name) const { return m_folder / name; }
 
-    std::string m_dir;
+    TempFolder m_folder{"buffer"};
 };
 
 TEST_F(BufferFile, SaveThenLoadRestoresTheBytesAndRewinds)

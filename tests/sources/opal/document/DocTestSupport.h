@@ -14,25 +14,20 @@
 #include "engine/files/KPathRules.h"
 #include "engine/system/KLog.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace doctest_support {
 
 class ScratchFolder {
 public:
-    ScratchFolder()
+    ScratchFolder() : m_path(m_folder.path())
     {
-        char pattern[] = "/tmp/veltra-docs-XXXXXX";
-        m_path = mkdtemp(pattern);
         KPathRules::setGameFolder(m_path.c_str());
         KPathRules::setUserDataFolder(m_path.c_str());
         m_log = m_path + "/log.txt";
         KLog::open(m_log.c_str(), "test", "1", false);
     }
-    ~ScratchFolder()
-    {
-        KLog::close();
-        std::filesystem::remove_all(m_path);
-    }
+    ~ScratchFolder() { KLog::close(); }
     std::string Path(const std::string& name) const { return m_path + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const
     {
@@ -49,6 +44,7 @@ public:
     std::string Log() const { return Read("log.txt"); }
 
 private:
+    TempFolder m_folder{"docs"};
     std::string m_path;
     std::string m_log;
 };

@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<KShaderProgram> Program()
     {
         std::unique_ptr<KShaderProgram> program(device.createShaderProgram());
-        program->loadShaderProgramStr("kColorMatrix kGamma", "");
+        EXPECT_TRUE(program->loadShaderProgramStr("kColorMatrix kGamma", ""));
         return program;
     }
 };

@@ -4,7 +4,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
+
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -21,10 +24,8 @@ public:
         saved = current ? current : "C";
         if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
             return;
-        char folder[] = "/tmp/veltra-locale-XXXXXX";
-        if (!mkdtemp(folder))
-            return;
-        dir = folder;
+        folder.emplace("locale");
+        const std::string dir = folder->path();
         const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
@@ -34,16 +35,14 @@ public:
     ~DecimalCommaLocale()
     {
         std::setlocale(LC_NUMERIC, saved.c_str());
-        if (!dir.empty()) {
+        if (folder)
             unsetenv("LOCPATH");
-            std::system(("rm -rf '" + dir + "'").c_str());
-        }
     }
     bool Active() const { return std::localeconv()->decimal_point[0] == ','; }
 
 private:
     std::string saved;
-    std::string dir;
+    std::optional<TempFolder> folder;
 };
 
 TEST(JSONLocale, FloatsUseADotWhateverTheLocale)

@@ -1,4 +1,4 @@
-#include "platform/d3d9/D3D9MemoryDevice.h"
+#include "tests/support/d3d9/D3D9MemoryDevice.h"
 
 #include <algorithm>
 #include <cstdio>

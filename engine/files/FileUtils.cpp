@@ -1,4 +1,4 @@
-#include "sources/opal/core/FileUtils.h"
+#include "engine/files/FileUtils.h"
 
 #include <string>
 

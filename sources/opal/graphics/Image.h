@@ -1,9 +1,11 @@
 #pragma once
 
 // The image interface the drawing context draws: a device picture with its
-// size, cels, animation, hit geometry and hit mask. ImageBase loads its own
-// pixels; ImageFrame is a rectangle of an atlas image; RenderTexture is a
-// render target.
+// size, cels, animation, hit geometry and hit mask. It lives beside the
+// drawing context so that graphics needs nothing of the image component;
+// sources/opal/image implements it: ImageBase loads its own pixels;
+// ImageFrame is a rectangle of an atlas image; RenderTexture is a render
+// target.
 
 #include <vector>
 

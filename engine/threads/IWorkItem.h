@@ -1,13 +1,15 @@
 #pragma once
 
-// The base of the loader's work items. An item sits in the loader's
+// The base of the loader's work items. The loader (sources/opal/Threads)
+// runs them; the base lives in the low layer because the mesh loader of
+// engine/render/model is one of them. An item sits in the loader's
 // intrusive lists; the loader runs Execute on a background worker and
 // OnFinishedCallBack on the thread that pumps the loader, and when Execute
 // returns false it reports GetDescription to its listener.
 
 #include <cstdint>
 
-#include "engine/files/KList.h"
+#include "engine/system/KList.h"
 #include "engine/system/KString.h"
 
 namespace OpalThreads {

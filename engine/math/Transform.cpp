@@ -1,4 +1,4 @@
-#include "sources/opal/graphics/Transform.h"
+#include "engine/math/Transform.h"
 
 #include <cmath>
 

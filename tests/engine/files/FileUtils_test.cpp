@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "sources/opal/core/FileUtils.h"
-#include "sources/opal/core/Log.h"
+#include "engine/files/FileUtils.h"
 #include "tests/engine/files/FilesTestSupport.h"
 
 using namespace files_test;
@@ -36,23 +35,9 @@ TEST(FileUtils, SplittingPaths)
 
 TEST(FileUtils, CreateDirectoriesMakesEveryLevel)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir / "a/b\\c";
     EXPECT_TRUE(Opal::CreateDirectories(path));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
     EXPECT_FALSE(Opal::CreateDirectories(path)) << "it exists already";
-}
-
-TEST(Log, TextIsWrittenUnchanged)
-{
-    TempDir dir;
-    KLog::open((dir / "log.txt").c_str(), "t", "0", false);
-    Opal::LogPrintf("%s", "100%");
-    Opal::LogString("50% %s %d");
-    Opal::LogPrintf("value %d of %s", 3, "x");
-    KLog::close();
-    std::string log = readFile(dir / "log.txt");
-    EXPECT_NE(log.find(": 100%\n"), std::string::npos);
-    EXPECT_NE(log.find(": 50% %s %d\n"), std::string::npos);
-    EXPECT_NE(log.find(": value 3 of x\n"), std::string::npos);
 }

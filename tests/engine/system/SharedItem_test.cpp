@@ -1,4 +1,4 @@
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/system/SharedItem.h"
 
 #include <gtest/gtest.h>
 

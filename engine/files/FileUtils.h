@@ -17,6 +17,6 @@ KString GetFileName(const KString& path, bool stripExtension);
 KString GetFileExt(const KString& path);
 // Creates every folder along the path, then the path itself. Returns the
 // result of the last creation (false when it already existed).
-bool CreateDirectories(const KString& path);
+[[nodiscard]] bool CreateDirectories(const KString& path);
 
 }  // namespace Opal

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sources/opal/graphics/Transform.h"
+#include "engine/math/Transform.h"
 
 namespace Opal {
 

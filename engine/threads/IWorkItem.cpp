@@ -1,4 +1,4 @@
-#include "sources/opal/Threads/IWorkItem.h"
+#include "engine/threads/IWorkItem.h"
 
 namespace OpalThreads {
 

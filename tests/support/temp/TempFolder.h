@@ -1,0 +1,41 @@
+#pragma once
+
+// The one temporary folder of the tests: a fresh folder under the system's
+// temporary folder, removed with everything in it when the helper goes.
+// Tests write their scratch files into it, never to a fixed name, so that
+// test programs running side by side never meet.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+class TempFolder {
+public:
+    // `label` names the folder ("veltra-<label>-XXXXXX") so that one left
+    // behind by a crash says which test made it.
+    explicit TempFolder(const std::string& label = "test")
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("veltra-" + label + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("TempFolder: cannot create " + pattern);
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    const char* c_str() const { return m_path.c_str(); }
+    // The path of `name` inside the folder.
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
