@@ -5,9 +5,10 @@
 // A re-entrant lock: the thread that holds it may lock it again and must
 // unlock it as often. (There is no spin phase on this platform: the kernel's
 // futex-based mutex already spins briefly before it blocks.) It is entered
-// only through KSysLockGuard: lock and unlock are private, so a hand-paired
-// pair (or the old "lock, then make a guard" idiom, which would now enter
-// twice and leave once) does not compile.
+// only through a guard that locks when made - KSysLockGuard, or
+// std::lock_guard<KSysLock> - : lock and unlock are private, so a
+// hand-paired pair (or the old "lock, then make a guard" idiom, which would
+// now enter twice and leave once) does not compile.
 class KSysLock {
 public:
     KSysLock() = default;
@@ -16,6 +17,7 @@ public:
 
 private:
     friend class KSysLockGuard;
+    friend class std::lock_guard<KSysLock>;
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
 
