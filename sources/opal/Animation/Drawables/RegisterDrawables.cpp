@@ -1,0 +1,15 @@
+#include "sources/opal/Animation/Drawables/RegisterDrawables.h"
+
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/Drawables/FillRect.h"
+#include "sources/opal/Animation/Drawables/Sprite.h"
+
+namespace OpalAnimation {
+
+void RegisterDrawables()
+{
+    static const CDisplayObjectConcreteCreator<Sprite> sprite("Sprite", 0);
+    static const CDisplayObjectConcreteCreator<FillRect> fillRect("FillRect", 0);
+}
+
+}  // namespace OpalAnimation

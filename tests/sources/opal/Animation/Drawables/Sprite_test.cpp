@@ -1,0 +1,125 @@
+#include "sources/opal/Animation/Drawables/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/sources/opal/Animation/Drawables/DrawablesTestSupport.h"
+
+using OpalAnimation::Sprite;
+using namespace drawables_test;
+
+namespace {
+
+class SpriteTest : public DrawablesTest {};
+
+TEST_F(SpriteTest, TakesItsSizeFromTheCelWhereNoneIsGiven)
+{
+    struct Case {
+        const char* xml;
+        float width, height;
+    } cases[] = {
+        {"<Sprite image='atlas'/>", 100.0f, 50.0f},
+        {"<Sprite IMAGE='atlas' width='30'/>", 30.0f, 50.0f},
+        {"<Sprite image='missing'/>", -1.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto sprite = Read<Sprite>(c.xml);
+        ASSERT_TRUE(sprite);
+        EXPECT_EQ(sprite->GetTypeName(), "Sprite");
+        EXPECT_FLOAT_EQ(sprite->GetWidth(), c.width);
+        EXPECT_FLOAT_EQ(sprite->GetHeight(), c.height);
+    }
+}
+
+TEST_F(SpriteTest, CelIsFixedWrappedOrFollowsTheImage)
+{
+    auto sprite = Read<Sprite>("<Sprite image='atlas' cell='3'/>");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->GetCel(), 3);
+    sprite->SetAnimationValue(0, 2.7f);
+    EXPECT_EQ(sprite->GetCel(), 2);
+    sprite->SetCelWrapped(7.9f);
+    EXPECT_EQ(sprite->GetCel(), 7);
+    sprite->GetImage()->SetCelCount(3);
+    sprite->SetCelWrapped(7.9f);
+    EXPECT_EQ(sprite->GetCel(), 1);
+    sprite->SetCelWrapped(-1.0f);
+    EXPECT_EQ(sprite->GetCel(), 1);
+    sprite->SetAnimationValue(0, -1.0f);
+    EXPECT_EQ(sprite->GetCel(), 0);
+
+    Sprite empty;
+    empty.SetCelWrapped(3.0f);
+    EXPECT_FLOAT_EQ(empty.GetAnimationValue(0), -1.0f);
+}
+
+TEST_F(SpriteTest, DrawsItsCelStretchedAndCentred)
+{
+    auto sprite = Read<Sprite>("<Sprite image='atlas' cell='5' width='200' height='60'/>");
+    ASSERT_TRUE(sprite);
+    ASSERT_EQ(Render(*sprite), 1u);
+    Opal::RectF b = recorder.Bounds(0);
+    EXPECT_FLOAT_EQ(b.x, 0.0f);
+    EXPECT_FLOAT_EQ(b.y, 0.0f);
+    EXPECT_FLOAT_EQ(b.width, 200.0f);
+    EXPECT_FLOAT_EQ(b.height, 60.0f);
+
+    auto centred = Read<Sprite>("<Sprite image='odd' align='CENTER'/>");
+    library.images["odd"] = MakeAtlas(&recorder.device, 101, 51, 1, 1);
+    centred->SetImageByName("odd", &library, true);
+    ASSERT_EQ(Render(*centred), 1u);
+    b = recorder.Bounds(0);
+    EXPECT_FLOAT_EQ(b.x, -50.0f);
+    EXPECT_FLOAT_EQ(b.y, -25.0f);
+    EXPECT_FLOAT_EQ(b.width, 101.0f);
+
+    Sprite none;
+    EXPECT_EQ(Render(none), 0u);
+}
+
+TEST_F(SpriteTest, CentredHitTestUsesTheCelRectangle)
+{
+    auto sprite = Read<Sprite>("<Sprite image='atlas' align='center'/>");
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(sprite->HitTest(-50, -25));
+    EXPECT_TRUE(sprite->HitTest(49, 24));
+    EXPECT_FALSE(sprite->HitTest(50, 0));
+    EXPECT_FALSE(sprite->HitTest(0, 25));
+}
+
+TEST_F(SpriteTest, HitTestFollowsGeometryWhenTheImageHasIt)
+{
+    auto sprite = Read<Sprite>("<Sprite image='atlas'/>");
+    ASSERT_TRUE(sprite);
+    Opal::Polygon triangle;
+    triangle.points = {{0.0f, 0.0f}, {40.0f, 0.0f}, {0.0f, 40.0f}};
+    triangle.Close();
+    triangle.ComputeBounds();
+    sprite->GetImage()->SetGeometry({triangle});
+    EXPECT_TRUE(sprite->HitTest(5, 5));
+    EXPECT_FALSE(sprite->HitTest(35, 35));
+}
+
+TEST_F(SpriteTest, WritesImageNameAndAlignAndReadsThemBack)
+{
+    auto sprite = Read<Sprite>("<Sprite name='s' image='atlas' align='center'/>", nullptr);
+    ASSERT_TRUE(sprite);
+    const std::string xml = WriteObject(*sprite, Opal::DOMDOC_XML);
+    EXPECT_NE(xml.find("image=\"atlas\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("align=\"center\""), std::string::npos) << xml;
+
+    testsupport::TestObjectLibrary noImages;
+    auto unresolved = Read<Sprite>("<Sprite image='atlas'/>", &noImages);
+    ASSERT_TRUE(unresolved);
+    EXPECT_FALSE(unresolved->GetImage());
+    EXPECT_EQ(unresolved->GetImageName(), "atlas");
+    EXPECT_NE(WriteObject(*unresolved, Opal::DOMDOC_XML).find("image=\"atlas\""), std::string::npos);
+
+    auto copy = sprite->Clone(true);
+    auto* copied = dynamic_cast<Sprite*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetImage().Get(), sprite->GetImage().Get());
+    EXPECT_EQ(copied->GetAlign(), 1);
+}
+
+}  // namespace
