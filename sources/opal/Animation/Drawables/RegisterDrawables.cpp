@@ -2,6 +2,7 @@
 
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/Drawables/FillRect.h"
+#include "sources/opal/Animation/Drawables/Label.h"
 #include "sources/opal/Animation/Drawables/Sprite.h"
 
 namespace OpalAnimation {
@@ -10,6 +11,8 @@ void RegisterDrawables()
 {
     static const CDisplayObjectConcreteCreator<Sprite> sprite("Sprite", 0);
     static const CDisplayObjectConcreteCreator<FillRect> fillRect("FillRect", 0);
+    static const CDisplayObjectConcreteCreator<TextArea> textArea("TextArea", 0);
+    static const CDisplayObjectConcreteCreator<Label> label("Label", 0);
 }
 
 }  // namespace OpalAnimation

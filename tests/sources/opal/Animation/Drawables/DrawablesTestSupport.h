@@ -99,3 +99,33 @@ protected:
 };
 
 }  // namespace drawables_test
+
+#include "sources/opal/font/Font.h"
+
+namespace drawables_test {
+
+// A tiny bitmap font: every printable ASCII code point advances 10 pixels,
+// lines are 20 high; glyph boxes of 8 x 12 on one page image.
+inline std::unique_ptr<Opal::FontRenderer> MakeFixedFont(KRenderSystem* device)
+{
+    auto font = std::make_unique<Opal::FontRenderer>(15);
+    for (uint32_t c = 32; c <= 126; ++c) {
+        Opal::FontGlyph g;
+        g.code = c;
+        g.sx1 = static_cast<int16_t>((c - 32) % 16 * 8);
+        g.sy1 = static_cast<int16_t>((c - 32) / 16 * 12);
+        g.sx2 = static_cast<int16_t>(g.sx1 + 7);
+        g.sy2 = static_cast<int16_t>(g.sy1 + 11);
+        g.advance = 10;
+        g.height = 20;
+        g.y_offset = 4;
+        font->glyphs.push_back(g);
+    }
+    font->height = 20;
+    font->ascent = 16;
+    font->descent = 4;
+    font->pages[0] = MakeAtlas(device, 128, 128, 1, 1);
+    return font;
+}
+
+}  // namespace drawables_test
