@@ -3,6 +3,7 @@
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/Drawables/FillRect.h"
 #include "sources/opal/Animation/Drawables/Label.h"
+#include "sources/opal/Animation/Drawables/Progressbar.h"
 #include "sources/opal/Animation/Drawables/Slice9.h"
 #include "sources/opal/Animation/Drawables/Sprite.h"
 
@@ -12,6 +13,7 @@ void RegisterDrawables()
 {
     static const CDisplayObjectConcreteCreator<Sprite> sprite("Sprite", 0);
     static const CDisplayObjectConcreteCreator<FillRect> fillRect("FillRect", 0);
+    static const CDisplayObjectConcreteCreator<Progressbar> progressBar("ProgressBar", 0);
     static const CDisplayObjectConcreteCreator<Slice9> slice9("Slice9", 0);
     static const CDisplayObjectConcreteCreator<TextArea> textArea("TextArea", 0);
     static const CDisplayObjectConcreteCreator<Label> label("Label", 0);
