@@ -2,6 +2,7 @@
 
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/Drawables/ColorLayer.h"
+#include "sources/opal/Animation/Drawables/CustomDrawLayer.h"
 #include "sources/opal/Animation/Drawables/FillRect.h"
 #include "sources/opal/Animation/Drawables/FlowPanel.h"
 #include "sources/opal/Animation/Drawables/Label.h"
@@ -19,6 +20,7 @@ void RegisterDrawables()
     static const CDisplayObjectConcreteCreator<SpriteLayer> layer("Layer", 0);
     static const CDisplayObjectConcreteCreator<ColorLayer> colorLayer("ColorLayer", 0);
     static const CDisplayObjectConcreteCreator<FlowPanel> flowPanel("FlowPanel", 0);
+    static const CDisplayObjectConcreteCreator<CustomDrawLayer> customDrawLayer("CustomDrawLayer", 0);
     static const CDisplayObjectConcreteCreator<Progressbar> progressBar("ProgressBar", 0);
     static const CDisplayObjectConcreteCreator<Slice9> slice9("Slice9", 0);
     static const CDisplayObjectConcreteCreator<TextArea> textArea("TextArea", 0);
