@@ -225,7 +225,10 @@ void TextArea::Draw(Opal::Graphics* graphics)
 {
     if (!BeginText(graphics))
         return;
-    const std::string shown = DisplayedText();
+    // The whole text (the usual case) is drawn and measured without copies.
+    const bool whole = GetTextAnim() <= -0.01f;
+    const std::string revealed = whole ? std::string() : DisplayedText();
+    const std::string& shown = whole ? text : revealed;
     const float s = text_scale;
     float W = width;
     float H = height;
@@ -236,7 +239,8 @@ void TextArea::Draw(Opal::Graphics* graphics)
         scale.ScaleUniform(s);
         graphics->PushTransform(scale);
     }
-    const std::string measured = has_color_codes ? std::string(Opal::StripColorCodes(shown)) : shown;
+    const std::string stripped = has_color_codes && !whole ? std::string(Opal::StripColorCodes(shown)) : std::string();
+    const std::string& measured = !has_color_codes ? shown : whole ? plain_text : stripped;
     const float T = measure.WrappedHeight(FontObject(), measured, W, line_extra_spacing);
     const float free = H - std::min(T, H);
     const float y = v_align == 0 ? std::floor(free * 0.5f) : v_align == 1 ? std::floor(free) : 0.0f;

@@ -14,6 +14,7 @@
 #include "sources/opal/Animation/Drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
 #include "sources/opal/image/ImageBase.h"
+#include "tests/support/opal/TestAtlas.h"
 #include "tests/sources/opal/Animation/DisplayObject/LayoutDocs.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -24,33 +25,8 @@ namespace drawables_test {
 using displayobject_test::FirstElement;
 using displayobject_test::ParseDoc;
 using displayobject_test::WriteObject;
-
-// The atlas pixel at (x, y): cel index c (0..7, rows of four) gives the
-// colour 0xFF000000 | c * 0x101010; the top-left pixel of every cel is clear.
-inline uint32_t AtlasPixel(int x, int y, int celWidth, int celHeight)
-{
-    const int cel = (y / celHeight) * 4 + x / celWidth;
-    if (x % celWidth == 0 && y % celHeight == 0)
-        return 0u;
-    return 0xFF000000u | static_cast<uint32_t>(cel) * 0x101010u;
-}
-
-// An image of w x h pixels cut into cols x rows cels on the recording device.
-inline Opal::SharedItem<Opal::Image> MakeAtlas(KRenderSystem* device, int w = 400, int h = 100, int cols = 4,
-                                               int rows = 2)
-{
-    auto* image = new Opal::ImageBase(device);
-    Opal::CountedRef<uint32_t[]> pixels;
-    pixels.Allocate(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels.Get()[y * w + x] = AtlasPixel(x, y, w / cols, h / rows);
-    image->SetBits(pixels, w, h);
-    image->SetCols(cols);
-    image->SetRows(rows);
-    image->SetCelCount(cols * rows);
-    return Opal::SharedItem<Opal::Image>::MakeShared(image);
-}
+using testsupport::MakeAtlas;
+using testsupport::MakeFixedFont;
 
 class ImageTestLibrary : public testsupport::TestObjectLibrary {
 public:
@@ -97,35 +73,5 @@ protected:
     testsupport::RecordingGraphics recorder;
     ImageTestLibrary library;
 };
-
-}  // namespace drawables_test
-
-#include "sources/opal/font/Font.h"
-
-namespace drawables_test {
-
-// A tiny bitmap font: every printable ASCII code point advances 10 pixels,
-// lines are 20 high; glyph boxes of 8 x 12 on one page image.
-inline std::unique_ptr<Opal::FontRenderer> MakeFixedFont(KRenderSystem* device)
-{
-    auto font = std::make_unique<Opal::FontRenderer>(15);
-    for (uint32_t c = 32; c <= 126; ++c) {
-        Opal::FontGlyph g;
-        g.code = c;
-        g.sx1 = static_cast<int16_t>((c - 32) % 16 * 8);
-        g.sy1 = static_cast<int16_t>((c - 32) / 16 * 12);
-        g.sx2 = static_cast<int16_t>(g.sx1 + 7);
-        g.sy2 = static_cast<int16_t>(g.sy1 + 11);
-        g.advance = 10;
-        g.height = 20;
-        g.y_offset = 4;
-        font->glyphs.push_back(g);
-    }
-    font->height = 20;
-    font->ascent = 16;
-    font->descent = 4;
-    font->pages[0] = MakeAtlas(device, 128, 128, 1, 1);
-    return font;
-}
 
 }  // namespace drawables_test
