@@ -123,3 +123,44 @@ TEST_F(SpriteTest, WritesImageNameAndAlignAndReadsThemBack)
 }
 
 }  // namespace
+
+#include "engine/image/KImageBuffer.h"
+#include "engine/image/KImageHandlerPng.h"
+#include "tests/engine/files/FilesTestSupport.h"
+
+namespace {
+
+// The committed atlas (tests/fixtures/drawables/atlas.png, written by
+// make_atlas.py beside it) holds exactly the generated atlas pixels, and a
+// sprite on it takes the cel size.
+TEST_F(SpriteTest, AtlasFixtureMatchesItsGenerator)
+{
+    const std::string bytes = files_test::readFile(std::string(VELTRA_FIXTURES) + "/drawables/atlas.png");
+    ASSERT_FALSE(bytes.empty());
+    KImageBuffer decoded;
+    KImageHandlerPng png;
+    ASSERT_TRUE(png.decode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           static_cast<unsigned int>(bytes.size()), decoded));
+    ASSERT_EQ(decoded.GetWidth(), 400);
+    ASSERT_EQ(decoded.GetHeight(), 100);
+    const KPixelArray pixels = decoded.GetPixels();
+    int mismatches = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x)
+            mismatches += pixels.Get()[y * 400 + x] != testsupport::AtlasPixel(x, y, 100, 50);
+    EXPECT_EQ(mismatches, 0);
+
+    auto* image = new Opal::ImageBase(&recorder.device);
+    image->SetBits(pixels, 400, 100);
+    image->SetCols(4);
+    image->SetRows(2);
+    image->SetCelCount(8);
+    library.images["fixture"] = Opal::SharedItem<Opal::Image>::MakeShared(image);
+    auto sprite = Read<Sprite>("<Sprite image='fixture' cell='6'/>");
+    ASSERT_TRUE(sprite);
+    EXPECT_FLOAT_EQ(sprite->GetWidth(), 100.0f);
+    EXPECT_FLOAT_EQ(sprite->GetHeight(), 50.0f);
+    EXPECT_EQ(Render(*sprite), 1u);
+}
+
+}  // namespace
