@@ -164,3 +164,33 @@ TEST_F(SpriteTest, AtlasFixtureMatchesItsGenerator)
 }
 
 }  // namespace
+
+namespace {
+
+// Loaded with a hit threshold, the atlas gets a pixel mask: the clear
+// top-left pixel of the current cel is a miss, its neighbours are hits.
+TEST_F(SpriteTest, PixelMaskHitsFollowTheCurrentCel)
+{
+    KResource::cleanup();
+    KResource::initialize();
+    KPathRules::setGameFolder((std::string(VELTRA_FIXTURES) + "/drawables").c_str());
+    auto* image = new Opal::ImageBase(&recorder.device);
+    const bool loaded = image->Load("atlas.png", false, 128);
+    library.images["masked"] = Opal::SharedItem<Opal::Image>::MakeShared(image);
+    KResource::cleanup();
+    KPathRules::setGameFolder("");
+    ASSERT_TRUE(loaded);
+    image->SetCols(4);
+    image->SetRows(2);
+    image->SetCelCount(8);
+    ASSERT_TRUE(image->HasPixelHitMask());
+
+    auto sprite = Read<Sprite>("<Sprite image='masked' cell='5'/>");
+    ASSERT_TRUE(sprite);
+    EXPECT_FALSE(sprite->HitTest(0, 0));
+    EXPECT_TRUE(sprite->HitTest(1, 0));
+    EXPECT_TRUE(sprite->HitTest(99, 49));
+    EXPECT_FALSE(sprite->HitTest(100, 10));
+}
+
+}  // namespace
