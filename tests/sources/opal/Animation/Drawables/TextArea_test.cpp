@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sources/opal/Animation/Drawables/Label.h"
+#include "sources/opal/Animation/Drawables/TextSource.h"
 #include "sources/opal/font/FontManager.h"
 #include "tests/sources/opal/Animation/Drawables/DrawablesTestSupport.h"
 
@@ -159,6 +160,40 @@ TEST_F(TextAreaTest, NoFontDrawsNothing)
     text.SetHeight(50.0f);
     EXPECT_EQ(Render(text), 0u);
     EXPECT_FLOAT_EQ(text.GetTextRect().width, 0.0f);
+}
+
+// A library with strings and fonts.
+class TextLibrary : public ImageTestLibrary, public Opal::TextSource {
+public:
+    KString GetString(const KString& id) override { return id == "greeting" ? KString("hello there") : KString(); }
+    Opal::SharedItem<Opal::Font> GetFont(const KString& fontName) override
+    {
+        return fontName == "big" ? Opal::SharedItem<Opal::Font>(big, false) : Opal::SharedItem<Opal::Font>();
+    }
+    Opal::Font* big = nullptr;
+};
+
+TEST_F(TextAreaTest, TextIdsAndFontsComeFromTheLibrary)
+{
+    TextLibrary texts;
+    auto big = MakeFixedFont(&recorder.device);
+    texts.big = big.get();
+    auto area = Read<TextArea>("<TextArea text_id='greeting' font='big'/>", &texts);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->GetText(), "hello there");
+    EXPECT_EQ(area->GetTextId(), "greeting");
+    EXPECT_EQ(area->GetFont().Get(), big.get());
+    const std::string xml = WriteObject(*area, Opal::DOMDOC_XML);
+    EXPECT_NE(xml.find("text_id=\"greeting\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("text=\""), std::string::npos) << xml;
+
+    // A library without strings or fonts: the text stays empty and the font
+    // name is only stored.
+    testsupport::TestObjectLibrary plain;
+    auto unresolved = Read<TextArea>("<TextArea text_id='greeting' font='missing'/>", &plain);
+    EXPECT_EQ(unresolved->GetText(), "");
+    EXPECT_EQ(unresolved->GetFontName(), "missing");
+    EXPECT_EQ(unresolved->GetFont().Get(), font.get());
 }
 
 }  // namespace
