@@ -196,4 +196,21 @@ TEST_F(TextAreaTest, TextIdsAndFontsComeFromTheLibrary)
     EXPECT_EQ(unresolved->GetFont().Get(), font.get());
 }
 
+TEST_F(TextAreaTest, FontAttributesGiveTheAreaAFontOfItsOwn)
+{
+    auto area = Read<TextArea>("<TextArea text='ab' kerning='3'/>");
+    ASSERT_TRUE(area);
+    Opal::Font* own = area->GetFont().Get();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, font.get());
+    EXPECT_FLOAT_EQ(own->GetSpacing(), 3.0f);
+    EXPECT_FLOAT_EQ(font->GetSpacing(), 0.0f);
+    // The copy shares the private font; the last handle deletes it.
+    auto copy = area->Clone(false);
+    EXPECT_EQ(dynamic_cast<TextArea*>(copy.get())->GetFont().Get(), own);
+
+    auto plain = Read<TextArea>("<TextArea text='ab' kerning='0'/>");
+    EXPECT_EQ(plain->GetFont().Get(), font.get());
+}
+
 }  // namespace
