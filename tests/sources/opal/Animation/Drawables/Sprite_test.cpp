@@ -193,4 +193,19 @@ TEST_F(SpriteTest, PixelMaskHitsFollowTheCurrentCel)
     EXPECT_FALSE(sprite->HitTest(100, 10));
 }
 
+// The debug mask is built on the first draw and drawn over the sprite from
+// the next one on.
+TEST_F(SpriteTest, ShowMaskDrawsTheHitMaskFromTheSecondFrame)
+{
+    auto sprite = Read<Sprite>("<Sprite image='atlas' show_mask='1'/>");
+    ASSERT_TRUE(sprite);
+    Opal::Polygon square;
+    square.points = {{0.0f, 0.0f}, {20.0f, 0.0f}, {20.0f, 20.0f}, {0.0f, 20.0f}};
+    square.Close();
+    square.ComputeBounds();
+    sprite->GetImage()->SetGeometry({square});
+    EXPECT_EQ(Render(*sprite), 1u);
+    EXPECT_EQ(Render(*sprite), 2u);
+}
+
 }  // namespace
