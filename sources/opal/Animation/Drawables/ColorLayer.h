@@ -6,7 +6,7 @@
 
 #include "engine/math/Rect.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 namespace OpalAnimation {
 

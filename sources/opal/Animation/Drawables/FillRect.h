@@ -10,7 +10,7 @@
 // sizes it to the parent less its own position.
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/graphics/Color.h"
+#include "engine/math/Color.h"
 
 namespace OpalAnimation {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace OpalAnimation {
 

@@ -1,6 +1,6 @@
 #include "sources/opal/Animation/Drawables/Slice9.h"
 
-#include "sources/opal/image/Image.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace OpalAnimation {
 

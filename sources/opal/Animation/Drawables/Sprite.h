@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/system/SharedItem.h"
 
 namespace Opal {
 class Image;

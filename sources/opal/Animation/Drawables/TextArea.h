@@ -16,8 +16,8 @@
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/Animation/Drawables/TextMeasure.h"
-#include "sources/opal/graphics/Color.h"
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/math/Color.h"
+#include "engine/system/SharedItem.h"
 
 namespace Opal {
 class Font;

@@ -8,7 +8,7 @@
 // only when the library has none. Tests implement it on their own library.
 
 #include "engine/system/KString.h"
-#include "sources/opal/graphics/SharedItem.h"
+#include "engine/system/SharedItem.h"
 
 namespace Opal {
 
