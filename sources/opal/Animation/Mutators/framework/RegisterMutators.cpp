@@ -1,0 +1,24 @@
+#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+
+#include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
+
+namespace OpalAnimation {
+
+namespace {
+
+class RegistryFactory : public MutatorFactory {
+public:
+    std::unique_ptr<MutatorManager> CreateManager() override { return std::make_unique<OrderedMutatorManager>(); }
+    std::unique_ptr<Mutator> CreateMutator(const KString& name) override { return CreateRegisteredMutator(name); }
+};
+
+}  // namespace
+
+void RegisterAnimationMutators()
+{
+    static RegistryFactory factory;
+    SetMutatorFactory(&factory);
+}
+
+}  // namespace OpalAnimation
