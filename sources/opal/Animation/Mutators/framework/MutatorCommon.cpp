@@ -1,7 +1,6 @@
 #include "sources/opal/Animation/Mutators/framework/MutatorCommon.h"
 
-#include "sources/opal/Animation/DisplayObject/LayoutEvaluation.h"
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorFormula.h"
 
 namespace OpalAnimation {
 
@@ -72,13 +71,7 @@ void MutatorCommon::WriteAttributes(Opal::DOMWriter* writer) const
 
 float MutatorCommon::EvaluateNumber(const std::string& formula) const
 {
-    if (formula.empty())
-        return 0.0f;
-    // Mutators start on the update thread, one at a time.
-    thread_local ScriptBox box;
-    DisplayObject* object = GetActingTarget();
-    SetupLayoutVariables(&box, object);
-    return EvaluateObjectFormula(box, formula, object);
+    return EvaluateMutatorFormula(formula, GetActingTarget());
 }
 
 }  // namespace OpalAnimation

@@ -1,6 +1,9 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 
 #include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorResetTime.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorWait.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorWaitTime.h"
 #include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
 
 namespace OpalAnimation {
@@ -17,6 +20,9 @@ public:
 
 void RegisterAnimationMutators()
 {
+    static const CMutatorConcreteCreator<MutatorWait> wait("mutWait");
+    static const CMutatorConcreteCreator<MutatorWaitTime> waitTime("mutWaitTime");
+    static const CMutatorConcreteCreator<MutatorResetTime> resetTime("mutResetTime");
     static RegistryFactory factory;
     SetMutatorFactory(&factory);
 }

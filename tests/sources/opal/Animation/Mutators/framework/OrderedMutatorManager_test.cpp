@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+#include "tests/support/opal/ScriptedMutator.h"
 
 using namespace OpalAnimation;
 
@@ -15,36 +15,7 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-// Answers its scripted results in turn (the last one repeats) and journals
-// "start <name>" and "<name> <dt>".
-class Scripted : public Mutator {
-public:
-    Scripted(std::string n, Journal* j, std::vector<int> r, bool starts = true)
-        : name(std::move(n)), journal(j), results(std::move(r)), startResult(starts)
-    {}
-    std::unique_ptr<Mutator> Clone() const override { return std::make_unique<Scripted>(*this); }
-    bool Start() override
-    {
-        journal->push_back("start " + name);
-        return startResult && Mutator::Start();
-    }
-    int Update(float dt) override
-    {
-        journal->push_back(name + " " + std::to_string(static_cast<int>(dt * 1000.0f + 0.5f)));
-        if (onUpdate)
-            onUpdate();
-        const int r = results[std::min(step, results.size() - 1)];
-        ++step;
-        return r;
-    }
-
-    std::string name;
-    Journal* journal;
-    std::vector<int> results;
-    bool startResult;
-    std::size_t step = 0;
-    std::function<void()> onUpdate;
-};
+using Scripted = testsupport::ScriptedMutator;
 
 class ManagerTest : public ::testing::Test {
 protected:
