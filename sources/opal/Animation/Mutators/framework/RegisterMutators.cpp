@@ -1,6 +1,8 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 
 #include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorMoveOffset.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorMoveTo.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorResetTime.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorWait.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorWaitTime.h"
@@ -23,6 +25,8 @@ void RegisterAnimationMutators()
     static const CMutatorConcreteCreator<MutatorWait> wait("mutWait");
     static const CMutatorConcreteCreator<MutatorWaitTime> waitTime("mutWaitTime");
     static const CMutatorConcreteCreator<MutatorResetTime> resetTime("mutResetTime");
+    static const CMutatorConcreteCreator<MutatorMoveTo> moveTo("mutMoveTo");
+    static const CMutatorConcreteCreator<MutatorMoveOffset> moveOffset("mutMoveOffset");
     static RegistryFactory factory;
     SetMutatorFactory(&factory);
 }
