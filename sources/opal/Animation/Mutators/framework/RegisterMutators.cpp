@@ -1,5 +1,6 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 
+#include "sources/opal/Animation/Mutators/framework/MutatePropertyOffset.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorMoveOffset.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorMoveTo.h"
@@ -27,6 +28,8 @@ void RegisterAnimationMutators()
     static const CMutatorConcreteCreator<MutatorResetTime> resetTime("mutResetTime");
     static const CMutatorConcreteCreator<MutatorMoveTo> moveTo("mutMoveTo");
     static const CMutatorConcreteCreator<MutatorMoveOffset> moveOffset("mutMoveOffset");
+    static const CMutatorConcreteCreator<MutateProperty> property("mutProperty");
+    static const CMutatorConcreteCreator<MutatePropertyOffset> propertyOffset("mutPropertyOffset");
     static RegistryFactory factory;
     SetMutatorFactory(&factory);
 }
