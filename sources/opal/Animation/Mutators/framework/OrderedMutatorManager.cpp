@@ -1,8 +1,14 @@
 #include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
 
+#include "sources/opal/Animation/DisplayObject/DebugCheck.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 
 namespace OpalAnimation {
+
+OrderedMutatorManager::~OrderedMutatorManager()
+{
+    OPAL_DEBUG_CHECK(!m_updating, "a mutator manager was deleted during its own walk");
+}
 
 void OrderedMutatorManager::Add(DisplayObject* target, std::unique_ptr<Mutator> mutator, int mode)
 {
@@ -81,10 +87,12 @@ void OrderedMutatorManager::Clear()
     for (Entry& e : m_entries)
         e.removed = true;
     m_live = 0;
+    m_anyRemoved = true;
 }
 
 void OrderedMutatorManager::DropRemoved()
 {
+    m_anyRemoved = false;
     for (auto it = m_entries.begin(); it != m_entries.end();)
         it = it->removed ? Erase(it) : std::next(it);
 }
@@ -92,6 +100,7 @@ void OrderedMutatorManager::DropRemoved()
 void OrderedMutatorManager::Update(float dt)
 {
     m_clock += dt;
+    OPAL_DEBUG_CHECK(!m_updating, "a mutator ran the walk of the manager that runs it");
     m_updating = true;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->removed) {
@@ -120,7 +129,8 @@ void OrderedMutatorManager::Update(float dt)
     }
     m_cursor = m_entries.end();
     m_updating = false;
-    DropRemoved();
+    if (m_anyRemoved)
+        DropRemoved();
 }
 
 Mutator* OrderedMutatorManager::GetCurrent() const

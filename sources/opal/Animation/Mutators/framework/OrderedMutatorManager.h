@@ -28,7 +28,9 @@ public:
     OrderedMutatorManager() = default;
     OrderedMutatorManager(const OrderedMutatorManager&) = delete;
     OrderedMutatorManager& operator=(const OrderedMutatorManager&) = delete;
-    ~OrderedMutatorManager() override = default;
+    // Must not run inside its own walk: objects that may still be in use go
+    // to the deferred deletion.
+    ~OrderedMutatorManager() override;
 
     void Add(DisplayObject* target, std::unique_ptr<Mutator> mutator, int mode) override;
     // Takes the list's mutators (from the back for kFront, so they stand at
@@ -63,6 +65,7 @@ private:
     int m_live = 0;  // entries not marked removed
     Entries::iterator m_cursor = m_entries.end();
     bool m_updating = false;
+    bool m_anyRemoved = false;  // a Clear during the walk left entries to delete
     float m_clock = 0.0f;
 };
 
