@@ -1,6 +1,9 @@
 #include "sources/opal/Animation/Mutators/Mutator.h"
 
 #include <atomic>
+#include <vector>
+
+#include "engine/system/StringUtils.h"
 
 namespace OpalAnimation {
 
@@ -16,6 +19,55 @@ MutatorFactory* GetMutatorFactory()
 void SetMutatorFactory(MutatorFactory* factory)
 {
     g_factory.store(factory, std::memory_order_release);
+}
+
+bool Mutator::Start()
+{
+    return target != nullptr;
+}
+
+int Mutator::Update(float)
+{
+    return kMutatorFinished;
+}
+
+void Mutator::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
+{
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+        if (a.GetName().compareNoCase("tags") == 0)
+            ReadTags(a.GetValue(), tags);
+}
+
+void Mutator::WriteDOM(Opal::DOMWriter* writer) const
+{
+    if (writer == nullptr)
+        return;
+    writer->StartElement(GetTypeName().c_str());
+    WriteAttributes(writer);
+    writer->StopElement();
+}
+
+void Mutator::WriteAttributes(Opal::DOMWriter* writer) const
+{
+    if (writer == nullptr || tags.empty())
+        return;
+    std::string joined;
+    for (const std::string& t : tags) {
+        if (!joined.empty())
+            joined += ';';
+        joined += t;
+    }
+    writer->WriteAttribute("tags", KString(joined));
+}
+
+void ReadTags(const KString& value, MutatorTags& into)
+{
+    std::vector<std::string> pieces;
+    Opal::SplitString(value, pieces, ",; ");
+    into.insert(pieces.begin(), pieces.end());
 }
 
 std::unique_ptr<Mutator> CreateMutator(const KString& name)

@@ -6,7 +6,10 @@
 // manager) implements these interfaces and installs its MutatorFactory at
 // start-up. Tests use tests/support/opal/TestMutators.h. Update thread only.
 
+#include <deque>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/ObjectLibrary.h"
@@ -16,20 +19,97 @@ namespace OpalAnimation {
 class DisplayObject;
 class MutatorManager;
 
-class Mutator {
-public:
-    virtual ~Mutator() = default;
-    // An unstarted copy, not bound to any object.
-    virtual std::unique_ptr<Mutator> Clone() const = 0;
-    // Reads the mutator's element.
-    virtual void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) = 0;
+// What Mutator::Update answers; any other value counts as running.
+enum MutatorResult : int {
+    kMutatorRunning = 0,
+    kMutatorFinished = 1,
+    // Running, and every mutator behind it in its manager waits.
+    kMutatorBlocking = 2,
 };
 
-// A library object ("MutatorList") holding an ordered list of mutators; handed
-// to a display object, its mutators move into the object's manager.
+// Tags in ascending byte order, without duplicates.
+using MutatorTags = std::set<std::string>;
+
+class Mutator {
+public:
+    Mutator() = default;
+    Mutator(const Mutator&) = default;
+    Mutator& operator=(const Mutator&) = delete;
+    // Never touches the target.
+    virtual ~Mutator() = default;
+    // A copy of every field, the binding included; managers rebind and
+    // restart what they take in.
+    virtual std::unique_ptr<Mutator> Clone() const = 0;
+    // Called once before the first Update; prepares from the target's present
+    // state. False: the manager deletes the mutator unrun. Base: a target is
+    // bound.
+    virtual bool Start();
+    // Advances by dt seconds; a MutatorResult. Base: finished.
+    virtual int Update(float dt);
+    // Reads the element; overrides run their base's first. Base: `tags`.
+    virtual void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library);
+    // One element named by the type name; nothing for a null writer.
+    virtual void WriteDOM(Opal::DOMWriter* writer) const;
+    // The registered name ("mutWait"); empty for unregistered classes.
+    virtual KString GetTypeName() const { return KString(); }
+    virtual KString Describe() const { return KString(); }
+    // The attributes of the base classes. Base: `tags`, joined by ';'.
+    virtual void WriteAttributes(Opal::DOMWriter* writer) const;
+
+    void Bind(DisplayObject* object, MutatorManager* owner)
+    {
+        target = object;
+        manager = owner;
+    }
+    DisplayObject* GetTarget() const { return target; }
+    MutatorManager* GetManager() const { return manager; }
+    const MutatorTags& GetTags() const { return tags; }
+    void AddTags(const MutatorTags& more) { tags.insert(more.begin(), more.end()); }
+
+protected:
+    DisplayObject* target = nullptr;    // not owned; the bound object outlives its manager's mutators
+    MutatorManager* manager = nullptr;  // not owned
+    MutatorTags tags;
+};
+
+// Splits a tags value at ',', ';' and ' ' into the set (no empty tags).
+void ReadTags(const KString& value, MutatorTags& into);
+
+// A library object ("MutatorList") holding an ordered list of unbound,
+// unstarted mutators; handed to a display object, its mutators move into the
+// object's manager, each receiving the list's tags.
 class MutatorList : public Opal::LibraryObject {
 public:
+    MutatorList() = default;
+    MutatorList(const MutatorList&) = delete;
+    MutatorList& operator=(const MutatorList&) = delete;
+    ~MutatorList() override = default;
+
     KString GetTypeName() const override { return "MutatorList"; }
+    // `tags`, then one mutator per child element of a registered name, in
+    // document order (others are skipped).
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library);
+    // "MutatorList" with the name under `nameKey`, then every mutator.
+    void WriteDOM(Opal::DOMWriter* writer, const char* nameKey) const;
+    // A new unnamed list with the tags, and clones of the mutators when deep.
+    std::unique_ptr<MutatorList> Clone(bool deep) const;
+
+    const KString& GetName() const { return name; }
+    void SetName(const KString& value) { name = value; }
+    // Ignores null.
+    void AddMutator(std::unique_ptr<Mutator> mutator);
+    // The first or last mutator with the list's tags added; none when empty.
+    std::unique_ptr<Mutator> PopFront();
+    std::unique_ptr<Mutator> PopBack();
+    int GetCount() const { return static_cast<int>(mutators.size()); }
+    const MutatorTags& GetTags() const { return tags; }
+
+private:
+    void MergeTagsInto(Mutator& mutator) const { mutator.AddTags(tags); }
+
+    KString name;
+    std::deque<std::unique_ptr<Mutator>> mutators;
+    MutatorTags tags;
 };
 
 class MutatorManager {
@@ -51,6 +131,17 @@ public:
     // Clears the target's manager (creating it when missing) and appends an
     // unstarted clone of each mutator, in order, bound to the target.
     virtual void CopyTo(DisplayObject* target) const = 0;
+    // Appends without starting, even into an empty manager (what CopyTo does
+    // on the receiving side).
+    virtual void AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator)
+    {
+        Add(target, std::move(mutator), kAppend);
+    }
+    // The first mutator: the one a walk reaches first; none when empty.
+    virtual Mutator* GetCurrent() const { return nullptr; }
+    // Seconds given to Update since creation or the last ResetTime.
+    virtual float GetTime() const { return 0.0f; }
+    virtual void ResetTime() {}
 };
 
 // What the mutator framework installs.

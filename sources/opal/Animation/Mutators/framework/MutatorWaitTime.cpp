@@ -1,0 +1,50 @@
+#include "sources/opal/Animation/Mutators/framework/MutatorWaitTime.h"
+
+#include "sources/opal/Animation/Mutators/framework/MutatorFormula.h"
+#include "sources/opal/Animation/Mutators/framework/TimingClock.h"
+
+namespace OpalAnimation {
+
+MutatorWaitTime::MutatorWaitTime(float seconds) : time(seconds), timeFormula(FormulaOf(seconds)) {}
+
+bool MutatorWaitTime::Start()
+{
+    if (manager == nullptr)
+        return false;
+    time = EvaluateMutatorFormula(timeFormula, target);
+    return TimingClock(*this, global)->GetTime() < time;
+}
+
+int MutatorWaitTime::Update(float)
+{
+    MutatorManager* clock = TimingClock(*this, global);
+    return clock != nullptr && time > clock->GetTime() ? kMutatorBlocking : kMutatorFinished;
+}
+
+void MutatorWaitTime::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    Mutator::ParseDOM(node, library);
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        const KString key = a.GetName();
+        if (key.compareNoCase("time") == 0)
+            timeFormula = a.GetValue();
+        else if (key.compareNoCase("global") == 0)
+            global = a.AsBool(false);
+    }
+}
+
+void MutatorWaitTime::WriteDOM(Opal::DOMWriter* writer) const
+{
+    if (writer == nullptr)
+        return;
+    writer->StartElement("mutWaitTime");
+    writer->WriteAttribute("time", KString(timeFormula));
+    if (global)
+        writer->WriteAttribute("global", true);
+    writer->StopElement();
+}
+
+}  // namespace OpalAnimation

@@ -1,0 +1,37 @@
+#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+
+#include "sources/opal/Animation/Mutators/framework/MutatePropertyOffset.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorMoveOffset.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorMoveTo.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorResetTime.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorWait.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorWaitTime.h"
+#include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
+
+namespace OpalAnimation {
+
+namespace {
+
+class RegistryFactory : public MutatorFactory {
+public:
+    std::unique_ptr<MutatorManager> CreateManager() override { return std::make_unique<OrderedMutatorManager>(); }
+    std::unique_ptr<Mutator> CreateMutator(const KString& name) override { return CreateRegisteredMutator(name); }
+};
+
+}  // namespace
+
+void RegisterAnimationMutators()
+{
+    static const CMutatorConcreteCreator<MutatorWait> wait("mutWait");
+    static const CMutatorConcreteCreator<MutatorWaitTime> waitTime("mutWaitTime");
+    static const CMutatorConcreteCreator<MutatorResetTime> resetTime("mutResetTime");
+    static const CMutatorConcreteCreator<MutatorMoveTo> moveTo("mutMoveTo");
+    static const CMutatorConcreteCreator<MutatorMoveOffset> moveOffset("mutMoveOffset");
+    static const CMutatorConcreteCreator<MutateProperty> property("mutProperty");
+    static const CMutatorConcreteCreator<MutatePropertyOffset> propertyOffset("mutPropertyOffset");
+    static RegistryFactory factory;
+    SetMutatorFactory(&factory);
+}
+
+}  // namespace OpalAnimation

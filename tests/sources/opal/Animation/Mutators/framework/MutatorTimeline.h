@@ -1,0 +1,76 @@
+#pragma once
+
+// A fixture for mutator tests: one display object with this layer's mutator
+// framework installed, mutators read from small documents, and a timeline
+// driven in exact steps.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "tests/support/opal/ScriptedMutator.h"
+
+namespace mutator_test {
+
+using namespace OpalAnimation;
+
+// An object whose timeline is driven in steps of a quarter second (exact in
+// binary, so the frame on which a wait ends is exact).
+class MutatorTimeline : public ::testing::Test {
+protected:
+    static constexpr float kStep = 0.25f;
+
+    void SetUp() override { RegisterAnimationMutators(); }
+
+    std::unique_ptr<Mutator> Parse(const std::string& xml)
+    {
+        docs.emplace_back(
+            Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
+        const Opal::DOMNodeIterator root = docs.back()->GetRoot();
+        const Opal::DOMNodeIterator end = root.ChildrenEnd();
+        for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+            if (e.GetType() == Opal::DOMNODE_ELEMENT) {
+                std::unique_ptr<Mutator> m = CreateMutator(e.GetName());
+                if (m)
+                    m->ParseDOM(e, nullptr);
+                return m;
+            }
+        return nullptr;
+    }
+    void Add(const std::string& xml) { object.AddMutator(Parse(xml), false); }
+    void AddScripted(const std::string& name, std::vector<int> results)
+    {
+        object.AddMutator(std::make_unique<testsupport::ScriptedMutator>(name, &journal, std::move(results)), false);
+    }
+    // The number of the first step (1-based) in which `name` is started, or 0.
+    int StepOfStart(const std::string& name, int steps)
+    {
+        for (int i = 1; i <= steps; ++i) {
+            journal.clear();
+            object.Update(kStep);
+            for (const std::string& line : journal)
+                if (line == "start " + name)
+                    return i;
+        }
+        return 0;
+    }
+    std::string Written(const Mutator& m)
+    {
+        std::unique_ptr<Opal::DOMWriter> w(Opal::CreateDOMWriter(0));
+        m.WriteDOM(w.get());
+        w->Flush();
+        Opal::Buffer& b = w->GetBuffer();
+        return std::string(reinterpret_cast<const char*>(b.GetData()), static_cast<std::size_t>(b.GetDataSize()));
+    }
+
+    std::vector<std::unique_ptr<Opal::DOMDoc>> docs;
+    testsupport::ScriptedMutator::Journal journal;
+    DisplayObject object;
+};
+
+}  // namespace mutator_test
