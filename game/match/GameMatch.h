@@ -164,7 +164,8 @@ private:
         int id = 0;
     };
 
-    template <typename F> void Notify(F&& f)
+    template <typename F>
+    void Notify(F&& f)
     {
         for (GameMatchListener* l : m_listeners)
             f(*l);

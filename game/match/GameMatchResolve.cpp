@@ -21,8 +21,8 @@ struct Peel {
 };
 
 constexpr Peel kPeels[] = {
-    {BrickFlag::Locker2, 0.0f}, {BrickFlag::Locker1, 0.2f}, {BrickFlag::Box4, 0.0f},  {BrickFlag::Box3, 0.0f},
-    {BrickFlag::Box2, 0.0f},    {BrickFlag::Box1, 0.2f},    {BrickFlag::Ice2, 0.0f},  {BrickFlag::Ice1, 0.2f},
+    {BrickFlag::Locker2, 0.0f}, {BrickFlag::Locker1, 0.2f}, {BrickFlag::Box4, 0.0f}, {BrickFlag::Box3, 0.0f},
+    {BrickFlag::Box2, 0.0f},    {BrickFlag::Box1, 0.2f},    {BrickFlag::Ice2, 0.0f}, {BrickFlag::Ice1, 0.2f},
     {BrickFlag::Chain2, 0.0f},  {BrickFlag::Chain1, 0.2f},
 };
 
@@ -284,7 +284,8 @@ void GameMatch::BreakStatue(int column, int row)
         todo.pop_back();
         for (int a = from.column - 1; a <= from.column + 1 && goOn; ++a) {
             for (int b = from.row - 1; b <= from.row + 1 && goOn; ++b) {
-                if (found.count({a, b}) || !m_board.IsOpenCell(a, b, true) || !m_board.AreNeighbours(from, {a, b}, false))
+                if (found.count({a, b}) || !m_board.IsOpenCell(a, b, true) ||
+                    !m_board.AreNeighbours(from, {a, b}, false))
                     continue;
                 const int size = GetStatueLevel(m_board.GetBrick(a, b).GetKind(true));
                 if (size >= 2) {
@@ -357,6 +358,11 @@ bool GameMatch::ApplyBonus(int column, int row, int id, float delay)
     }
     if (!bonus->Apply(column, row))
         return false;
+    // A bonus may change kinds in place without any brick falling; the moves
+    // listed before it are stale, and a stale 0 would fire the no-moves
+    // rescue again.
+    m_possibleMoves.clear();
+    m_possibleMoveCount = -1;
     m_stats.CountBonus(id, false);
     Notify([&](GameMatchListener& l) { l.OnBonusFired(column, row, id); });
     return true;

@@ -11,8 +11,7 @@ class ComboRecorder : public ComboListener {
 public:
     void OnCombo(int id, int count, int, int, int required) override
     {
-        events.push_back("combo " + std::to_string(id) + " " + std::to_string(count) + "/" +
-                         std::to_string(required));
+        events.push_back("combo " + std::to_string(id) + " " + std::to_string(count) + "/" + std::to_string(required));
     }
     void OnComboEnd(int id, int count, int, int) override
     {

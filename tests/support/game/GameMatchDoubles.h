@@ -21,10 +21,7 @@ public:
     void OnBonusFired(int c, int r, int id) override { Add("bonus", c, r, id); }
     void OnMatch(int c, int r, int32_t k, int n) override { Add("match", c, r, k, n); }
     void OnWrongSwap(int c, int r) override { Add("wrong", c, r); }
-    void OnMatchCollapsed(int c, int r, int32_t k, int n, bool bySwap) override
-    {
-        Add("collapse", c, r, k, n, bySwap);
-    }
+    void OnMatchCollapsed(int c, int r, int32_t k, int n, bool bySwap) override { Add("collapse", c, r, k, n, bySwap); }
     void OnBrickCollected(int c, int r, int32_t k) override { Add("collected", c, r, k); }
     void OnCellLayerCleared(int c, int r, int t) override { Add("layer", c, r, t); }
     void OnGroundBroken(int c, int r, int l, int f, int gold) override { Add("ground", c, r, l, f, gold); }
@@ -45,7 +42,8 @@ public:
     int landed = 0;
 
 private:
-    template <typename... T> void Add(const char* name, T... values)
+    template <typename... T>
+    void Add(const char* name, T... values)
     {
         std::ostringstream s;
         s << name;

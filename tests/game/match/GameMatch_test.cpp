@@ -1,0 +1,340 @@
+// The level driver played without graphics: levels are ASCII maps on the
+// 13 x 10 grid, swaps are clicks on two cells, the swap effect ends at once
+// (the effect-layer double) and logic steps of 10 ms run until the board,
+// the timed bonuses and the effects are quiet.
+
+#include "game/match/GameMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kinds/BrickKinds.h"
+#include "game/level/LevelMap.h"
+#include "game/match/BonusIds.h"
+#include "tests/support/game/AsciiLevel.h"
+#include "tests/support/game/GameMatchDoubles.h"
+#include "tests/support/game/MatchDoubles.h"
+
+namespace {
+
+// A 13 x 10 picture of colours 2..5 without any line; `marks` then puts
+// single characters at cells.
+std::vector<std::string> Picture(const std::vector<std::tuple<int, int, char>>& marks)
+{
+    std::vector<std::string> rows(GameMatch::kRows, std::string(GameMatch::kColumns, '0'));
+    for (int r = 0; r < GameMatch::kRows; ++r)
+        for (int c = 0; c < GameMatch::kColumns; ++c)
+            rows[size_t(r)][size_t(c)] = char('2' + (c + 2 * r) % 4);
+    for (const auto& [c, r, ch] : marks)
+        rows[size_t(r)][size_t(c)] = ch;
+    return rows;
+}
+
+class GameMatchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        match.Init(&effects);
+        match.AddListener(&listener);
+    }
+
+    // Starts a move level on the picture (colour slots 1..5 are kinds 1..5).
+    bool Start(const std::vector<std::string>& rows, std::initializer_list<std::pair<int, int>> params = {},
+               const std::vector<std::string>& overlay = {})
+    {
+        map = testsupport::MakeLevelMap(rows, overlay);
+        info = LevelInfo();
+        info.SetParam(LevelParam::GridType, 1);
+        info.SetParam(LevelParam::PlayType, 0);
+        info.SetParam(LevelParam::Moves, 20);
+        info.SetParam(LevelParam::RandomSeed, 77);
+        for (const auto& [index, value] : params)
+            info.SetParam(index, value);
+        const bool ok = match.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true);
+        match.SetMouseVisible(true);
+        return ok;
+    }
+
+    // Logic steps until everything is quiet for a step; false when it never is.
+    bool RunUntilQuiet(int maxSteps = 3000)
+    {
+        for (int i = 0; i < maxSteps; ++i) {
+            effects.FinishAll();
+            match.Update(0.01f);
+            if (!match.IsBusy(true) && match.GetPossibleMoveCount() >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    void Swap(int c1, int r1, int c2, int r2)
+    {
+        match.OnCellDown(c1, r1);
+        match.OnCellDown(c2, r2);
+    }
+
+    testsupport::EffectLayerDouble effects;
+    testsupport::GameMatchListenerDouble listener;
+    LevelMap map;
+    LevelInfo info;
+    GameMatch match;
+};
+
+}  // namespace
+
+TEST_F(GameMatchTest, AScriptedLevelCountsItsTargetDownAndCompletes)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}, {5, 5, '1'}, {6, 5, '1'}, {7, 6, '1'}}),
+                      {{LevelParam::Collect1, 6}}));
+    EXPECT_EQ(listener.events.front(), "started");
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_GT(match.GetPossibleMoveCount(), 0);
+    EXPECT_FALSE(match.IsLevelComplete(true, true));
+
+    Swap(2, 1, 2, 0);
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Moves), 1);
+    EXPECT_EQ(listener.Count("swap"), 1);
+    EXPECT_GE(match.GetStats().GetParam(BoardStat::Target1), 3);
+    EXPECT_GE(listener.Count("collected 0 0 1"), 1);
+    EXPECT_GE(listener.landed, 1);
+
+    Swap(7, 6, 7, 5);
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_GE(match.GetStats().GetParam(BoardStat::Target1), 6);
+    EXPECT_TRUE(match.GetTargets()->AreAllDone());
+    EXPECT_TRUE(match.IsLevelComplete(true, true));
+    EXPECT_FALSE(match.IsLimitReached());
+}
+
+TEST_F(GameMatchTest, ALevelFailsOnItsMoveLimit)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}),
+                      {{LevelParam::Collect1, 50}, {LevelParam::Moves, 1}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetMovesLimit(), 1);
+    EXPECT_FALSE(match.IsLimitReached());
+    Swap(2, 1, 2, 0);
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_TRUE(match.IsLimitReached());
+    EXPECT_FALSE(match.IsLevelComplete(true, true));
+    match.AddMoves(2);
+    EXPECT_EQ(match.GetMovesLimit(), 3);
+    EXPECT_FALSE(match.IsLimitReached());
+    match.AddSeconds(5);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::SecondsAdded), 0) << "seconds belong to time levels";
+}
+
+TEST_F(GameMatchTest, ARefusedSwapIsCountedAndTold)
+{
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    Swap(0, 0, 1, 0);
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::WrongSwaps), 1);
+    EXPECT_EQ(listener.Count("wrong"), 1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Moves), 0);
+}
+
+TEST_F(GameMatchTest, FourInARowMadeBySwapCollapseIntoABombAtTheSwappedCell)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}, {3, 0, '1'}})));
+    ASSERT_TRUE(RunUntilQuiet());
+    Swap(2, 1, 2, 0);
+    for (int i = 0; i < 3 && listener.Count("collapse") == 0; ++i) {
+        effects.FinishAll();
+        match.Update(0.01f);
+    }
+    ASSERT_EQ(listener.Count("collapse"), 1);
+    EXPECT_EQ(listener.Count("collapse 2 0 1 4 1"), 1) << listener.events.back();
+    EXPECT_EQ(match.GetBoard().GetBrick(2, 0).GetKind(true), BrickKind::Bomb1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Match4), 1);
+    EXPECT_EQ(listener.Count("collected"), 4);
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetBoard().GetBrick(2, 0).GetKind(true), BrickKind::Bomb1) << "the bomb stays";
+}
+
+TEST_F(GameMatchTest, HitsPeelOneOverlayAtATimeInPriorityOrder)
+{
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    MatchBrick& b = match.GetBoard().GetBrick(4, 4);
+    const int32_t all = BrickFlag::Locker2 | BrickFlag::Locker1 | BrickFlag::Box4 | BrickFlag::Box1 |
+                        BrickFlag::Ice2 | BrickFlag::Ice1 | BrickFlag::Chain2 | BrickFlag::Chain1;
+    const int32_t order[] = {BrickFlag::Locker2, BrickFlag::Locker1, BrickFlag::Box4, BrickFlag::Box1,
+                             BrickFlag::Ice2,    BrickFlag::Ice1,    BrickFlag::Chain2, BrickFlag::Chain1};
+    b.SetFlags(all);
+    int32_t left = all;
+    for (int32_t flag : order) {
+        SCOPED_TRACE(flag);
+        match.BreakCell({4, 4}, BreakMode::Direct);
+        left &= ~flag;
+        EXPECT_EQ(b.GetFlags() & all, left);
+        EXPECT_FALSE(b.IsBeingRemoved());
+        EXPECT_TRUE(match.GetBoard().IsBusy());
+    }
+    match.BreakCell({4, 4}, BreakMode::Direct);
+    EXPECT_TRUE(b.IsBeingRemoved()) << "the bare brick goes on the next hit";
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Bricks), 1);
+    match.BreakCell({4, 4}, BreakMode::Direct);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Bricks), 1) << "a brick being removed is never counted twice";
+}
+
+TEST_F(GameMatchTest, GroundTakesTheHitsBeforeTheBrick)
+{
+    std::vector<std::string> overlay(GameMatch::kRows, std::string(GameMatch::kColumns, ' '));
+    overlay[2][2] = 'W';
+    overlay[3][3] = 'G';
+    ASSERT_TRUE(Start(Picture({}), {}, overlay));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.BreakCell({2, 2}, BreakMode::Match);
+    EXPECT_EQ(listener.Count("ground"), 0) << "lava ground ignores match hits";
+    match.BreakCell({3, 3}, BreakMode::Match);
+    EXPECT_EQ(listener.Count("ground 3 3 1"), 1);
+    EXPECT_FALSE(match.GetBoard().GetBrick(3, 3).IsBeingRemoved());
+    EXPECT_EQ(match.GetBoard().GetGround(3, 3).GetLevel(false), 0);
+}
+
+TEST_F(GameMatchTest, SecondsCountOnlyAfterTheFirstMoveAndNotWhileStopped)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}), {{LevelParam::Collect1, 50}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    for (int i = 0; i < 150; ++i)
+        match.Update(0.01f);
+    EXPECT_EQ(match.GetStats().GetSeconds(), 0);
+    Swap(2, 1, 2, 0);
+    ASSERT_TRUE(RunUntilQuiet());
+    const int before = match.GetStats().GetSeconds();
+    for (int i = 0; i < 200; ++i)
+        match.Update(0.01f);
+    EXPECT_GE(match.GetStats().GetSeconds(), before + 1);
+
+    match.SetPaused(true, true);
+    EXPECT_TRUE(match.IsInputLocked());
+    const float clock = match.GetClock();
+    const int seconds = match.GetStats().GetSeconds();
+    for (int i = 0; i < 300; ++i)
+        match.Update(0.01f);
+    EXPECT_FLOAT_EQ(match.GetClock(), clock);
+    EXPECT_EQ(match.GetStats().GetSeconds(), seconds);
+    match.SetPaused(false, false);
+    EXPECT_FALSE(match.IsInputLocked());
+}
+
+TEST_F(GameMatchTest, AHintComesAfterSixHundredIdleTicksAndThenWaitsTwelveHundred)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}), {{LevelParam::Collect1, 50}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    while (match.GetIdleTicks() >= 0 && match.GetIdleTicks() <= GameMatch::kHintTicks)
+        match.Update(0.01f);
+    EXPECT_EQ(match.GetIdleTicks(), -GameMatch::kHintTicks);
+    ASSERT_EQ(match.GetLastHint().size(), 2u);
+    EXPECT_GT(match.GetPossibleMoveCount(), 0);
+}
+
+TEST_F(GameMatchTest, ABoardWithoutMovesIsRescuedOnceItIsQuiet)
+{
+    std::vector<std::string> rows(GameMatch::kRows, std::string(GameMatch::kColumns, '.'));
+    rows[9].replace(0, 4, "1234");
+    auto rescue = std::make_unique<testsupport::GameBonusDouble>();
+    testsupport::GameBonusDouble* bonus = rescue.get();
+    // The real rescue reshuffles; here it gives the board one move in place,
+    // without any brick falling.
+    bonus->onApply = [this](int, int) {
+        match.GetBoard().GetBrick(2, 9).SetKind(1);
+        match.GetBoard().GetBrick(3, 9).SetKind(1);
+        match.GetBoard().SetBusy();
+        return true;
+    };
+    match.SetBonus(BonusId::NoMoves, std::move(rescue));
+    ASSERT_TRUE(Start(rows));
+    ASSERT_TRUE(RunUntilQuiet());
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(bonus->applied.size(), 1u);
+    EXPECT_EQ(match.GetPossibleMoveCount(), 1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::NoMoves), 1);
+    EXPECT_EQ(listener.Count("bonus -1 -1 12"), 1);
+}
+
+TEST_F(GameMatchTest, TimedBonusesFireAfterTheirDelayAndKeepTheBoardBusy)
+{
+    auto bomb = std::make_unique<testsupport::GameBonusDouble>();
+    testsupport::GameBonusDouble* b = bomb.get();
+    match.SetBonus(BonusId::Bomb1, std::move(bomb));
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_FALSE(match.ApplyBonus(3, 3, BonusId::Bomb2, 0.0f)) << "no bonus in that slot";
+    EXPECT_TRUE(match.ApplyBonus(3, 3, BonusId::Bomb1, 0.05f));
+    EXPECT_TRUE(match.IsBusy(false));
+    match.Update(0.01f);
+    EXPECT_TRUE(b->applied.empty());
+    ASSERT_TRUE(RunUntilQuiet());
+    ASSERT_EQ(b->applied.size(), 1u);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::FieldBomb1), 1);
+    b->answer = false;
+    EXPECT_FALSE(match.ApplyBonus(3, 3, BonusId::Bomb1, 0.0f));
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::FieldBomb1), 1) << "a refused bonus counts nothing";
+}
+
+TEST_F(GameMatchTest, ASecondClickOnABonusBrickFiresItUnlessChained)
+{
+    auto row = std::make_unique<testsupport::GameBonusDouble>();
+    testsupport::GameBonusDouble* b = row.get();
+    match.SetBonus(BonusId::Row, std::move(row));
+    ASSERT_TRUE(Start(Picture({{4, 4, 'R'}, {6, 6, 'R'}}), {}, {}));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.GetBoard().GetBrick(6, 6).SetFlags(match.GetBoard().GetBrick(6, 6).GetFlags() | BrickFlag::Chain1);
+    match.OnCellAction({6, 6}, 2);
+    EXPECT_TRUE(b->applied.empty());
+    match.OnCellAction({4, 4}, 2);
+    ASSERT_EQ(b->applied.size(), 1u);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::BonusMoves), 1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::FieldRow), 1);
+    EXPECT_EQ(listener.Count("bonus 4 4 9"), 1);
+    match.OnCellAction({1, 1}, 1);
+    EXPECT_EQ(listener.Count("selected 1 1"), 1);
+}
+
+TEST_F(GameMatchTest, AMagnetSwappedWithAPlainBrickPullsWithTheMagnet)
+{
+    auto magnet = std::make_unique<testsupport::GameBonusDouble>();
+    testsupport::GameBonusDouble* m = magnet.get();
+    match.SetBonus(BonusId::Magnet, std::move(magnet));
+    ASSERT_TRUE(Start(Picture({{4, 4, 'M'}})));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.ResolveBonusSwap({4, 4, 5, 4}, {});
+    ASSERT_EQ(m->swaps.size(), 1u);
+    EXPECT_EQ(m->swaps[0], (std::vector<int>{4, 4, 5, 4}));
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::FieldMagnet), 1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::BonusMoves), 1);
+    EXPECT_EQ(listener.Count("bonus 4 4 6"), 1);
+}
+
+TEST_F(GameMatchTest, AResumedLevelKeepsItsStatisticsAndCellPositionsAreCentred)
+{
+    BoardStats stats;
+    stats.SetParam(BoardStat::Moves, 4);
+    map = testsupport::MakeLevelMap(Picture({}));
+    info.SetParam(LevelParam::GridType, 1);
+    ASSERT_TRUE(match.StartLevel(map, info, {1, 2, 3, 4, 5}, &stats, 0, false));
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Moves), 4);
+    EXPECT_EQ(match.GetPlayType(), 0);
+    const Opal::Vector2 centre = match.GetCellPosition(-1, -1);
+    const Opal::Vector2 six = match.GetCellPosition(6, 5);
+    EXPECT_FLOAT_EQ(centre.x, six.x);
+    EXPECT_FLOAT_EQ(centre.y, six.y);
+}
+
+TEST_F(GameMatchTest, ABadColourListFailsTheStartButLeavesAUsableDriver)
+{
+    map = testsupport::MakeLevelMap(Picture({}));
+    info.SetParam(LevelParam::GridType, 1);
+    EXPECT_FALSE(match.StartLevel(map, info, {}, nullptr, 0, true));
+    match.SetMouseVisible(true);
+    for (int i = 0; i < 5; ++i)
+        match.Update(0.01f);
+    EXPECT_EQ(match.GetBrickKind(0, 0, nullptr), 0);
+    EXPECT_TRUE(Start(Picture({})));
+}
