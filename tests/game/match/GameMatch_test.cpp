@@ -15,6 +15,7 @@
 #include "game/match/BonusIds.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/game/GameMatchDoubles.h"
+#include "tests/support/game/GlintDouble.h"
 #include "tests/support/game/MatchDoubles.h"
 
 namespace {
@@ -111,8 +112,8 @@ TEST_F(GameMatchTest, AScriptedLevelCountsItsTargetDownAndCompletes)
 
 TEST_F(GameMatchTest, ALevelFailsOnItsMoveLimit)
 {
-    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}),
-                      {{LevelParam::Collect1, 50}, {LevelParam::Moves, 1}}));
+    ASSERT_TRUE(
+        Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}), {{LevelParam::Collect1, 50}, {LevelParam::Moves, 1}}));
     ASSERT_TRUE(RunUntilQuiet());
     EXPECT_EQ(match.GetMovesLimit(), 1);
     EXPECT_FALSE(match.IsLimitReached());
@@ -161,9 +162,9 @@ TEST_F(GameMatchTest, HitsPeelOneOverlayAtATimeInPriorityOrder)
     ASSERT_TRUE(Start(Picture({})));
     ASSERT_TRUE(RunUntilQuiet());
     MatchBrick& b = match.GetBoard().GetBrick(4, 4);
-    const int32_t all = BrickFlag::Locker2 | BrickFlag::Locker1 | BrickFlag::Box4 | BrickFlag::Box1 |
-                        BrickFlag::Ice2 | BrickFlag::Ice1 | BrickFlag::Chain2 | BrickFlag::Chain1;
-    const int32_t order[] = {BrickFlag::Locker2, BrickFlag::Locker1, BrickFlag::Box4, BrickFlag::Box1,
+    const int32_t all = BrickFlag::Locker2 | BrickFlag::Locker1 | BrickFlag::Box4 | BrickFlag::Box1 | BrickFlag::Ice2 |
+                        BrickFlag::Ice1 | BrickFlag::Chain2 | BrickFlag::Chain1;
+    const int32_t order[] = {BrickFlag::Locker2, BrickFlag::Locker1, BrickFlag::Box4,   BrickFlag::Box1,
                              BrickFlag::Ice2,    BrickFlag::Ice1,    BrickFlag::Chain2, BrickFlag::Chain1};
     b.SetFlags(all);
     int32_t left = all;
@@ -329,6 +330,12 @@ TEST_F(GameMatchTest, AResumedLevelKeepsItsStatisticsAndCellPositionsAreCentred)
 
 TEST_F(GameMatchTest, ABadColourListFailsTheStartButLeavesAUsableDriver)
 {
+    // The glint of the level before is drawn over a grid the driver has
+    // deleted by now: a failed start must not keep it.
+    testsupport::GlintDouble* glint = nullptr;
+    match.GetBoard().SetGlintFactory(testsupport::MakeGlintFactory(&glint));
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_NE(match.GetBoard().GetGlint(), nullptr);
     map = testsupport::MakeLevelMap(Picture({}));
     info.SetParam(LevelParam::GridType, 1);
     EXPECT_FALSE(match.StartLevel(map, info, {}, nullptr, 0, true));
@@ -336,5 +343,20 @@ TEST_F(GameMatchTest, ABadColourListFailsTheStartButLeavesAUsableDriver)
     for (int i = 0; i < 5; ++i)
         match.Update(0.01f);
     EXPECT_EQ(match.GetBrickKind(0, 0, nullptr), 0);
+    EXPECT_EQ(match.GetBoard().GetGlint(), nullptr);
+    EXPECT_EQ(match.GetBoard().GetColumns(), 0);
     EXPECT_TRUE(Start(Picture({})));
+}
+
+TEST_F(GameMatchTest, FallersLeaveThroughTheExitsAtTheBottomAndCountTowardTheirTarget)
+{
+    std::vector<std::string> rows = Picture({{4, 9, 'Q'}, {6, 5, 'Q'}});
+    ASSERT_TRUE(Start(rows, {{LevelParam::CollectFaller, 2}}));
+    EXPECT_TRUE(match.GetBoard().GetCell(4, 9).GetFlags() & CellFlag::FallerExit);
+    EXPECT_FALSE(match.GetBoard().GetCell(6, 5).GetFlags() & CellFlag::FallerExit);
+    match.GetBoard().SetLanded();
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Fallers), 1);
+    EXPECT_EQ(listener.Count("collected 4 9 35"), 1);
+    EXPECT_FALSE(match.GetTargets()->AreAllDone());
 }
