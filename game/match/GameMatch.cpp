@@ -34,6 +34,7 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_possibleMoves.clear();
     m_possibleMoveCount = -1;
     m_timedBonuses.clear();
+    m_butterflies.clear();
     m_lastHint.clear();
     m_clock = m_lastActionTime = 0.0f;
     m_idleTicks = 0;
@@ -53,6 +54,7 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     SeedBoardRandom(uint32_t(info.GetParam(LevelParam::RandomSeed)));
     const bool ok = m_grid && m_board.Setup(*m_grid, map, colours, newLevel);
     MarkFallerExits();
+    FindBottomCells();
 
     std::vector<int32_t> levelColours;
     SaveState(nullptr, nullptr, &levelColours);
@@ -104,6 +106,7 @@ void GameMatch::Update(float dt)
         return;
     m_clock += dt;
     const bool landedAtStart = m_board.HasLanded();
+    m_passDt = dt;
     if (landedAtStart)
         RunResolutionPass();
     RunTimedBonuses(dt);
@@ -138,7 +141,10 @@ void GameMatch::RunResolutionPass()
     m_controller->TakeBonusSwaps(bonusSwaps);
     for (const SwapRecord& s : bonusSwaps)
         ResolveBonusSwap(s, swapped);
+    if (!swapped.empty() || !bonusSwaps.empty())
+        SpawnButterfly();
     CollectFallers();
+    MoveButterflies(m_passDt);
 }
 
 void GameMatch::RunTimedBonuses(float dt)
@@ -298,6 +304,7 @@ void GameMatch::OnCellAction(const GridCell& cell, int action)
     m_stats.Add(BoardStat::BonusMoves, 1);
     m_board.RemoveBrick(cell.column, cell.row, 0.0f);
     ApplyBonus(cell.column, cell.row, id, 0.0f);
+    SpawnButterfly();
 }
 
 // --- visibility, pausing, limits ----------------------------------------------------

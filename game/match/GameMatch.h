@@ -28,6 +28,7 @@
 #include "game/match/GameMatchListener.h"
 #include "game/match/GameMatchServices.h"
 #include "game/match/IntervalTicker.h"
+#include "game/match/LevelQueries.h"
 #include "game/match/LevelTargets.h"
 #include "game/match/MatchControllerSwap.h"
 
@@ -156,12 +157,30 @@ public:
     void MarkFallerExits();
     void CollectFallers();
 
+    // --- butterflies ------------------------------------------------------------------
+    // Spawn cells: per column the lowest open cell below row 0 with nothing
+    // open below it and no teleport.
+    void FindBottomCells();
+    const std::vector<GridCell>& GetBottomCells() const { return m_bottomCells; }
+    // After a player's move: queues the butterflies on the board to climb
+    // and may turn a spawn cell's brick into a butterfly.
+    void SpawnButterfly();
+    // Queued butterflies climb one cell (straight up first, else a diagonal)
+    // or, in their top cell, leave the board.
+    void MoveButterflies(float dt);
+    int GetQueuedButterflies() const { return int(m_butterflies.size()); }
+
 private:
     struct TimedBonus {
         float delay = 0.0f;
         int column = 0;
         int row = 0;
         int id = 0;
+    };
+    struct QueuedButterfly {
+        // Kind, column, row.
+        ButterflyInfo info;
+        float waiting = 0.0f;
     };
 
     template <typename F>
@@ -185,6 +204,7 @@ private:
     // Removes the collapsing group's other bricks and turns the target into
     // the bomb of the group's size.
     void FinishCollapse(const MatchGroup& matchable, const GridCell& target, int32_t kind, int size);
+    bool TryClimb(const QueuedButterfly& q, bool& boardAbove);
     void FireBonusSwapPair(const SwapRecord& swap, int ea, int eb, bool plainSwapped);
     bool IsInsideCell(const GridCell& c) const { return m_board.IsInside(c.column, c.row); }
 
@@ -198,12 +218,16 @@ private:
     std::unique_ptr<LevelTargets> m_targets;
     std::vector<std::unique_ptr<GameBonus>> m_bonuses;
     std::vector<TimedBonus> m_timedBonuses;
+    std::vector<QueuedButterfly> m_butterflies;
+    std::vector<GridCell> m_bottomCells;
     std::vector<PossibleMove> m_possibleMoves;
     int m_possibleMoveCount = -1;
     PossibleMove m_lastHint;
     float m_clock = 0.0f;
     float m_lastActionTime = 0.0f;
     int m_idleTicks = 0;
+    // The step's time, for the butterflies that wait in the resolution pass.
+    float m_passDt = 0.0f;
     IntervalTicker m_ticker{kTickPeriod};
     Opal::Vector2 m_origin;
     bool m_stopped = false;

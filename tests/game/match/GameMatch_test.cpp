@@ -360,3 +360,43 @@ TEST_F(GameMatchTest, FallersLeaveThroughTheExitsAtTheBottomAndCountTowardTheirT
     EXPECT_EQ(listener.Count("collected 4 9 35"), 1);
     EXPECT_FALSE(match.GetTargets()->AreAllDone());
 }
+
+TEST_F(GameMatchTest, SpawnCellsAreTheLowestOpenCellsBelowTheTopRow)
+{
+    std::vector<std::string> rows = Picture({});
+    for (int r = 1; r < GameMatch::kRows; ++r)
+        rows[size_t(r)][0] = '.';
+    rows[9][5] = '.';
+    ASSERT_TRUE(Start(rows));
+    const std::vector<GridCell>& cells = match.GetBottomCells();
+    ASSERT_EQ(cells.size(), size_t(GameMatch::kColumns - 1)) << "row 0 is never a spawn cell";
+    EXPECT_EQ(cells[0], (GridCell{1, 9}));
+    EXPECT_EQ(cells[4], (GridCell{5, 8}));
+}
+
+TEST_F(GameMatchTest, ButterfliesClimbOneCellPerMoveAndLeaveAtTheTop)
+{
+    ASSERT_TRUE(
+        Start(Picture({{5, 5, 'a'}, {8, 0, 'b'}}), {{LevelParam::FieldButterfly, 3}, {LevelParam::Collect1, 50}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.SpawnButterfly();
+    EXPECT_EQ(match.GetQueuedButterflies(), 2);
+    match.MoveButterflies(0.01f);
+    EXPECT_EQ(match.GetBrickKind(5, 4, nullptr), 10);
+    EXPECT_NE(match.GetBrickKind(5, 5, nullptr), 10);
+    EXPECT_EQ(listener.Count("removed 8 0 11"), 1);
+    EXPECT_EQ(match.GetQueuedButterflies(), 0);
+    ASSERT_TRUE(RunUntilQuiet());
+}
+
+TEST_F(GameMatchTest, AButterflyUnderABrickThatCannotMoveWaits)
+{
+    std::vector<std::string> overlay(GameMatch::kRows, std::string(GameMatch::kColumns, ' '));
+    overlay[4][4] = overlay[4][5] = overlay[4][6] = 'L';
+    ASSERT_TRUE(Start(Picture({{5, 5, 'a'}}), {{LevelParam::FieldButterfly, 3}, {LevelParam::Collect1, 50}}, overlay));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.SpawnButterfly();
+    match.MoveButterflies(0.01f);
+    EXPECT_EQ(match.GetBrickKind(5, 5, nullptr), 10);
+    EXPECT_EQ(match.GetQueuedButterflies(), 1);
+}
