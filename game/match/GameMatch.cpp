@@ -55,6 +55,7 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     const bool ok = m_grid && m_board.Setup(*m_grid, map, colours, newLevel);
     MarkFallerExits();
     FindBottomCells();
+    SetupPaths(map);
 
     std::vector<int32_t> levelColours;
     SaveState(nullptr, nullptr, &levelColours);
@@ -141,10 +142,13 @@ void GameMatch::RunResolutionPass()
     m_controller->TakeBonusSwaps(bonusSwaps);
     for (const SwapRecord& s : bonusSwaps)
         ResolveBonusSwap(s, swapped);
-    if (!swapped.empty() || !bonusSwaps.empty())
+    if (!swapped.empty() || !bonusSwaps.empty()) {
         SpawnButterfly();
+        AdvancePaths();
+    }
     CollectFallers();
     MoveButterflies(m_passDt);
+    MovePaths();
 }
 
 void GameMatch::RunTimedBonuses(float dt)
@@ -305,6 +309,7 @@ void GameMatch::OnCellAction(const GridCell& cell, int action)
     m_board.RemoveBrick(cell.column, cell.row, 0.0f);
     ApplyBonus(cell.column, cell.row, id, 0.0f);
     SpawnButterfly();
+    AdvancePaths();
 }
 
 // --- visibility, pausing, limits ----------------------------------------------------

@@ -157,6 +157,27 @@ public:
     void MarkFallerExits();
     void CollectFallers();
 
+    // --- conveyor paths ---------------------------------------------------------------
+    // One step of a path: the brick of `from` moves to `to`; a jump joins
+    // cells that are not neighbours.
+    struct PathStep {
+        GridCell from;
+        GridCell to;
+        bool jump = false;
+    };
+    struct BoardPath {
+        std::vector<PathStep> steps;
+        int pending = 0;
+        // A cell of the path is covered: it does not move and loses its moves.
+        bool blocked = false;
+    };
+    // Rebuilds the paths from the map's path index and code of every cell.
+    void SetupPaths(const LevelMap& map);
+    void AdvancePaths();
+    // Ready paths with pending moves move every brick one step along.
+    void MovePaths();
+    const std::vector<BoardPath>& GetPaths() const { return m_paths; }
+
     // --- butterflies ------------------------------------------------------------------
     // Spawn cells: per column the lowest open cell below row 0 with nothing
     // open below it and no teleport.
@@ -220,6 +241,7 @@ private:
     std::vector<TimedBonus> m_timedBonuses;
     std::vector<QueuedButterfly> m_butterflies;
     std::vector<GridCell> m_bottomCells;
+    std::vector<BoardPath> m_paths;
     std::vector<PossibleMove> m_possibleMoves;
     int m_possibleMoveCount = -1;
     PossibleMove m_lastHint;

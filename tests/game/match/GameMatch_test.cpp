@@ -400,3 +400,68 @@ TEST_F(GameMatchTest, AButterflyUnderABrickThatCannotMoveWaits)
     EXPECT_EQ(match.GetBrickKind(5, 5, nullptr), 10);
     EXPECT_EQ(match.GetQueuedButterflies(), 1);
 }
+
+TEST_F(GameMatchTest, APathMovesItsBricksOneStepPerMoveUnlessCovered)
+{
+    std::vector<std::string> rows = Picture({});
+    map = testsupport::MakeLevelMap(rows);
+    // A closed loop of four cells, a path of one cell, and a loop whose
+    // cell is covered by ground.
+    const std::vector<std::tuple<int, int, int, int>> path = {{1, 1, 1, 1}, {2, 1, 1, 2}, {2, 2, 1, 3}, {1, 2, 1, 4},
+                                                              {8, 8, 2, 1}, {5, 5, 3, 1}, {6, 5, 3, 2}};
+    for (const auto& [c, r, index, code] : path) {
+        map.CellAt(c, r)->pathIndex = index;
+        map.CellAt(c, r)->pathCode = code;
+    }
+    map.CellAt(6, 5)->groundType = 1;
+    info.SetParam(LevelParam::GridType, 1);
+    info.SetParam(LevelParam::Moves, 20);
+    ASSERT_TRUE(match.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true));
+    ASSERT_EQ(match.GetPaths().size(), 2u) << "a path of one step is ignored";
+    EXPECT_FALSE(match.GetPaths()[0].steps[0].jump);
+    const int32_t k11 = match.GetBrickKind(1, 1, nullptr);
+    const int32_t k21 = match.GetBrickKind(2, 1, nullptr);
+    const int32_t k22 = match.GetBrickKind(2, 2, nullptr);
+    const int32_t k12 = match.GetBrickKind(1, 2, nullptr);
+    const int32_t k55 = match.GetBrickKind(5, 5, nullptr);
+    match.AdvancePaths();
+    match.MovePaths();
+    EXPECT_EQ(match.GetBrickKind(2, 1, nullptr), k11);
+    EXPECT_EQ(match.GetBrickKind(2, 2, nullptr), k21);
+    EXPECT_EQ(match.GetBrickKind(1, 2, nullptr), k22);
+    EXPECT_EQ(match.GetBrickKind(1, 1, nullptr), k12);
+    EXPECT_EQ(match.GetPaths()[0].pending, 0);
+    EXPECT_TRUE(match.GetPaths()[1].blocked);
+    EXPECT_EQ(match.GetPaths()[1].pending, 0);
+    EXPECT_EQ(match.GetBrickKind(5, 5, nullptr), k55);
+}
+
+TEST_F(GameMatchTest, TheSameSeedAndMovesGiveTheSameBoard)
+{
+    std::vector<std::vector<int32_t>> boards;
+    for (int run = 0; run < 2; ++run) {
+        GameMatch m;
+        testsupport::EffectLayerDouble fx;
+        m.Init(&fx);
+        LevelMap lm = testsupport::MakeLevelMap(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}));
+        LevelInfo li;
+        li.SetParam(LevelParam::GridType, 1);
+        li.SetParam(LevelParam::Moves, 20);
+        li.SetParam(LevelParam::RandomSeed, 99);
+        ASSERT_TRUE(m.StartLevel(lm, li, {1, 2, 3, 4, 5}, nullptr, 0, true));
+        m.SetMouseVisible(true);
+        m.OnCellDown(2, 1);
+        m.OnCellDown(2, 0);
+        for (int i = 0; i < 2000; ++i) {
+            fx.FinishAll();
+            m.Update(0.01f);
+        }
+        std::vector<int32_t> kinds;
+        for (int r = 0; r < GameMatch::kRows; ++r)
+            for (int c = 0; c < GameMatch::kColumns; ++c)
+                kinds.push_back(m.GetBrickKind(c, r, nullptr));
+        boards.push_back(kinds);
+        EXPECT_EQ(m.GetStats().GetParam(BoardStat::Moves), 1);
+    }
+    EXPECT_EQ(boards[0], boards[1]);
+}
