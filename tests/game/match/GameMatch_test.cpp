@@ -465,3 +465,57 @@ TEST_F(GameMatchTest, TheSameSeedAndMovesGiveTheSameBoard)
     }
     EXPECT_EQ(boards[0], boards[1]);
 }
+
+TEST_F(GameMatchTest, ATimeLevelFailsWhenItsSecondsRunOut)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}),
+                      {{LevelParam::PlayType, 1}, {LevelParam::Seconds, 2}, {LevelParam::Collect1, 50}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    EXPECT_EQ(match.GetSecondsLimit(), 2);
+    EXPECT_EQ(match.GetMovesLimit(), 0);
+    Swap(2, 1, 2, 0);
+    for (int i = 0; i < 400; ++i) {
+        effects.FinishAll();
+        match.Update(0.01f);
+    }
+    EXPECT_TRUE(match.IsLimitReached());
+    EXPECT_EQ(match.GetStats().GetSeconds(), 2) << "the clock stops counting at the limit";
+    match.AddSeconds(3);
+    EXPECT_EQ(match.GetSecondsLimit(), 5);
+    EXPECT_FALSE(match.IsLimitReached());
+}
+
+TEST_F(GameMatchTest, ShowingTheInputAgainRunsAResolutionPass)
+{
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    const int landed = listener.landed;
+    match.SetMouseVisible(false);
+    match.Update(0.01f);
+    EXPECT_EQ(listener.landed, landed);
+    match.SetMouseVisible(true);
+    match.Update(0.01f);
+    EXPECT_EQ(listener.landed, landed + 1);
+}
+
+TEST_F(GameMatchTest, ThreeSkullsCollapseWithoutABombUnlessOneIsChained)
+{
+    for (bool chained : {false, true}) {
+        SCOPED_TRACE(chained);
+        listener.events.clear();
+        std::vector<std::string> overlay(GameMatch::kRows, std::string(GameMatch::kColumns, ' '));
+        if (chained)
+            overlay[0][1] = 'c';
+        ASSERT_TRUE(Start(Picture({{0, 0, 'K'}, {1, 0, 'K'}, {2, 1, 'K'}}), {}, overlay));
+        ASSERT_TRUE(RunUntilQuiet());
+        const int skulls = match.GetStats().GetParam(BoardStat::Skull4);
+        match.GetBoard().SwapBricks({2, 1}, {2, 0}, true);
+        match.GetBoard().SetLanded();
+        match.Update(0.01f);
+        EXPECT_EQ(listener.Count("collapse"), chained ? 0 : 1);
+        EXPECT_EQ(match.GetStats().GetParam(BoardStat::Skull4), skulls + (chained ? 0 : 1));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FALSE(IsBonusKind(match.GetBoard().GetBrick(c, 0).GetKind(true))) << c;
+        ASSERT_TRUE(RunUntilQuiet());
+    }
+}
