@@ -519,3 +519,33 @@ TEST_F(GameMatchTest, ThreeSkullsCollapseWithoutABombUnlessOneIsChained)
         ASSERT_TRUE(RunUntilQuiet());
     }
 }
+
+TEST_F(GameMatchTest, BreakingTheLastLockerLevelOpensTheConnectedLockedArea)
+{
+    std::vector<std::string> rows = Picture({{6, 5, '0'}, {7, 5, '0'}, {7, 6, '0'}});
+    std::vector<std::string> overlay(GameMatch::kRows, std::string(GameMatch::kColumns, ' '));
+    overlay[5][6] = overlay[5][7] = overlay[6][7] = 'N';
+    overlay[0][0] = 'L';
+    ASSERT_TRUE(Start(rows, {}, overlay));
+    ASSERT_TRUE(match.GetBoard().GetCell(7, 6).GetFlags() & CellFlag::NoBrick);
+    match.BreakCell({0, 0}, BreakMode::Direct);
+    EXPECT_FALSE(match.GetBoard().HasLocker(0, 0));
+    for (auto [c, r] : {std::pair{6, 5}, std::pair{7, 5}, std::pair{7, 6}})
+        EXPECT_FALSE(match.GetBoard().GetCell(c, r).GetFlags() & CellFlag::NoBrick) << c << "," << r;
+}
+
+TEST_F(GameMatchTest, AStatueGoesOnlyWhenItsLastPartDropsToSizeOne)
+{
+    // 'T' is a statue part of size 1; the part at (5, 4) is made size 2.
+    ASSERT_TRUE(Start(Picture({{4, 4, 'T'}, {5, 4, 'T'}, {4, 5, 'T'}})));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.GetBoard().GetBrick(5, 4).SetKind(BrickKind::Statue1 + 1);
+    match.GetBoard().GetBrick(4, 5).SetKind(BrickKind::Statue1 + 1);
+    match.BreakCell({5, 4}, BreakMode::Direct);
+    EXPECT_EQ(match.GetBoard().GetBrick(5, 4).GetKind(true), BrickKind::Statue1);
+    EXPECT_FALSE(match.GetBoard().GetBrick(4, 4).IsBeingRemoved()) << "a part of size 2 is left";
+    match.BreakCell({4, 5}, BreakMode::Direct);
+    for (auto [c, r] : {std::pair{4, 4}, std::pair{5, 4}, std::pair{4, 5}})
+        EXPECT_TRUE(match.GetBoard().GetBrick(c, r).IsBeingRemoved()) << c << "," << r;
+    EXPECT_EQ(listener.Count("collected"), 2);
+}
