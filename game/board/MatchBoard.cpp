@@ -30,6 +30,10 @@ MatchBoard::~MatchBoard()
 void MatchBoard::Clear()
 {
     m_cells.clear();
+    // The grid belongs to the caller, who may delete it once the board is
+    // cleared; the glint is drawn over it.
+    m_grid = nullptr;
+    m_glint.reset();
     for (GridCell& t : m_teleports)
         t = {-1, -1};
     m_hasWalls = false;

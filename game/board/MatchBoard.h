@@ -143,6 +143,8 @@ public:
     // One logic step: cells and bricks, gravity, the flags, the glint.
     void Update(float dt);
     bool IsBusy() const { return m_busy; }
+    // A hit changed the board: the next steps run as while bricks fall.
+    void SetBusy() { m_busy = true; }
     bool HasLanded() const { return m_landed; }
     // A finished swap effect reports its landing this way.
     void SetLanded() { m_landed = true; }

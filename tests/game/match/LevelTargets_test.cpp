@@ -1,0 +1,93 @@
+#include "game/match/LevelTargets.h"
+
+#include <gtest/gtest.h>
+
+#include "game/level/BoardStats.h"
+#include "game/level/LevelInfo.h"
+
+namespace {
+
+LevelInfo MakeInfo(std::initializer_list<std::pair<int, int>> params)
+{
+    LevelInfo info;
+    for (const auto& [index, value] : params)
+        info.SetParam(index, value);
+    return info;
+}
+
+}  // namespace
+
+TEST(LevelTargets, TheFirstTwoAskedTargetsInTypeOrderAreActive)
+{
+    struct Case {
+        const char* name;
+        LevelInfo info;
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        {"none", MakeInfo({}), -1, -1},
+        {"two colours", MakeInfo({{LevelParam::Collect1, 5}, {LevelParam::Collect2, 6}}), LevelTargetType::Collect1,
+         LevelTargetType::Collect2},
+        {"faller butterfly stone",
+         MakeInfo({{LevelParam::CollectStone, 3}, {LevelParam::CollectButterfly, 2}, {LevelParam::CollectFaller, 1}}),
+         LevelTargetType::Faller, LevelTargetType::Butterfly},
+        {"cells only", MakeInfo({{LevelParam::Solidity, 9}}), LevelTargetType::Cells, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardStats stats;
+        LevelTargets targets(c.info, {3, 5, 7}, stats);
+        LevelTargetView t1;
+        LevelTargetView t2;
+        EXPECT_EQ(targets.GetTarget1(&t1), c.first >= 0);
+        EXPECT_EQ(targets.GetTarget2(&t2), c.second >= 0);
+        EXPECT_EQ(t1.type, c.first);
+        EXPECT_EQ(t2.type, c.second);
+        EXPECT_EQ(targets.AreAllDone(), c.first < 0);
+    }
+}
+
+TEST(LevelTargets, KindsCountStrictlyUntilTheTargetIsReached)
+{
+    BoardStats stats;
+    LevelTargets targets(MakeInfo({{LevelParam::Collect1, 2}, {LevelParam::CollectButterfly, 1}}), {3, 5}, stats);
+    EXPECT_EQ(targets.GetStatForKind(3), BoardStat::Target1);
+    EXPECT_TRUE(targets.IsOpenTargetKind(3));
+    EXPECT_FALSE(targets.IsOpenTargetKind(5));
+    EXPECT_EQ(targets.GetStatForKind(3 + 9), BoardStat::Butterflies) << "a butterfly of the colour is a butterfly";
+    EXPECT_FALSE(targets.IsOpenTargetKind(42 + 3)) << "a brick in a sack is not its colour";
+    EXPECT_EQ(targets.GetStatForKind(16), BoardStat::Butterflies);
+    EXPECT_TRUE(targets.IsOpenTargetKind(10));
+    EXPECT_FALSE(targets.IsOpenTargetKind(0));
+
+    stats.Add(BoardStat::Target1, 2);
+    EXPECT_FALSE(targets.IsOpenTargetKind(3));
+    EXPECT_EQ(targets.GetStatForKind(3), BoardStat::Target1) << "the counter is named whatever the progress";
+    EXPECT_FALSE(targets.AreAllDone());
+    stats.Add(BoardStat::Butterflies, 1);
+    EXPECT_TRUE(targets.AreAllDone());
+    LevelTargetView t1;
+    LevelTargetView t2;
+    ASSERT_TRUE(targets.GetTarget1(&t1));
+    ASSERT_TRUE(targets.GetTarget2(&t2));
+    EXPECT_EQ(t1.kind, 41);
+    EXPECT_EQ(t2.required, 2);
+    EXPECT_EQ(t2.collected, 2);
+    EXPECT_EQ(t2.kind, 3);
+}
+
+TEST(LevelTargets, BombTargetsReadTheFiredBombCounters)
+{
+    BoardStats stats;
+    LevelTargets targets(MakeInfo({{LevelParam::CollectBomb1, 1}, {LevelParam::CollectBomb2, 1}}), {1, 2}, stats);
+    LevelTargetView t1;
+    LevelTargetView t2;
+    ASSERT_TRUE(targets.GetTarget1(&t1));
+    ASSERT_TRUE(targets.GetTarget2(&t2));
+    EXPECT_EQ(t1.counter, BoardStat::FieldBomb1);
+    EXPECT_EQ(t2.counter, BoardStat::FieldBomb1 + 1);
+    stats.CountBonus(2, false);
+    stats.CountBonus(3, false);
+    EXPECT_TRUE(targets.AreAllDone());
+}
