@@ -22,7 +22,9 @@ KString g_company = "Dovang";
 KString g_title = "Dovang App";
 std::map<std::string, KString> g_aliases;
 
-KString StripSeparators(const KString& name)
+}  // namespace
+
+KString CleanFolderName(const KString& name)
 {
     std::string out;
     for (char c : std::string(name.c_str()))
@@ -30,6 +32,8 @@ KString StripSeparators(const KString& name)
             out += c;
     return KString(out.c_str());
 }
+
+namespace {
 
 // The number of "image<digits>.png"; -1 for any other name.
 long ScreenshotNumber(const char* name)
@@ -72,7 +76,7 @@ KString GetGameFolder()
 KString GetUserDataFolder()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    return KSystem::getAppDataFolder() + "/" + StripSeparators(g_company) + "/" + StripSeparators(g_title) + "/";
+    return KSystem::getAppDataFolder() + "/" + CleanFolderName(g_company) + "/" + CleanFolderName(g_title) + "/";
 }
 
 KString ResolveFolderAlias(const KString& alias, const KString& fallback)

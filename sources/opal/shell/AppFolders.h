@@ -13,6 +13,8 @@ namespace Opal {
 // at start-up ("Dovang" and "Dovang App" until then).
 void SetAppFolderNames(const KString& company, const KString& title);
 
+// The name without ':', '/' and '\', as it names a folder.
+KString CleanFolderName(const KString& name);
 // The executable's folder followed by "/"; "" when unknown.
 KString GetGameFolder();
 // $XDG_DATA_HOME (else ~/.local/share), then "/<company>/<title>/" with every
