@@ -184,6 +184,7 @@ bool OpalAppBase::Init()
     // Before the log opens: a second start must not truncate the first
     // one's log.
     if (KSystem::activateExistingInstance((m_title + "-" + kInstanceSuffix).c_str())) {
+        m_otherInstance = true;
         std::fprintf(stderr, "%s is running already; its window was asked to come to the front\n", m_title.c_str());
         return false;
     }

@@ -122,6 +122,9 @@ public:
     TouchDispatcher* GetTouchDispatcher() { return m_touch.get(); }
     ScreenFrame* GetScreenFrame() { return m_screenFrame.get(); }
     bool IsUsingGameThread() const { return m_useGameThread; }
+    // True after Init found another instance running (the program then
+    // ends with success).
+    bool IsOtherInstanceRunning() const { return m_otherInstance; }
 
     // --- events
     bool OnWindowEvent(KWindowEvent* event);
@@ -179,6 +182,8 @@ protected:
     int m_gameHeight = 768;
     int m_depth = 32;
     int m_scaleMode = kScaleFit;
+    // The window mode until the settings say otherwise.
+    bool m_windowed = false;
     bool m_debugMode = true;
     bool m_useGameThread = true;
     float m_speed = 1.0f;
@@ -205,7 +210,6 @@ private:
     bool m_rebootRequested = false;
     std::unique_ptr<KWindow> m_window;
     Matrix4 m_screenTransform;
-    bool m_windowed = false;
     bool m_textInputActive = false;
     int m_renderKind = 0;
     int m_refreshRate = 60;
@@ -223,6 +227,7 @@ private:
     std::unique_ptr<EventListenerManager> m_listeners;
     std::unique_ptr<TouchDispatcher> m_touch;
     bool m_ownsInstanceLock = false;
+    bool m_otherInstance = false;
     bool m_clockAcquired = false;
     long m_frameLimit = 0;
     int m_renderPreference = 0;
