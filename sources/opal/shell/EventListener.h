@@ -8,7 +8,10 @@
 // none installed listeners simply receive nothing. Tests install an
 // EventListenerManager of their own. Registration and flag changes may come
 // from any thread (they are queued); the calls arrive on the thread that
-// broadcasts.
+// broadcasts. A listener made on one thread while another thread broadcasts
+// is constructed with an empty mask and given its flags (AddEventFlags) once
+// it is whole: a mask given to the constructor could make the other thread
+// call it before its derived part exists.
 
 #include <cstdint>
 

@@ -116,11 +116,11 @@ TEST(EventListenerManager, ListenersAddedAndRemovedAcrossThreadsDuringBroadcasts
     Installed app;
     class Counter : public EventListener {
     public:
-        Counter() : EventListener(kUpdateEvents) {}
+        explicit Counter(uint32_t mask) : EventListener(mask) {}
         void Update() override { calls.fetch_add(1, std::memory_order_relaxed); }
         std::atomic<int> calls{0};
     };
-    Counter steady;
+    Counter steady(EventListener::kUpdateEvents);
     std::atomic<bool> stop{false};
     std::vector<std::thread> churners;
     // Listeners are only freed after the broadcasting thread stops, since a
@@ -129,8 +129,11 @@ TEST(EventListenerManager, ListenersAddedAndRemovedAcrossThreadsDuringBroadcasts
     for (int t = 0; t < 3; ++t) {
         churners.emplace_back([&, t] {
             while (!stop.load()) {
-                auto c = std::make_unique<Counter>();
-                c->AddEventFlags(EventListener::kDrawEvents);
+                // Made with an empty mask: flags added once the object is
+                // whole, so the broadcasting thread never calls into an
+                // object still being constructed.
+                auto c = std::make_unique<Counter>(0u);
+                c->AddEventFlags(EventListener::kUpdateEvents | EventListener::kDrawEvents);
                 c->RemoveEventFlags(EventListener::kDrawEvents);
                 c->EnableEvents(false);
                 made[t].push_back(std::move(c));
