@@ -147,6 +147,10 @@ def main():
                 errors.append(f"{where}: crosses a layer upwards")
                 continue
             target_home = owner(target)
+            if target_home is None and target.rsplit("/", 1)[0] == path.rsplit("/", 1)[0]:
+                # A program's own folder (app/) is no component; its headers
+                # serve its own sources.
+                continue
             if target_home is None:
                 # Header-only helpers under tests/support serve every program,
                 # and those under bench/support every benchmark.

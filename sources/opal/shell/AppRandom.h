@@ -15,7 +15,11 @@ class MersenneTwister;
 MersenneTwister& AppRandom();
 // The next 31-bit value.
 int OpalRand();
-// Uniform in [0, range].
+// The next value modulo n; 0 for n <= 0.
+int OpalRandInt(int n);
+// (next value / 2147483647) x range, so within [0, range].
 float OpalRandFloat(float range);
+// Reseeds the generator; seed 0 stands for 4357.
+void OpalSRand(uint32_t seed);
 
 }  // namespace Opal

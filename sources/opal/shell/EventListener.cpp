@@ -46,10 +46,13 @@ void EventListener::RemoveEventFlags(uint32_t mask)
 
 void EventListener::EnableEvents(bool enable)
 {
-    if (!enable)
+    EventListenerRegistry* r = GetEventListenerRegistry();
+    if (r == nullptr)
         return;
-    if (EventListenerRegistry* r = GetEventListenerRegistry())
+    if (enable)
         r->Register(this, 0u);
+    else
+        r->Unregister(this);
 }
 
 void EventListener::MouseUp(int, int, int) {}
@@ -59,10 +62,15 @@ void EventListener::MouseWheel(int) {}
 void EventListener::KeyChar(uint32_t) {}
 void EventListener::KeyDown(int) {}
 void EventListener::KeyUp(int) {}
+void EventListener::GotFocus() {}
+void EventListener::LostFocus() {}
 void EventListener::DisplayModeChanged() {}
 void EventListener::Update() {}
 void EventListener::UpdateF(float) {}
 void EventListener::Draw(Graphics*) {}
 void EventListener::DrawOverlay(Graphics*) {}
+void EventListener::Shutdown() {}
+void EventListener::LowMemory() {}
+void EventListener::SystemEvent(int) {}
 
 }  // namespace Opal

@@ -1,0 +1,222 @@
+#include "engine/system/KLog.h"
+#include "engine/window/KKeyCodes.h"
+#include "engine/window/KWindow.h"
+#include "platform/window/KWindowMessage.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/app/TouchDispatcher.h"
+#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/PerfMonitor.h"
+
+namespace Opal {
+
+namespace {
+
+// Mouse buttons 1, 2, 3 as listener click codes; 0 for any other.
+int ClickCode(int button)
+{
+    switch (button) {
+    case 1: return 1;
+    case 2: return -1;
+    case 3: return 3;
+    default: return 0;
+    }
+}
+
+// Record modifier bits: 1 asks for a toggle, 2 carries a wanted mode
+// (SetWindowed) in reserved0.
+constexpr int kToggleRequest = 1;
+constexpr int kWantedModeRequest = 2;
+
+}  // namespace
+
+bool OpalAppBase::IsKeyHeld(KKeyCode key)
+{
+    return KSystem::isKeyDown(key);
+}
+
+bool OpalAppBase::OnWindowEvent(KWindowEvent* event)
+{
+    if (event == nullptr || event->type == K_EVENT_NONE)
+        return true;
+    if (event->type == K_EVENT_DEACTIVATED || event->type == K_EVENT_LOST_FOCUS) {
+        LostFocus();
+        return true;
+    }
+    m_events.push_back(*event);
+    return true;
+}
+
+bool OpalAppBase::OnWindowMessage(void*, uint32_t message, uint64_t first, int64_t)
+{
+    // Alt+Enter and F10 arrive as this command only (never also as an Enter
+    // key), so the mode toggles once; the window does nothing more with it.
+    if (message == KWM_COMMAND && first == kFullscreenCommand) {
+        ToggleWindowed();
+        return false;
+    }
+    if (message == KWM_SIZE && first == KSIZE_MAXIMIZED && m_windowed) {
+        if (m_window)
+            m_window->restore();
+        ToggleWindowed();
+        return false;
+    }
+    return true;
+}
+
+bool OpalAppBase::ProcessEvents()
+{
+    if (m_events.empty())
+        return false;
+    // Handlers may queue more records (SetWindowed); those wait for the next call.
+    std::vector<KWindowEvent> events;
+    events.swap(m_events);
+    for (const KWindowEvent& event : events) {
+        DispatchEvent(event);
+        if (IsShuttingDown())
+            break;
+    }
+    return true;
+}
+
+void OpalAppBase::DispatchEvent(const KWindowEvent& event)
+{
+    const ScreenScale& s = GetScreenScale();
+    const int x = static_cast<int>((static_cast<float>(event.x) - s.offsetX) / s.scaleX);
+    const int y = static_cast<int>((static_cast<float>(event.y) - s.offsetY) / s.scaleY);
+    EventListenerManager* l = m_listeners.get();
+    switch (event.type) {
+    case K_EVENT_MOUSEMOVE:
+        if (l)
+            l->MouseMove(x, y);
+        break;
+    case K_EVENT_MOUSEUP:
+        if (l && ClickCode(event.button) != 0)
+            l->MouseUp(x, y, ClickCode(event.button));
+        break;
+    case K_EVENT_MOUSEDOWN:
+        if (l && ClickCode(event.button) != 0)
+            l->MouseDown(x, y, ClickCode(event.button));
+        break;
+    case K_EVENT_DBLCLICK:
+        if (l && (event.button == 1 || event.button == 2))
+            l->MouseDown(x, y, event.button == 1 ? 2 : -2);
+        break;
+    case K_EVENT_WHEEL:
+        if (l && !IsTouchMode())
+            l->MouseWheel(event.wheelDelta / 120);
+        break;
+    case K_EVENT_KEYDOWN: HandleKeyDown(event); break;
+    case K_EVENT_KEYUP:
+        if (l)
+            l->KeyUp(event.keyCode);
+        break;
+    case K_EVENT_UNICHAR:
+        if (l)
+            l->KeyChar(static_cast<uint32_t>(event.character));
+        break;
+    case K_EVENT_CONTEXTMENU:
+        if (event.keyCode == K_VK_ESCAPE) {
+            if (m_textInputActive)
+                m_textInputActive = false;
+            else if (l)
+                l->SystemEvent(1);
+        }
+        break;
+    case K_EVENT_ACTIVATED: GotFocus(); break;
+    case K_EVENT_DEACTIVATED: LostFocus(); break;
+    case K_EVENT_TOUCH:
+        if (m_touch) {
+            KWindowEvent touch = event;
+            touch.x = x;
+            touch.y = y;
+            m_touch->Dispatch(touch);
+        }
+        break;
+    case K_EVENT_LOW_MEMORY:
+        if (l)
+            l->LowMemory();
+        KLog::print("WARNING: LOW MEMORY");
+        break;
+    case K_EVENT_BACK_REQUEST:
+        if (l)
+            l->SystemEvent(2);
+        break;
+    case K_EVENT_FULLSCREEN: WindowModeChanged(false); break;
+    case K_EVENT_WINDOWED:
+    case K_EVENT_SWITCHED_WINDOWED: WindowModeChanged(true); break;
+    default: break;
+    }
+}
+
+void OpalAppBase::HandleKeyDown(const KWindowEvent& event)
+{
+    if (HandleDebugKey(event.keyCode))
+        return;
+    const bool control = IsKeyHeld(K_VK_L_CONTROL) || IsKeyHeld(K_VK_R_CONTROL);
+    if (event.keyCode == K_VK_RETURN) {
+        if ((event.modifiers & kWantedModeRequest) != 0)
+            SwitchScreenMode(event.reserved0 != 0);
+        else if (control || (event.modifiers & kToggleRequest) != 0)
+            SwitchScreenMode(!m_windowed);
+        else if (m_listeners)
+            m_listeners->KeyDown(event.keyCode);
+        return;
+    }
+    if (control && event.keyCode == K_VK_A + ('D' - 'A')) {
+        m_debugInfoShown = !m_debugInfoShown;
+        return;
+    }
+    if (control && event.keyCode == K_VK_A + ('R' - 'A')) {
+        RequestReboot();
+        return;
+    }
+    if (m_listeners)
+        m_listeners->KeyDown(event.keyCode);
+}
+
+bool OpalAppBase::HandleDebugKey(int keyCode)
+{
+    if (!m_debugMode || !m_debugInfoShown)
+        return false;
+    switch (keyCode - K_VK_F1 + 1) {
+    case 1: m_debugPage = (m_debugPage + 1) % 3; return true;
+    case 2:
+        if (Profiler::IsRunning()) {
+            Profiler::Stop();
+            ShowMessageBox(Profiler::Report(), "Perf Results");
+        } else {
+            Profiler::Start();
+        }
+        return true;
+    case 3: m_mouseInfoShown = !m_mouseInfoShown; return true;
+    case 4: m_speed = m_speed == 1.0f ? 0.25f : (m_speed == 0.25f ? 0.05f : 1.0f); return true;
+    case 11: (void)TakeScreenshot(); return true;
+    case 12: m_useGameThread = !m_useGameThread; return true;
+    default: return false;
+    }
+}
+
+void OpalAppBase::GotFocus()
+{
+    KLog::print("Opal: GotFocus");
+    if (m_listeners)
+        m_listeners->GotFocus();
+    if (m_sound)
+        m_sound->ResumeAll();
+    if (m_music)
+        m_music->ResumeAll();
+}
+
+void OpalAppBase::LostFocus()
+{
+    KLog::print("Opal: LostFocus");
+    if (m_listeners)
+        m_listeners->LostFocus();
+    if (m_sound)
+        m_sound->PauseAll();
+    if (m_music)
+        m_music->PauseAll();
+}
+
+}  // namespace Opal

@@ -1,0 +1,261 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/os/KSysClock.h"
+#include "engine/os/KSystem.h"
+#include "engine/render/KRenderer.h"
+#include "engine/system/KLog.h"
+#include "engine/threads/TaskQueues.h"
+#include "engine/window/KTouchEmulation.h"
+#include "engine/window/KWindow.h"
+#include "sources/opal/app/AppGameThread.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/app/ScreenFrame.h"
+#include "sources/opal/app/TouchDispatcher.h"
+#include "sources/opal/font/FontManager.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/shell/CursorServices.h"
+#include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/ShellClock.h"
+#include "sources/opal/shell/WidgetServices.h"
+
+namespace Opal {
+
+void OpalGameThread::run()
+{
+    OpalAppBase* app = m_app.load();
+    FrameTimer* timer = m_timer.load();
+    if (app == nullptr || timer == nullptr)
+        return;
+    KSystem::setMainThread();
+    app->UpdateFrame(*timer);
+}
+
+namespace {
+
+const char* ThreadingName(bool gameThread)
+{
+    return gameThread ? "MultiThreaded" : "SingleThreaded";
+}
+
+}  // namespace
+
+void OpalAppBase::MainLoop()
+{
+    if (IsShuttingDown())
+        return;
+    KRenderer* renderer = m_window ? dynamic_cast<KRenderer*>(m_window->getRenderSystem()) : nullptr;
+    if (renderer == nullptr)
+        m_shuttingDown = true;
+    if (m_window)
+        m_refreshRate = m_window->getRefreshRate() > 0 ? m_window->getRefreshRate() : 60;
+    KLog::print("OPAL: START MAIN LOOP, SyncRefreshRate = %d [%s]\n", m_refreshRate, ThreadingName(m_useGameThread));
+    FrameTimer timer(m_speed, ShellMilliseconds());
+    m_gameThread->Bind(this, nullptr);
+    (void)m_gameThread->start("GameThread");
+    TimeStat loop("Loop Time  ");
+    long passes = 0;
+    while (!IsShuttingDown() && m_window && !m_window->isQuitRequested()) {
+        const uint32_t start = ShellMilliseconds();
+        RunPass(timer, renderer);
+        loop.Add(static_cast<double>(ShellMilliseconds() - start));
+        if (m_frameLimit > 0 && ++passes >= m_frameLimit)
+            Shutdown();
+    }
+    LogLoopEnd(timer, loop);
+    TearDown();
+}
+
+void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
+{
+    m_window->processMessages();
+    KSystem::setMainThread();
+    while (ProcessEvents()) {
+        if (IsShuttingDown())
+            return;
+    }
+    if (IsShuttingDown())
+        return;
+    // Recording of this frame starts; the previous one is replayed below.
+    renderer->flushDynamicGeometry();
+    renderer->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    renderer->beginFrame(true);
+    const bool threaded = m_useGameThread;
+    m_gameThread->Bind(this, &timer);
+    if (threaded)
+        m_gameThread->wake();
+    else
+        UpdateFrame(timer);
+    renderer->replay(false);
+    // A run with a frame limit is unattended: it never waits while inactive.
+    m_window->flipBackBuffer(m_frameLimit <= 0);
+    DrawFpsCounter().Tick();
+    if (threaded && !m_gameThread->isIdle())
+        m_gameThread->waitIdle();
+    m_gameThread->Bind(this, nullptr);
+    renderer->discardFrame();
+    KSystem::setMainThread();
+    if (!m_deferred.empty())
+        ProcessDeferredDeletes();
+    if (m_rebootRequested) {
+        KSystem::finishTaskQueues();
+        renderer->replay(true);
+        if (Reboot())
+            ProcessDeferredDeletes();
+        else
+            Shutdown();
+        m_rebootRequested = false;
+        KSystem::startTaskQueues();
+        if (m_fontManager)
+            m_fontManager->PurgeFonts(false);
+    }
+}
+
+void OpalAppBase::UpdateFrame(FrameTimer& t)
+{
+    const uint32_t start = ShellMilliseconds();
+    const float s = m_speed;
+    const float step = FrameTimer::kStep / s;
+    if (t.speed != s) {
+        t.fixedAccumulator = t.speed * t.fixedAccumulator / s;
+        t.variableAccumulator = t.variableAccumulator * t.speed / s;
+        t.speed = s;
+    }
+    const uint32_t now = ShellMilliseconds();
+    const float frame = std::clamp(static_cast<float>(now - t.lastTime), 0.0f, FrameTimer::kMaxBacklog);
+    t.lastTime = now;
+    t.frameTimes[t.ringIndex] = frame;
+    t.ringIndex = static_cast<int16_t>((t.ringIndex + 1) % FrameTimer::kRing);
+    float sum = 0.0f;
+    for (float f : t.frameTimes)
+        sum += f;
+    const float average = sum * 0.125f;
+    t.fixedAccumulator = std::min(t.fixedAccumulator + average, FrameTimer::kMaxBacklog);
+    t.variableAccumulator = s != 1.0f ? std::min(t.variableAccumulator + average, FrameTimer::kMaxBacklog) : 0.0f;
+    if (IsShuttingDown())
+        return;
+    while (t.fixedAccumulator >= step && !IsShuttingDown()) {
+        KSystem::pumpMainThreadTasks();
+        if (m_listeners)
+            m_listeners->Update();
+        if (m_sound)
+            m_sound->Update();
+        if (m_music)
+            m_music->Update();
+        t.fixedAccumulator -= step;
+    }
+    if (IsShuttingDown())
+        return;
+    if (s == 1.0f) {
+        if (m_listeners)
+            m_listeners->UpdateF(average / 1000.0f);
+        if (m_cursor)
+            m_cursor->Update(average / 1000.0f);
+    } else {
+        while (t.variableAccumulator >= step && !IsShuttingDown()) {
+            if (m_listeners)
+                m_listeners->UpdateF(0.01f);
+            if (m_cursor)
+                m_cursor->Update(0.01f);
+            t.variableAccumulator -= step;
+        }
+    }
+    if (IsShuttingDown())
+        return;
+    const uint32_t drawStart = ShellMilliseconds();
+    t.updateStat.Add(static_cast<double>(drawStart - start));
+    DrawFrame(m_graphics.get());
+    t.drawStat.Add(static_cast<double>(ShellMilliseconds() - drawStart));
+}
+
+void OpalAppBase::DrawFrame(Graphics* g)
+{
+    if (IsShuttingDown())
+        return;
+    if (g)
+        g->PushState();
+    if (m_listeners) {
+        m_listeners->Draw(g);
+        m_listeners->DrawOverlay(g);
+    }
+    const ScreenScale& s = GetScreenScale();
+    if ((s.offsetX > 0.0f || s.offsetY > 0.0f) && m_screenFrame && m_screenFrame->IsVisible())
+        m_screenFrame->Draw(g);
+    if (m_cursor && m_window && m_window->isActive()) {
+        const float x = (static_cast<float>(KSystem::getMouseX()) - s.offsetX) / s.scaleX;
+        const float y = (static_cast<float>(KSystem::getMouseY()) - s.offsetY) / s.scaleY;
+        m_cursor->Draw(g, x, y);
+    }
+    if (g)
+        g->PopState();
+}
+
+void OpalAppBase::LogLoopEnd(const FrameTimer& timer, const TimeStat& loop)
+{
+    KLog::print("%s", timer.updateStat.ToString().c_str());
+    KLog::print("%s", timer.drawStat.ToString().c_str());
+    KLog::print("%s", loop.ToString().c_str());
+    KLog::print("OPAL: STOP MAIN LOOP [%s]", ThreadingName(m_useGameThread));
+    KLog::print("Seconds = %g\n", KSysClock::getTime() / 1000.0);
+}
+
+void OpalAppBase::TearDown()
+{
+    // Wait for the game thread with a limit. When it is still inside a
+    // frame after that, everything that frame may touch (listeners,
+    // managers, the drawing context, the window) is left alone rather than
+    // freed under it.
+    m_gameThread->stop(false);
+    const uint32_t deadline = KSysClock::getTime() + m_teardownWaitMs;
+    while (!m_gameThread->isIdle() && static_cast<int32_t>(deadline - KSysClock::getTime()) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool stuck = !m_gameThread->isIdle();
+    KSystem::setMainThread();
+    if (KRenderer* renderer = m_window ? dynamic_cast<KRenderer*>(m_window->getRenderSystem()) : nullptr)
+        renderer->discardRecorded();
+    Shutdown();
+    KSystem::finishTaskQueues();
+    ShutdownHook();
+    if (stuck) {
+        KLog::print(
+            "ERROR: Opal::OpalAppBase::MainLoop: the game thread did not stop within %u ms; its objects "
+            "are left in place",
+            m_teardownWaitMs);
+        (void)SaveSettings();
+        return;
+    }
+    ProcessDeferredDeletes();
+    (void)SaveSettings();
+    ReleaseManagers();
+    if (m_window)
+        m_window->setQuit(true);
+    KSystem::cleanup();
+}
+
+void OpalAppBase::ReleaseManagers()
+{
+    m_widgets.reset();
+    m_cursor.reset();
+    if (m_fontManager)
+        m_fontManager->PurgeFonts(true);
+    m_fontManager.reset();
+    if (m_sound)
+        m_sound->ReleaseAll();
+    m_sound.reset();
+    if (m_music)
+        m_music->ReleaseAll();
+    m_music.reset();
+    m_touch.reset();
+    if (m_listeners)
+        m_listeners->Update();
+    if (GetEventListenerRegistry() == m_listeners.get())
+        SetEventListenerRegistry(nullptr);
+    m_listeners.reset();
+    m_properties.reset();
+    m_settings.reset();
+}
+
+}  // namespace Opal

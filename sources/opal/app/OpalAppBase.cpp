@@ -1,0 +1,420 @@
+#include "sources/opal/app/OpalAppBase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/files/KPathRules.h"
+#include "engine/files/KResource.h"
+#include "engine/os/KSysClock.h"
+#include "engine/os/KSystem.h"
+#include "engine/render/KRenderer.h"
+#include "engine/system/KLog.h"
+#include "engine/threads/TaskQueues.h"
+#include "engine/window/KMessageBox.h"
+#include "engine/window/KSingleInstance.h"
+#include "engine/window/KWindow.h"
+#include "engine/window/KWindowServices.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/app/AppGameThread.h"
+#include "sources/opal/app/ScreenFrame.h"
+#include "sources/opal/app/TouchDispatcher.h"
+#include "engine/files/FileUtils.h"
+#include "sources/opal/font/FontManager.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/shell/CursorServices.h"
+#include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/WidgetServices.h"
+
+namespace Opal {
+
+namespace {
+std::atomic<OpalAppBase*> g_app{nullptr};
+// Joined to the title to name the single-instance lock.
+constexpr const char* kInstanceSuffix = "81e0-0800200-c9a66";
+}  // namespace
+
+OpalAppBase* GetApp()
+{
+    return g_app.load(std::memory_order_acquire);
+}
+
+OpalAppBase::OpalAppBase()
+{
+    g_app.store(this, std::memory_order_release);
+    KSysClock::acquire();
+    m_clockAcquired = true;
+    m_gameThread = std::make_unique<OpalGameThread>();
+    SetAppServices(this);
+    SetLayoutServices(this);
+}
+
+OpalAppBase::~OpalAppBase()
+{
+    if (m_gameThread && m_gameThread->isStarted() && !m_gameThread->isIdle()) {
+        // TearDown already logged the stuck game thread and left what it
+        // may still use; leave it too.
+        (void)m_gameThread.release();
+        (void)m_listeners.release();
+        (void)m_graphics.release();
+        (void)m_window.release();
+        (void)m_sound.release();
+        (void)m_music.release();
+        (void)m_cursor.release();
+        (void)m_widgets.release();
+        (void)m_fontManager.release();
+        (void)m_screenFrame.release();
+    }
+    m_gameThread.reset();
+    m_screenFrame.reset();
+    m_cursor.reset();
+    m_widgets.reset();
+    m_fontManager.reset();
+    m_sound.reset();
+    m_music.reset();
+    m_graphics.reset();
+    m_touch.reset();
+    if (GetEventListenerRegistry() == m_listeners.get())
+        SetEventListenerRegistry(nullptr);
+    m_listeners.reset();
+    m_properties.reset();
+    m_settings.reset();
+    m_window.reset();
+    if (m_clockAcquired)
+        KSysClock::release();
+    if (m_ownsInstanceLock)
+        KSystem::releaseSingleInstance();
+    if (GetAppServices() == this)
+        SetAppServices(nullptr);
+    if (GetLayoutServices() == this)
+        SetLayoutServices(nullptr);
+    OpalAppBase* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+}
+
+void OpalAppBase::CreateCoreObjects()
+{
+    if (!m_properties)
+        m_properties = std::make_unique<Properties>();
+    if (!m_settings)
+        m_settings = std::make_unique<Properties>();
+    if (!m_listeners) {
+        m_listeners = std::make_unique<EventListenerManager>();
+        SetEventListenerRegistry(m_listeners.get());
+    }
+}
+
+void OpalAppBase::CreateManagers()
+{
+    const bool noMusic = m_settings->GetBoolean("NoMusic", false);
+    const bool noSound = m_settings->GetBoolean("NoSound", false);
+    if (m_window) {
+        m_fontManager = std::make_unique<FontManager>();
+        m_cursor = CreateCursorManager();
+        m_graphics = std::make_unique<Graphics>();
+    } else {
+        m_cursor = CreateCursorManager();
+    }
+    m_widgets = CreateWidgetManager();
+    m_music = CreateMusicManager(noMusic);
+    m_sound = CreateSoundManager(noSound);
+    m_screenFrame = std::make_unique<ScreenFrameBlack>();
+    m_touch = std::make_unique<TouchDispatcher>();
+}
+
+bool OpalAppBase::SetUpFolders()
+{
+    SetAppFolderNames(m_company, m_title);
+    const KString userData = GetUserDataFolder();
+    const KString opened =
+        KSystem::openUserDataFolder(CleanFolderName(m_company).c_str(), CleanFolderName(m_title).c_str());
+    // Every path that comes from data stays below these two roots.
+    KPathRules::setGameFolder(KSystem::getGameFolder().c_str());
+    KPathRules::setUserDataFolder(opened.empty() ? userData.c_str() : opened.c_str());
+    return !opened.empty();
+}
+
+void OpalAppBase::StartLog()
+{
+    const KString folder = GetUserDataFolder();
+    CreateDirectories(folder);
+    const KString path = folder + "log.txt";
+    // The log itself stays silent when its file cannot be opened; tried first
+    // here so that the user hears of it on standard error.
+    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+        std::fclose(probe);
+    } else {
+        std::fprintf(stderr, "%s: the log is not written (cannot write %s: %s)\n", m_title.c_str(), path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    KLog::open(path.c_str(), m_title.c_str(), m_version.c_str(), false);
+    KResource::setVerbose(true);
+}
+
+void OpalAppBase::ReadStartSettings()
+{
+    if (auto it = m_settings->Booleans().find("IsWindowed"); it != m_settings->Booleans().end())
+        m_windowed = it->second;
+    if (auto it = m_settings->Booleans().find("UseGameThread"); it != m_settings->Booleans().end())
+        m_useGameThread = it->second;
+    const int width = m_properties->GetIntegerOr("ScreenWidth", 0);
+    const int height = m_properties->GetIntegerOr("ScreenHeight", 0);
+    if (width >= 1)
+        m_gameWidth = width;
+    if (height >= 1)
+        m_gameHeight = height;
+}
+
+bool OpalAppBase::OpenWindow()
+{
+    int render = m_renderPreference != 0 ? m_renderPreference : m_properties->GetIntegerOr("Render", 0);
+    const int order[2] = {render == K_RENDER_OPENGL ? K_RENDER_OPENGL : K_RENDER_DIRECT3D9,
+                          render == K_RENDER_OPENGL ? K_RENDER_DIRECT3D9 : K_RENDER_OPENGL};
+    for (int kind : order) {
+        m_renderKind = kind;
+        std::unique_ptr<KWindow> window(KSystem::createGameWindow(static_cast<KRenderSystemType>(kind)));
+        if (!window)
+            continue;
+        window->setRenderHints(2048, 1);
+        if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
+            m_window = std::move(window);
+            return true;
+        }
+    }
+    KLog::print("Opal:OpalAppBase::Init :Error: Creating Render Device!");
+    return false;
+}
+
+bool OpalAppBase::Init()
+{
+    KSystem::initialize();
+    // Before the log opens: a second start must not truncate the first
+    // one's log.
+    if (KSystem::activateExistingInstance((m_title + "-" + kInstanceSuffix).c_str())) {
+        m_otherInstance = true;
+        std::fprintf(stderr, "%s is running already; its window was asked to come to the front\n", m_title.c_str());
+        return false;
+    }
+    m_ownsInstanceLock = true;
+    CreateCoreObjects();
+    SetUpFolders();
+    StartLog();
+    KSystem::setAppVersionText(m_version.c_str());
+    PreInitHook();
+    (void)LoadProperties();
+    LoadSettings();
+    PropertiesLoadedHook();
+    ReadStartSettings();
+    if (!OpenWindow()) {
+        Shutdown();
+        return false;
+    }
+    char resolution[32];
+    std::snprintf(resolution, sizeof resolution, "%ix%i", m_window->getScreenWidth(), m_window->getScreenHeight());
+    KSystem::setResolutionText(resolution);
+    m_window->setEventHandler([this](KWindowEvent* event) { return OnWindowEvent(event); });
+    m_window->setMessageHook([this](KWindowHandle window, uint32_t message, uint64_t first, int64_t second) {
+        return OnWindowMessage(window, message, first, second);
+    });
+    CreateManagers();
+    UpdateScreenScale(nullptr, true);
+    ApplySettingsToManagers();
+    KSystem::startTaskQueues();
+    InitHook();
+    const int runs = m_settings->GetIntegerOr("RunCount", 0);
+    m_settings->SetInteger("RunCount", runs + 1);
+    m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
+    return true;
+}
+
+void OpalAppBase::ApplySettingsToManagers()
+{
+    const auto& integers = m_settings->Integers();
+    if (auto it = integers.find("MusicVolume"); it != integers.end() && m_music)
+        m_music->SetMasterVolume(static_cast<float>(it->second) / 100.0f);
+    if (auto it = integers.find("SfxVolume"); it != integers.end() && m_sound)
+        m_sound->SetMasterVolume(static_cast<float>(it->second) / 100.0f);
+    if (auto it = m_settings->Booleans().find("CustomCursor"); it != m_settings->Booleans().end() && m_cursor)
+        m_cursor->ValidateCustomCursor(it->second);
+    if (m_widgets)
+        m_widgets->SetRootSize(GetScreenScale().gameWidth, GetScreenScale().gameHeight);
+}
+
+KRenderSystem* OpalAppBase::GetRenderSystem()
+{
+    return m_window ? m_window->getRenderSystem() : nullptr;
+}
+
+Font* OpalAppBase::GetDefaultFont()
+{
+    return m_fontManager ? static_cast<Font*>(m_fontManager->_GetDefaultFont()) : nullptr;
+}
+
+KShaderProgram* OpalAppBase::GetColorMatrixProgram()
+{
+    return m_fontManager ? m_fontManager->GetColorMatrixShader() : nullptr;
+}
+
+void OpalAppBase::UpdateScreenScale(Matrix4* matrix, bool recompute)
+{
+    if (recompute) {
+        m_screenTransform.SetIdentity();
+        ScreenScale scale;
+        scale.gameWidth = 0.0f;
+        scale.gameHeight = 0.0f;
+        if (m_window) {
+            const float w = static_cast<float>(m_window->getClientWidth());
+            const float h = static_cast<float>(m_window->getClientHeight());
+            scale = ComputeScreenScale(m_scaleMode, w, h, static_cast<float>(m_gameWidth),
+                                       static_cast<float>(m_gameHeight));
+            if (scale.stretchedByDefault)
+                KLog::print("OPAL: Stretching by default");
+            m_screenTransform.m[0] = scale.scaleX;
+            m_screenTransform.m[5] = scale.scaleY;
+            m_screenTransform.m[12] = scale.offsetX;
+            m_screenTransform.m[13] = scale.offsetY;
+            SetScreenScale(scale);
+            if (m_graphics)
+                m_graphics->Reset(true);
+            KLog::print(
+                "OPAL: Screen scale: %.3f x %.3f; offset: %.0f x %.0f; game size: %.0f x %.0f; window size: "
+                "%.0f x %.0f",
+                scale.scaleX, scale.scaleY, scale.offsetX, scale.offsetY, scale.gameWidth, scale.gameHeight, w, h);
+        } else {
+            SetScreenScale(scale);
+        }
+    }
+    if (matrix != nullptr)
+        *matrix = m_screenTransform;
+}
+
+void OpalAppBase::SetScreenScaleMode(int mode)
+{
+    if (mode == m_scaleMode)
+        return;
+    m_scaleMode = mode;
+    UpdateScreenScale(nullptr, true);
+    if (m_screenFrame)
+        m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
+}
+
+void OpalAppBase::Shutdown()
+{
+    if (m_shuttingDown.exchange(true))
+        return;
+    if (m_listeners)
+        m_listeners->Shutdown();
+    KSystem::stopTaskQueues();
+}
+
+void OpalAppBase::RequestReboot()
+{
+    m_rebootRequested = true;
+    KSystem::stopTaskQueues();
+}
+
+void OpalAppBase::DeferredDelete(OpalAnimation::DisplayObject* object)
+{
+    if (object != nullptr && std::find(m_deferred.begin(), m_deferred.end(), object) == m_deferred.end())
+        m_deferred.push_back(object);
+}
+
+void OpalAppBase::ProcessDeferredDeletes()
+{
+    // Deletions may queue more objects; they are handled in the same run.
+    for (size_t i = 0; i < m_deferred.size(); ++i) {
+        OpalAnimation::DisplayObject* object = m_deferred[i];
+        if (OpalAnimation::DisplayObject* parent = object->GetParent())
+            parent->RemoveChild(object);
+        delete object;
+    }
+    m_deferred.clear();
+}
+
+void OpalAppBase::SetWindowed(bool windowed)
+{
+    // The record carries the wanted mode, so asking for the current mode
+    // changes nothing (a bare toggle would flip it).
+    KWindowEvent event;
+    event.type = K_EVENT_KEYDOWN;
+    event.keyCode = K_VK_RETURN;
+    event.modifiers = 2;
+    event.reserved0 = windowed ? 1 : 0;
+    m_events.push_back(event);
+}
+
+void OpalAppBase::SwitchScreenMode(bool windowed)
+{
+    if (windowed == m_windowed || !m_window)
+        return;
+    if (!m_window->toggleFullscreen(!windowed))
+        return;
+    m_windowed = windowed;
+    m_refreshRate = m_window->getRefreshRate() > 0 ? m_window->getRefreshRate() : 60;
+    KLog::print("OPAL: SyncRefreshRate = %d", m_refreshRate);
+    UpdateScreenScale(nullptr, true);
+    if (m_screenFrame)
+        m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
+    if (m_listeners)
+        m_listeners->DisplayModeChanged();
+}
+
+void OpalAppBase::WindowModeChanged(bool windowed)
+{
+    m_windowed = windowed;
+    UpdateScreenScale(nullptr, true);
+    if (m_screenFrame)
+        m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
+    if (m_listeners)
+        m_listeners->DisplayModeChanged();
+}
+
+void OpalAppBase::SuspendFullscreen()
+{
+    if (m_window)
+        m_window->suspendFullscreen();
+}
+
+void OpalAppBase::ShowMessageBox(const KString& text, const KString& caption)
+{
+    if (!m_window)
+        return;
+    SuspendFullscreen();
+    KSystem::showMessageBox(nullptr, caption.c_str(), text.c_str(), "OK", nullptr, nullptr);
+    AfterMessageBoxHook();
+}
+
+bool OpalAppBase::IsTouchMode()
+{
+    return m_window && m_window->isTouchMode();
+}
+
+void OpalAppBase::SetTouchMode(bool touchMode)
+{
+    if (m_window)
+        m_window->setTouchMode(touchMode);
+}
+
+bool OpalAppBase::TakeScreenshot()
+{
+    KRenderSystem* render = GetRenderSystem();
+    if (render == nullptr)
+        return false;
+    const KString path = ReserveScreenshotPath(GetUserDataFolder() + "screenshots");
+    if (path.empty())
+        return false;
+    if (!render->saveBackBuffer(path.c_str(), 3, m_window->getClientWidth(), m_window->getClientHeight())) {
+        KLog::print("ERROR: Opal::TakeScreenshot: '%s' could not be written", path.c_str());
+        (void)RemoveFile(path);
+        return false;
+    }
+    KLog::print("OPAL: Screenshot '%s'", path.c_str());
+    return true;
+}
+
+}  // namespace Opal

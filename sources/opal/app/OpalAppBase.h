@@ -1,0 +1,240 @@
+#pragma once
+
+// The application object: one per process. It starts everything in order
+// (single instance, folders, log, settings and properties, the window with
+// its render device, the managers, the screen scale and volumes), runs the
+// frame loop (MainLoop: fixed 10 ms logic steps, one variable step, the
+// recording of the frame, replay and present; optionally the logic on the
+// game thread), turns window input into listener broadcasts, saves the
+// settings and tears down in reverse order. The game derives from it: its
+// constructor sets the names, game size and scale mode, and it overrides
+// the hooks and Reboot.
+//
+// It implements the narrow interfaces the lower parts of the high layer see
+// (AppServices, LayoutServices, EventListenerRegistry through its listener
+// manager) and installs itself for them while it lives.
+//
+// Threads: everything here belongs to the main thread, except UpdateFrame and
+// what it calls (DrawFrame and the listeners' updates), which run on the game
+// thread while UseGameThread is on; the main thread then waits for the game
+// thread to be idle before it handles the next events. Shutdown may be
+// called from either.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Matrix4.h"
+#include "engine/system/KString.h"
+#include "engine/window/KWindowEvent.h"
+#include "sources/opal/app/FrameTimer.h"
+#include "sources/opal/app/ScreenScale.h"
+#include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/LayoutServices.h"
+
+class KWindow;
+class KRenderer;
+
+namespace OpalAnimation {
+class DisplayObject;
+}
+
+namespace Opal {
+
+class AudioManagerControl;
+class CursorManagerControl;
+class EventListenerManager;
+class FontManager;
+class Graphics;
+class OpalGameThread;
+class Properties;
+class ScreenFrame;
+class TouchDispatcher;
+class WidgetManagerControl;
+
+class OpalAppBase : public AppServices, public LayoutServices {
+public:
+    OpalAppBase();
+    OpalAppBase(const OpalAppBase&) = delete;
+    OpalAppBase& operator=(const OpalAppBase&) = delete;
+    ~OpalAppBase() override;
+
+    // --- hooks for the game
+    virtual void InitHook() {}
+    virtual void PreInitHook() {}
+    virtual void PropertiesLoadedHook() {}
+    virtual void ShutdownHook() {}
+    // Rebuilds the game after Ctrl+R; false ends the program.
+    virtual bool Reboot() { return true; }
+    virtual void AfterMessageBoxHook() {}
+
+    // --- names and flags
+    virtual void SetTitle(const KString& title) { m_title = title; }
+    virtual KString GetTitle() const { return m_title; }
+    virtual KString GetCompanyName() const { return m_company; }
+    virtual KString GetVersion() const { return m_version; }
+    virtual bool IsDebugInfoShown() const { return m_debugInfoShown; }
+    virtual void SetDebugInfoShown(bool shown) { m_debugInfoShown = shown; }
+    virtual float GetSpeed() const { return m_speed; }
+    virtual bool IsShuttingDown() const { return m_shuttingDown.load(); }
+    // Once: sets the shutting-down flag, broadcasts Shutdown and stops the
+    // task queues from accepting tasks. The loop ends at its next check.
+    virtual void Shutdown();
+    virtual void RequestReboot();
+    // Deletes the object (after taking it from its parent) at the end of the
+    // frame; queuing it twice deletes it once.
+    virtual void DeferredDelete(OpalAnimation::DisplayObject* object);
+    virtual Properties* GetSettings() { return m_settings.get(); }
+    Properties* GetProperties() override { return m_properties.get(); }
+    virtual bool IsWindowed() const { return m_windowed; }
+    virtual void ToggleWindowed() { SetWindowed(!m_windowed); }
+    // Queues a switch to the wanted mode; nothing happens when the window is
+    // in that mode already by the time the request is handled.
+    virtual void SetWindowed(bool windowed);
+    // False when none of the three properties files exists, else the
+    // parser's result.
+    [[nodiscard]] virtual bool LoadProperties();
+    virtual void LoadSettings();
+    // Writes the user's settings file atomically; false, with a log line,
+    // when it cannot be written (the old file then stays as it was).
+    [[nodiscard]] virtual bool SaveSettings();
+    virtual void SuspendFullscreen();
+    virtual void ShowMessageBox(const KString& text, const KString& caption);
+    virtual void StartLog();
+
+    // --- start-up, loop, scale
+    // False when another instance runs (it was asked to come to the front)
+    // or no render device could be made.
+    [[nodiscard]] bool Init();
+    void MainLoop();
+    void SetScreenScaleMode(int mode);
+    virtual void SwitchScreenMode(bool windowed);
+    void SetTextInputActive(bool active) { m_textInputActive = active; }
+    virtual bool IsTouchMode();
+    void SetTouchMode(bool touchMode);
+    int GetWidth() const { return m_gameWidth; }
+    KWindow* GetWindow() { return m_window.get(); }
+    Graphics* GetGraphics() { return m_graphics.get(); }
+    EventListenerManager* GetEventListenerManager() { return m_listeners.get(); }
+    AudioManagerControl* GetSoundManager() { return m_sound.get(); }
+    AudioManagerControl* GetMusicManager() { return m_music.get(); }
+    TouchDispatcher* GetTouchDispatcher() { return m_touch.get(); }
+    ScreenFrame* GetScreenFrame() { return m_screenFrame.get(); }
+    bool IsUsingGameThread() const { return m_useGameThread; }
+    // True after Init found another instance running (the program then
+    // ends with success).
+    bool IsOtherInstanceRunning() const { return m_otherInstance; }
+
+    // --- events
+    bool OnWindowEvent(KWindowEvent* event);
+    bool OnWindowMessage(void* window, uint32_t message, uint64_t first, int64_t second);
+    // Drains the event queue; false when it was empty.
+    bool ProcessEvents();
+    void GotFocus();
+    void LostFocus();
+
+    // --- one frame (Part of MainLoop; public for tests and the game thread)
+    void UpdateFrame(FrameTimer& timer);
+    void DrawFrame(Graphics* graphics);
+    void ProcessDeferredDeletes();
+
+    // --- program options (the entry point's command line)
+    // Ends the loop after that many passes (0: no limit).
+    void SetFrameLimit(long frames) { m_frameLimit = frames; }
+    // 1 tries OpenGL first, 3 Direct3D 9 first; 0 leaves it to the
+    // properties' Render value.
+    void SetRenderPreference(int kind) { m_renderPreference = kind; }
+    // The longest wait for the game thread at teardown (10 s by default).
+    void SetTeardownWait(uint32_t milliseconds) { m_teardownWaitMs = milliseconds; }
+
+    // --- AppServices
+    bool HasWindow() override { return m_window != nullptr; }
+    KRenderSystem* GetRenderSystem() override;
+    void UpdateScreenScale(Matrix4* matrix, bool recompute) override;
+    Font* GetDefaultFont() override;
+    KShaderProgram* GetColorMatrixProgram() override;
+    SharedImageSource* GetSharedImageSource() override { return nullptr; }
+
+    // --- LayoutServices
+    int GetGameWidth() override { return m_gameWidth; }
+    int GetGameHeight() override { return m_gameHeight; }
+    float GetScreenAreaWidth() override { return GetScreenScale().gameWidth; }
+    float GetScreenAreaHeight() override { return GetScreenScale().gameHeight; }
+
+    // Takes a screenshot of the back buffer into <user-data>/screenshots/.
+    [[nodiscard]] bool TakeScreenshot();
+
+protected:
+    // Whether a key is held right now (the keyboard's state); tests script it.
+    virtual bool IsKeyHeld(KKeyCode key);
+    // The event queue, the listener manager and the two property tables
+    // (the first things Init makes; tests of the parts that need no window
+    // call it alone).
+    void CreateCoreObjects();
+    // The managers that need no window, in start-up order.
+    void CreateManagers();
+
+    KString m_company = "Dovang";
+    KString m_title = "Dovang App";
+    KString m_version = "1.0";
+    int m_gameWidth = 1024;
+    int m_gameHeight = 768;
+    int m_depth = 32;
+    int m_scaleMode = kScaleFit;
+    // The window mode until the settings say otherwise.
+    bool m_windowed = false;
+    bool m_debugMode = true;
+    bool m_useGameThread = true;
+    float m_speed = 1.0f;
+
+private:
+    bool SetUpFolders();
+    void ReadStartSettings();
+    [[nodiscard]] bool OpenWindow();
+    void ApplySettingsToManagers();
+    void WindowModeChanged(bool windowed);
+    bool HandleDebugKey(int keyCode);
+    void HandleKeyDown(const KWindowEvent& event);
+    void DispatchEvent(const KWindowEvent& event);
+    void RunPass(FrameTimer& timer, KRenderer* renderer);
+    void LogLoopEnd(const FrameTimer& timer, const TimeStat& loop);
+    void TearDown();
+    void ReleaseManagers();
+
+    std::unique_ptr<Graphics> m_graphics;
+    std::unique_ptr<ScreenFrame> m_screenFrame;
+    std::vector<KWindowEvent> m_events;
+    std::vector<OpalAnimation::DisplayObject*> m_deferred;
+    std::atomic<bool> m_shuttingDown{false};
+    bool m_rebootRequested = false;
+    std::unique_ptr<KWindow> m_window;
+    Matrix4 m_screenTransform;
+    bool m_textInputActive = false;
+    int m_renderKind = 0;
+    int m_refreshRate = 60;
+    std::unique_ptr<OpalGameThread> m_gameThread;
+    bool m_debugInfoShown = false;
+    bool m_mouseInfoShown = false;
+    int m_debugPage = 0;
+    std::unique_ptr<AudioManagerControl> m_sound;
+    std::unique_ptr<AudioManagerControl> m_music;
+    std::unique_ptr<FontManager> m_fontManager;
+    std::unique_ptr<WidgetManagerControl> m_widgets;
+    std::unique_ptr<Properties> m_properties;
+    std::unique_ptr<Properties> m_settings;
+    std::unique_ptr<CursorManagerControl> m_cursor;
+    std::unique_ptr<EventListenerManager> m_listeners;
+    std::unique_ptr<TouchDispatcher> m_touch;
+    bool m_ownsInstanceLock = false;
+    bool m_otherInstance = false;
+    bool m_clockAcquired = false;
+    long m_frameLimit = 0;
+    int m_renderPreference = 0;
+    uint32_t m_teardownWaitMs = 10000;
+};
+
+// The process-wide application object; none outside its lifetime.
+OpalAppBase* GetApp();
+
+}  // namespace Opal

@@ -1,0 +1,164 @@
+// Starts the program (build/veltra) under the test's X display with its own
+// user-data and runtime folders, and reads what it leaves behind.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/veltra-program-XXXXXX";
+        m_root = mkdtemp(name);
+        std::filesystem::create_directories(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/run");
+        std::filesystem::permissions(m_root + "/run", std::filesystem::perms::owner_all);
+        m_user = m_root + "/data/Veltra/Veltra/";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v(*e);
+            if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                env.push_back(v);
+        }
+        env.push_back("XDG_DATA_HOME=" + m_root + "/data");
+        env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
+        std::vector<char*> argv{const_cast<char*>(VELTRA_PROGRAM)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, VELTRA_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        return pid;
+    }
+
+    // The exit code, or -1 when the program did not end within the limit.
+    static int Wait(pid_t pid, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    bool WaitForLog(const std::string& text, int seconds) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Read(m_user + "log.txt").find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    int RunCount() const
+    {
+        const std::string settings = Read(m_user + "settings.xml");
+        const std::string key = "id=\"RunCount\">";
+        const size_t at = settings.find(key);
+        return at != std::string::npos ? std::atoi(settings.c_str() + at + key.size()) : -1;
+    }
+
+    std::string m_root, m_user;
+};
+
+TEST_F(ProgramTest, RunsFramesWithAndWithoutTheGameThreadAndCountsRuns)
+{
+    struct Case {
+        const char* threading;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"[MultiThreaded]", nullptr},
+        {"[SingleThreaded]",
+         "<Properties><Boolean id=\"UseGameThread\">false</Boolean>"
+         "<Integer id=\"RunCount\">4</Integer></Properties>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threading);
+        std::filesystem::remove_all(m_user);
+        int before = 0;
+        if (c.settings) {
+            std::filesystem::create_directories(m_user);
+            std::ofstream(m_user + "settings.xml") << c.settings;
+            before = 4;
+        }
+        const pid_t pid = Start({"--frames", "300"});
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(Wait(pid, 120), 0);
+        const std::string log = Read(m_user + "log.txt");
+        for (const char* line : {"Start log: Veltra", "OPAL: START MAIN LOOP, SyncRefreshRate = ", "Update Time [",
+                                 "Draw Time   [", "Loop Time   [", "OPAL: STOP MAIN LOOP", "End log"}) {
+            SCOPED_TRACE(line);
+            EXPECT_NE(log.find(line), std::string::npos);
+        }
+        EXPECT_NE(log.find(std::string("START MAIN LOOP, SyncRefreshRate = 60 ") + c.threading), std::string::npos);
+        EXPECT_EQ(RunCount(), before + 1);
+    }
+}
+
+TEST_F(ProgramTest, SecondStartEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
+{
+    const pid_t first = Start({});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
+    const pid_t second = Start({"--frames", "5"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(Wait(second, 60), 0);
+    // The first one keeps running and its log was neither truncated nor
+    // written into by the second start.
+    int status = 0;
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+    const std::string log = Read(m_user + "log.txt");
+    EXPECT_EQ(log.find("Start log", log.find("Start log") + 1), std::string::npos);
+    kill(first, SIGTERM);  // arrives as a close request
+    EXPECT_EQ(Wait(first, 60), 0);
+    EXPECT_TRUE(WaitForLog("End log", 5)) << Read(m_user + "log.txt");
+    EXPECT_EQ(RunCount(), 1);
+}
+
+TEST_F(ProgramTest, HelpAndBadOptions)
+{
+    EXPECT_EQ(Wait(Start({"--help"}), 30), 0);
+    EXPECT_EQ(Wait(Start({"--frames", "0"}), 30), 2);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The application object with a real window under the test's X display.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/render/gl/KRenderSystemGL.h"
+#include "engine/window/KWindow.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/core/ResourceLoader.h"
+#include "sources/opal/shell/EventListener.h"
+
+namespace {
+
+class WindowApp : public Opal::OpalAppBase {
+public:
+    WindowApp()
+    {
+        m_company = "VeltraTest";
+        m_title = "Shell " + std::to_string(getpid());
+        m_windowed = true;
+        SetRenderPreference(1);
+    }
+};
+
+class Counter : public Opal::EventListener {
+public:
+    Counter() : EventListener(kUpdateEvents | kDrawEvents | kDisplayModeEvents) {}
+    void Update() override { ++updates; }
+    void Draw(Opal::Graphics* g) override { draws += g != nullptr ? 1 : 0; }
+    void DisplayModeChanged() override { ++modeChanges; }
+    int updates = 0;
+    int draws = 0;
+    int modeChanges = 0;
+};
+
+class WindowAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/veltra-appgl-XXXXXX";
+        m_root = mkdtemp(name);
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        KRenderSystemGL::registerWithWindow();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    std::string m_root;
+};
+
+TEST_F(WindowAppTest, PathsFromDataStayUnderTheGameAndUserFolders)
+{
+    WindowApp app;
+    ASSERT_TRUE(app.Init());
+    for (const char* path : {"/etc/passwd", "../../x", "..\\..\\etc\\passwd", "C:/windows/win.ini"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Opal::ResourceLoader::FileExists(path), 0);
+        unsigned char* data = nullptr;
+        size_t size = 0;
+        EXPECT_FALSE(Opal::ResourceLoader::LoadFile(path, &data, &size));
+        delete[] data;
+        EXPECT_FALSE(Opal::ResourceLoader::SaveFile(path, "x", 1));
+    }
+    app.SetFrameLimit(2);
+    app.MainLoop();
+}
+
+TEST_F(WindowAppTest, LoopRunsLogicAndDrawingOnBothThreadSettingsAndSwitchesModes)
+{
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded);
+        // Each run starts windowed: the last run saved full screen.
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        WindowApp app;
+        ASSERT_TRUE(app.Init());
+        ASSERT_TRUE(app.IsUsingGameThread());
+        if (!threaded) {
+            // F12 with the overlay on switches the game thread off.
+            app.SetDebugInfoShown(true);
+            KWindowEvent f12;
+            f12.type = K_EVENT_KEYDOWN;
+            f12.keyCode = K_VK_F1 + 11;
+            app.OnWindowEvent(&f12);
+            app.ProcessEvents();
+            app.SetDebugInfoShown(false);
+            ASSERT_FALSE(app.IsUsingGameThread());
+        }
+        Counter counter;
+        app.SetWindowed(false);
+        app.SetWindowed(false);  // the second asks for the mode the first made: no change
+        app.SetFrameLimit(30);
+        app.MainLoop();
+        EXPECT_GT(counter.updates, 0);
+        EXPECT_GT(counter.draws, 0);
+        EXPECT_FALSE(app.IsWindowed());
+        EXPECT_GE(counter.modeChanges, 1);
+    }
+}
+
+}  // namespace

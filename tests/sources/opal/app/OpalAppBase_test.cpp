@@ -1,0 +1,373 @@
+#include "sources/opal/app/OpalAppBase.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/files/KPathRules.h"
+#include "engine/files/KResource.h"
+#include "platform/window/KWindowMessage.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/shell/EventListener.h"
+#include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/ShellClock.h"
+#include "tests/support/log/LogCapture.h"
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t FakeClock()
+{
+    return g_now;
+}
+
+// An application without a window: the parts that need none.
+class TestApp : public Opal::OpalAppBase {
+public:
+    TestApp()
+    {
+        CreateCoreObjects();
+        CreateManagers();
+    }
+    void SetSpeed(float speed) { m_speed = speed; }
+    void SetWindowedFlag(bool windowed) { m_windowedForTest = windowed; }
+    bool IsWindowed() const override { return m_windowedForTest; }
+    bool IsTouchMode() override { return touchMode; }
+    void SwitchScreenMode(bool windowed) override { switches.push_back(windowed); }
+    bool IsKeyHeld(KKeyCode key) override { return held.count(key) != 0; }
+    std::set<KKeyCode> held;
+    std::vector<bool> switches;
+    bool touchMode = false;
+
+private:
+    bool m_windowedForTest = false;
+};
+
+class Recorder : public Opal::EventListener {
+public:
+    Recorder() : EventListener(kAllEvents) {}
+    void MouseMove(int x, int y) override { log.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void MouseDown(int x, int y, int b) override
+    {
+        log.push_back("down " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(b));
+    }
+    void MouseUp(int, int, int b) override { log.push_back("up " + std::to_string(b)); }
+    void MouseWheel(int steps) override { log.push_back("wheel " + std::to_string(steps)); }
+    void KeyDown(int key) override { log.push_back("key " + std::to_string(key)); }
+    void KeyChar(uint32_t c) override { log.push_back("char " + std::to_string(c)); }
+    void SystemEvent(int code) override { log.push_back("system " + std::to_string(code)); }
+    void Update() override
+    {
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
+    void UpdateF(float seconds) override { updateF.push_back(seconds); }
+    void Draw(Opal::Graphics*) override { ++draws; }
+    std::vector<std::string> log;
+    int updates = 0;
+    int draws = 0;
+    std::vector<float> updateF;
+    std::function<void()> onUpdate;
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_now = 1000;
+        Opal::SetShellClock(&FakeClock);
+        Opal::SetScreenScale(Opal::ScreenScale());
+    }
+    void TearDown() override
+    {
+        Opal::SetShellClock(nullptr);
+        Opal::SetScreenScale(Opal::ScreenScale());
+    }
+};
+
+// Runs frames of `ms` each; returns the Update calls of the last one.
+int RunFrames(TestApp& app, Opal::FrameTimer& timer, Recorder& r, int frames, uint32_t ms)
+{
+    int before = r.updates;
+    for (int i = 0; i < frames; ++i) {
+        before = r.updates;
+        g_now += ms;
+        app.UpdateFrame(timer);
+    }
+    return r.updates - before;
+}
+
+TEST_F(AppTest, StallIsCappedAndEntersTheAverageAsOneEighth)
+{
+    TestApp app;
+    Recorder r;
+    Opal::FrameTimer timer(1.0f, g_now);
+    EXPECT_EQ(RunFrames(app, timer, r, 20, 10), 1);
+    EXPECT_FLOAT_EQ(r.updateF.back(), 0.01f);
+    const int stalled = RunFrames(app, timer, r, 1, 1000);
+    EXPECT_LE(stalled, 20);
+    EXPECT_FLOAT_EQ(r.updateF.back(), (7 * 10.0f + 200.0f) / 8.0f / 1000.0f);
+    // A backlog far beyond the cap: at most 20 steps in one frame.
+    timer.fixedAccumulator = 5000.0f;
+    EXPECT_EQ(RunFrames(app, timer, r, 1, 10), 20);
+}
+
+TEST_F(AppTest, SlowSpeedsStepEveryTenOverSpeedMilliseconds)
+{
+    struct Case {
+        float speed;
+        int frames;
+        int updates;
+    };
+    for (const Case c : {Case{0.25f, 40, 10}, Case{0.05f, 200, 10}}) {
+        SCOPED_TRACE(c.speed);
+        TestApp app;
+        Recorder r;
+        app.SetSpeed(c.speed);
+        Opal::FrameTimer timer(c.speed, g_now);
+        RunFrames(app, timer, r, c.frames, 10);
+        EXPECT_NEAR(r.updates, c.updates, 1);
+        EXPECT_NEAR(static_cast<int>(r.updateF.size()), c.updates, 1);
+        for (float s : r.updateF)
+            EXPECT_FLOAT_EQ(s, 0.01f);
+    }
+}
+
+TEST_F(AppTest, ShutdownInsideUpdateSkipsTheRestOfTheFrame)
+{
+    TestApp app;
+    Recorder r;
+    Opal::FrameTimer timer(1.0f, g_now);
+    timer.fixedAccumulator = 150.0f;
+    r.onUpdate = [&] { app.Shutdown(); };
+    g_now += 10;
+    app.UpdateFrame(timer);
+    EXPECT_EQ(r.updates, 1);
+    EXPECT_TRUE(r.updateF.empty());
+    EXPECT_EQ(r.draws, 0);
+}
+
+TEST_F(AppTest, ProcessEventsTable)
+{
+    Opal::ScreenScale scale;
+    scale.scaleX = scale.scaleY = 0.9375f;
+    scale.offsetX = 160.0f;
+    Opal::SetScreenScale(scale);
+    struct Case {
+        const char* name;
+        KWindowEvent event;
+        bool touchMode;
+        std::vector<std::string> expected;
+    };
+    auto make = [](int type, int x, int y, int button = 0, int wheel = 0, int key = K_VK_NONE) {
+        KWindowEvent e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        e.button = button;
+        e.wheelDelta = wheel;
+        e.keyCode = key;
+        return e;
+    };
+    KWindowEvent character = make(K_EVENT_UNICHAR, 0, 0);
+    character.character = 0x263A;
+    const Case cases[] = {
+        {"move maps through the scale", make(K_EVENT_MOUSEMOVE, 100, 300), false, {"move -64,320"}},
+        {"right button down", make(K_EVENT_MOUSEDOWN, 160, 0, 2), false, {"down 0,0 -1"}},
+        {"middle button up", make(K_EVENT_MOUSEUP, 160, 0, 3), false, {"up 3"}},
+        {"fourth button ignored", make(K_EVENT_MOUSEUP, 160, 0, 4), false, {}},
+        {"left double click", make(K_EVENT_DBLCLICK, 160, 0, 1), false, {"down 0,0 2"}},
+        {"right double click", make(K_EVENT_DBLCLICK, 160, 0, 2), false, {"down 0,0 -2"}},
+        {"middle double click ignored", make(K_EVENT_DBLCLICK, 160, 0, 3), false, {}},
+        {"wheel", make(K_EVENT_WHEEL, 0, 0, 0, -240), false, {"wheel -2"}},
+        {"wheel truncates", make(K_EVENT_WHEEL, 0, 0, 0, 170), false, {"wheel 1"}},
+        {"touch mode ignores the wheel", make(K_EVENT_WHEEL, 0, 0, 0, -240), true, {}},
+        {"enter alone is a key", make(K_EVENT_KEYDOWN, 0, 0, 0, 0, K_VK_RETURN), false, {"key 7"}},
+        {"character", character, false, {"char 9786"}},
+        {"escape back", make(K_EVENT_CONTEXTMENU, 0, 0, 0, 0, K_VK_ESCAPE), false, {"system 1"}},
+        {"system request", make(K_EVENT_BACK_REQUEST, 0, 0), false, {"system 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp app;
+        Recorder r;
+        app.touchMode = c.touchMode;
+        KWindowEvent e = c.event;
+        EXPECT_TRUE(app.OnWindowEvent(&e));
+        EXPECT_TRUE(app.ProcessEvents());
+        EXPECT_FALSE(app.ProcessEvents());
+        EXPECT_EQ(r.log, c.expected);
+    }
+}
+
+TEST_F(AppTest, WindowModeRequestsSwitchOnce)
+{
+    TestApp app;
+    Recorder r;
+    KWindowEvent enter;
+    enter.type = K_EVENT_KEYDOWN;
+    enter.keyCode = K_VK_RETURN;
+
+    app.held = {K_VK_R_CONTROL};
+    app.OnWindowEvent(&enter);
+    app.ProcessEvents();
+    EXPECT_EQ(app.switches, (std::vector<bool>{true}));  // full screen -> windowed
+
+    app.held.clear();
+    app.switches.clear();
+    EXPECT_FALSE(app.OnWindowMessage(nullptr, KWM_COMMAND, kFullscreenCommand, 0));  // Alt+Enter, handled
+    app.ProcessEvents();
+    EXPECT_EQ(app.switches, (std::vector<bool>{true}));
+
+    // The request carries the wanted mode: asking for the current mode asks
+    // for that mode, not for a toggle.
+    app.switches.clear();
+    app.SetWindowedFlag(true);
+    app.SetWindowed(true);
+    app.ProcessEvents();
+    EXPECT_EQ(app.switches, (std::vector<bool>{true}));
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST_F(AppTest, DebugKeysOnlyWithTheOverlayOn)
+{
+    TestApp app;
+    Recorder r;
+    KWindowEvent f1;
+    f1.type = K_EVENT_KEYDOWN;
+    f1.keyCode = K_VK_F1;
+    app.OnWindowEvent(&f1);
+    app.ProcessEvents();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"key 10"}));
+
+    KWindowEvent d;
+    d.type = K_EVENT_KEYDOWN;
+    d.keyCode = K_VK_A + 3;
+    app.held = {K_VK_L_CONTROL};
+    app.OnWindowEvent(&d);
+    app.ProcessEvents();
+    EXPECT_TRUE(app.IsDebugInfoShown());
+    app.held.clear();
+
+    KWindowEvent f4 = f1;
+    f4.keyCode = K_VK_F1 + 3;
+    const float speeds[] = {0.25f, 0.05f, 1.0f};
+    for (float expected : speeds) {
+        app.OnWindowEvent(&f4);
+        app.ProcessEvents();
+        EXPECT_FLOAT_EQ(app.GetSpeed(), expected);
+    }
+    app.OnWindowEvent(&f1);
+    app.ProcessEvents();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"key 10"}));
+}
+
+TEST_F(AppTest, DeferredDeleteTwiceDeletesOnce)
+{
+    TestApp app;
+    auto* parent = new OpalAnimation::DisplayObject();
+    auto* child = new OpalAnimation::DisplayObject();
+    parent->AddChild(child, true);
+    app.DeferredDelete(child);
+    app.DeferredDelete(child);
+    app.DeferredDelete(parent);
+    app.ProcessDeferredDeletes();  // ASan reports a second delete
+    app.ProcessDeferredDeletes();
+}
+
+class SettingsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        char name[] = "/tmp/veltra-app-XXXXXX";
+        m_root = mkdtemp(name);
+        const char* old = getenv("XDG_DATA_HOME");
+        m_oldData = old ? old : "";
+        m_hadData = old != nullptr;
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        std::filesystem::create_directories(m_root + "/game/properties");
+        KResource::initialize();
+        KPathRules::setGameFolder((m_root + "/game").c_str());
+        m_user = std::string(Opal::GetUserDataFolder().c_str());
+        std::filesystem::create_directories(m_user);
+        KPathRules::setUserDataFolder(m_user.c_str());
+    }
+    void TearDown() override
+    {
+        KPathRules::setGameFolder("");
+        KPathRules::setUserDataFolder("");
+        if (m_hadData)
+            setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(m_root);
+        AppTest::TearDown();
+    }
+    void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    std::string m_root, m_user, m_oldData;
+    bool m_hadData = false;
+};
+
+TEST_F(SettingsTest, UserFileOverridesDefaultsAndWrongTypesCountAsAbsent)
+{
+    Write(m_root + "/game/properties/settings.xml",
+          "<Properties><Integer id=\"MusicVolume\" value=\"80\"/><Integer id=\"SfxVolume\" value=\"70\"/>"
+          "</Properties>");
+    Write(m_user + "settings.xml",
+          "<Properties><Integer id=\"MusicVolume\" value=\"30\"/><Integer id=\"IsWindowed\" value=\"1\"/>"
+          "</Properties>");
+    TestApp app;
+    app.LoadSettings();
+    Opal::Properties* s = app.GetSettings();
+    EXPECT_EQ(s->GetIntegerOr("MusicVolume", 0), 30);
+    EXPECT_EQ(s->GetIntegerOr("SfxVolume", 0), 70);
+    EXPECT_EQ(s->Booleans().count("IsWindowed"), 0u);
+}
+
+TEST_F(SettingsTest, PropertiesPreferTheXmlForm)
+{
+    Write(m_root + "/game/properties/properties.xml",
+          "<Properties><Integer id=\"ScreenWidth\" value=\"800\"/></Properties>");
+    Write(m_root + "/game/properties/properties.json", "{\"ScreenWidth\": 640}");
+    TestApp app;
+    EXPECT_TRUE(app.LoadProperties());
+    EXPECT_EQ(app.GetProperties()->GetIntegerOr("ScreenWidth", 0), 800);
+    std::filesystem::remove(m_root + "/game/properties/properties.xml");
+    std::filesystem::remove(m_root + "/game/properties/properties.json");
+    TestApp none;
+    EXPECT_FALSE(none.LoadProperties());
+}
+
+TEST_F(SettingsTest, SaveTruncatesVolumesAndReportsFailure)
+{
+    TestApp app;
+    app.GetMusicManager()->SetMasterVolume(0.999f);
+    app.GetSoundManager()->SetMasterVolume(0.5f);
+    ASSERT_TRUE(app.SaveSettings());
+    TestApp reader;
+    reader.LoadSettings();
+    EXPECT_EQ(reader.GetSettings()->GetIntegerOr("MusicVolume", 0), 99);
+    EXPECT_EQ(reader.GetSettings()->GetIntegerOr("SfxVolume", 0), 50);
+    EXPECT_TRUE(reader.GetSettings()->GetBoolean("UseGameThread", false));
+
+    // A folder where the file should be: the save fails, says so, and the
+    // folder is untouched.
+    std::filesystem::remove(m_user + "settings.xml");
+    std::filesystem::create_directories(m_user + "settings.xml");
+    testsupport::LogCapture log;
+    EXPECT_FALSE(app.SaveSettings());
+    EXPECT_TRUE(log.contains("SaveSettings"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_user + "settings.xml"));
+}
+
+}  // namespace

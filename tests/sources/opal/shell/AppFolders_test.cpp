@@ -1,0 +1,125 @@
+#include "sources/opal/shell/AppFolders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/math/Random.h"
+#include "sources/opal/shell/AppRandom.h"
+
+namespace {
+
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char name[] = "/tmp/veltra-shell-XXXXXX";
+        m_path = mkdtemp(name) ? name : "";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+void Touch(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f)
+        std::fclose(f);
+}
+
+TEST(AppFolders, UserDataFolderDropsSeparatorsFromTheNames)
+{
+    ScratchFolder home;
+    const char* old = getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    Opal::SetAppFolderNames("A:B/C", "My\\Game");
+    EXPECT_EQ(std::string(Opal::GetUserDataFolder().c_str()), home.path() + "/ABC/MyGame/");
+    Opal::SetAppFolderNames("Dovang", "Dovang App");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppFolders, AliasesResolve)
+{
+    EXPECT_EQ(Opal::ResolveFolderAlias("app_data", "x"), Opal::GetGameFolder());
+    EXPECT_EQ(Opal::ResolveFolderAlias("LEVELS", "fallback"), "fallback");
+    Opal::SetFolderAlias("LEVELS", "/tmp/levels/");
+    EXPECT_EQ(Opal::ResolveFolderAlias("LEVELS", "fallback"), "/tmp/levels/");
+}
+
+TEST(AppFolders, ScreenshotNumbering)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty folder", {}, "image00.png"},
+        {"after 07", {"image07.png", "image03.png", "notes.txt"}, "image08.png"},
+        {"past two digits", {"image99.png"}, "image100.png"},
+        {"three digits read", {"image100.png", "image05.png"}, "image101.png"},
+        {"odd names ignored", {"imageXY.png", "image12.jpg", "image.png"}, "image00.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string shots = folder.path() + "/screenshots";
+        std::filesystem::create_directories(shots);
+        for (const std::string& name : c.present)
+            Touch(shots + "/" + name);
+        const KString path = Opal::ReserveScreenshotPath(KString(shots.c_str()));
+        EXPECT_EQ(std::string(path.c_str()), shots + "/" + c.expected);
+        EXPECT_TRUE(std::filesystem::exists(path.c_str()));
+    }
+}
+
+TEST(AppFolders, ScreenshotFolderIsCreatedAndTwoTakersGetTwoFiles)
+{
+    ScratchFolder folder;
+    const std::string shots = folder.path() + "/user/screenshots/";
+    const KString first = Opal::ReserveScreenshotPath(KString(shots.c_str()));
+    const KString second = Opal::ReserveScreenshotPath(KString(shots.c_str()));
+    EXPECT_EQ(std::string(first.c_str()), shots + "image00.png");
+    EXPECT_EQ(std::string(second.c_str()), shots + "image01.png");
+}
+
+TEST(AppFolders, RemoveAndRename)
+{
+    ScratchFolder folder;
+    const std::string a = folder.path() + "/a", b = folder.path() + "/b";
+    Touch(a);
+    EXPECT_TRUE(Opal::RenameFile(a.c_str(), b.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_TRUE(Opal::RemoveFile(b.c_str()));
+    EXPECT_FALSE(Opal::RemoveFile(b.c_str()));
+}
+
+TEST(AppRandom, SeedZeroRepeatsAFreshStart)
+{
+    Opal::MersenneTwister fresh(Opal::MersenneTwister::kDefaultSeed);
+    Opal::OpalSRand(0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Opal::OpalRand(), static_cast<int>(fresh.Next()));
+    Opal::OpalSRand(0);
+    const int first = Opal::OpalRand();
+    Opal::OpalSRand(4357);
+    EXPECT_EQ(Opal::OpalRand(), first);
+    EXPECT_EQ(Opal::OpalRandInt(0), 0);
+    const int n = Opal::OpalRandInt(6);
+    EXPECT_GE(n, 0);
+    EXPECT_LT(n, 6);
+}
+
+}  // namespace
