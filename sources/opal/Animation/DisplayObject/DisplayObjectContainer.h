@@ -92,7 +92,8 @@ public:
     virtual DisplayObject* FindParentOfType(const KString& type);
     virtual DisplayObject* FindParentByName(const KString& name);
     virtual void GetChildrenByName(const KString& name, ObjectList& out);
-    // Through this slot the search always covers the whole subtree.
+    // Always covers the whole subtree, whatever the flag (CollectChildrenByTag
+    // honours it).
     virtual void GetChildrenByTag(const KString& tag, ObjectList& out, bool recursive);
     virtual void GetChildrenByTags(const TagSet& tags, ObjectList& out, int mode, bool recursive);
     virtual void GetChildrenOfType(const KString& type, ObjectList& out, bool recursive);

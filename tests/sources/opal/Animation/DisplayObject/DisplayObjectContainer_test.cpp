@@ -231,7 +231,7 @@ TEST_F(ContainerTest, TagSearches)
     a1->AddTag("Red");
     b->AddTag("blue");
     std::vector<DisplayObject*> out;
-    // Through the virtual slot the whole subtree is searched.
+    // The virtual search covers the whole subtree whatever its flag.
     root->GetChildrenByTag("RED", out, false);
     EXPECT_EQ(out, (std::vector<DisplayObject*>{a, a1}));
     out.clear();
