@@ -70,11 +70,41 @@ const LayoutNames& Names()
     return names;
 }
 
-// Scratch list of one layout's statements (kept for its capacity).
-std::vector<std::string>& LayoutStatements()
+// One layout text cut into its statements, with what EvaluateLayout asks of
+// the whole text.
+struct SplitLayout {
+    KString text;
+    bool assigns = false;          // holds '=' at all
+    bool mentionsVisible = false;  // holds "visible"
+    std::vector<std::string> statements;
+    // Each statement compiled (through the program-wide cache, so a faulty
+    // one is logged as when evaluated by its text); empty ones stay empty and
+    // give 0 silently, as evaluating an empty text does.
+    std::vector<CompiledFormula> compiled;
+
+    void Split(const KString& layout)
+    {
+        text = layout;
+        assigns = layout.find('=') != KString::npos;
+        mentionsVisible = layout.find("visible") != KString::npos;
+        statements.clear();
+        Opal::SplitString(layout, statements, ",;");
+        compiled.clear();
+        if (!assigns)
+            return;
+        for (const std::string& s : statements)
+            compiled.push_back(s.empty() ? CompiledFormula() : ScriptBox::CompileCached(s));
+    }
+};
+
+// The last layout text split on this thread: the objects of a screen often
+// share their layout, and a text equal to the last one is not split again.
+const SplitLayout& SharedSplit(const KString& layout)
 {
-    thread_local std::vector<std::string> statements;
-    return statements;
+    thread_local SplitLayout last;
+    if (last.text != layout)
+        last.Split(layout);
+    return last;
 }
 
 bool NameIsAscii(const char* name, const char* expected)
@@ -351,6 +381,7 @@ public:
     LayoutBox& operator=(const LayoutBox&) = delete;
 
     ScriptBox& Get() { return *m_box; }
+    bool IsShared() const { return !m_own; }
     // Sets every standard name through `put(sink)`, which makes the same
     // calls every time. The first use of the shared box sets them by name and
     // keeps the entries; later uses write those entries directly.
@@ -435,15 +466,20 @@ void DisplayObject::EvaluateLayout(bool recursive)
             sink.Bind(n.Alpha, &alpha);
             sink.Bind(n.Visible, &visibleValue);
         });
-        if (layout.find('=') == KString::npos) {
+        // A use inside a use splits into its own list: the outer use may be
+        // walking the shared one.
+        SplitLayout own;
+        const SplitLayout* split = &own;
+        if (layoutBox.IsShared())
+            split = &SharedSplit(layout);
+        else
+            own.Split(layout);
+        if (!split->assigns) {
             Opal::LogPrintf("OPAL::EvaluateLayout error {%s} at {%s}", layout.c_str(), name.c_str());
         } else {
-            std::vector<std::string>& statements = LayoutStatements();
-            statements.clear();
-            Opal::SplitString(layout, statements, ",;");
-            for (const std::string& s : statements)
-                box.Evaluate(s, Opal::ResolveDisplayObjectVariable, this);
-            if (layout.find("visible") != KString::npos)
+            for (const CompiledFormula& statement : split->compiled)
+                box.EvaluateCompiled(statement, Opal::ResolveDisplayObjectVariable, this);
+            if (split->mentionsVisible)
                 SetVisible(std::fabs(visibleValue) >= 0.01f);
         }
         SetDirty();
