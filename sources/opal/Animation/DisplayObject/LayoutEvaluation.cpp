@@ -240,18 +240,22 @@ bool ResolveOnObject(DisplayObject* o, const char* name, float* out)
 namespace {
 
 // Sets the plain layout variables of `o` (and of its parent, when it has one)
-// through `sink`, always in the same order.
+// through `sink`, always in the same order. A caller that binds x, y, width,
+// height, scale_x, scale_y and alpha to the object right after passes
+// `ownBoundAfter` and they are not set first.
 template <typename Sink>
-void PutLayoutVariables(Sink& sink, DisplayObject* o)
+void PutLayoutVariables(Sink& sink, DisplayObject* o, bool ownBoundAfter)
 {
     const LayoutNames& n = Names();
-    sink.Set(n.X, o->GetX());
-    sink.Set(n.Y, o->GetY());
-    sink.Set(n.Width, o->GetWidth());
-    sink.Set(n.Height, o->GetHeight());
-    sink.Set(n.ScaleX, o->GetScaleX());
-    sink.Set(n.ScaleY, o->GetScaleY());
-    sink.Set(n.Alpha, o->GetAlpha());
+    if (!ownBoundAfter) {
+        sink.Set(n.X, o->GetX());
+        sink.Set(n.Y, o->GetY());
+        sink.Set(n.Width, o->GetWidth());
+        sink.Set(n.Height, o->GetHeight());
+        sink.Set(n.ScaleX, o->GetScaleX());
+        sink.Set(n.ScaleY, o->GetScaleY());
+        sink.Set(n.Alpha, o->GetAlpha());
+    }
     sink.Set(n.AnimationValue, o->GetAnimationValue(0));
     sink.Set(n.ScreenWidth, Opal::GetScreenAreaWidth());
     sink.Set(n.ScreenHeight, Opal::GetScreenAreaHeight());
@@ -331,7 +335,7 @@ bool SetupLayoutVariables(ScriptBox* box, DisplayObject* o)
     if (box == nullptr || o == nullptr)
         return false;
     NamedSink sink(*box);
-    PutLayoutVariables(sink, o);
+    PutLayoutVariables(sink, o, false);
     return true;
 }
 
@@ -444,7 +448,7 @@ void DisplayObject::EvaluateLayout(bool recursive)
         Opal::PointF absoluteCentre = GetRotationCenter(false);
         float visibleValue = IsVisibleInTree() ? 1.0f : 0.0f;
         layoutBox.SetStandard([&](auto& sink) {
-            PutLayoutVariables(sink, this);
+            PutLayoutVariables(sink, this, true);
             sink.Bind(n.X, &x);
             sink.Bind(n.Y, &y);
             sink.Bind(n.Width, &width);
