@@ -33,18 +33,18 @@ DisplayObject::DisplayObject(const DisplayObject& other)
     : DisplayObjectState(other),
       DisplayObjectContainer(other),
       time(other.time),
-      layout(other.layout),
-      type_names(other.type_names),
+      paused(other.paused),
+      transform_dirty(other.transform_dirty),
+      update_flags(other.update_flags),
       transform_stamp(other.transform_stamp),
       parent_stamp(other.parent_stamp),
+      layout(other.layout),
+      type_names(other.type_names),
       local_transform(other.local_transform),
       world_transform(other.world_transform),
       inverse_world_transform(other.inverse_world_transform),
       inverse_valid(other.inverse_valid),
-      tags(other.tags),
-      paused(other.paused),
-      update_flags(other.update_flags),
-      transform_dirty(other.transform_dirty)
+      tags(other.tags)
 {}
 
 DisplayObject::~DisplayObject()

@@ -263,22 +263,24 @@ private:
     bool IsChainCurrentFrom(const DisplayObject* ancestor, int stamp) const;
     Opal::PointF MiddlePoint() const;
 
-    std::shared_ptr<DisplayObject> self_ref;
+    // What every Update and every transform check reads comes first, next to
+    // the children and the parent, so a walk touches few cache lines.
     float time = 0.0f;
-    KString layout;
-    TagSet type_names;
+    bool paused = false;
+    bool transform_dirty = true;
+    int update_flags = 0;
     int transform_stamp = 0;
     int parent_stamp = 0;
+    std::unique_ptr<MutatorManager> mutators;
+    std::shared_ptr<DisplayObject> self_ref;
+    KString layout;
+    TagSet type_names;
     Opal::Transform local_transform;
     Opal::Transform world_transform;
     Opal::Transform inverse_world_transform;
     bool inverse_valid = false;
     std::unique_ptr<Opal::Properties> properties;
-    std::unique_ptr<MutatorManager> mutators;
     TagSet tags;
-    bool paused = false;
-    int update_flags = 0;
-    bool transform_dirty = true;
 };
 
 // Drops from a layout the statements that assign `variable` (the statement,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "sources/opal/Animation/DisplayObject/DebugCheck.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/Animation/Formula/ScriptBox.h"
 #include "sources/opal/core/Log.h"
@@ -69,11 +70,41 @@ const LayoutNames& Names()
     return names;
 }
 
-// Scratch list of one layout's statements (kept for its capacity).
-std::vector<std::string>& LayoutStatements()
+// One layout text cut into its statements, with what EvaluateLayout asks of
+// the whole text.
+struct SplitLayout {
+    KString text;
+    bool assigns = false;          // holds '=' at all
+    bool mentionsVisible = false;  // holds "visible"
+    std::vector<std::string> statements;
+    // Each statement compiled (through the program-wide cache, so a faulty
+    // one is logged as when evaluated by its text); empty ones stay empty and
+    // give 0 silently, as evaluating an empty text does.
+    std::vector<CompiledFormula> compiled;
+
+    void Split(const KString& layout)
+    {
+        text = layout;
+        assigns = layout.find('=') != KString::npos;
+        mentionsVisible = layout.find("visible") != KString::npos;
+        statements.clear();
+        Opal::SplitString(layout, statements, ",;");
+        compiled.clear();
+        if (!assigns)
+            return;
+        for (const std::string& s : statements)
+            compiled.push_back(s.empty() ? CompiledFormula() : ScriptBox::CompileCached(s));
+    }
+};
+
+// The last layout text split on this thread: the objects of a screen often
+// share their layout, and a text equal to the last one is not split again.
+const SplitLayout& SharedSplit(const KString& layout)
 {
-    thread_local std::vector<std::string> statements;
-    return statements;
+    thread_local SplitLayout last;
+    if (last.text != layout)
+        last.Split(layout);
+    return last;
 }
 
 bool NameIsAscii(const char* name, const char* expected)
@@ -206,40 +237,105 @@ bool ResolveOnObject(DisplayObject* o, const char* name, float* out)
 
 }  // namespace
 
+namespace {
+
+// Sets the plain layout variables of `o` (and of its parent, when it has one)
+// through `sink`, always in the same order. A caller that binds x, y, width,
+// height, scale_x, scale_y and alpha to the object right after passes
+// `ownBoundAfter` and they are not set first.
+template <typename Sink>
+void PutLayoutVariables(Sink& sink, DisplayObject* o, bool ownBoundAfter)
+{
+    const LayoutNames& n = Names();
+    if (!ownBoundAfter) {
+        sink.Set(n.X, o->GetX());
+        sink.Set(n.Y, o->GetY());
+        sink.Set(n.Width, o->GetWidth());
+        sink.Set(n.Height, o->GetHeight());
+        sink.Set(n.ScaleX, o->GetScaleX());
+        sink.Set(n.ScaleY, o->GetScaleY());
+        sink.Set(n.Alpha, o->GetAlpha());
+    }
+    sink.Set(n.AnimationValue, o->GetAnimationValue(0));
+    sink.Set(n.ScreenWidth, Opal::GetScreenAreaWidth());
+    sink.Set(n.ScreenHeight, Opal::GetScreenAreaHeight());
+    DisplayObject* p = o->GetParent();
+    if (p == nullptr)
+        return;
+    const float pw = p->GetWidth();
+    const float ph = p->GetHeight();
+    sink.Set(n.ParentX, p->GetX());
+    sink.Set(n.ParentY, p->GetY());
+    sink.Set(n.ParentWidth, pw);
+    sink.Set(n.ParentHeight, ph);
+    sink.Set(n.ParentScaleX, p->GetScaleX());
+    sink.Set(n.ParentScaleY, p->GetScaleY());
+    sink.Set(n.Center, std::floor(pw * 0.5f));
+    sink.Set(n.Middle, std::floor(ph * 0.5f));
+    sink.Set(n.North, std::floor(ph * -0.5f));
+    sink.Set(n.East, std::floor(pw * 0.5f));
+    sink.Set(n.South, std::floor(ph * 0.5f));
+    sink.Set(n.West, std::floor(pw * -0.5f));
+    sink.Set(n.ParentAlpha, p->GetAlpha());
+    sink.Set(n.ParentAnimationValue, p->GetAnimationValue(0));
+}
+
+// Sets and binds variables of a script box by name.
+class NamedSink {
+public:
+    explicit NamedSink(ScriptBox& box) : m_box(box) {}
+    void Set(const std::string& name, float value) { m_box.SetVariable(name, value); }
+    void Bind(const std::string& name, float* address) { m_box.BindVariable(name, address); }
+
+protected:
+    ScriptBox& m_box;
+};
+
+// Sets and binds by name like NamedSink, and records the entry each call
+// wrote, in call order, for a SlotSink to write next time.
+class RecordingSink : public NamedSink {
+public:
+    RecordingSink(ScriptBox& box, std::vector<ScriptBox::Variable*>& slots) : NamedSink(box), m_slots(slots) {}
+    void Set(const std::string& name, float value)
+    {
+        NamedSink::Set(name, value);
+        m_slots.push_back(m_box.FindVariable(name));
+    }
+    void Bind(const std::string& name, float* address)
+    {
+        NamedSink::Bind(name, address);
+        m_slots.push_back(m_box.FindVariable(name));
+    }
+
+private:
+    std::vector<ScriptBox::Variable*>& m_slots;
+};
+
+// Writes the entries a RecordingSink recorded, in the same call order, with
+// the same results as setting and binding them by name.
+class SlotSink {
+public:
+    explicit SlotSink(ScriptBox::Variable* const* slots) : m_first(slots), m_next(slots) {}
+    std::size_t Written() const { return static_cast<std::size_t>(m_next - m_first); }
+    void Set(const std::string&, float value) { **m_next++ = ScriptBox::Variable{value, nullptr}; }
+    void Bind(const std::string&, float* address)
+    {
+        **m_next++ = ScriptBox::Variable{address ? *address : 0.0f, address};
+    }
+
+private:
+    ScriptBox::Variable* const* m_first;
+    ScriptBox::Variable* const* m_next;
+};
+
+}  // namespace
+
 bool SetupLayoutVariables(ScriptBox* box, DisplayObject* o)
 {
     if (box == nullptr || o == nullptr)
         return false;
-    const LayoutNames& n = Names();
-    box->SetVariable(n.X, o->GetX());
-    box->SetVariable(n.Y, o->GetY());
-    box->SetVariable(n.Width, o->GetWidth());
-    box->SetVariable(n.Height, o->GetHeight());
-    box->SetVariable(n.ScaleX, o->GetScaleX());
-    box->SetVariable(n.ScaleY, o->GetScaleY());
-    box->SetVariable(n.Alpha, o->GetAlpha());
-    box->SetVariable(n.AnimationValue, o->GetAnimationValue(0));
-    box->SetVariable(n.ScreenWidth, Opal::GetScreenAreaWidth());
-    box->SetVariable(n.ScreenHeight, Opal::GetScreenAreaHeight());
-    DisplayObject* p = o->GetParent();
-    if (p == nullptr)
-        return true;
-    const float pw = p->GetWidth();
-    const float ph = p->GetHeight();
-    box->SetVariable(n.ParentX, p->GetX());
-    box->SetVariable(n.ParentY, p->GetY());
-    box->SetVariable(n.ParentWidth, pw);
-    box->SetVariable(n.ParentHeight, ph);
-    box->SetVariable(n.ParentScaleX, p->GetScaleX());
-    box->SetVariable(n.ParentScaleY, p->GetScaleY());
-    box->SetVariable(n.Center, std::floor(pw * 0.5f));
-    box->SetVariable(n.Middle, std::floor(ph * 0.5f));
-    box->SetVariable(n.North, std::floor(ph * -0.5f));
-    box->SetVariable(n.East, std::floor(pw * 0.5f));
-    box->SetVariable(n.South, std::floor(ph * 0.5f));
-    box->SetVariable(n.West, std::floor(pw * -0.5f));
-    box->SetVariable(n.ParentAlpha, p->GetAlpha());
-    box->SetVariable(n.ParentAnimationValue, p->GetAnimationValue(0));
+    NamedSink sink(*box);
+    PutLayoutVariables(sink, o, false);
     return true;
 }
 
@@ -289,14 +385,31 @@ public:
     LayoutBox& operator=(const LayoutBox&) = delete;
 
     ScriptBox& Get() { return *m_box; }
-    // Called once every standard name is set, before the statements run.
-    void MarkStandard()
+    bool IsShared() const { return !m_own; }
+    // Sets every standard name through `put(sink)`, which makes the same
+    // calls every time. The first use of the shared box sets them by name and
+    // keeps the entries; later uses write those entries directly.
+    template <typename Put>
+    void SetStandard(Put put)
     {
-        if (m_own || Shared().standardCount != 0)
+        if (m_own) {
+            NamedSink sink(*m_box);
+            put(sink);
             return;
-        for (const auto& entry : m_box->GetVariables())
-            Shared().standard.push_back(entry.first);
-        Shared().standardCount = Shared().standard.size();
+        }
+        State& shared = Shared();
+        if (shared.standardCount == 0) {
+            shared.slots.clear();
+            RecordingSink sink(*m_box, shared.slots);
+            put(sink);
+            for (const auto& entry : m_box->GetVariables())
+                shared.standard.push_back(entry.first);
+            shared.standardCount = shared.standard.size();
+            return;
+        }
+        SlotSink sink(shared.slots.data());
+        put(sink);
+        OPAL_DEBUG_CHECK(sink.Written() == shared.slots.size(), "layout variables set in a different order");
     }
 
 private:
@@ -305,6 +418,7 @@ private:
         bool inUse = false;
         std::vector<std::string> standard;  // sorted, as the box keeps them
         std::size_t standardCount = 0;
+        std::vector<ScriptBox::Variable*> slots;  // entries in the order SetStandard writes them
     };
     static State& Shared()
     {
@@ -331,39 +445,45 @@ void DisplayObject::EvaluateLayout(bool recursive)
         LayoutBox layoutBox;
         ScriptBox& box = layoutBox.Get();
         const LayoutNames& n = Names();
-        SetupLayoutVariables(&box, this);
         Opal::PointF absoluteCentre = GetRotationCenter(false);
         float visibleValue = IsVisibleInTree() ? 1.0f : 0.0f;
-        box.BindVariable(n.X, &x);
-        box.BindVariable(n.Y, &y);
-        box.BindVariable(n.Width, &width);
-        box.BindVariable(n.Height, &height);
-        box.BindVariable(n.RotcX, &rotation_center.x);
-        box.BindVariable(n.RotcY, &rotation_center.y);
-        // Readable only: assigning them does not move the centre.
-        box.BindVariable(n.AbsRotcX, &absoluteCentre.x);
-        box.BindVariable(n.AbsRotcY, &absoluteCentre.y);
-        box.BindVariable(n.Rotation, &rotation);
-        box.BindVariable(n.ScaleX, &scale_x);
-        box.BindVariable(n.ScaleY, &scale_y);
-        box.BindVariable(n.XRotcX, &x_rotation_center.x);
-        box.BindVariable(n.XRotcY, &x_rotation_center.y);
-        box.BindVariable(n.XRot, &x_rotation);
-        box.BindVariable(n.YRotcX, &y_rotation_center.x);
-        box.BindVariable(n.YRotcY, &y_rotation_center.y);
-        box.BindVariable(n.YRot, &y_rotation);
-        box.BindVariable(n.Alpha, &alpha);
-        box.BindVariable(n.Visible, &visibleValue);
-        layoutBox.MarkStandard();
-        if (layout.find('=') == KString::npos) {
+        layoutBox.SetStandard([&](auto& sink) {
+            PutLayoutVariables(sink, this, true);
+            sink.Bind(n.X, &x);
+            sink.Bind(n.Y, &y);
+            sink.Bind(n.Width, &width);
+            sink.Bind(n.Height, &height);
+            sink.Bind(n.RotcX, &rotation_center.x);
+            sink.Bind(n.RotcY, &rotation_center.y);
+            // Readable only: assigning them does not move the centre.
+            sink.Bind(n.AbsRotcX, &absoluteCentre.x);
+            sink.Bind(n.AbsRotcY, &absoluteCentre.y);
+            sink.Bind(n.Rotation, &rotation);
+            sink.Bind(n.ScaleX, &scale_x);
+            sink.Bind(n.ScaleY, &scale_y);
+            sink.Bind(n.XRotcX, &x_rotation_center.x);
+            sink.Bind(n.XRotcY, &x_rotation_center.y);
+            sink.Bind(n.XRot, &x_rotation);
+            sink.Bind(n.YRotcX, &y_rotation_center.x);
+            sink.Bind(n.YRotcY, &y_rotation_center.y);
+            sink.Bind(n.YRot, &y_rotation);
+            sink.Bind(n.Alpha, &alpha);
+            sink.Bind(n.Visible, &visibleValue);
+        });
+        // A use inside a use splits into its own list: the outer use may be
+        // walking the shared one.
+        SplitLayout own;
+        const SplitLayout* split = &own;
+        if (layoutBox.IsShared())
+            split = &SharedSplit(layout);
+        else
+            own.Split(layout);
+        if (!split->assigns) {
             Opal::LogPrintf("OPAL::EvaluateLayout error {%s} at {%s}", layout.c_str(), name.c_str());
         } else {
-            std::vector<std::string>& statements = LayoutStatements();
-            statements.clear();
-            Opal::SplitString(layout, statements, ",;");
-            for (const std::string& s : statements)
-                box.Evaluate(s, Opal::ResolveDisplayObjectVariable, this);
-            if (layout.find("visible") != KString::npos)
+            for (const CompiledFormula& statement : split->compiled)
+                box.EvaluateCompiled(statement, Opal::ResolveDisplayObjectVariable, this);
+            if (split->mentionsVisible)
                 SetVisible(std::fabs(visibleValue) >= 0.01f);
         }
         SetDirty();

@@ -1,5 +1,6 @@
 #include "sources/opal/Animation/Formula/ScriptBox.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +232,54 @@ ScriptBox::ScriptBox()
     functions = builtIns;
 }
 
+ScriptBox::ScriptBox(const ScriptBox& other) : variables(other.variables), functions(other.functions)
+{
+    CollectBound();
+}
+
+ScriptBox& ScriptBox::operator=(const ScriptBox& other)
+{
+    if (this != &other) {
+        variables = other.variables;
+        functions = other.functions;
+        CollectBound();
+    }
+    return *this;
+}
+
+ScriptBox::ScriptBox(ScriptBox&& other) : variables(std::move(other.variables)), functions(std::move(other.functions))
+{
+    CollectBound();
+    other.bound.clear();
+}
+
+ScriptBox& ScriptBox::operator=(ScriptBox&& other)
+{
+    if (this != &other) {
+        variables = std::move(other.variables);
+        functions = std::move(other.functions);
+        CollectBound();
+        other.bound.clear();
+    }
+    return *this;
+}
+
+void ScriptBox::CollectBound()
+{
+    bound.clear();
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        if (it->second.address)
+            bound.push_back(it);
+}
+
+void ScriptBox::NoteBound(FormulaParser::VariableTable::iterator entry)
+{
+    const auto at = std::lower_bound(bound.begin(), bound.end(), entry,
+                                     [](const auto& a, const auto& b) { return a->first < b->first; });
+    if (at == bound.end() || *at != entry)
+        bound.insert(at, entry);
+}
+
 void ScriptBox::SetVariable(const std::string& name, float value)
 {
     variables[name] = Variable{value, nullptr};
@@ -238,12 +287,26 @@ void ScriptBox::SetVariable(const std::string& name, float value)
 
 void ScriptBox::BindVariable(const std::string& name, float* address)
 {
-    variables[name] = Variable{address ? *address : 0.0f, address};
+    const auto entry = variables.try_emplace(name).first;
+    entry->second = Variable{address ? *address : 0.0f, address};
+    if (address)
+        NoteBound(entry);
 }
 
 bool ScriptBox::RemoveVariable(const std::string& name)
 {
-    return variables.erase(name) != 0;
+    const auto entry = variables.find(name);
+    if (entry == variables.end())
+        return false;
+    std::erase(bound, entry);
+    variables.erase(entry);
+    return true;
+}
+
+ScriptBox::Variable* ScriptBox::FindVariable(const std::string& name)
+{
+    const auto it = variables.find(name);
+    return it == variables.end() ? nullptr : &it->second;
 }
 
 float ScriptBox::Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver, void* resolverContext,
@@ -290,15 +353,16 @@ float ScriptBox::EvaluateCompiled(const CompiledFormula& compiled, Opal::Formula
     parser.SetVariableResolver(resolver, resolverContext);
     parser.SetFunctionResolver(functionResolver, functionContext);
     parser.SetFunctionTable(&functions);
-    for (auto& [name, variable] : variables) {
-        if (variable.address)
-            variable.value = *variable.address;
+    // Entries never bound have no address: the list holds all the others.
+    for (const auto entry : bound) {
+        if (entry->second.address)
+            entry->second.value = *entry->second.address;
     }
     try {
         const float result = parser.Evaluate(compiled);
-        for (auto& [name, variable] : variables) {
-            if (variable.address)
-                *variable.address = variable.value;
+        for (const auto entry : bound) {
+            if (entry->second.address)
+                *entry->second.address = entry->second.value;
         }
         return result;
     } catch (const ParserError& error) {

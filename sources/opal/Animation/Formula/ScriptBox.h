@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sources/opal/Animation/Formula/FormulaParser.h"
 
@@ -25,6 +26,10 @@ public:
     static constexpr std::size_t kMaxCachedBytes = 32u * 1024u * 1024u;
 
     ScriptBox();
+    ScriptBox(const ScriptBox& other);
+    ScriptBox& operator=(const ScriptBox& other);
+    ScriptBox(ScriptBox&& other);
+    ScriptBox& operator=(ScriptBox&& other);
 
     // The entry becomes {value, no binding}.
     void SetVariable(const std::string& name, float value);
@@ -33,6 +38,12 @@ public:
     void BindVariable(const std::string& name, float* address);
     // False when there was no such variable.
     bool RemoveVariable(const std::string& name);
+    // The entry of that name, or null. It stays at the same address until the
+    // name is removed, so a caller setting the same names over and over can
+    // keep it instead of looking the name up each time. Its value may be
+    // written freely; its address may be set only on an entry that has been
+    // bound (BindVariable) since it was made.
+    Variable* FindVariable(const std::string& name);
 
     // Evaluates a formula text, compiled once and then found in the cache.
     float Evaluate(std::string_view text, Opal::FormulaVariableResolver resolver = nullptr,
@@ -55,6 +66,13 @@ public:
 private:
     static void LogError(const ParserError& error);
 
+    // Every entry that was ever bound, in name order: evaluation copies the
+    // bound values in and out through this list alone, not through every
+    // variable.
+    void NoteBound(FormulaParser::VariableTable::iterator entry);
+    void CollectBound();
+
     FormulaParser::VariableTable variables;
     FormulaParser::FunctionTable functions;
+    std::vector<FormulaParser::VariableTable::iterator> bound;
 };
