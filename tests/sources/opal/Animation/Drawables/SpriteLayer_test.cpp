@@ -6,6 +6,7 @@
 #include "tests/engine/files/FilesTestSupport.h"
 #include "tests/sources/opal/Animation/Drawables/DrawablesTestSupport.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/temp/TempFolder.h"
 
 using OpalAnimation::ColorLayer;
 using OpalAnimation::DisplayObject;
@@ -42,7 +43,7 @@ protected:
             names += std::string(object.GetChildAt(i)->GetName()) + " ";
         return names;
     }
-    files_test::TempDir folder;
+    TempFolder folder{"layers"};
 };
 
 TEST_F(SpriteLayerTest, LayerFilesLoadInOrderAndNestedFilesComeFirst)
