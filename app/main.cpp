@@ -116,9 +116,14 @@ int main(int argc, char** argv)
     app->SetRenderPreference(options.render);
     if (!app->Init()) {
         const bool other = app->IsOtherInstanceRunning();
-        if (!other)
-            std::fprintf(stderr, "Veltra: the game window could not be created (see the log in %s)\n",
-                         KSystem::getUserDataFolder().c_str());
+        if (!other) {
+            KLog::print("Veltra: the game window could not be created");
+            if (app->GetLogPath().empty())
+                std::fprintf(stderr, "Veltra: the game window could not be created\n");
+            else
+                std::fprintf(stderr, "Veltra: the game window could not be created (see the log %s)\n",
+                             app->GetLogPath().c_str());
+        }
         app.reset();
         KLog::close();
         return other ? 0 : 1;

@@ -62,8 +62,10 @@ void OpalAppBase::MainLoop()
         const uint32_t start = ShellMilliseconds();
         RunPass(timer, renderer);
         loop.Add(static_cast<double>(ShellMilliseconds() - start));
-        if (m_frameLimit > 0 && ++passes >= m_frameLimit)
+        if (m_frameLimit > 0 && ++passes >= m_frameLimit) {
+            KLog::print("%s: stopped after %ld frames", m_title.c_str(), passes);
             Shutdown();
+        }
     }
     LogLoopEnd(timer, loop);
     TearDown();

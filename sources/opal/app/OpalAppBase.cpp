@@ -153,6 +153,7 @@ void OpalAppBase::StartLog()
         return;
     }
     KLog::open(path.c_str(), m_title.c_str(), m_version.c_str(), false);
+    m_logPath = path;
     KResource::setVerbose(true);
 }
 

@@ -125,6 +125,9 @@ public:
     // True after Init found another instance running (the program then
     // ends with success).
     bool IsOtherInstanceRunning() const { return m_otherInstance; }
+    // The log file's path; empty when no log is written (standard error then
+    // said why).
+    const KString& GetLogPath() const { return m_logPath; }
 
     // --- events
     bool OnWindowEvent(KWindowEvent* event);
@@ -178,6 +181,7 @@ protected:
     KString m_company = "Dovang";
     KString m_title = "Dovang App";
     KString m_version = "1.0";
+    KString m_logPath;
     int m_gameWidth = 1024;
     int m_gameHeight = 768;
     int m_depth = 32;
