@@ -25,40 +25,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
+#include "bench/support/AllocationCount.h"
 
 namespace {
 
@@ -232,13 +199,13 @@ void BM_AllocationsPerFrame(benchmark::State& state)
             t.root->Update(0.01f);
             t.root->Render(&graphics);
         }
-        const long before = g_allocations.load();
+        const long before = AllocationCount();
         for (auto _ : state) {
             t.root->Update(0.01f);
             t.root->Render(&graphics);
         }
         state.counters["allocs_per_frame"] =
-            static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+            static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
     }
     Opal::SetAppServices(nullptr);
 }

@@ -23,40 +23,7 @@
 #include "sources/opal/font/GraphicsText.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestAtlas.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
+#include "bench/support/AllocationCount.h"
 
 namespace {
 
@@ -156,9 +123,9 @@ void BM_SpritesOfOneAtlas(benchmark::State& state)
     long allocations = 0;
     std::size_t draws = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = AllocationCount();
         frame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
         draws = recorder.device.draws.size();
     }
     state.counters["draw_calls_per_frame"] = static_cast<double>(draws);

@@ -27,42 +27,12 @@
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/render/MockRenderSystem.h"
+#include "bench/support/AllocationCount.h"
 
 namespace {
 
 using BenchApp = testsupport::TestAppServices;
-std::atomic<long> g_allocations{0};
 }  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
 
 namespace {
 
@@ -182,13 +152,13 @@ void BM_SpritesThroughContext(benchmark::State& state)
     SpriteWorld world;
     for (int k = 0; k < 5; ++k)  // warm-up: pools and stacks reach their size
         world.Frame();
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     std::size_t drawCalls = 0;
     for (auto _ : state) {
         world.Frame();
         drawCalls = static_cast<std::size_t>(world.backEnd->drawCount);
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = AllocationCount() - before;
     state.counters["allocs_per_draw"] =
         static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSprites);
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);

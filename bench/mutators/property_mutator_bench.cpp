@@ -20,40 +20,7 @@
 #include "sources/opal/Animation/Mutators/framework/MutateProperty.h"
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/Tweener/EasingFuncWrapper.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
+#include "bench/support/AllocationCount.h"
 
 namespace {
 
@@ -86,12 +53,12 @@ void BM_PropertyMutators(benchmark::State& state)
     for (int k = 0; k < 5; ++k)
         for (auto* m : managers)
             m->Update(kStep);
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state)
         for (auto* m : managers)
             m->Update(kStep);
     state.counters["allocs_per_step"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["ns_per_mutator"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

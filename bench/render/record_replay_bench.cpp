@@ -19,41 +19,11 @@
 #include "engine/render/KVertexCache.h"
 #include "engine/render/KBufferObject.h"
 #include "engine/render/KTexture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
+#include "bench/support/AllocationCount.h"
 
 // Sanitizers bring their own allocator; counting is done in plain builds.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define VELTRA_COUNT_ALLOCATIONS 1
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 #endif
 
 namespace {
@@ -205,13 +175,13 @@ void BM_RecordReplay3000Quads(benchmark::State& state)
     Scene scene;
     for (int i = 0; i < 8; ++i)
         scene.frame();  // warm-up: lists and stores grow to the frame's needs
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         scene.frame();
         ++frames;
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = AllocationCount() - before;
     const int32_t commands = 2 + 2 * ((kQuads * 6 + kBatchVertices - 1) / kBatchVertices);
 #ifndef VELTRA_COUNT_ALLOCATIONS
     state.counters["allocs_uncounted"] = 1;
