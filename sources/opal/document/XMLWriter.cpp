@@ -7,18 +7,18 @@
 namespace Opal {
 
 namespace {
-// An attribute value with its entities encoded. The reader turns every tab and
-// carriage return of an attribute value into a space, so those two are
-// written as character references, which it reads back as they were.
-std::string EncodeAttributeValue(const KString& text)
+// Writes the characters that the reader would not hand back as they were as
+// character references, which it reads back unchanged: carriage returns (the
+// reader turns them into line feeds in text and into spaces in attribute
+// values) and, in attribute values, tabs (turned into spaces).
+std::string ReferenceControls(const std::string& text, bool tabs)
 {
-    const KString encoded = EncodeXmlEntities(text);
-    if (encoded.std::string::find_first_of("\t\r") == std::string::npos)
-        return encoded;
+    if (text.find_first_of(tabs ? "\t\r" : "\r") == std::string::npos)
+        return text;
     std::string out;
-    out.reserve(encoded.size() + 8);
-    for (char c : encoded) {
-        if (c == '\t') {
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\t' && tabs) {
             out += "&#9;";
         } else if (c == '\r') {
             out += "&#13;";
@@ -27,6 +27,12 @@ std::string EncodeAttributeValue(const KString& text)
         }
     }
     return out;
+}
+
+// An attribute value with its entities encoded.
+std::string EncodeAttributeValue(const KString& text)
+{
+    return ReferenceControls(EncodeXmlEntities(text), true);
 }
 }  // namespace
 
@@ -123,7 +129,7 @@ bool XMLWriter::WriteText(const KString& text)
         m_out.Put('>');
         m_startTagOpen = false;
     }
-    m_out.Put(text);
+    m_out.Put(ReferenceControls(text, false));
     m_out.Put("</");
     m_out.Put(m_names.back());
     m_out.Put(">\n");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/system/StringUtils.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/sources/opal/document/DocTestSupport.h"
 
@@ -72,4 +73,21 @@ TEST(XmlForm, MissingAttributeGivesTheDefault)
     DOMNodeIterator e = doc->GetRoot().FindChild("e");
     EXPECT_EQ("a &cr; b", std::string(e.FindAttribute("missing").AsString("a &cr; b")));
     EXPECT_EQ(" ", std::string(e.FindAttribute("a").AsString("")));
+}
+
+// Element text goes through the same reader, which turns every carriage
+// return of text into a line feed: the writer keeps them as references.
+TEST(XmlForm, ElementTextKeepsCarriageReturns)
+{
+    const char* cases[] = {"line\r\nend\r", "\r", "a\tb\nc"};
+    for (const char* value : cases) {
+        SCOPED_TRACE(value);
+        std::unique_ptr<DOMWriter> w(CreateDOMWriter(DOMDOC_XML));
+        w->StartElement("e");
+        w->WriteText(EncodeXmlEntities(KString(value)));
+        w->Flush();
+        std::unique_ptr<DOMDoc> doc(DOMDoc::FromBufferByType(w->GetBuffer(), DOMDOC_XML));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(std::string(value), std::string(doc->GetRoot().FindChild("e").GetText()));
+    }
 }
