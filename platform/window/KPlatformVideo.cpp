@@ -4,6 +4,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace KPlatform {
 
 namespace {
@@ -24,6 +27,17 @@ bool startVideo()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // When no display can be reached, SDL falls back to drawing off-screen:
+    // the game would run in a window nobody sees. That is a failed start
+    // unless the off-screen driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strstr(wanted, "offscreen"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display could be opened (DISPLAY is \"%s\")",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return false;
+    }
     ++g_videoStarts;
     return true;
 }
