@@ -5,6 +5,8 @@
 // - 5,000 sprites of one atlas rendered per frame inside one batch: draw
 //   calls issued per frame (goal: one per atlas page) and heap allocations
 //   per frame (goal zero; counted only in a build without sanitizers).
+// The in-memory device keeps no call log and no vertex copies here, so that
+// the figures are the engine's and not the recorder's.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,8 @@ std::string SampleText(int i)
 struct TextWorld {
     TextWorld()
     {
+        recorder.device.recordCalls = false;
+        recorder.device.recordVertices = false;
         font = testsupport::MakeFixedFont(&recorder.device);
         recorder.app.defaultFont = font.get();
         for (int i = 0; i < kTexts; ++i) {
@@ -101,6 +105,8 @@ BENCHMARK(BM_TextsDrawnDirectly);
 void BM_SpritesOfOneAtlas(benchmark::State& state)
 {
     testsupport::RecordingGraphics recorder;
+    recorder.device.recordCalls = false;
+    recorder.device.recordVertices = false;
     Opal::SharedItem<Opal::Image> atlas = testsupport::MakeAtlas(&recorder.device);
     std::vector<std::unique_ptr<OpalAnimation::Sprite>> sprites;
     for (int i = 0; i < 5000; ++i) {

@@ -24,6 +24,18 @@ std::string format(const char* fmt, ...)
 
 }  // namespace
 
+void MockRenderSystem::record(const char* fmt, ...)
+{
+    if (!recordCalls)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    calls.push_back(text);
+}
+
 // --- buffers ---------------------------------------------------------------
 
 std::atomic<int> MockBuffer::s_freed{0};
@@ -218,7 +230,7 @@ void MockShaderProgram::freeShaderProgram()
 void MockShaderProgram::setActive(bool active)
 {
     m_active = active;
-    owner->calls.push_back(format("program.setActive %d", active ? 1 : 0));
+    owner->record("program.setActive %d", active ? 1 : 0);
 }
 
 // --- static geometry ---------------------------------------------------------
@@ -328,7 +340,7 @@ void MockRenderSystem::clearRecord()
 
 bool MockRenderSystem::createGameWindow()
 {
-    calls.push_back("createGameWindow");
+    record("createGameWindow");
     if (failCreateWindow)
         return false;
     m_fields.capabilities = scriptedCapabilities;
@@ -349,7 +361,7 @@ void MockRenderSystem::cleanup()
 
 bool MockRenderSystem::setBackBuffer(bool fullscreen, int32_t width, int32_t height)
 {
-    calls.push_back(format("setBackBuffer %d %d %d", fullscreen ? 1 : 0, width, height));
+    record("setBackBuffer %d %d %d", fullscreen ? 1 : 0, width, height);
     m_fields.fullscreen = fullscreen;
     m_fields.backBufferWidth = width;
     m_fields.backBufferHeight = height;
@@ -358,7 +370,7 @@ bool MockRenderSystem::setBackBuffer(bool fullscreen, int32_t width, int32_t hei
 
 void MockRenderSystem::flipBackBuffer()
 {
-    calls.push_back("flipBackBuffer");
+    record("flipBackBuffer");
     ++flips;
     for (KTexture*& texture : m_fields.stageTextures)
         texture = nullptr;
@@ -366,43 +378,43 @@ void MockRenderSystem::flipBackBuffer()
 
 void MockRenderSystem::setClearColor(float r, float g, float b, float a)
 {
-    calls.push_back(format("setClearColor %g %g %g %g", r, g, b, a));
+    record("setClearColor %g %g %g %g", r, g, b, a);
 }
 
 void MockRenderSystem::beginFrame(bool clear)
 {
-    calls.push_back(format("beginFrame %d", clear ? 1 : 0));
+    record("beginFrame %d", clear ? 1 : 0);
 }
 
 void MockRenderSystem::setWorldMatrix(const Opal::Matrix4& matrix)
 {
     m_worldMatrix = matrix;
-    calls.push_back(format("setWorldMatrix %g", matrix.m[12]));
+    record("setWorldMatrix %g", matrix.m[12]);
 }
 
 void MockRenderSystem::setClipRect(bool enable, float x1, float y1, float x2, float y2)
 {
-    calls.push_back(format("setClipRect %d %g %g %g %g", enable ? 1 : 0, x1, y1, x2, y2));
+    record("setClipRect %d %g %g %g %g", enable ? 1 : 0, x1, y1, x2, y2);
 }
 
 void MockRenderSystem::begin3D(bool clearDepth, bool depthWrite, int32_t cullMode)
 {
-    calls.push_back(format("begin3D %d %d %d", clearDepth ? 1 : 0, depthWrite ? 1 : 0, cullMode));
+    record("begin3D %d %d %d", clearDepth ? 1 : 0, depthWrite ? 1 : 0, cullMode);
 }
 
 void MockRenderSystem::setMatrix(int32_t kind, const Opal::Matrix4& matrix)
 {
-    calls.push_back(format("setMatrix %d %g", kind, matrix.m[12]));
+    record("setMatrix %d %g", kind, matrix.m[12]);
 }
 
 void MockRenderSystem::end3D()
 {
-    calls.push_back("end3D");
+    record("end3D");
 }
 
 bool MockRenderSystem::saveBackBuffer(const char* path, int32_t format_, int32_t width, int32_t height)
 {
-    calls.push_back(format("saveBackBuffer %s %d %d %d", path ? path : "(none)", format_, width, height));
+    record("saveBackBuffer %s %d %d %d", path ? path : "(none)", format_, width, height);
     return true;
 }
 
@@ -424,10 +436,11 @@ bool MockRenderSystem::drawGeometry(const KGeometry& geometry)
         if (base == nullptr)
             continue;
         const auto* first = reinterpret_cast<const KBatchVertex*>(base + stream.range.offset);
-        draw.vertices.assign(first, first + geometry.getVertexCount());
+        if (recordVertices)
+            draw.vertices.assign(first, first + geometry.getVertexCount());
         draw.resolved = true;
     }
-    calls.push_back(format("drawGeometry %d", draw.primitiveCount));
+    record("drawGeometry %d", draw.primitiveCount);
     draws.push_back(std::move(draw));
     return true;
 }
@@ -440,7 +453,7 @@ void MockRenderSystem::drawGeometryList(const KGeometry* geometries, int32_t cou
 
 void MockRenderSystem::applyTextureCommand(const KTextureStageCommand& command)
 {
-    calls.push_back(format("applyTextureCommand %d %d", command.kind, command.stage));
+    record("applyTextureCommand %d %d", command.kind, command.stage);
     const int32_t stage = command.stage > 3 ? 3 : command.stage;
     if (stage < 0)
         return;
@@ -479,17 +492,17 @@ KStaticGeometry* MockRenderSystem::createStaticGeometry()
 
 void MockRenderSystem::markDeviceLost()
 {
-    calls.push_back("markDeviceLost");
+    record("markDeviceLost");
 }
 
 void MockRenderSystem::markDeviceLostAndFlip()
 {
-    calls.push_back("markDeviceLostAndFlip");
+    record("markDeviceLostAndFlip");
 }
 
 void MockRenderSystem::discardFrame()
 {
-    calls.push_back("discardFrame");
+    record("discardFrame");
 }
 
 void MockRenderSystem::setMatrixConstant(int32_t location, int32_t kind)

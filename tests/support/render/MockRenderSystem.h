@@ -181,7 +181,10 @@ public:
     bool deviceUsable = true;
     bool failCreateWindow = false;
 
-    // Record.
+    // Record. Benchmarks switch the call log and the vertex copies off, so
+    // that what they count is the engine's work, not the recorder's.
+    bool recordCalls = true;
+    bool recordVertices = true;
     std::vector<std::string> calls;
     std::vector<MockDraw> draws;
     std::vector<KShaderUniform> appliedUniforms;
@@ -198,6 +201,8 @@ public:
     // Calls whose text starts with the prefix.
     int count(const std::string& prefix) const;
     void clearRecord();
+    // Appends one formatted line to `calls` (when recordCalls is set).
+    void record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
 // A picture of the mock device that counts itself.
