@@ -2,7 +2,8 @@
 
 // The application services as tests and benchmarks need them: a window that
 // exists, the render system they draw on, an identity (or chosen) screen
-// transform, and optional default font and colour-matrix program.
+// transform, and optional default font, colour-matrix program and shared
+// image repository.
 
 #include "engine/math/Matrix4.h"
 #include "sources/opal/shell/AppServices.h"
@@ -20,13 +21,14 @@ public:
     }
     Opal::Font* GetDefaultFont() override { return defaultFont; }
     KShaderProgram* GetColorMatrixProgram() override { return colorMatrixProgram; }
-    Opal::SharedImageSource* GetSharedImageSource() override { return nullptr; }
+    Opal::SharedImageSource* GetSharedImageSource() override { return sharedImages; }
 
     bool window = true;
     KRenderSystem* renderSystem = nullptr;
     Opal::Matrix4 screen;
     Opal::Font* defaultFont = nullptr;
     KShaderProgram* colorMatrixProgram = nullptr;
+    Opal::SharedImageSource* sharedImages = nullptr;
 };
 
 }  // namespace testsupport

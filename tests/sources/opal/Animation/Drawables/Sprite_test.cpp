@@ -1,8 +1,11 @@
 #include "sources/opal/Animation/Drawables/Sprite.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 #include "tests/sources/opal/Animation/Drawables/DrawablesTestSupport.h"
+#include "tests/support/log/LogCapture.h"
 
 using OpalAnimation::Sprite;
 using namespace drawables_test;
@@ -206,6 +209,68 @@ TEST_F(SpriteTest, ShowMaskDrawsTheHitMaskFromTheSecondFrame)
     sprite->GetImage()->SetGeometry({square});
     EXPECT_EQ(Render(*sprite), 1u);
     EXPECT_EQ(Render(*sprite), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared image repository as the sprite sees it: one empty image per
+// (path, variant), made on the recording device; the sprite fills a new one.
+class OneImagePerPath : public Opal::SharedImageSource {
+public:
+    explicit OneImagePerPath(KRenderSystem* device) : m_device(device) {}
+    Opal::SharedItem<Opal::Image> LoadSharedImage(const KString& path, const KString& variant, int, bool* created,
+                                                  int) override
+    {
+        ++calls;
+        const std::string key = path + "|" + variant;
+        auto found = m_images.find(key);
+        if (created != nullptr)
+            *created = found == m_images.end();
+        if (found == m_images.end())
+            found =
+                m_images.emplace(key, Opal::SharedItem<Opal::Image>::MakeShared(new Opal::ImageBase(m_device))).first;
+        return found->second;
+    }
+    int calls = 0;
+
+private:
+    KRenderSystem* m_device;
+    std::map<std::string, Opal::SharedItem<Opal::Image>> m_images;
+};
+
+// A sprite whose element describes its image by path loads it through the
+// repository: the first sprite reads the description and the file, the
+// second gets the same image without loading again.
+TEST_F(SpriteTest, ImageDescribedByPathIsLoadedOnceThroughTheRepository)
+{
+    OneImagePerPath repository(&recorder.device);
+    recorder.app.sharedImages = &repository;
+    KResource::initialize();
+    KPathRules::setGameFolder((std::string(VELTRA_FIXTURES) + "/drawables").c_str());
+    auto first = Read<Sprite>("<Sprite path='atlas.png' cols='4' rows='2' cell='5'/>");
+    auto second = Read<Sprite>("<Sprite path='atlas.png' cols='4' rows='2'/>");
+    auto noRepository = [&] {
+        recorder.app.sharedImages = nullptr;
+        testsupport::LogCapture log;
+        auto orphan = Read<Sprite>("<Sprite name='orphan' path='atlas.png'/>");
+        return std::make_pair(orphan ? orphan->GetImage().Get() != nullptr : true,
+                              log.contains("no image repository for 'orphan'"));
+    }();
+    KResource::cleanup();
+    KPathRules::setGameFolder("");
+
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(repository.calls, 2);
+    ASSERT_TRUE(first->GetImage().Get());
+    EXPECT_EQ(first->GetImage().Get(), second->GetImage().Get());
+    EXPECT_EQ(first->GetImage()->GetWidth(), 400);
+    EXPECT_FLOAT_EQ(first->GetWidth(), 100.0f);
+    EXPECT_FLOAT_EQ(second->GetHeight(), 50.0f);
+    EXPECT_EQ(first->GetCel(), 5);
+    EXPECT_FALSE(noRepository.first);
+    EXPECT_TRUE(noRepository.second);
 }
 
 }  // namespace
