@@ -327,6 +327,7 @@ bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter)
     m_run.filter = filter;
     m_run.transform = GetTransform();
     m_run.clip = clip;
+    m_run.lastClip = clip;  // a run of one quad is flushed with it too
     m_run.wrapMode = picture->m_wrapMode;
     m_run.draws = 0;
     batch->begin(picture);

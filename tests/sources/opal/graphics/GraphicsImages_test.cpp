@@ -149,7 +149,7 @@ TEST_F(ImageDrawTest, BatchRunDrawsWithItsOwnStateWhenOtherDrawingCameBetween)
 {
     // Another context draws under another transform between the run's quads
     // or after its last one; the run's quads still reach the device under
-    // the run's transform.
+    // the run's transform and clip, a run of one quad included.
     Opal::ImageBase* image = MakeImage(8, 8);
     Opal::ImageBase* other = MakeImage(8, 8);
     for (int quadsBefore : {1, 2}) {
@@ -166,6 +166,12 @@ TEST_F(ImageDrawTest, BatchRunDrawsWithItsOwnStateWhenOtherDrawingCameBetween)
         ASSERT_EQ(device.draws.size(), 2u);
         EXPECT_TRUE(Opal::Matrix4() == device.lastMatrix[K_MATRIX_WORLD])
             << "the run's quads were drawn under the other context's transform";
+        // Neither context clips: the run's quads are drawn unclipped too.
+        std::string lastClip;
+        for (const std::string& call : device.calls)
+            if (call.rfind("setClipRect", 0) == 0)
+                lastClip = call;
+        EXPECT_EQ(lastClip, "setClipRect 0 0 0 0 0");
     }
 }
 
