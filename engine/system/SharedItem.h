@@ -31,7 +31,17 @@ public:
     {}
     SharedInfo(const SharedInfo&) = delete;
     SharedInfo& operator=(const SharedInfo&) = delete;
-    ~SharedInfo() { delete m_object; }
+    ~SharedInfo()
+    {
+        if (m_ownsObject)
+            delete m_object;
+    }
+    // A record that never deletes its object, deleted itself with its last
+    // use: its owner keeps the object and points the record at whatever it
+    // holds now (Point), so every handle reaches the current object.
+    static SharedInfo* MakeView() { return new SharedInfo(nullptr, true, 0, false); }
+    // Only for a view: the object the handles reach from now on (or none).
+    void Point(T* object) { m_object = object; }
 
     T* Get() const { return m_object; }
     int GetUseCount() const { return m_uses.load(std::memory_order_acquire); }
@@ -49,9 +59,14 @@ public:
     }
 
 private:
+    SharedInfo(T* object, bool deleteOnLastRelease, int uses, bool ownsObject)
+        : m_object(object), m_uses(uses), m_deleteOnLastRelease(deleteOnLastRelease), m_ownsObject(ownsObject)
+    {}
+
     T* m_object;
     std::atomic<int> m_uses;
     bool m_deleteOnLastRelease;
+    bool m_ownsObject = true;
 };
 
 template <typename T>

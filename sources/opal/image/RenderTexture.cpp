@@ -16,7 +16,7 @@ bool RenderTexture::Create(int width, int height)
     }
     m_pixelWidth = width;
     m_pixelHeight = height;
-    m_contentLost = true;
+    m_dirty = true;
     return true;
 }
 
@@ -24,7 +24,7 @@ bool RenderTexture::BeginRenderToTarget()
 {
     if (m_picture == nullptr)
         return false;
-    m_contentLost = false;
+    m_dirty = false;
     m_picture->beginRenderToTarget();
     return true;
 }
@@ -43,12 +43,12 @@ void RenderTexture::ClearOnNextBegin()
         m_picture->setClearOnBegin();
 }
 
-bool RenderTexture::IsContentLost()
+bool RenderTexture::NeedsRedraw()
 {
-    if (m_picture == nullptr || m_contentLost)
+    if (m_picture == nullptr || m_dirty)
         return true;
-    m_contentLost = m_picture->isContentLost();
-    return m_contentLost;
+    m_dirty = m_picture->isContentLost();
+    return m_dirty;
 }
 
 bool RenderTexture::SetCompressedBits(const unsigned char*, int)

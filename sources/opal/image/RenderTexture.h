@@ -19,9 +19,12 @@ public:
     bool EndRenderToTarget();
     // The target is cleared when the next rendering begins.
     void ClearOnNextBegin();
-    // True without a picture, before the first rendering, or when the
-    // device lost the target's content.
-    bool IsContentLost();
+    // True without a picture, while the dirty flag is set (from Create until
+    // the next rendering begins, or set by the owner), or when the device
+    // lost the target's content.
+    bool NeedsRedraw();
+    // Marks the texture for re-rendering.
+    void SetDirty() { m_dirty = true; }
 
     // Pixel data is refused: the picture is a render target.
     bool SetCompressedBits(const unsigned char* bytes, int size) override;
@@ -32,7 +35,28 @@ public:
     bool targetTrueColor = true;
 
 private:
-    bool m_contentLost = true;
+    bool m_dirty = true;
+};
+
+// Rendering into a texture for the life of a scope: begins on construction
+// (with a texture) and ends on every way out.
+class AutoRTTContext {
+public:
+    explicit AutoRTTContext(RenderTexture* texture) : m_texture(texture)
+    {
+        if (m_texture != nullptr)
+            m_texture->BeginRenderToTarget();
+    }
+    ~AutoRTTContext()
+    {
+        if (m_texture != nullptr)
+            m_texture->EndRenderToTarget();
+    }
+    AutoRTTContext(const AutoRTTContext&) = delete;
+    AutoRTTContext& operator=(const AutoRTTContext&) = delete;
+
+private:
+    RenderTexture* m_texture;
 };
 
 }  // namespace Opal

@@ -197,15 +197,15 @@ TEST_F(FrameTest, RenderTextureLifecycle)
 {
     ASSERT_TRUE(device.createGameWindow());
     RenderTexture texture(&device);
-    EXPECT_TRUE(texture.IsContentLost());
+    EXPECT_TRUE(texture.NeedsRedraw());
     ASSERT_TRUE(texture.Create(64, 32));
     EXPECT_EQ(texture.GetWidth(), 64);
     EXPECT_EQ(texture.GetHeight(), 32);
     EXPECT_TRUE(texture.HasValidTexture());
-    EXPECT_TRUE(texture.IsContentLost());
+    EXPECT_TRUE(texture.NeedsRedraw());
     EXPECT_TRUE(texture.BeginRenderToTarget());
     EXPECT_TRUE(texture.EndRenderToTarget());
-    EXPECT_FALSE(texture.IsContentLost());
+    EXPECT_FALSE(texture.NeedsRedraw());
     texture.ClearOnNextBegin();
     KGraphic* picture = texture.GetKGraphic();
     const unsigned char png[] = {0x89, 'P', 'N', 'G'};
@@ -219,7 +219,7 @@ TEST_F(FrameTest, RenderTextureLifecycle)
     EXPECT_FALSE(none.Create(8, 8));
     EXPECT_FALSE(none.BeginRenderToTarget());
     EXPECT_FALSE(none.EndRenderToTarget());
-    EXPECT_TRUE(none.IsContentLost());
+    EXPECT_TRUE(none.NeedsRedraw());
 
     mockrender::MockRenderSystem noTargets;  // capabilities never set up
     RenderTexture failing(&noTargets);

@@ -160,7 +160,7 @@ TEST_F(GoldenTest, RenderTextureDrawsWhatWasRenderedIntoIt)
 {
     Opal::RenderTexture texture(&rs());
     ASSERT_TRUE(texture.Create(64, 64));
-    EXPECT_TRUE(texture.IsContentLost());
+    EXPECT_TRUE(texture.NeedsRedraw());
     texture.ClearOnNextBegin();
     ASSERT_TRUE(texture.BeginRenderToTarget());
     {
@@ -171,7 +171,7 @@ TEST_F(GoldenTest, RenderTextureDrawsWhatWasRenderedIntoIt)
         g.FillRect(32, 0, 32, 16);
     }
     ASSERT_TRUE(texture.EndRenderToTarget());
-    EXPECT_FALSE(texture.IsContentLost());
+    EXPECT_FALSE(texture.NeedsRedraw());
     rs().beginFrame(false);
     Graphics g(true);
     g.SetLinearFilter(false);

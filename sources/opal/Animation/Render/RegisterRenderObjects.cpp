@@ -1,0 +1,15 @@
+#include "sources/opal/Animation/Render/RegisterRenderObjects.h"
+
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/Render/BatchDraw.h"
+#include "sources/opal/Animation/Render/RenderTargetDO.h"
+
+namespace OpalAnimation {
+
+void RegisterRenderObjects()
+{
+    static const CDisplayObjectConcreteCreator<BatchDraw> batchDraw("BatchDraw", 0);
+    static const CDisplayObjectConcreteCreator<RenderTargetDO> renderTarget("RenderTarget", 0);
+}
+
+}  // namespace OpalAnimation
