@@ -90,6 +90,15 @@ public:
     [[nodiscard]] static bool LoadBuffer(std::vector<uint8_t>& out, int level, const std::string& sub);
     [[nodiscard]] static bool SaveBuffer(const std::vector<uint8_t>& bytes, int level, const std::string& sub);
 
+    // The info block's key of a parameter ("moves", "grid_type", ...); null
+    // for the level number, which is never stored. The key of a field type
+    // ("ft_box" .. "ft_paths"); null outside 0..15. The finders answer -1 for
+    // an unknown key (exact, lower-case keys).
+    static const char* GetParamKey(int param);
+    static int FindParam(const std::string& key);
+    static const char* GetFieldTypeKey(int type);
+    static int FindFieldType(const std::string& key);
+
     // The level number a listed file name stands for: "<digits>.lvl" with
     // every character before ".lvl" a digit and the number within int;
     // -1 otherwise.

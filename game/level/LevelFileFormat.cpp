@@ -1,8 +1,9 @@
 // The bytes of a level file and the conversions between its keys and the
 // level records.
 
-#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "engine/system/KLog.h"
 #include "game/kinds/BrickKinds.h"
@@ -104,26 +105,13 @@ constexpr int kBrickFileValues = int(sizeof kBrickOfFileValue / sizeof kBrickOfF
 
 // --- value conversions ------------------------------------------------------
 
-// Integers of any width as signed 32-bit, reals cut toward zero (saturating;
-// NaN is 0), anything else 0.
+// Integers of any width as signed 32-bit, reals cut toward zero
+// (saturating), anything else 0.
 int32_t ToInt(const OpalVar& v)
 {
-    switch (v.GetKind()) {
-    case OpalVar::Int: return *v.Get<int32_t>();
-    case OpalVar::Int64: return int32_t(uint32_t(uint64_t(*v.Get<int64_t>())));
-    case OpalVar::UInt64: return int32_t(uint32_t(*v.Get<uint64_t>()));
-    case OpalVar::Float: {
-        const float f = *v.Get<float>();
-        if (std::isnan(f))
-            return 0;
-        if (f >= 2147483647.0f)
-            return INT32_MAX;
-        if (f <= -2147483648.0f)
-            return INT32_MIN;
-        return int32_t(f);
-    }
-    default: return 0;
-    }
+    bool otherKind = false;
+    const int32_t n = Opal::OpalVarToInt(v, &otherKind);
+    return otherKind ? 0 : n;
 }
 
 int32_t GetInt(const OpalVarMap& map, const char* key)
@@ -355,6 +343,38 @@ void AppendBlock(std::vector<uint8_t>& out, const OpalVar& root)
 }
 
 }  // namespace
+
+const char* LevelFile::GetParamKey(int param)
+{
+    for (const InfoKey& k : kInfoKeys) {
+        if (k.param == param)
+            return k.key;
+    }
+    return nullptr;
+}
+
+int LevelFile::FindParam(const std::string& key)
+{
+    for (const InfoKey& k : kInfoKeys) {
+        if (key == k.key)
+            return k.param;
+    }
+    return -1;
+}
+
+const char* LevelFile::GetFieldTypeKey(int type)
+{
+    return type >= 0 && type < int(std::size(kFieldTypeKeys)) ? kFieldTypeKeys[type] : nullptr;
+}
+
+int LevelFile::FindFieldType(const std::string& key)
+{
+    for (int t = 0; t < int(std::size(kFieldTypeKeys)); ++t) {
+        if (key == kFieldTypeKeys[t])
+            return t;
+    }
+    return -1;
+}
 
 bool LevelFile::Decode(const uint8_t* data, std::size_t size, LevelMap* map, LevelInfo& info, int level)
 {
