@@ -44,6 +44,14 @@ std::vector<std::string> ListEntries(const std::string& folder, bool folders)
     return names;
 }
 
+// Archives name their folder entries with a trailing '/', so both forms are
+// asked.
+bool IsArchivedFolder(const std::string& folder)
+{
+    return !folder.empty() && (Opal::ResourceLoader::IsDirectory(folder.c_str()) == 1 ||
+                               Opal::ResourceLoader::IsDirectory((folder + "/").c_str()) == 1);
+}
+
 }  // namespace
 
 std::string LevelFile::MakeFileName(int level)
@@ -150,8 +158,7 @@ bool LevelFile::SaveBuffer(const std::vector<uint8_t>& bytes, int level, const s
     // is replaced through the user-data folder; so is everything when the
     // game folder may not be written.
     const int copy = gamePath.empty() ? 0 : Opal::ResourceLoader::FileExists(gamePath.c_str());
-    const bool inArchive =
-        copy == 1 || (copy != 2 && Opal::ResourceLoader::IsDirectory(MakeFolderPath(GameRoot(), sub).c_str()) == 1);
+    const bool inArchive = copy == 1 || (copy != 2 && IsArchivedFolder(MakeFolderPath(GameRoot(), sub)));
     const bool gameWritable = !gamePath.empty() && KPathRules::isDeveloperMode();
     if (!inArchive && gameWritable && Opal::ResourceLoader::SaveFile(gamePath.c_str(), bytes.data(), bytes.size()))
         return true;

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/var/OpalVar.h"
 #include "sources/opal/var/UBJSON.h"
 #include "tests/support/game/AsciiLevel.h"
@@ -95,6 +98,35 @@ void MakeRichLevel(LevelMap& map, LevelInfo& info)
     map.CellAt(6, 2)->pathCode = 17;
     map.CellAt(7, 2)->groundFlags = 4;
     map.CellAt(12, 2)->kind = 38;
+}
+
+// A tar archive (ustar headers) of folders (names ending in '/') and files.
+std::vector<uint8_t> MakeTar(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries)
+{
+    std::vector<uint8_t> out;
+    for (const auto& [name, bytes] : entries) {
+        uint8_t h[512] = {};
+        const bool folder = name.back() == '/';
+        std::snprintf(reinterpret_cast<char*>(h), 100, "%s", name.c_str());
+        std::snprintf(reinterpret_cast<char*>(h + 100), 8, "%07o", folder ? 0755 : 0644);
+        std::snprintf(reinterpret_cast<char*>(h + 108), 8, "%07o", 0);
+        std::snprintf(reinterpret_cast<char*>(h + 116), 8, "%07o", 0);
+        std::snprintf(reinterpret_cast<char*>(h + 124), 12, "%011o", unsigned(bytes.size()));
+        std::snprintf(reinterpret_cast<char*>(h + 136), 12, "%011o", 0);
+        h[156] = folder ? '5' : '0';
+        std::memcpy(h + 257, "ustar", 6);
+        std::memcpy(h + 263, "00", 2);
+        std::memset(h + 148, ' ', 8);
+        unsigned sum = 0;
+        for (uint8_t b : h)
+            sum += b;
+        std::snprintf(reinterpret_cast<char*>(h + 148), 8, "%06o", sum);
+        out.insert(out.end(), h, h + 512);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        out.resize((out.size() + 511) / 512 * 512, 0);
+    }
+    out.resize(out.size() + 1024, 0);
+    return out;
 }
 
 class LevelFolders : public testing::Test {
@@ -506,4 +538,32 @@ TEST_F(LevelFolders, SavingReportsItsResultAndFallsBackToTheUserDataFolder)
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(LevelFile::Encode(map, info, bytes));
     EXPECT_EQ(Get(user + "/levels/0001.lvl"), bytes);
+}
+
+TEST_F(LevelFolders, ALevelShippedInAnArchiveIsReplacedThroughTheUserDataFolder)
+{
+    const std::string pack = temp / "levels.tar";
+    Put(pack, MakeTar({{"levels/", {}}, {"levels/0003.lvl", LevelWithMoves(33)}}));
+    ASSERT_TRUE(Opal::ResourceLoader::AddArchive(pack.c_str(), nullptr));
+    KPathRules::setDeveloperMode(true);
+
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Read(nullptr, info, 3, ""));
+    EXPECT_EQ(info.GetParam(LevelParam::Moves), 33);
+    EXPECT_TRUE(LevelFile::Exists(3, ""));
+    EXPECT_EQ(LevelFile::FindPath(3, ""), game + "/levels/0003.lvl");
+
+    // The shipped copy and a new level of the archived folder both go to the
+    // user data, even in developer mode; the saved copy is then read.
+    LevelInfo edited;
+    edited.SetParam(LevelParam::Moves, 34);
+    const LevelMap map = testsupport::MakeLevelMap({"1"});
+    ASSERT_TRUE(LevelFile::Write(map, edited, 3, ""));
+    ASSERT_TRUE(LevelFile::Write(map, edited, 4, ""));
+    EXPECT_TRUE(std::filesystem::exists(user + "/levels/0003.lvl"));
+    EXPECT_TRUE(std::filesystem::exists(user + "/levels/0004.lvl"));
+    EXPECT_FALSE(std::filesystem::exists(game + "/levels"));
+    ASSERT_TRUE(LevelFile::Read(nullptr, info, 3, ""));
+    EXPECT_EQ(info.GetParam(LevelParam::Moves), 34);
+    EXPECT_TRUE(Opal::ResourceLoader::RemoveArchive(pack.c_str()));
 }
