@@ -39,20 +39,170 @@ bool IsFreePlainBrick(const MatchBoard& board, int x, int y)
            kind != BrickKind::Faller && board.GetGroundLevel(x, y, false) == 0;
 }
 
+// Calls fn(x, y) for every open cell around (x, y) that the grid counts as
+// a neighbour, diagonals included: the one rule of the rings.
+template <typename Fn>
+void ForEachRingNeighbour(const MatchBoard& board, int x, int y, Fn&& fn)
+{
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const GridCell c{x + dx, y + dy};
+            if (board.IsOpenCell(c.column, c.row, false) && board.AreNeighbours({x, y}, c, true))
+                fn(c.column, c.row);
+        }
+    }
+}
+
+// What scoring reads of every cell, read once for all the moves of a choice.
+class BoardFacts {
+public:
+    struct Cell {
+        int32_t kind = 0;
+        bool open = false;
+        bool puzzled = false;
+        bool chained = false;
+        bool boxed = false;
+        bool locked = false;
+        uint8_t neighbourCount = 0;
+        int16_t neighbours[8] = {};
+    };
+
+    explicit BoardFacts(const MatchBoard& board) : m_columns(board.GetColumns()), m_rows(board.GetRows())
+    {
+        m_cells.resize(size_t(m_columns) * size_t(m_rows));
+        for (int x = 0; x < m_columns; ++x) {
+            for (int y = 0; y < m_rows; ++y) {
+                Cell& c = m_cells[size_t(Index(x, y))];
+                c.open = board.IsOpenCell(x, y, false);
+                c.kind = board.GetReportedKind(x, y);
+                c.puzzled = IsPuzzled(board, x, y);
+                c.chained = IsChained(board, x, y);
+                c.boxed = board.GetBoxLevel(x, y) > 0;
+                c.locked = board.HasLocker(x, y);
+                ForEachRingNeighbour(
+                    board, x, y, [&](int nx, int ny) { c.neighbours[c.neighbourCount++] = int16_t(Index(nx, ny)); });
+            }
+        }
+    }
+
+    int Index(int x, int y) const { return x + m_columns * y; }
+    bool IsInside(int x, int y) const { return x >= 0 && y >= 0 && x < m_columns && y < m_rows; }
+    const Cell& At(int index) const { return m_cells[size_t(index)]; }
+    int Count() const { return int(m_cells.size()); }
+
+private:
+    int m_columns;
+    int m_rows;
+    std::vector<Cell> m_cells;
+};
+
 // Cells passed walking from `start` in direction d, at most two steps: each
 // must be open, not the moving brick's own cell, and report `kind`.
-void Walk(const MatchBoard& board, const GridCell& start, const GridCell& from, int d, int32_t kind,
-          ComputerMatchSwap::CellSet& cells)
+void Walk(const MatchBoard& board, const BoardFacts& facts, const GridCell& start, const GridCell& from, int d,
+          int32_t kind, std::vector<int>& cells)
 {
     GridCell at = start;
     for (int step = 0; step < 2; ++step) {
         GridCell next;
-        if (!board.Step(at, next, d) || next == from || !board.IsOpenCell(next.column, next.row, false) ||
-            board.GetReportedKind(next.column, next.row) != kind)
+        if (!board.Step(at, next, d) || next == from || !facts.IsInside(next.column, next.row))
             return;
-        cells.insert({next.column, next.row});
+        const int i = facts.Index(next.column, next.row);
+        if (!facts.At(i).open || facts.At(i).kind != kind)
+            return;
+        cells.push_back(i);
         at = next;
     }
+}
+
+// The cells around `ring` that carry no label yet get `label`.
+void GrowRing(const BoardFacts& facts, const std::vector<int>& ring, uint8_t label, std::vector<uint8_t>& labels,
+              std::vector<int>& out)
+{
+    out.clear();
+    for (int i : ring) {
+        const BoardFacts::Cell& c = facts.At(i);
+        for (int k = 0; k < c.neighbourCount; ++k) {
+            const int n = c.neighbours[k];
+            if (labels[size_t(n)] == 0) {
+                labels[size_t(n)] = label;
+                out.push_back(n);
+            }
+        }
+    }
+}
+
+void ScoreWithFacts(const MatchBoard& board, const BoardFacts& facts, ComputerMove& move)
+{
+    const GridCell from{move.fromX, move.fromY};
+    const GridCell to{move.toX, move.toY};
+    if (!facts.IsInside(from.column, from.row) || !facts.IsInside(to.column, to.row))
+        return;
+    const int32_t kind = facts.At(facts.Index(from.column, from.row)).kind;
+    const int target = facts.Index(to.column, to.row);
+    std::vector<uint8_t> labels(size_t(facts.Count()), 0);
+    std::vector<int> matched{target};
+    labels[size_t(target)] = 1;
+    move.P = facts.At(target).puzzled ? 1 : 0;
+    move.Cm = facts.At(target).chained ? 1 : 0;
+    move.N = 1;
+    std::vector<int> line;
+    for (int d = 1; d <= 4; ++d) {
+        if (!board.IsValidDirection(d))
+            continue;
+        line.clear();
+        Walk(board, facts, to, from, d + 4, kind, line);
+        Walk(board, facts, to, from, d, kind, line);
+        if (line.size() < 2)
+            continue;
+        for (int i : line) {
+            if (labels[size_t(i)] != 0)
+                continue;
+            labels[size_t(i)] = 1;
+            matched.push_back(i);
+            ++move.N;
+            move.P += facts.At(i).puzzled;
+            move.Cm += facts.At(i).chained;
+        }
+    }
+
+    std::vector<int> ring1;
+    std::vector<int> ring2;
+    std::vector<int> ring3;
+    GrowRing(facts, matched, 2, labels, ring1);
+    GrowRing(facts, ring1, 3, labels, ring2);
+    GrowRing(facts, ring2, 4, labels, ring3);
+
+    move.B1 = move.Z1 = move.C1 = move.E1 = 0;
+    for (int i : ring1) {
+        const BoardFacts::Cell& c = facts.At(i);
+        move.B1 += c.boxed + c.locked;
+        move.Z1 += c.puzzled;
+        move.C1 += c.chained;
+        move.E1 += c.kind == BrickKind::None;
+    }
+    move.Z23 = move.C23 = move.L23 = move.E23 = 0;
+    for (const std::vector<int>* ring : {&ring2, &ring3}) {
+        for (int i : *ring) {
+            const BoardFacts::Cell& c = facts.At(i);
+            move.Z23 += c.puzzled;
+            move.C23 += c.chained;
+            move.L23 += c.locked;
+            move.E23 += c.kind == BrickKind::None;
+        }
+    }
+
+    const bool roomAround = move.E1 > 0;
+    int32_t score = 100 * move.P;
+    score += (roomAround ? 5 : 10) * move.Z1;
+    score += 5 * (move.E1 + 2 * move.B1 + 4 * move.C1);
+    score += (roomAround ? 500 : 60) * move.Cm;
+    score += (move.P > 0 ? 30 : 10) * move.N;
+    score += move.E23 + move.L23 + move.Z23 + move.C23;
+    if (move.P > 0)
+        score -= 10 * to.row;
+    move.score = score;
 }
 
 }  // namespace
@@ -100,6 +250,7 @@ void ComputerMatchSwap::MakeMove(std::vector<int>* scoreGrid)
 ComputerMove ComputerMatchSwap::ChooseMove(const MatchBoard& board, const std::vector<PossibleMove>& moves,
                                            std::vector<int>* scoreGrid)
 {
+    const BoardFacts facts(board);
     std::vector<ComputerMove> scored;
     scored.reserve(moves.size());
     for (const PossibleMove& m : moves) {
@@ -110,7 +261,7 @@ ComputerMove ComputerMatchSwap::ChooseMove(const MatchBoard& board, const std::v
         c.fromY = m[0].row;
         c.toX = m[1].column;
         c.toY = m[1].row;
-        ScoreMove(board, c);
+        ScoreWithFacts(board, facts, c);
         scored.push_back(c);
     }
     if (scored.empty())
@@ -155,85 +306,14 @@ ComputerMove ComputerMatchSwap::ChooseMove(const MatchBoard& board, const std::v
 
 void ComputerMatchSwap::ScoreMove(const MatchBoard& board, ComputerMove& move)
 {
-    const GridCell from{move.fromX, move.fromY};
-    const GridCell to{move.toX, move.toY};
-    const int32_t kind = board.GetReportedKind(from.column, from.row);
-    CellSet matched{{to.column, to.row}};
-    move.P = IsPuzzled(board, to.column, to.row) ? 1 : 0;
-    move.Cm = IsChained(board, to.column, to.row) ? 1 : 0;
-    move.N = 1;
-    for (int d = 1; d <= 4; ++d) {
-        if (!board.IsValidDirection(d))
-            continue;
-        CellSet line;
-        Walk(board, to, from, d + 4, kind, line);
-        Walk(board, to, from, d, kind, line);
-        if (line.size() < 2)
-            continue;
-        for (const auto& [x, y] : line) {
-            if (!matched.insert({x, y}).second)
-                continue;
-            ++move.N;
-            move.P += IsPuzzled(board, x, y);
-            move.Cm += IsChained(board, x, y);
-        }
-    }
-
-    CellSet ring1;
-    CellSet ring2;
-    CellSet ring3;
-    ExpandRing(board, matched, ring1);
-    ExpandRing(board, ring1, ring2);
-    for (const auto& c : matched)
-        ring2.erase(c);
-    ExpandRing(board, ring2, ring3);
-    for (const CellSet* s : {&matched, &ring1})
-        for (const auto& c : *s)
-            ring3.erase(c);
-
-    move.B1 = move.Z1 = move.C1 = move.E1 = 0;
-    for (const auto& [x, y] : ring1) {
-        move.B1 += (board.GetBoxLevel(x, y) > 0) + board.HasLocker(x, y);
-        move.Z1 += IsPuzzled(board, x, y);
-        move.C1 += IsChained(board, x, y);
-        move.E1 += board.GetReportedKind(x, y) == BrickKind::None;
-    }
-    move.Z23 = move.C23 = move.L23 = move.E23 = 0;
-    for (const CellSet* s : {&ring2, &ring3}) {
-        for (const auto& [x, y] : *s) {
-            move.Z23 += IsPuzzled(board, x, y);
-            move.C23 += IsChained(board, x, y);
-            move.L23 += board.HasLocker(x, y);
-            move.E23 += board.GetReportedKind(x, y) == BrickKind::None;
-        }
-    }
-
-    const bool roomAround = move.E1 > 0;
-    int32_t score = 100 * move.P;
-    score += (roomAround ? 5 : 10) * move.Z1;
-    score += 5 * (move.E1 + 2 * move.B1 + 4 * move.C1);
-    score += (roomAround ? 500 : 60) * move.Cm;
-    score += (move.P > 0 ? 30 : 10) * move.N;
-    score += move.E23 + move.L23 + move.Z23 + move.C23;
-    if (move.P > 0)
-        score -= 10 * to.row;
-    move.score = score;
+    ScoreWithFacts(board, BoardFacts(board), move);
 }
 
 void ComputerMatchSwap::ExpandRing(const MatchBoard& board, const CellSet& in, CellSet& out)
 {
     out.clear();
-    for (const auto& [x, y] : in) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                if (dx == 0 && dy == 0)
-                    continue;
-                const GridCell c{x + dx, y + dy};
-                if (board.IsOpenCell(c.column, c.row, false) && board.AreNeighbours({x, y}, c, true))
-                    out.insert({c.column, c.row});
-            }
-        }
-    }
+    for (const auto& [x, y] : in)
+        ForEachRingNeighbour(board, x, y, [&](int nx, int ny) { out.insert({nx, ny}); });
     for (const auto& c : in)
         out.erase(c);
 }
