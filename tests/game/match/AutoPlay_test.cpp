@@ -156,3 +156,18 @@ TEST_F(LevelRoots, ALevelSavedByTheWriterPlaysToItsEndTheSameWayForTheSameSeed)
     EXPECT_EQ(again.steps, first.steps);
     EXPECT_EQ(again.board, first.board);
 }
+
+TEST_F(LevelRoots, TheComputerPlaysHexagonalGridsToTheirEnd)
+{
+    KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
+    LevelMap map;
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Read(&map, info, 1, ""));
+    for (int grid : {2, 3}) {
+        SCOPED_TRACE(grid);
+        info.SetParam(LevelParam::GridType, grid);
+        const PlayResult r = Play(map, info, 5);
+        EXPECT_TRUE(r.complete || r.limit) << "no end after " << r.steps << " steps";
+        ExpectTraceMatchesStats(r);
+    }
+}
