@@ -171,3 +171,37 @@ TEST_F(LevelRoots, TheComputerPlaysHexagonalGridsToTheirEnd)
         ExpectTraceMatchesStats(r);
     }
 }
+
+TEST_F(LevelRoots, TheComputerMovesOnlyWhileTheBoardAndTheEffectsAreQuiet)
+{
+    KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
+    LevelMap map;
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Read(&map, info, 1, ""));
+    testsupport::EffectLayerDouble effects;
+    GameMatch match;
+    match.Init(&effects);
+    ASSERT_TRUE(match.StartLevel(map, info, {1, 2, 3, 4}, nullptr, 0, true));
+    match.SetMouseVisible(true);
+    for (int i = 0; i < 3000 && (match.IsBusy(true) || match.GetPossibleMoveCount() < 0); ++i)
+        match.Update(0.01f);
+    ASSERT_GT(match.GetPossibleMoveCount(), 0);
+
+    // Off: nothing happens on a quiet board.
+    match.Update(0.01f);
+    EXPECT_TRUE(effects.swaps.empty());
+
+    // On: one move, whose swap effect then holds the next one back.
+    Opal::SeedRand(1);
+    match.SetAutoPlay(true);
+    for (int i = 0; i < 50 && effects.swaps.empty(); ++i)
+        match.Update(0.01f);
+    ASSERT_EQ(effects.swaps.size(), 1u);
+    for (int i = 0; i < 20; ++i)
+        match.Update(0.01f);
+    EXPECT_EQ(effects.swaps.size(), 1u) << "no move while the swap effect runs";
+    effects.FinishAll();
+    match.Update(0.01f);
+    EXPECT_TRUE(match.IsBusy(false)) << "the finished swap lands and resolves";
+    EXPECT_EQ(effects.swaps.size(), 1u) << "no move while the board falls";
+}
