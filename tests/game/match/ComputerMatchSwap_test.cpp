@@ -335,3 +335,38 @@ TEST_F(ComputerPlayer, ABonusBrickIsFiredAboutOneMoveInThree)
     EXPECT_GT(fired, moves / 4);
     EXPECT_LT(fired, moves * 5 / 12);
 }
+
+TEST(ComputerMatchSwapTest, EveryAxisOfTheGridIsWalked)
+{
+    // On each grid, for each axis: two bricks of kind 1 along it from the
+    // target cell and a third beside the target make a line of three.
+    for (int gridType : {1, 2, 3}) {
+        SCOPED_TRACE(gridType);
+        int axes = 0;
+        for (int d = 1; d <= 4; ++d) {
+            testsupport::AsciiBoard b;
+            ASSERT_TRUE(b.Build(gridType, Picture({}), {}, {}, {}, {1, 2, 3, 4, 5}));
+            if (!b.board.IsValidDirection(d))
+                continue;
+            ++axes;
+            const GridCell target{6, 5};
+            GridCell a;
+            GridCell c;
+            ASSERT_TRUE(b.board.Step(target, a, d));
+            ASSERT_TRUE(b.board.Step(a, c, d));
+            GridCell from{-1, -1};
+            for (int e = 1; e <= 8 && from.column < 0; ++e) {
+                GridCell n;
+                if (e % 4 != d % 4 && b.board.Step(target, n, e) && b.board.IsInside(n.column, n.row))
+                    from = n;
+            }
+            ASSERT_GE(from.column, 0);
+            for (const GridCell& cell : {a, c, from})
+                b.board.GetBrick(cell.column, cell.row).SetKind(1);
+            const ComputerMove m = Score(b.board, from.column, from.row, target.column, target.row);
+            EXPECT_EQ(m.N, 3) << "direction " << d;
+            EXPECT_EQ(m.score, 30) << "direction " << d;
+        }
+        EXPECT_EQ(axes, gridType == 1 ? 2 : 3);
+    }
+}
