@@ -423,6 +423,16 @@ TEST(LevelFileTest, RefusalsAndWhatTheyLeaveFilled)
              f.mapBlock = {'x', 'y', 'z'};
          },
          InfoOnly, "map block is damaged", true},
+        // Small typed containers of nulls claim values without bytes: their
+        // total is capped, so a short file cannot ask for millions.
+        {"typed nulls beyond the allowance",
+         [](RawFile& f) {
+             f.mapBlock = {'['};
+             for (int i = 0; i < 3; ++i)
+                 f.mapBlock.insert(f.mapBlock.end(), {'[', '$', 'Z', '#', 'l', 0, 0, 0x9C, 0x40});
+             f.mapBlock.push_back(']');
+         },
+         InfoOnly, "map block is damaged", true},
         {"last marker", [](RawFile& f) { f.last = 0x7F; }, Both, "no marker at the end", true},
     };
     for (const Case& c : cases) {
