@@ -9,6 +9,7 @@
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelMap.h"
 #include "game/match/BonusIds.h"
+#include "game/match/ComputerMatchSwap.h"
 #include "game/match/LevelQueries.h"
 
 GameMatch::GameMatch() = default;
@@ -45,10 +46,12 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
 
     // The controller borrows the board, and the board the grid: both go
     // before the grid is replaced.
+    m_computer.reset();
     m_controller.reset();
     m_board.Clear();
     m_grid = CreateGrid(info.GetParam(LevelParam::GridType), kColumns, kRows, -1);
     m_controller = std::make_unique<MatchControllerSwap>(m_board, m_effects, this);
+    m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);
 
     SeedBoardRandom(uint32_t(info.GetParam(LevelParam::RandomSeed)));
@@ -114,6 +117,7 @@ void GameMatch::Update(float dt)
     const bool falling = m_board.IsBusy();
     UpdatePossibleMoves(falling, landedAtStart);
     RescueNoMoves();
+    RunComputerPlayer();
     m_board.Update(dt);
     m_controller->Update(dt);
     if (m_stopped)
@@ -185,6 +189,15 @@ void GameMatch::RescueNoMoves()
     if ((m_effects && !m_effects->IsIdle()) || m_possibleMoveCount != 0 || m_board.CountUsableBonusBricks() > 0)
         return;
     ApplyBonus(-1, -1, BonusId::NoMoves, 0.0f);
+}
+
+void GameMatch::RunComputerPlayer()
+{
+    if (!m_autoPlay || !m_computer || m_board.IsBusy() || m_board.HasLanded() || !m_timedBonuses.empty())
+        return;
+    if ((m_effects && !m_effects->IsIdle()) || m_possibleMoveCount <= 0)
+        return;
+    m_computer->MakeMove(nullptr);
 }
 
 void GameMatch::OnTick(int tick, bool falling)

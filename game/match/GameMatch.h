@@ -33,6 +33,7 @@
 #include "game/match/MatchControllerSwap.h"
 
 class BoardEffectLayer;
+class ComputerMatch;
 class Grid;
 class LevelMap;
 
@@ -137,6 +138,9 @@ public:
     const std::vector<PossibleMove>& GetPossibleMoves() const { return m_possibleMoves; }
     int GetIdleTicks() const { return m_idleTicks; }
     int GetPendingBonusCount() const { return int(m_timedBonuses.size()); }
+    // While on, the computer player makes a move whenever the board is quiet.
+    void SetAutoPlay(bool on) { m_autoPlay = on; }
+    bool IsAutoPlay() const { return m_autoPlay; }
     // The move the last hint showed; empty before any.
     const PossibleMove& GetLastHint() const { return m_lastHint; }
 
@@ -214,6 +218,7 @@ private:
     void RunTimedBonuses(float dt);
     void UpdatePossibleMoves(bool falling, bool landedAtStart);
     void RescueNoMoves();
+    void RunComputerPlayer();
     void OnTick(int tick, bool falling);
     void ShowHint();
     void ShimmerCells();
@@ -231,6 +236,8 @@ private:
 
     std::vector<GameMatchListener*> m_listeners;
     std::unique_ptr<MatchControllerSwap> m_controller;
+    // Borrows the controller and the board; made with each level.
+    std::unique_ptr<ComputerMatch> m_computer;
     MatchBoard m_board;
     BoardStats m_stats;
     std::unique_ptr<LevelInfo> m_level;
@@ -253,6 +260,7 @@ private:
     IntervalTicker m_ticker{kTickPeriod};
     Opal::Vector2 m_origin;
     bool m_stopped = false;
+    bool m_autoPlay = false;
     bool m_visible = true;
     bool m_mouseVisible = true;
     bool m_layoutInput = true;

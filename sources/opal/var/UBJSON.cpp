@@ -1,5 +1,6 @@
 #include "sources/opal/var/UBJSON.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/system/StringUtils.h"
@@ -83,9 +84,12 @@ void UBJParser::ReadContainer(bool object)
         return;
     const char closing = object ? '}' : ']';
     const bool emptyElements = params.type == 'Z' || params.type == 'N' || params.type == 'T' || params.type == 'F';
-    if (params.counted && emptyElements && !object && params.count > kMaxEmptyElements) {
-        Fail("UBJParser: Container count too large.");
-        return;
+    if (params.counted && emptyElements && !object) {
+        if (params.count > emptyElementsLeft) {
+            Fail("UBJParser: Container count too large.");
+            return;
+        }
+        emptyElementsLeft -= std::max<int64_t>(params.count, 0);
     }
     for (int64_t i = 0; params.counted ? i < params.count : PeekByte() != closing; ++i) {
         // Every element takes at least one byte (a key, a marker or a payload)
@@ -175,6 +179,7 @@ bool UBJParser::Parse(const uint8_t* data, std::size_t size)
     pos = data;
     end = data ? data + size : data;
     depth = 0;
+    emptyElementsLeft = kMaxEmptyElements;
     context.SetError(std::string());
     context.ResetStack();
     if (size == 0 || !data || (data[0] != '{' && data[0] != '['))

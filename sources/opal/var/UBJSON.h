@@ -16,9 +16,10 @@ class UBJParser {
 public:
     // Containers may nest this deep.
     static constexpr int kMaxDepth = 512;
-    // A counted container whose elements take no bytes (null, no-op, true,
-    // false) may claim at most this many, so a few bytes cannot ask for
-    // billions of values.
+    // Counted containers whose elements take no bytes (null, no-op, true,
+    // false) may claim at most this many elements in one document, all such
+    // containers together, so a few bytes cannot ask for billions of values
+    // (one container at a time, or many small ones side by side).
     static constexpr int64_t kMaxEmptyElements = 65536;
 
     explicit UBJParser(OpalJSONParser& context) : context(context) {}
@@ -50,6 +51,7 @@ private:
     const uint8_t* pos = nullptr;
     const uint8_t* end = nullptr;
     int depth = 0;
+    int64_t emptyElementsLeft = kMaxEmptyElements;
 };
 
 namespace Opal {

@@ -146,6 +146,10 @@ TEST(UBJSON, BadInputGivesAnEmptyValue)
         {"NegativeLength", {'[', 'S', 'i', 0xFF, ']'}, "UBJParser::ReadString: Unexpected End Of Buffer"},
         {"HugeCountNoBytes", {'[', '#', 'l', 0x7F, 0xFF, 0xFF, 0xFF}, "UBJParser: Unexpected End Of Buffer"},
         {"HugeTypedNulls", {'[', '$', 'Z', '#', 'l', 0x7F, 0xFF, 0xFF, 0xFF}, "UBJParser: Container count too large."},
+        // Side by side, small typed containers share the one allowance.
+        {"ManyTypedNulls",
+         {'[', '[', '$', 'Z', '#', 'l', 0, 0, 0x9C, 0x40, '[', '$', 'T', '#', 'l', 0, 0, 0x9C, 0x40, ']'},
+         "UBJParser: Container count too large."},
     };
     for (const auto& c : cases) {
         OpalJSONParser context;
@@ -154,6 +158,19 @@ TEST(UBJSON, BadInputGivesAnEmptyValue)
         EXPECT_EQ(context.GetError(), c.error) << c.name;
         EXPECT_TRUE(OpalVarIsEmpty(Read(c.bytes))) << c.name;
     }
+}
+
+TEST(UBJSON, TypedEmptyElementsUpToTheAllowanceRead)
+{
+    // 40000 nulls and 25536 trues: 65536 in all.
+    const Bytes bytes = {'[', '[', '$', 'Z', '#', 'l', 0, 0,    0x9C, 0x40,
+                         '[', '$', 'T', '#', 'l', 0,   0, 0x63, 0xC0, ']'};
+    const OpalVar v = Read(bytes);
+    ASSERT_TRUE(OpalVarIsArray(v));
+    const OpalVarArray& outer = OpalVarAsArray(v);
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(OpalVarAsArray(outer[0]).size(), 40000u);
+    EXPECT_EQ(OpalVarAsArray(outer[1]).size(), 25536u);
 }
 
 TEST(UBJSON, NestingIsLimited)
