@@ -9,13 +9,18 @@
 #include <map>
 #include <memory>
 
+#include "engine/math/Random.h"
 #include "engine/render/KBatch.h"
+#include "game/outline/BoardOutline.h"
+#include "sources/opal/shell/AppRandom.h"
 #include "game/board/BoardImageNames.h"
 #include "game/boardview/BoardImageSource.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/game/BoardFixture.h"
+#include "tests/support/game/BoardTestImages.h"
+#include "tests/support/game/LayeredBoard.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/render/MockRenderSystem.h"
 
@@ -307,4 +312,47 @@ TEST_F(PainterTest, PushFlashAndShakeMoveThePictures)
     EXPECT_GE(dx, -3.6f);
     // The locker swells with the flash.
     EXPECT_GT(locker[0].Width(), 4.2f);
+}
+
+TEST_F(PainterTest, PicturesOnOnePageDrawInFewRuns)
+{
+    // The runs break only where the blending changes (the additive glints
+    // and flashes) or an untextured fill comes between.
+    struct Case {
+        bool layered;
+        size_t most;
+    };
+    for (const Case& c : {Case{false, 1u}, Case{true, 6u}}) {
+        SCOPED_TRACE(c.layered);
+        testsupport::AsciiBoard t;
+        if (c.layered) {
+            ASSERT_TRUE(testsupport::BuildLayeredBoard(t));
+        } else {
+            ASSERT_TRUE(t.Build(1, std::vector<std::string>(10, "1234512345123")));
+        }
+        // The same seeds give the probe and the painter the same variants.
+        Opal::SeedRand(7);
+        Opal::OpalSRand(7);
+        testsupport::BoardNameCollector collector;
+        { BoardPainter probe(t.board, collector); }
+        Opal::SeedRand(7);
+        Opal::OpalSRand(7);
+        testsupport::BoardTestImages images(&device, collector.names);
+        Opal::SeedRand(7);
+        Opal::OpalSRand(7);
+        BoardPainter painter(t.board, images);
+        BoardOutline outline(t.board);
+        painter.SetOutline(outline);
+        const std::vector<PathArrows> paths = testsupport::LayeredBoardArrows(t);
+        painter.SetPaths(&paths);
+        device.draws.clear();
+        {
+            Opal::Graphics g(true);
+            g.BeginBatch();
+            painter.Draw(g);
+            g.EndBatch();
+        }
+        EXPECT_LE(device.draws.size(), c.most);
+        EXPECT_GE(device.draws.size(), 1u);
+    }
 }

@@ -217,6 +217,9 @@ private:
             shelf = std::max(shelf, p.height);
         }
         m_page = std::make_unique<Opal::ImageBase>(m_device);
+        // One texture for the whole page, as the library keeps atlas pages:
+        // a spliced page would end the batch at every picture.
+        m_page->SetSplice(false);
         Opal::CountedRef<uint32_t[]> bits;
         bits.Allocate(page.size());
         std::copy(page.begin(), page.end(), bits.Get());
