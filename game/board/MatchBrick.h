@@ -103,8 +103,8 @@ public:
     BrickDrawState GetDrawState() const;
     BrickMotion GetMotion() const
     {
-        return {m_bounceProgress, m_fallX, m_shakeTime, {m_shakeX, m_shakeY}, m_pushTime, {m_pushX, m_pushY},
-                m_flashTime, m_renderTime};
+        return {m_bounceProgress,   m_fallX,     m_shakeTime, {m_shakeX, m_shakeY}, m_pushTime,
+                {m_pushX, m_pushY}, m_flashTime, m_renderTime};
     }
 
     BrickState GetState() const { return m_state; }

@@ -125,8 +125,7 @@ void BoardPainter::SetOutline(const BoardOutline& outline)
     };
     copy(outline.GetFillVertices(), m_fill);
     Opal::Image* shadow = m_pictures.shadow;
-    copy(outline.BuildShadowBand(shadow ? float(shadow->GetWidth()) : 0.0f,
-                                 shadow ? float(shadow->GetHeight()) : 0.0f),
+    copy(outline.BuildShadowBand(shadow ? float(shadow->GetWidth()) : 0.0f, shadow ? float(shadow->GetHeight()) : 0.0f),
          m_band);
 }
 
@@ -242,8 +241,8 @@ void BoardPainter::DrawPortals(Opal::Graphics& g)
             const float pulse = cell.GetAnimationTime(CellAnim::PortalPulse);
             if ((cell.GetAnimations() & CellAnim::PortalPulse) && pulse > 0.0f)
                 a = 1.0f + 0.15f * FastSin(kPi * pulse / 0.2f);
-            const int cel = std::clamp(portal->GetAnimCel(int((Look(c, r).portalPhase + cell.GetClock()) * 100.0f)),
-                                       0, cels - 1);
+            const int cel =
+                std::clamp(portal->GetAnimCel(int((Look(c, r).portalPhase + cell.GetClock()) * 100.0f)), 0, cels - 1);
             const Opal::Vector2 p = m_board.GetCellCenter(c, r);
             // A brick sinks into the portal at the bottom of the entrance cell
             // and comes out of the mirrored one at the top of the exit cell,
@@ -252,17 +251,17 @@ void BoardPainter::DrawPortals(Opal::Graphics& g)
                 Opal::Transform t;
                 t.Scale(a, a);
                 const Opal::RectD rect = portal->GetCelRect(cel);
-                g.DrawImageTransformedRect(portal, t, Opal::RectF(float(rect.x), float(rect.y), float(rect.width),
-                                                                  float(rect.height)),
-                                           p.x, p.y + 25.0f, true);
+                g.DrawImageTransformedRect(
+                    portal, t, Opal::RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), p.x,
+                    p.y + 25.0f, true);
             }
             if (cell.GetTeleportOut() >= 1) {
                 Opal::Transform t;
                 t.Scale(a, -a);
                 const Opal::RectD rect = portal->GetCelRect(cels - cel - 1);
-                g.DrawImageTransformedRect(portal, t, Opal::RectF(float(rect.x), float(rect.y), float(rect.width),
-                                                                  float(rect.height)),
-                                           p.x, p.y - 25.0f, true);
+                g.DrawImageTransformedRect(
+                    portal, t, Opal::RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), p.x,
+                    p.y - 25.0f, true);
             }
         }
     }

@@ -76,8 +76,8 @@ void PolylineStroke::Build(int segments, float s0, float s1)
     }
 }
 
-void PolylineStroke::AddCorner(const Opal::Vector2& c, const Opal::Vector2& in, const Opal::Vector2& out,
-                               int segments, std::vector<OutlineVertex>& built)
+void PolylineStroke::AddCorner(const Opal::Vector2& c, const Opal::Vector2& in, const Opal::Vector2& out, int segments,
+                               std::vector<OutlineVertex>& built)
 {
     const float w = width;
     const float r = cornerRadius;

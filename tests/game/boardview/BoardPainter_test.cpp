@@ -334,7 +334,9 @@ TEST_F(PainterTest, PicturesOnOnePageDrawInFewRuns)
         Opal::SeedRand(7);
         Opal::OpalSRand(7);
         testsupport::BoardNameCollector collector;
-        { BoardPainter probe(t.board, collector); }
+        {
+            BoardPainter probe(t.board, collector);
+        }
         Opal::SeedRand(7);
         Opal::OpalSRand(7);
         testsupport::BoardTestImages images(&device, collector.names);

@@ -42,8 +42,8 @@ public:
 
 std::unique_ptr<GameMatchObject> ReadObject(const std::string& xml, Opal::ObjectLibrary* library)
 {
-    auto object = OpalAnimation::ReadDisplayObjectBytes(reinterpret_cast<const unsigned char*>(xml.data()),
-                                                       xml.size(), 0, library);
+    auto object = OpalAnimation::ReadDisplayObjectBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(),
+                                                        0, library);
     auto* typed = dynamic_cast<GameMatchObject*>(object.get());
     if (typed == nullptr)
         return nullptr;

@@ -74,8 +74,8 @@ bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba)
     KPixelArray pixels;
     pixels.Allocate(size_t(kAreaWidth) * size_t(kAreaHeight));
     for (size_t i = 0; i < size_t(kAreaWidth) * size_t(kAreaHeight); ++i)
-        pixels.Get()[i] = uint32_t(rgba[i * 4]) | uint32_t(rgba[i * 4 + 1]) << 8 | uint32_t(rgba[i * 4 + 2]) << 16 |
-                          0xFF000000u;
+        pixels.Get()[i] =
+            uint32_t(rgba[i * 4]) | uint32_t(rgba[i * 4 + 1]) << 8 | uint32_t(rgba[i * 4 + 2]) << 16 | 0xFF000000u;
     KImageBuffer buffer;
     buffer.Set(kAreaWidth, kAreaHeight, true, pixels);
     unsigned char* data = nullptr;
