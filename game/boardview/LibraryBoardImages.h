@@ -9,6 +9,7 @@
 
 #include "engine/system/SharedItem.h"
 #include "game/boardview/BoardImageSource.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 class ImageLibrary;
