@@ -152,8 +152,14 @@ void GameMatchView::UpdateScreenOrigin()
 
 Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)
 {
-    UpdateScreenOrigin();
-    return m_match.GetCellPosition(column, row);
+    if (!m_gridLayout)
+        return {};
+    // Through the widget, so that the board's scale and place count.
+    if (column < 0 || row < 0) {
+        column = m_match.GetBoard().GetColumns() / 2;
+        row = m_match.GetBoard().GetRows() / 2;
+    }
+    return m_gridLayout->GetCellScreenPosition(column, row);
 }
 
 void GameMatchView::Draw(Opal::Graphics* graphics)

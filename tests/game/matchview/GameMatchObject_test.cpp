@@ -151,6 +151,7 @@ TEST_F(GameMatchObjectTest, StartedLevelTakesTheGridAndPlaysByPointer)
     GridLayout* grid = board.GetGridLayout();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetParent(), &board);
+    EXPECT_FALSE(board.GetMatch().IsBusy(false));
     EXPECT_FLOAT_EQ(board.GetWidth(), 832.0f);
     EXPECT_FLOAT_EQ(board.GetHeight(), 640.0f);
     EXPECT_FLOAT_EQ(placed->GetWidth(), 832.0f);
@@ -161,6 +162,7 @@ TEST_F(GameMatchObjectTest, StartedLevelTakesTheGridAndPlaysByPointer)
     // A click on a cell selects it through the widget manager.
     const Opal::Vector2 p = grid->GetCellScreenPosition(3, 4);
     EXPECT_EQ(board.GetCellPosition(3, 4).x, p.x);
+    EXPECT_EQ(board.GetCellPosition(-1, -1).y, grid->GetCellScreenPosition(6, 5).y);
     manager->Events().MouseMove(int(p.x), int(p.y));
     manager->Events().MouseDown(int(p.x), int(p.y), 1);
     manager->Events().MouseUp(int(p.x), int(p.y), 1);
@@ -217,4 +219,24 @@ TEST_F(GameMatchObjectTest, NewLevelReplacesTheGridWidget)
     for (const OpalAnimation::ChildEntry& e : board.GetChildren())
         widgets += dynamic_cast<GridLayout*>(e.child) != nullptr;
     EXPECT_EQ(widgets, 1u);
+}
+
+TEST_F(GameMatchObjectTest, AScaledBoardTakesClicksWhereItsCellsAreShown)
+{
+    GameMatchObject* placed = Place("<GameMatchObject x='100' y='20' game_scale='0.5'/>");
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    const Opal::Vector2 a = board.GetCellPosition(2, 2);
+    const Opal::Vector2 b = board.GetCellPosition(3, 2);
+    // Cells are drawn half as far apart.
+    EXPECT_FLOAT_EQ(b.x - a.x, 32.0f);
+    const Opal::Vector2 p = board.GetCellPosition(7, 6);
+    manager->Events().MouseMove(int(p.x), int(p.y));
+    manager->Events().MouseDown(int(p.x), int(p.y), 1);
+    manager->Events().MouseUp(int(p.x), int(p.y), 1);
+    int c = -1;
+    int r = -1;
+    ASSERT_TRUE(board.GetMatch().GetBoard().GetSelected(c, r));
+    EXPECT_EQ(c, 7);
+    EXPECT_EQ(r, 6);
 }
