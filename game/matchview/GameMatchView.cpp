@@ -48,6 +48,7 @@ void GameMatchView::Init()
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
     m_match.Init(m_effects);
+    m_match.AddListener(this);
 }
 
 bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
@@ -171,7 +172,17 @@ void GameMatchView::Draw(Opal::Graphics* graphics)
     graphics->SetColorizeImages(true);
     Opal::Color white(1.0f, 1.0f, 1.0f, graphics->color.a);
     graphics->SetColor(white);
-    m_painter->Draw(*graphics);
+    if (m_shake.IsActive()) {
+        Opal::Transform t;
+        const float s = m_shake.GetScale();
+        t.MakeScaleAround(s, s, GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
+        t.Translate(m_shake.GetOffset().x, m_shake.GetOffset().y);
+        graphics->PushTransform(t);
+        m_painter->Draw(*graphics);
+        graphics->PopTransform();
+    } else {
+        m_painter->Draw(*graphics);
+    }
     graphics->PopState();
     graphics->EndBatch();
 }
@@ -182,7 +193,19 @@ void GameMatchView::OnUpdate(float dt)
         return;
     UpdateScreenOrigin();
     m_match.Update(dt);
+    m_shake.Update(dt);
     UpdateArrows(dt);
+}
+
+void GameMatchView::OnBonusFired(int column, int row, int bonusId)
+{
+    const float strength = BoardShake::StrengthOf(bonusId);
+    const MatchBoard& board = m_match.GetBoard();
+    if (strength <= 0.0f || !board.IsInside(column, row))
+        return;
+    const Opal::Vector2 blast = board.GetCellCenter(column, row);
+    const Opal::Vector2 middle(GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
+    m_shake.Start(middle - blast, strength);
 }
 
 void GameMatchView::BuildArrows()

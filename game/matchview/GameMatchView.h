@@ -20,6 +20,8 @@
 #include "game/boardview/BoardPainter.h"
 #include "game/boardview/LibraryBoardImages.h"
 #include "game/grid/GridListener.h"
+#include "game/match/GameMatchListener.h"
+#include "game/matchview/BoardShake.h"
 #include "game/match/GameMatch.h"
 #include "game/outline/BoardOutline.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
@@ -29,7 +31,7 @@ class BoardEffectLayer;
 class GridLayout;
 class LevelMap;
 
-class GameMatchView : public OpalAnimation::DisplayObject, public GridListener {
+class GameMatchView : public OpalAnimation::DisplayObject, public GridListener, public GameMatchListener {
 public:
     static constexpr const char* kName = "GameMatch";
     static constexpr const char* kEffectLayerName = "GfxBoard";
@@ -51,7 +53,8 @@ public:
                                   const BoardStats* stats, uint8_t ignored, bool newLevel);
 
     // One batch: colourising on, white with the current alpha, the shadow
-    // band and hole fill, then the board's passes.
+    // band and hole fill, then the board's passes; while the board shakes,
+    // through its lean and shrink about the board's middle.
     void Draw(Opal::Graphics* graphics) override;
     // The driver's logic step while shown.
     void OnUpdate(float dt) override;
@@ -83,6 +86,10 @@ public:
     }
     void OnCellUp(int column, int row) override { m_match.OnCellUp(column, row); }
 
+    // --- GameMatchListener: the big bombs shake the board.
+    void OnBonusFired(int column, int row, int bonusId) override;
+    const BoardShake& GetShake() const { return m_shake; }
+
 private:
     BoardEffectLayer* FindEffectLayer();
     void ReplaceGridLayout();
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<BoardPainter> m_painter;
     std::vector<PathArrows> m_arrows;
     std::vector<int> m_pending;
+    BoardShake m_shake;
     BoardEffectLayer* m_effects = nullptr;
     Opal::ImageLibrary* m_library = nullptr;
     bool m_initialised = false;

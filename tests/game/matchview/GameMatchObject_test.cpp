@@ -240,3 +240,26 @@ TEST_F(GameMatchObjectTest, AScaledBoardTakesClicksWhereItsCellsAreShown)
     EXPECT_EQ(c, 7);
     EXPECT_EQ(r, 6);
 }
+
+TEST_F(GameMatchObjectTest, BigBombsShakeTheDrawnBoard)
+{
+    GameMatchObject* placed = Place();
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    // A small bomb does not shake; the largest does, towards its cell.
+    board.OnBonusFired(0, 0, 2);
+    EXPECT_FALSE(board.GetShake().IsActive());
+    board.OnBonusFired(0, 0, 5);
+    ASSERT_TRUE(board.GetShake().IsActive());
+    screen->Update(0.1f);
+    EXPECT_GT(board.GetShake().GetOffset().x, 0.0f);
+    EXPECT_GT(board.GetShake().GetOffset().y, 0.0f);
+    EXPECT_LT(board.GetShake().GetScale(), 1.0f);
+    // Drawing through the jolt.
+    recorder.device.draws.clear();
+    screen->Render(recorder.get());
+    recorder.get()->EndBatch();
+    EXPECT_FALSE(recorder.device.draws.empty());
+    screen->Update(0.3f);
+    EXPECT_FALSE(board.GetShake().IsActive());
+}
