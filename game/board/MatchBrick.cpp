@@ -23,7 +23,13 @@ float Sign(float v, float threshold)
 
 }  // namespace
 
-MatchBrick::MatchBrick(const Grid& grid) : m_grid(grid), m_bounceSpeed(NewBounceSpeed()) {}
+MatchBrick::MatchBrick(const Grid& grid) : m_grid(grid), m_bounceSpeed(NewBounceSpeed())
+{
+    // The body's animation clock starts somewhere in its first 10 s so that
+    // neighbours run out of step; the bounce speed's draw (0.8..1.1) places
+    // it without a draw of its own.
+    m_renderTime = (m_bounceSpeed - 0.8f) / 0.3f * 10.0f;
+}
 
 void MatchBrick::Reset(int column, int row, int32_t kind, int32_t flags)
 {
@@ -298,6 +304,10 @@ void MatchBrick::Update(float dt)
         m_flashTime += dt;
         if (m_flashTime >= 0.25f)
             m_animations &= ~BrickAnim::Flash;
+    }
+    // A frozen brick's picture stands still.
+    if (GetFrozenLevel(m_flags) == 0) {
+        m_renderTime += dt;
     }
 }
 

@@ -44,6 +44,21 @@ struct BrickDrawState {
     float alpha = 1.0f;
 };
 
+// The timed animations' state, for drawing: times are seconds (negative
+// during a start delay); directions and offsets in pixels.
+struct BrickMotion {
+    float bounceProgress = 1.0f;
+    float fallX = 0.0f;
+    float shakeTime = 0.0f;
+    Opal::Vector2 shakeOffset;
+    float pushTime = 0.0f;
+    Opal::Vector2 pushDirection;
+    float flashTime = 0.0f;
+    // The body picture's animation clock: it starts at a random point within
+    // 10 s and stands still while the brick is frozen.
+    float renderTime = 0.0f;
+};
+
 class MatchBrick {
 public:
     explicit MatchBrick(const Grid& grid);
@@ -86,6 +101,11 @@ public:
     // appear growth, the disappear squash and fade, and the fall stretch
     // (which a box ignores).
     BrickDrawState GetDrawState() const;
+    BrickMotion GetMotion() const
+    {
+        return {m_bounceProgress,   m_fallX,     m_shakeTime, {m_shakeX, m_shakeY}, m_pushTime,
+                {m_pushX, m_pushY}, m_flashTime, m_renderTime};
+    }
 
     BrickState GetState() const { return m_state; }
     BrickState GetPreviousState() const { return m_previousState; }
@@ -142,5 +162,6 @@ private:
     float m_pushX = 0.0f;
     float m_pushY = 0.0f;
     float m_flashTime = 0.0f;
+    float m_renderTime = 0.0f;
     bool m_visible = true;
 };

@@ -44,6 +44,12 @@ public:
     void Update(float dt);
     int32_t GetAnimations() const { return m_animations; }
     float GetClock() const { return m_clock; }
+    // Seconds into one animation (negative during its start delay; 0 when
+    // it is not running).
+    float GetAnimationTime(int32_t bit) const
+    {
+        return bit == CellAnim::Shimmer ? m_shimmerTime : bit == CellAnim::Hit ? m_hitTime : m_pulseTime;
+    }
 
 private:
     int32_t m_level = 0;

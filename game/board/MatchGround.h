@@ -27,6 +27,9 @@ public:
     int32_t GetFlags() const { return m_flags; }
     void ClearFlag(int32_t bit) { m_flags &= ~bit; }
     bool IsBreaking() const { return m_breaking; }
+    float GetBreakTime() const { return m_breakTime; }
+    // Seconds since set-up; drives the glints.
+    float GetClock() const { return m_clock; }
     // Only while standing.
     void StartBreak();
     void Update(float dt);

@@ -1,5 +1,7 @@
 #include "game/outline/BoardOutline.h"
 
+#include "game/outline/PolylineStroke.h"
+
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
@@ -175,4 +177,18 @@ void BoardOutline::BuildFill()
         for (const Opal::Vector2& p : triangles.points)
             m_fill.push_back({p.x, p.y, 0.0f, 0.0f, kHoleFill});
     }
+}
+
+std::vector<OutlineVertex> BoardOutline::BuildShadowBand(float textureWidth, float textureHeight) const
+{
+    PolylineStroke stroke;
+    stroke.width = kBandWidth;
+    stroke.cornerRadius = kBandWidth;
+    stroke.textureWidth = textureWidth;
+    stroke.textureHeight = textureHeight;
+    for (const Opal::Polygon& path : m_strokePaths) {
+        stroke.path = path;
+        stroke.Build(3, 0.0f, 1.0f);
+    }
+    return std::move(stroke.GetVertices());
 }

@@ -33,6 +33,7 @@ public:
     static constexpr uint32_t kHoleFill = (100u << 24) | (250u << 16) | (250u << 8) | 250u;
     // The band is pulled this far onto the cells.
     static constexpr float kStrokeInset = 3.0f;
+    static constexpr float kBandWidth = 14.0f;
 
     explicit BoardOutline(const MatchBoard& board);
 
@@ -47,6 +48,11 @@ public:
     const std::vector<Opal::Polygon>& GetStrokePaths() const { return m_strokePaths; }
     // Three vertices per triangle of the hole fill.
     const std::vector<OutlineVertex>& GetFillVertices() const { return m_fill; }
+    // The shadow band along every stroke path: 14 units wide on the side
+    // away from the cells, rounded corners of radius 14 in three steps, the
+    // texture's height running from 0 on the far edge to 1 on the path.
+    // A texture size of 0 gives coordinates in 0..1.
+    std::vector<OutlineVertex> BuildShadowBand(float textureWidth, float textureHeight) const;
 
 private:
     void LabelCells();

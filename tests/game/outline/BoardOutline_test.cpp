@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/game/BoardFixture.h"
 
 using testsupport::AsciiBoard;
@@ -84,4 +86,22 @@ TEST(BoardOutline, HoleLabelsAndFill)
     // Two triangles shade the square hole.
     ASSERT_EQ(o.GetFillVertices().size(), 6u);
     EXPECT_EQ(o.GetFillVertices()[0].argb, BoardOutline::kHoleFill);
+}
+
+TEST(BoardOutline, ShadowBandLiesAlongTheBorderAwayFromTheCells)
+{
+    AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, std::vector<std::string>(10, std::string(13, '1'))));
+    BoardOutline o(t.board);
+    const std::vector<OutlineVertex> band = o.BuildShadowBand(16.0f, 32.0f);
+    ASSERT_FALSE(band.empty());
+    ASSERT_EQ(band.size() % 3, 0u);
+    // From 2 pixels inside the cells (the outline was widened by 1 and
+    // pulled 3 onto the cells) out to 12 pixels outside the grid.
+    for (const OutlineVertex& v : band) {
+        const float outside = std::max(std::max(-v.x, v.x - 832.0f), std::max(-v.y, v.y - 640.0f));
+        EXPECT_GE(outside, -2.01f);
+        EXPECT_LE(outside, 12.01f);
+        EXPECT_EQ(v.u, 8.0f);
+    }
 }

@@ -1,0 +1,200 @@
+// The bricks' part of the board painter: overlays (lockers, boxes) and
+// bodies (ice backing, picture or sack, chains, ice) with the fall stretch,
+// the landing sway, the push, the hit flash and the hint shake.
+
+#include <cmath>
+
+#include "engine/math/FastMath.h"
+#include "engine/math/Transform.h"
+#include "game/board/MatchBoard.h"
+#include "game/boardview/BoardPainter.h"
+#include "game/kinds/BrickKinds.h"
+#include "sources/opal/graphics/Image.h"
+
+namespace {
+
+constexpr float kPi = FastMathConstants::kPi;
+
+float SignOf(float v)
+{
+    return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
+}
+
+// The flash's swell: 0.15 x sin(4 pi t) while it runs, else 0.
+float FlashSwell(const MatchBrick& brick, const BrickMotion& m)
+{
+    if (!(brick.GetAnimations() & BrickAnim::Flash) || m.flashTime <= 0.0f)
+        return 0.0f;
+    return 0.15f * FastSin(4.0f * kPi * m.flashTime);
+}
+
+}  // namespace
+
+void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
+{
+    for (int r = 0; r < m_board.GetRows(); ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            if (m_board.GetBoardCell(c, r).cell.GetLevel() < 1 || Covered(c, r))
+                continue;
+            const MatchBrick& b = m_board.GetBrick(c, r);
+            const BrickDrawState d = b.GetDrawState();
+            if (!d.visible)
+                continue;
+            const int32_t flags = b.GetFlags();
+            if (layer == 1 && !(flags & (BrickFlag::Boxes | BrickFlag::Lockers)))
+                continue;
+            if (layer == 0 && ((flags & (BrickFlag::Boxes | BrickFlag::Lockers)) || b.GetKind(true) == 0))
+                continue;
+            if (d.alpha != 1.0f) {
+                const Opal::Color saved = g.color;
+                Opal::Color faded = saved;
+                faded.a *= d.alpha;
+                g.SetColor(faded);
+                DrawBrick(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1);
+                g.SetColor(saved);
+            } else {
+                DrawBrick(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1);
+            }
+        }
+    }
+}
+
+void BoardPainter::DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
+                             float scaleX, float scaleY, int layer, Opal::Image* box1) const
+{
+    const int32_t flags = brick.GetFlags();
+    const int32_t anims = brick.GetAnimations();
+    const BrickMotion m = brick.GetMotion();
+    const int box = GetBoxLevel(flags);
+    const int locker = GetLockerLevel(flags);
+    const int ice = GetFrozenLevel(flags);
+
+    // The body's own motion, about the brick's centre.
+    Opal::Transform local;
+    Opal::Vector2 displacement;
+    if ((anims & BrickAnim::Push) && m.pushTime > 0.0f && box == 0 && locker == 0 && ice == 0) {
+        const float f = m.pushTime / 0.45f;
+        const float out = 80.0f * f * (1.0f - f);
+        displacement = m.pushDirection * out;
+        const float w = 0.4f * FastSinPrecise(3.0f * kPi * f);
+        if (displacement.x != 0.0f && displacement.y != 0.0f)
+            local.Skew(w * m.pushDirection.x * SignOf(displacement.y), w * m.pushDirection.y * SignOf(displacement.x));
+        else if (displacement.x == 0.0f)
+            local.Scale(1.0f, 1.0f - f * (1.0f - f));
+        else
+            local.Scale(1.0f - f * (1.0f - f), 1.0f);
+    }
+    if (anims & BrickAnim::Bounce)
+        local.RotateRadFast(FastSin(kPi * m.bounceProgress) * 0.06f * m.fallX);
+    const float swell = FlashSwell(brick, m);
+    if ((box > 0 || locker > 0) && swell != 0.0f) {
+        scaleX += swell;
+        scaleY += swell;
+    }
+    Opal::Transform placing;
+    placing.Scale(scaleX, scaleY);
+    if (angle != 0.0f)
+        placing.RotateRadFast(angle);
+
+    if (layer != 0) {
+        auto overlay = [&](Opal::Image* image) {
+            if (image)
+                g.DrawImageTransformed(image, placing, position.x, position.y, true);
+        };
+        if (locker > 0) {
+            overlay(locker == 2 ? m_pictures.locker2 : m_pictures.locker1);
+        } else if (box > 0) {
+            overlay(box1);
+            if (box >= 2)
+                overlay(m_pictures.boxTop[size_t(box)]);
+            else if (flags & BrickFlag::Bonus)
+                overlay(m_pictures.bow);
+        }
+    }
+    if (layer > 0 || box > 0 || locker > 0 || brick.GetKind(true) == 0)
+        return;
+    Opal::Transform body = local * placing;
+    if (swell != 0.0f)
+        body.Scale(scaleX + swell, scaleY + swell);
+    if ((anims & BrickAnim::Shake) && m.shakeTime > 0.0f)
+        displacement += m.shakeOffset;
+    DrawBrickBody(g, brick, position, body, placing, displacement);
+}
+
+void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position,
+                                 const Opal::Transform& local, const Opal::Transform& placing,
+                                 Opal::Vector2 displacement) const
+{
+    const int32_t flags = brick.GetFlags();
+    auto onPlace = [&](Opal::Image* image) {
+        if (image)
+            g.DrawImageTransformed(image, placing, position.x, position.y, true);
+    };
+    if (GetFrozenLevel(flags) == 1)
+        onPlace(m_pictures.iceBacking);
+    const Opal::Vector2 at = position + displacement;
+    const int32_t kind = brick.GetKind(true);
+    const float clock = brick.GetMotion().renderTime;
+    if (brick.GetSack() > 0 && brick.GetSack() < int32_t(m_pictures.sack.size())) {
+        if (Opal::Image* sack = m_pictures.sack[size_t(brick.GetSack())])
+            g.DrawImageTransformed(sack, local, at.x, at.y, true);
+    } else if (IsButterflyKind(kind)) {
+        DrawButterfly(g, kind, clock, local, at);
+    } else if (kind > 0 && kind < int32_t(m_pictures.brick.size())) {
+        if (Opal::Image* image = m_pictures.brick[size_t(kind)]) {
+            // An animated picture shows the cel of its clock in hundredths.
+            Opal::RectF source(0.0f, 0.0f, float(image->GetWidth()), float(image->GetHeight()));
+            if (image->GetCelCount() > 1) {
+                const Opal::RectD cel = image->GetAnimCelRect(int(clock * 100.0f));
+                source = Opal::RectF(float(cel.x), float(cel.y), float(cel.width), float(cel.height));
+            }
+            g.DrawImageTransformedRect(image, local, source, at.x, at.y, true);
+        }
+    }
+    if (flags & BrickFlag::Chain2)
+        onPlace(m_pictures.chain2);
+    if (flags & BrickFlag::Chain1)
+        onPlace(m_pictures.chain1);
+    if (flags & BrickFlag::Ice2)
+        onPlace(m_pictures.ice2);
+    else if (flags & BrickFlag::Ice1)
+        onPlace(m_pictures.ice1);
+}
+
+void BoardPainter::DrawButterfly(Opal::Graphics& g, int32_t kind, float clock, const Opal::Transform& t,
+                                 Opal::Vector2 position) const
+{
+    // A calm butterfly: wings flapping at its base speed (3 clock units a
+    // second) and amplitude (0.15), folding and darkening by up to 14 %.
+    const size_t i = size_t(kind - 10);
+    Opal::Image* body = m_pictures.butterflyBody[i];
+    Opal::Image* wing = m_pictures.butterflyWing[i];
+    Opal::Image* shadow = m_pictures.butterflyShadow[i];
+    const float flapClock = clock * 3.0f;
+    const float amplitude = 0.15f;
+    const float swing = 2.0f * FastCos(flapClock / 3.0f);
+    const float s = FastSin(flapClock - swing);
+    const float wingX = amplitude * s + (1.0f - amplitude);
+    const float wingY = 0.98f - 0.02f * s;
+    const float offset = wing ? float(wing->GetWidth()) * 0.5f * wingX - 1.0f : 0.0f;
+    auto part = [&](Opal::Image* image, float dx, float sx, float sy) {
+        if (!image)
+            return;
+        Opal::Transform p;
+        p.Scale(sx, sy);
+        g.DrawImageTransformed(image, p * t, position.x + dx, position.y, true);
+    };
+    const float shadowX = 1.0f + 0.02f / wingX;
+    part(shadow, -offset, shadowX, 1.0f);
+    part(shadow, offset, -shadowX, 1.0f);
+    part(body, 0.0f, 1.0f, 1.0f);
+    const Opal::Color saved = g.color;
+    const bool colourised = g.colorizeImages;
+    g.SetColorizeImages(true);
+    const float shade = 1.0f - 0.07f * (1.0f - s);
+    g.SetColor(Opal::Color(shade, shade, shade, saved.a));
+    part(wing, -offset, wingX, wingY);
+    part(wing, offset, -wingX, wingY);
+    g.SetColorizeImages(colourised);
+    g.SetColor(saved);
+}

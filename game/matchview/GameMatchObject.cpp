@@ -1,0 +1,79 @@
+#include "game/matchview/GameMatchObject.h"
+
+#include "game/gridview/GridLayout.h"
+#include "game/matchview/GameMatchView.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/document/DOM.h"
+#include "sources/opal/library/ObjectLibrary.h"
+
+GameMatchObject::GameMatchObject() = default;
+
+GameMatchObject::GameMatchObject(const GameMatchObject& other)
+    : DisplayObject(other), m_library(other.m_library), m_gameScale(other.m_gameScale)
+{}
+
+GameMatchObject::~GameMatchObject()
+{
+    if (m_match)
+        RemoveChild(m_match.get());
+}
+
+void GameMatchObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    DisplayObject::ParseDOM(node, library);
+    m_library = library;
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        if (KString::compareNoCaseAscii(a.GetName().c_str(), "game_scale") != 0)
+            continue;
+        float value = 0.0f;
+        m_gameScale = a.GetValue().toFloat(&value) ? value : 0.0f;
+    }
+}
+
+KString GameMatchObject::GetTypeName() const
+{
+    return "GameMatchObject";
+}
+
+void GameMatchObject::SetVisible(bool flag)
+{
+    DisplayObject::SetVisible(flag);
+    if (m_match)
+        m_match->SetVisible(flag);
+}
+
+void GameMatchObject::SetMouseVisible(bool flag)
+{
+    DisplayObject::SetMouseVisible(flag);
+    if (m_match)
+        m_match->SetMouseVisible(flag);
+}
+
+void GameMatchObject::Init()
+{
+    if (m_created || GetParent() == nullptr)
+        return;
+    m_match = std::make_unique<GameMatchView>();
+    m_match->SetScaleX(m_gameScale);
+    m_match->SetScaleY(m_gameScale);
+    m_match->SetLibrary(m_library);
+    AddChild(m_match.get(), false);
+    m_match->Init();
+    m_created = true;
+}
+
+void GameMatchObject::OnCloned(const DisplayObject*)
+{
+    m_match.reset();
+    m_library = nullptr;
+    m_created = false;
+}
+
+void RegisterBoardDisplayObjects()
+{
+    static const OpalAnimation::CDisplayObjectConcreteCreator<GameMatchObject> creator("GameMatchObject", 0);
+    RegisterGridLayout();
+}

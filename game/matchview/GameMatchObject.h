@@ -1,0 +1,47 @@
+#pragma once
+
+// The display object that layout documents name "GameMatchObject" to place a
+// board in a screen. It reads the board's scale ("game_scale") and, once
+// initialised with a parent, creates its one child: the board named
+// "GameMatch" (GameMatchView), scaled, with the library the layout was read
+// with. Visibility and input visibility pass on to the board; screens find
+// the board through the child's name.
+
+#include <memory>
+
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+
+class GameMatchView;
+
+class GameMatchObject : public OpalAnimation::DisplayObject {
+public:
+    GameMatchObject();
+    // Copies the display object and the scale; the copy has no board until
+    // its own Init.
+    GameMatchObject(const GameMatchObject& other);
+    ~GameMatchObject() override;
+
+    // The display object's element, then "game_scale" (ASCII case ignored;
+    // 0 when it is not a number). The library is kept for the board.
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
+    KString GetTypeName() const override;
+    void SetVisible(bool flag) override;
+    void SetMouseVisible(bool flag) override;
+    // Creates the board once, and only with a parent.
+    void Init() override;
+    void OnCloned(const DisplayObject* source) override;
+
+    GameMatchView* GetBoard() const { return m_match.get(); }
+    float GetGameScale() const { return m_gameScale; }
+    void SetLibrary(Opal::ObjectLibrary* library) { m_library = library; }
+
+private:
+    std::unique_ptr<GameMatchView> m_match;
+    Opal::ObjectLibrary* m_library = nullptr;
+    bool m_created = false;
+    float m_gameScale = 1.0f;
+};
+
+// Registers "GameMatchObject" (and the grid layout widget) with the
+// display-object creators; called at start-up before documents are read.
+void RegisterBoardDisplayObjects();

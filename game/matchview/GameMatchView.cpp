@@ -1,0 +1,266 @@
+#include "game/matchview/GameMatchView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/system/KLog.h"
+#include "game/board/BoardEffectLayer.h"
+#include "game/grid/Grid.h"
+#include "game/gridview/GridLayout.h"
+
+GameMatchView::GameMatchView()
+{
+    SetName(kName);
+}
+
+GameMatchView::~GameMatchView()
+{
+    // The painter and outline read the board the driver owns; the widget is
+    // a borrowed child.
+    m_painter.reset();
+    m_outline.reset();
+    if (m_gridLayout)
+        RemoveChild(m_gridLayout.get());
+}
+
+void GameMatchView::SetLibrary(Opal::ImageLibrary* library)
+{
+    m_library = library;
+    m_images = std::make_unique<LibraryBoardImages>(library);
+}
+
+BoardEffectLayer* GameMatchView::FindEffectLayer()
+{
+    OpalAnimation::DisplayObject* screen = FindParentOfType("ScreenWidget");
+    OpalAnimation::DisplayObject* layer = screen != nullptr ? screen->FindChild(kEffectLayerName) : nullptr;
+    return dynamic_cast<BoardEffectLayer*>(layer);
+}
+
+void GameMatchView::Init()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_effects = FindEffectLayer();
+    if (m_effects == nullptr)
+        KLog::print("GameMatch: the screen holds no effect layer \"%s\"; the board cannot start levels",
+                    kEffectLayerName);
+    if (!m_images)
+        m_images = std::make_unique<LibraryBoardImages>(m_library);
+    m_match.Init(m_effects);
+    m_match.AddListener(this);
+}
+
+bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
+                               const BoardStats* stats, uint8_t ignored, bool newLevel)
+{
+    if (!m_initialised)
+        Init();
+    if (m_effects == nullptr) {
+        KLog::print("GameMatch::StartLevel: refused, no effect layer \"%s\"", kEffectLayerName);
+        return false;
+    }
+    // The painter reads the board the driver is about to rebuild.
+    m_painter.reset();
+    m_outline.reset();
+    const bool ok = m_match.StartLevel(map, info, colours, stats, ignored, newLevel);
+    ReplaceGridLayout();
+    TakeGridSize();
+    if (ok)
+        RebuildPictures();
+    CentreUsedCells();
+    UpdateScreenOrigin();
+    return ok;
+}
+
+void GameMatchView::ReplaceGridLayout()
+{
+    if (m_gridLayout) {
+        RemoveChild(m_gridLayout.get());
+        m_gridLayout.reset();
+    }
+    const Grid* grid = m_match.GetBoard().GetGrid();
+    if (grid == nullptr)
+        return;
+    m_gridLayout = std::make_unique<GridLayout>(grid, this);
+    m_gridLayout->SetVisible(visible);
+    if (m_paused) {
+        m_gridLayout->SetDisabled(true);
+        m_gridLayout->SetAllowMouse(false);
+    }
+    AddChild(m_gridLayout.get(), false);
+}
+
+void GameMatchView::TakeGridSize()
+{
+    if (!m_gridLayout)
+        return;
+    SetWidth(m_gridLayout->GetWidth());
+    SetHeight(m_gridLayout->GetHeight());
+    if (OpalAnimation::DisplayObject* parent = GetParent()) {
+        parent->SetWidth(GetWidth());
+        parent->SetHeight(GetHeight());
+        parent->EvaluateLayout(false);
+    }
+}
+
+void GameMatchView::CentreUsedCells()
+{
+    const MatchBoard& board = m_match.GetBoard();
+    const Grid* grid = board.GetGrid();
+    if (grid == nullptr)
+        return;
+    int left = board.GetColumns();
+    int top = board.GetRows();
+    int right = -1;
+    int bottom = -1;
+    for (int r = 0; r < board.GetRows(); ++r) {
+        for (int c = 0; c < board.GetColumns(); ++c) {
+            if (!board.IsOpenCell(c, r, true))
+                continue;
+            left = std::min(left, c);
+            right = std::max(right, c);
+            top = std::min(top, r);
+            bottom = std::max(bottom, r);
+        }
+    }
+    if (right < 0) {
+        left = top = 0;
+        right = board.GetColumns() - 1;
+        bottom = board.GetRows() - 1;
+    }
+    const Opal::RectD used = grid->GetRangeRect(left, top, right - left + 1, bottom - top + 1);
+    SetX(std::floor((GetWidth() - float(used.width)) * 0.5f) - float(used.x));
+    SetY(std::floor((GetHeight() - float(used.height)) * 0.5f) - float(used.y));
+}
+
+void GameMatchView::RebuildPictures()
+{
+    if (!m_images)
+        m_images = std::make_unique<LibraryBoardImages>(m_library);
+    m_outline = std::make_unique<BoardOutline>(m_match.GetBoard());
+    m_painter = std::make_unique<BoardPainter>(m_match.GetBoard(), *m_images);
+    m_painter->SetOutline(*m_outline);
+    BuildArrows();
+    m_painter->SetPaths(&m_arrows);
+}
+
+void GameMatchView::UpdateScreenOrigin()
+{
+    const Opal::PointF origin = LocalToGlobal(Opal::PointF(0.0f, 0.0f));
+    m_match.SetScreenOrigin({origin.x, origin.y});
+}
+
+Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)
+{
+    if (!m_gridLayout)
+        return {};
+    // Through the widget, so that the board's scale and place count.
+    if (column < 0 || row < 0) {
+        column = m_match.GetBoard().GetColumns() / 2;
+        row = m_match.GetBoard().GetRows() / 2;
+    }
+    return m_gridLayout->GetCellScreenPosition(column, row);
+}
+
+void GameMatchView::Draw(Opal::Graphics* graphics)
+{
+    if (graphics == nullptr || !m_painter)
+        return;
+    graphics->BeginBatch();
+    graphics->PushState();
+    graphics->SetColorizeImages(true);
+    Opal::Color white(1.0f, 1.0f, 1.0f, graphics->color.a);
+    graphics->SetColor(white);
+    if (m_shake.IsActive()) {
+        Opal::Transform t;
+        const float s = m_shake.GetScale();
+        t.MakeScaleAround(s, s, GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
+        t.Translate(m_shake.GetOffset().x, m_shake.GetOffset().y);
+        graphics->PushTransform(t);
+        m_painter->Draw(*graphics);
+        graphics->PopTransform();
+    } else {
+        m_painter->Draw(*graphics);
+    }
+    graphics->PopState();
+    graphics->EndBatch();
+}
+
+void GameMatchView::OnUpdate(float dt)
+{
+    if (!visible)
+        return;
+    UpdateScreenOrigin();
+    m_match.Update(dt);
+    m_shake.Update(dt);
+    UpdateArrows(dt);
+}
+
+void GameMatchView::OnBonusFired(int column, int row, int bonusId)
+{
+    const float strength = BoardShake::StrengthOf(bonusId);
+    const MatchBoard& board = m_match.GetBoard();
+    if (strength <= 0.0f || !board.IsInside(column, row))
+        return;
+    const Opal::Vector2 blast = board.GetCellCenter(column, row);
+    const Opal::Vector2 middle(GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
+    m_shake.Start(middle - blast, strength);
+}
+
+void GameMatchView::BuildArrows()
+{
+    m_arrows.clear();
+    m_pending.clear();
+    const MatchBoard& board = m_match.GetBoard();
+    for (const GameMatch::BoardPath& path : m_match.GetPaths()) {
+        if (path.steps.empty())
+            continue;
+        std::vector<Opal::Vector2> points;
+        for (const GameMatch::PathStep& step : path.steps)
+            points.push_back(board.GetCellCenter(step.from.column, step.from.row));
+        const GridCell last = path.steps.back().to;
+        const bool closed = last == path.steps.front().from;
+        if (!closed)
+            points.push_back(board.GetCellCenter(last.column, last.row));
+        m_arrows.emplace_back(points, closed);
+        m_pending.push_back(path.pending);
+    }
+}
+
+void GameMatchView::UpdateArrows(float dt)
+{
+    const std::vector<GameMatch::BoardPath>& paths = m_match.GetPaths();
+    for (size_t i = 0; i < m_arrows.size() && i < paths.size(); ++i) {
+        // The arrows jump ahead as the path's bricks take a step.
+        if (paths[i].pending < m_pending[i])
+            m_arrows[i].Boost();
+        m_pending[i] = paths[i].pending;
+        m_arrows[i].stopped = paths[i].blocked;
+        m_arrows[i].Update(dt);
+    }
+}
+
+void GameMatchView::SetVisible(bool flag)
+{
+    DisplayObject::SetVisible(flag);
+    m_match.SetVisible(flag);
+    if (m_gridLayout)
+        m_gridLayout->SetVisible(flag);
+}
+
+void GameMatchView::SetMouseVisible(bool flag)
+{
+    DisplayObject::SetMouseVisible(flag);
+    m_match.SetMouseVisible(flag);
+}
+
+void GameMatchView::SetPaused(bool hideInput, bool stop)
+{
+    m_paused = hideInput;
+    m_match.SetPaused(hideInput, stop);
+    if (m_gridLayout) {
+        m_gridLayout->SetDisabled(hideInput);
+        m_gridLayout->SetAllowMouse(!hideInput);
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The display side of one level's board: the child named "GameMatch" of the
+// layout's board object (GameMatchObject). It owns the level driver
+// (GameMatch, logic only) and shows it: it draws the board's shadow band
+// and every drawing pass through BoardPainter, runs the driver once per
+// logic step, keeps the grid layout widget over the grid and forwards its
+// cell events to the driver, and passes visibility, input and pausing on.
+//
+// The board's effects go to the display object named "GfxBoard" below the
+// nearest "ScreenWidget" ancestor, which must be an effect layer: a screen
+// without one cannot start levels (StartLevel refuses with a log line).
+// Logic thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/board/PathArrows.h"
+#include "game/boardview/BoardPainter.h"
+#include "game/boardview/LibraryBoardImages.h"
+#include "game/grid/GridListener.h"
+#include "game/match/GameMatchListener.h"
+#include "game/matchview/BoardShake.h"
+#include "game/match/GameMatch.h"
+#include "game/outline/BoardOutline.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/graphics/Graphics.h"
+
+class BoardEffectLayer;
+class GridLayout;
+class LevelMap;
+
+class GameMatchView : public OpalAnimation::DisplayObject, public GridListener, public GameMatchListener {
+public:
+    static constexpr const char* kName = "GameMatch";
+    static constexpr const char* kEffectLayerName = "GfxBoard";
+
+    GameMatchView();
+    ~GameMatchView() override;
+    GameMatchView(const GameMatchView&) = delete;
+
+    // Borrowed; where the board's pictures come from.
+    void SetLibrary(Opal::ImageLibrary* library);
+    // Once: finds the effect layer and initialises the driver. Later calls
+    // do nothing.
+    void Init() override;
+    // Starts a level on the driver, then lays the grid widget over the new
+    // grid, takes the grid's size (the parent too, which re-evaluates its
+    // layout), builds the outline and the painter, and centres the used
+    // cells where the whole grid would be.
+    [[nodiscard]] bool StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
+                                  const BoardStats* stats, uint8_t ignored, bool newLevel);
+
+    // One batch: colourising on, white with the current alpha, the shadow
+    // band and hole fill, then the board's passes; while the board shakes,
+    // through its lean and shrink about the board's middle.
+    void Draw(Opal::Graphics* graphics) override;
+    // The driver's logic step while shown.
+    void OnUpdate(float dt) override;
+    // Hiding also hides the grid widget and the driver.
+    void SetVisible(bool flag) override;
+    // Turning input back on lets the next step resolve the board.
+    void SetMouseVisible(bool flag) override;
+    // Hide input disables the grid widget and takes it out of pointer
+    // searches; stop freezes the board clock.
+    void SetPaused(bool hideInput, bool stop);
+
+    GameMatch& GetMatch() { return m_match; }
+    const GameMatch& GetMatch() const { return m_match; }
+    GridLayout* GetGridLayout() const { return m_gridLayout.get(); }
+    BoardEffectLayer* GetEffectLayer() const { return m_effects; }
+    BoardPainter* GetPainter() const { return m_painter.get(); }
+    // The cell's centre on the screen; a negative column or row is the
+    // centre cell.
+    Opal::Vector2 GetCellPosition(int column, int row);
+
+    // --- GridListener: the grid widget's cell events go to the driver.
+    void OnCellEnter(int column, int row) override { m_match.OnCellEnter(column, row); }
+    void OnCellLeave(int column, int row) override { m_match.OnCellLeave(column, row); }
+    void OnCellLeavePressed(int column, int row) override { m_match.OnCellLeavePressed(column, row); }
+    void OnCellDown(int column, int row, int /*clickCode*/) override { m_match.OnCellDown(column, row); }
+    void OnCellDrag(int fromColumn, int fromRow, int toColumn, int toRow) override
+    {
+        m_match.OnCellDrag(fromColumn, fromRow, toColumn, toRow);
+    }
+    void OnCellUp(int column, int row) override { m_match.OnCellUp(column, row); }
+
+    // --- GameMatchListener: the big bombs shake the board.
+    void OnBonusFired(int column, int row, int bonusId) override;
+    const BoardShake& GetShake() const { return m_shake; }
+
+private:
+    BoardEffectLayer* FindEffectLayer();
+    void ReplaceGridLayout();
+    void TakeGridSize();
+    void CentreUsedCells();
+    void RebuildPictures();
+    void UpdateScreenOrigin();
+    // One set of arrows per conveyor path, boosted as the path moves and
+    // stopped while it is blocked.
+    void BuildArrows();
+    void UpdateArrows(float dt);
+
+    GameMatch m_match;
+    std::unique_ptr<GridLayout> m_gridLayout;
+    std::unique_ptr<LibraryBoardImages> m_images;
+    std::unique_ptr<BoardOutline> m_outline;
+    std::unique_ptr<BoardPainter> m_painter;
+    std::vector<PathArrows> m_arrows;
+    std::vector<int> m_pending;
+    BoardShake m_shake;
+    BoardEffectLayer* m_effects = nullptr;
+    Opal::ImageLibrary* m_library = nullptr;
+    bool m_initialised = false;
+    bool m_paused = false;
+};

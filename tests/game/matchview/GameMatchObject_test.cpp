@@ -1,0 +1,265 @@
+// The board's display objects in a screen: the layout's GameMatchObject
+// creates the board named "GameMatch", which finds the screen's effect
+// layer, lays the grid widget over each level's grid, forwards pointer
+// input to the driver, runs it once per update and draws it.
+
+#include "game/matchview/GameMatchObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/gridview/GridLayout.h"
+#include "game/level/LevelInfo.h"
+#include "game/level/LevelMap.h"
+#include "game/matchview/GameMatchView.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
+#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "tests/support/game/AsciiLevel.h"
+#include "tests/support/game/BoardTestImages.h"
+#include "tests/support/game/MatchDoubles.h"
+#include "tests/support/log/LogCapture.h"
+#include "tests/support/opal/RecordingGraphics.h"
+#include "tests/support/opal/TestEventRegistry.h"
+#include "tests/support/opal/TestLayoutServices.h"
+
+namespace {
+
+// What a gameplay screen holds for a board: the screen type and its effect
+// layer named "GfxBoard".
+class Screen : public OpalAnimation::DisplayObject {
+public:
+    Screen() { AddTypeName("ScreenWidget"); }
+};
+
+class EffectLayer : public OpalAnimation::DisplayObject, public testsupport::EffectLayerDouble {
+public:
+    EffectLayer() { SetName("GfxBoard"); }
+};
+
+std::unique_ptr<GameMatchObject> ReadObject(const std::string& xml, Opal::ObjectLibrary* library)
+{
+    auto object = OpalAnimation::ReadDisplayObjectBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(),
+                                                        0, library);
+    auto* typed = dynamic_cast<GameMatchObject*>(object.get());
+    if (typed == nullptr)
+        return nullptr;
+    object.release();
+    return std::unique_ptr<GameMatchObject>(typed);
+}
+
+// A 13 x 10 picture of colours 2..5 without any line.
+std::vector<std::string> Picture()
+{
+    std::vector<std::string> rows(10, std::string(13, '0'));
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 13; ++c)
+            rows[size_t(r)][size_t(c)] = char('2' + (c + 2 * r) % 4);
+    return rows;
+}
+
+class GameMatchObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpalAnimation::RegisterAnimationDisplayObjects();
+        RegisterBoardDisplayObjects();
+        manager = std::make_unique<Opal::WidgetManager>();
+        manager->width = 1280;
+        manager->height = 1024;
+        screen = new Screen();
+        manager->AddChild(screen, true);
+        effects = new EffectLayer();
+        screen->AddChild(effects, true);
+    }
+    void TearDown() override { manager.reset(); }
+
+    // The object read from a layout and placed in the screen, initialised.
+    GameMatchObject* Place(const std::string& xml = "<GameMatchObject/>")
+    {
+        std::unique_ptr<GameMatchObject> object = ReadObject(xml, &library);
+        EXPECT_NE(object, nullptr);
+        GameMatchObject* raw = object.release();
+        screen->AddChild(raw, true);
+        screen->InitAll();
+        return raw;
+    }
+    bool Start(GameMatchView& board)
+    {
+        map = testsupport::MakeLevelMap(Picture());
+        info = LevelInfo();
+        info.SetParam(LevelParam::GridType, 1);
+        info.SetParam(LevelParam::PlayType, 0);
+        info.SetParam(LevelParam::Moves, 20);
+        info.SetParam(LevelParam::RandomSeed, 77);
+        return board.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true);
+    }
+
+    testsupport::TestLayoutServices layout;
+    testsupport::TestEventRegistry registry;
+    testsupport::RecordingGraphics recorder;
+    testsupport::BoardTestImages library{&recorder.device};
+    std::unique_ptr<Opal::WidgetManager> manager;
+    Screen* screen = nullptr;
+    EffectLayer* effects = nullptr;
+    LevelMap map;
+    LevelInfo info;
+};
+
+}  // namespace
+
+TEST_F(GameMatchObjectTest, CreatesItsBoardOnceAndOnlyWithAParent)
+{
+    std::unique_ptr<GameMatchObject> alone = ReadObject("<GameMatchObject game_scale='0.8'/>", &library);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetTypeName(), KString("GameMatchObject"));
+    EXPECT_FLOAT_EQ(alone->GetGameScale(), 0.8f);
+    alone->Init();
+    EXPECT_EQ(alone->GetBoard(), nullptr);
+
+    GameMatchObject* placed = Place("<GameMatchObject GAME_SCALE='0.8'/>");
+    GameMatchView* board = placed->GetBoard();
+    ASSERT_NE(board, nullptr);
+    placed->Init();
+    EXPECT_EQ(placed->GetBoard(), board);
+    EXPECT_EQ(placed->GetChildCount(), 1u);
+    // Screens find the board by name; it is scaled and found the layer.
+    EXPECT_EQ(screen->FindChild("GameMatch"), board);
+    EXPECT_FLOAT_EQ(board->GetScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(board->GetScaleY(), 0.8f);
+    EXPECT_EQ(board->GetEffectLayer(), static_cast<BoardEffectLayer*>(effects));
+
+    // A clone keeps the scale and has no board until its own Init.
+    std::unique_ptr<OpalAnimation::DisplayObject> copy = placed->Clone(false);
+    auto* cloned = dynamic_cast<GameMatchObject*>(copy.get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->GetBoard(), nullptr);
+    EXPECT_FLOAT_EQ(cloned->GetGameScale(), 0.8f);
+
+    // A scale that is no number reads as 0.
+    EXPECT_FLOAT_EQ(ReadObject("<GameMatchObject game_scale='big'/>", &library)->GetGameScale(), 0.0f);
+}
+
+TEST_F(GameMatchObjectTest, StartedLevelTakesTheGridAndPlaysByPointer)
+{
+    GameMatchObject* placed = Place();
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    GridLayout* grid = board.GetGridLayout();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetParent(), &board);
+    EXPECT_FALSE(board.GetMatch().IsBusy(false));
+    EXPECT_FLOAT_EQ(board.GetWidth(), 832.0f);
+    EXPECT_FLOAT_EQ(board.GetHeight(), 640.0f);
+    EXPECT_FLOAT_EQ(placed->GetWidth(), 832.0f);
+    // A full board sits where the whole grid would.
+    EXPECT_FLOAT_EQ(board.GetX(), 0.0f);
+    EXPECT_FLOAT_EQ(board.GetY(), 0.0f);
+
+    // A click on a cell selects it through the widget manager.
+    const Opal::Vector2 p = grid->GetCellScreenPosition(3, 4);
+    EXPECT_EQ(board.GetCellPosition(3, 4).x, p.x);
+    EXPECT_EQ(board.GetCellPosition(-1, -1).y, grid->GetCellScreenPosition(6, 5).y);
+    manager->Events().MouseMove(int(p.x), int(p.y));
+    manager->Events().MouseDown(int(p.x), int(p.y), 1);
+    manager->Events().MouseUp(int(p.x), int(p.y), 1);
+    int c = -1;
+    int r = -1;
+    ASSERT_TRUE(board.GetMatch().GetBoard().GetSelected(c, r));
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(r, 4);
+
+    // The screen's update runs the driver; drawing gives draws.
+    const float before = board.GetMatch().GetClock();
+    screen->Update(0.05f);
+    EXPECT_FLOAT_EQ(board.GetMatch().GetClock(), before + 0.05f);
+    recorder.device.draws.clear();
+    screen->Render(recorder.get());
+    recorder.get()->EndBatch();
+    EXPECT_FALSE(recorder.device.draws.empty());
+
+    // Hidden: the widget hides too and the driver's clock stands.
+    placed->SetVisible(false);
+    EXPECT_FALSE(grid->visible);
+    screen->Update(0.05f);
+    EXPECT_FLOAT_EQ(board.GetMatch().GetClock(), before + 0.05f);
+    placed->SetVisible(true);
+
+    // Paused with hidden input: the widget is disabled and hears nothing.
+    board.SetPaused(true, true);
+    EXPECT_TRUE(grid->IsDisabled());
+    manager->Events().MouseDown(int(p.x), int(p.y), 1);
+    manager->Events().MouseUp(int(p.x), int(p.y), 1);
+    EXPECT_FALSE(board.GetMatch().GetBoard().GetSelected(c, r));
+}
+
+TEST_F(GameMatchObjectTest, ABoardWithoutTheEffectLayerStartsNoLevel)
+{
+    testsupport::LogCapture log;
+    screen->RemoveChild(effects);
+    delete effects;
+    effects = nullptr;
+    GameMatchObject* placed = Place();
+    ASSERT_NE(placed->GetBoard(), nullptr);
+    EXPECT_EQ(placed->GetBoard()->GetEffectLayer(), nullptr);
+    EXPECT_FALSE(Start(*placed->GetBoard()));
+    EXPECT_TRUE(log.contains("no effect layer \"GfxBoard\""));
+}
+
+TEST_F(GameMatchObjectTest, NewLevelReplacesTheGridWidget)
+{
+    GameMatchObject* placed = Place();
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    ASSERT_TRUE(Start(board));
+    size_t widgets = 0;
+    for (const OpalAnimation::ChildEntry& e : board.GetChildren())
+        widgets += dynamic_cast<GridLayout*>(e.child) != nullptr;
+    EXPECT_EQ(widgets, 1u);
+}
+
+TEST_F(GameMatchObjectTest, AScaledBoardTakesClicksWhereItsCellsAreShown)
+{
+    GameMatchObject* placed = Place("<GameMatchObject x='100' y='20' game_scale='0.5'/>");
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    const Opal::Vector2 a = board.GetCellPosition(2, 2);
+    const Opal::Vector2 b = board.GetCellPosition(3, 2);
+    // Cells are drawn half as far apart.
+    EXPECT_FLOAT_EQ(b.x - a.x, 32.0f);
+    const Opal::Vector2 p = board.GetCellPosition(7, 6);
+    manager->Events().MouseMove(int(p.x), int(p.y));
+    manager->Events().MouseDown(int(p.x), int(p.y), 1);
+    manager->Events().MouseUp(int(p.x), int(p.y), 1);
+    int c = -1;
+    int r = -1;
+    ASSERT_TRUE(board.GetMatch().GetBoard().GetSelected(c, r));
+    EXPECT_EQ(c, 7);
+    EXPECT_EQ(r, 6);
+}
+
+TEST_F(GameMatchObjectTest, BigBombsShakeTheDrawnBoard)
+{
+    GameMatchObject* placed = Place();
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    // A small bomb does not shake; the largest does, towards its cell.
+    board.OnBonusFired(0, 0, 2);
+    EXPECT_FALSE(board.GetShake().IsActive());
+    board.OnBonusFired(0, 0, 5);
+    ASSERT_TRUE(board.GetShake().IsActive());
+    screen->Update(0.1f);
+    EXPECT_GT(board.GetShake().GetOffset().x, 0.0f);
+    EXPECT_GT(board.GetShake().GetOffset().y, 0.0f);
+    EXPECT_LT(board.GetShake().GetScale(), 1.0f);
+    // Drawing through the jolt.
+    recorder.device.draws.clear();
+    screen->Render(recorder.get());
+    recorder.get()->EndBatch();
+    EXPECT_FALSE(recorder.device.draws.empty());
+    screen->Update(0.3f);
+    EXPECT_FALSE(board.GetShake().IsActive());
+}
