@@ -11,11 +11,18 @@
 // running one (after those added the same way before it) and runs in the
 // same walk; outside a walk that mode appends.
 //
+// Adds never chain without end: mutators added during a walk by a mutator
+// that was itself added during that walk, those added in kNextWalk mode, and
+// those added while a mutator is being started inside Add wait unstarted for
+// the next walk. So lists that hand over to each other with instant steps
+// (or a list that re-adds itself) move on once per update.
+//
 // Clear during a walk (a mutator clearing its own object's mutators) only
 // marks the entries: none of them runs again, and they are deleted when the
 // walk ends, so the running mutator is never deleted under its own Update.
 // The walk is not re-entrant. Update thread only.
 
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -52,11 +59,15 @@ private:
     struct Entry {
         std::unique_ptr<Mutator> mutator;
         bool started = false;
-        bool removed = false;  // cleared during a walk; deleted when it ends
+        bool removed = false;     // cleared during a walk; deleted when it ends
+        std::uint64_t born = 0;   // the walk that inserted it; 0 outside walks
+        std::uint64_t first = 0;  // the first walk that may run it
     };
     using Entries = std::list<Entry>;
 
-    void Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator);
+    void Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator, bool held);
+    // Starts the first mutator of an empty manager in place.
+    void StartInPlace(std::unique_ptr<Mutator> mutator);
     // Deletes the entry's mutator now; returns its successor.
     Entries::iterator Erase(Entries::iterator entry);
     void DropRemoved();
@@ -65,7 +76,10 @@ private:
     int m_live = 0;  // entries not marked removed
     Entries::iterator m_cursor = m_entries.end();
     bool m_updating = false;
-    bool m_anyRemoved = false;  // a Clear during the walk left entries to delete
+    bool m_anyRemoved = false;    // a Clear during the walk left entries to delete
+    bool m_starting = false;      // a mutator is being started inside Add
+    bool m_runningIsNew = false;  // the running mutator was added during this walk
+    std::uint64_t m_walk = 0;     // walks so far
     float m_clock = 0.0f;
 };
 
