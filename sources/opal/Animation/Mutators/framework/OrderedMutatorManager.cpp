@@ -1,5 +1,6 @@
 #include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
 
+#include "engine/system/KLog.h"
 #include "sources/opal/Animation/DisplayObject/DebugCheck.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 
@@ -14,6 +15,8 @@ void OrderedMutatorManager::Add(DisplayObject* target, std::unique_ptr<Mutator> 
 {
     if (!mutator || mode < kAppend || mode > kNextWalk)
         return;  // not a mode: the mutator is not taken
+    if (!HasRoom())
+        return;
     mutator->Bind(target, this);
     const bool held = mode == kNextWalk || m_starting || (m_updating && m_runningIsNew);
     if (m_live == 0 && !held) {
@@ -80,10 +83,21 @@ bool OrderedMutatorManager::AddList(DisplayObject* target, std::unique_ptr<Mutat
 
 void OrderedMutatorManager::AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator)
 {
-    if (!mutator)
+    if (!mutator || !HasRoom())
         return;
     mutator->Bind(target, this);
     Insert(m_entries.end(), std::move(mutator), false);
+}
+
+bool OrderedMutatorManager::HasRoom()
+{
+    if (m_live < kMaxMutators)
+        return true;
+    if (!m_warnedFull)
+        KLog::print("WARNING: OpalAnimation::MutatorManager: more than %d mutators on one object; the rest are dropped",
+                    kMaxMutators);
+    m_warnedFull = true;
+    return false;
 }
 
 OrderedMutatorManager::Entries::iterator OrderedMutatorManager::Erase(Entries::iterator entry)

@@ -20,6 +20,9 @@
 // Clear during a walk (a mutator clearing its own object's mutators) only
 // marks the entries: none of them runs again, and they are deleted when the
 // walk ends, so the running mutator is never deleted under its own Update.
+// A manager holds at most kMaxMutators; further ones are dropped (logged once
+// per manager), so a document whose lists multiply cannot exhaust memory.
+//
 // The walk is not re-entrant. Update thread only.
 
 #include <cstdint>
@@ -32,6 +35,8 @@ namespace OpalAnimation {
 
 class OrderedMutatorManager : public MutatorManager {
 public:
+    static constexpr int kMaxMutators = 1000;
+
     OrderedMutatorManager() = default;
     OrderedMutatorManager(const OrderedMutatorManager&) = delete;
     OrderedMutatorManager& operator=(const OrderedMutatorManager&) = delete;
@@ -71,13 +76,16 @@ private:
     // Deletes the entry's mutator now; returns its successor.
     Entries::iterator Erase(Entries::iterator entry);
     void DropRemoved();
+    // False, after a log line the first time, when the manager is full.
+    bool HasRoom();
 
     Entries m_entries;
     int m_live = 0;  // entries not marked removed
     Entries::iterator m_cursor = m_entries.end();
     bool m_updating = false;
-    bool m_anyRemoved = false;    // a Clear during the walk left entries to delete
-    bool m_starting = false;      // a mutator is being started inside Add
+    bool m_anyRemoved = false;  // a Clear during the walk left entries to delete
+    bool m_starting = false;
+    bool m_warnedFull = false;    // a mutator is being started inside Add
     bool m_runningIsNew = false;  // the running mutator was added during this walk
     std::uint64_t m_walk = 0;     // walks so far
     float m_clock = 0.0f;

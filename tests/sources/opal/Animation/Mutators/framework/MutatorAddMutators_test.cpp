@@ -92,6 +92,17 @@ TEST_F(ListMutatorTest, InstantListsHandingOverToEachOtherMoveOnOncePerUpdate)
     EXPECT_LE(Count(object) + Count(object, "b"), 22.0f);
 }
 
+TEST_F(ListMutatorTest, AListThatMultipliesItselfStopsAtTheManagersLimit)
+{
+    DefineList("twice", "<MutatorList><addMutList name='twice'/><addMutList name='twice'/></MutatorList>");
+    testsupport::LogCapture log;
+    ASSERT_TRUE(object.AddMutatorListByName("twice", &library, false));
+    Steps(20);
+    EXPECT_LE(object.GetMutatorManager()->GetCount(), 1000);
+    EXPECT_GE(object.GetMutatorManager()->GetCount(), 500);
+    EXPECT_TRUE(log.contains("more than 1000 mutators on one object"));
+}
+
 TEST_F(ListMutatorTest, AHandOverFromAnOlderListStartsInTheSameWalk)
 {
     DefineList("next", "<MutatorList><setVar name='count' value='7'/></MutatorList>");
