@@ -51,12 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (e.GetType() != Opal::DOMNODE_ELEMENT || e.GetName() != "MutatorList")
             continue;
         const KString name = e.FindAttribute("name").GetString();
-        const Opal::DOMNodeIterator element = e;
-        library.objects[name] = [element, &library] {
-            auto list = std::make_unique<OpalAnimation::MutatorList>();
-            list->ParseDOM(element, &library);
-            return std::unique_ptr<Opal::LibraryObject>(std::move(list));
-        };
+        // Read once; the library hands out deep copies, as the resource
+        // library does.
+        auto prototype = std::make_shared<OpalAnimation::MutatorList>();
+        prototype->ParseDOM(e, &library);
+        library.objects[name] = [prototype] { return std::unique_ptr<Opal::LibraryObject>(prototype->Clone(true)); };
         names.push_back(name);
     }
 

@@ -32,6 +32,9 @@ void MutatorAddMutators::AddNow()
     DisplayObject* object = targetName.empty() ? target : FindObjectUpward(target, targetName);
     if (object == nullptr || library == nullptr)
         return;
+    MutatorManager* into = object->GetMutatorManager();
+    if (into == nullptr || into->IsFull())
+        return;  // nothing would be taken: spare the copy
     std::unique_ptr<Opal::LibraryObject> copy = library->CloneLibObject(listName, true);
     if (!copy)
         return;
@@ -41,9 +44,6 @@ void MutatorAddMutators::AddNow()
     }
     std::unique_ptr<MutatorList> list(static_cast<MutatorList*>(copy.release()));
     list->SetName(listName);
-    MutatorManager* into = object->GetMutatorManager();
-    if (into == nullptr)
-        return;
     // The list this mutator came from adding itself to its own manager goes
     // on at the next update; anything else follows the running mutator.
     const bool reAddsItself =

@@ -35,7 +35,7 @@ namespace OpalAnimation {
 
 class OrderedMutatorManager : public MutatorManager {
 public:
-    static constexpr int kMaxMutators = 1000;
+    static constexpr int kMaxMutators = 256;
 
     OrderedMutatorManager() = default;
     OrderedMutatorManager(const OrderedMutatorManager&) = delete;
@@ -53,6 +53,7 @@ public:
     void Clear() override;
     void Update(float dt) override;
     int GetCount() const override { return m_live; }
+    bool IsFull() const override { return m_live >= kMaxMutators; }
     void CopyTo(DisplayObject* target) const override;
     void AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator) override;
     Mutator* GetCurrent() const override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
 #include "sources/opal/properties/Properties.h"
 #include "tests/sources/opal/Animation/Mutators/framework/MutatorTimeline.h"
 #include "tests/support/log/LogCapture.h"
@@ -98,9 +99,9 @@ TEST_F(ListMutatorTest, AListThatMultipliesItselfStopsAtTheManagersLimit)
     testsupport::LogCapture log;
     ASSERT_TRUE(object.AddMutatorListByName("twice", &library, false));
     Steps(20);
-    EXPECT_LE(object.GetMutatorManager()->GetCount(), 1000);
-    EXPECT_GE(object.GetMutatorManager()->GetCount(), 500);
-    EXPECT_TRUE(log.contains("more than 1000 mutators on one object"));
+    EXPECT_LE(object.GetMutatorManager()->GetCount(), OrderedMutatorManager::kMaxMutators);
+    EXPECT_GE(object.GetMutatorManager()->GetCount(), OrderedMutatorManager::kMaxMutators / 2);
+    EXPECT_TRUE(log.contains("more than 256 mutators on one object"));
 }
 
 TEST_F(ListMutatorTest, AHandOverFromAnOlderListStartsInTheSameWalk)
