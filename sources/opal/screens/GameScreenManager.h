@@ -15,7 +15,8 @@
 //
 // The manager owns the screens it manages; screens and transition widgets
 // leave through the application's deferred deletion (they may still be in
-// use during the frame). Update thread only.
+// use during the frame); a screen that is no display object is deleted at
+// once. Update thread only.
 
 #include <cstdint>
 #include <deque>
