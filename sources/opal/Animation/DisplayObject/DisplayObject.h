@@ -219,6 +219,8 @@ public:
     // None when no mutator framework is installed.
     MutatorManager* GetMutatorManager();
     bool HasMutators() const;
+    // A manager exists (it may be empty); GetMutatorManager would not make one.
+    bool HasMutatorManager() const { return mutators != nullptr; }
     void AddMutator(std::unique_ptr<Mutator> mutator, bool front);
     [[nodiscard]] bool AddMutatorList(std::unique_ptr<MutatorList> list, bool front);
     [[nodiscard]] bool AddMutatorListByName(const KString& listName, Opal::ObjectLibrary* library, bool front);

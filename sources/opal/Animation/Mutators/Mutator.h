@@ -63,6 +63,10 @@ public:
     }
     DisplayObject* GetTarget() const { return target; }
     MutatorManager* GetManager() const { return manager; }
+    // The name of the mutator list the mutator was taken from; empty for
+    // one made otherwise.
+    const KString& GetOrigin() const { return origin; }
+    void SetOrigin(const KString& listName) { origin = listName; }
     const MutatorTags& GetTags() const { return tags; }
     void AddTags(const MutatorTags& more) { tags.insert(more.begin(), more.end()); }
 
@@ -70,6 +74,7 @@ protected:
     DisplayObject* target = nullptr;    // not owned; the bound object outlives its manager's mutators
     MutatorManager* manager = nullptr;  // not owned
     MutatorTags tags;
+    KString origin;
 };
 
 // Splits a tags value at ',', ';' and ' ' into the set (no empty tags).
@@ -77,7 +82,8 @@ void ReadTags(const KString& value, MutatorTags& into);
 
 // A library object ("MutatorList") holding an ordered list of unbound,
 // unstarted mutators; handed to a display object, its mutators move into the
-// object's manager, each receiving the list's tags.
+// object's manager, each receiving the list's tags and, when the list has a
+// name, that name as its origin.
 class MutatorList : public Opal::LibraryObject {
 public:
     MutatorList() = default;
@@ -114,8 +120,11 @@ private:
 
 class MutatorManager {
 public:
-    // Where Add inserts.
-    enum AddMode { kAppend = 0, kFront = 1, kAfterCurrent = 2 };
+    // Where Add inserts. kNextWalk stands where kAfterCurrent would, but the
+    // mutator first runs in the manager's next walk and is never started
+    // inside Add (a list that re-adds itself goes on at the next update
+    // instead of looping inside one).
+    enum AddMode { kAppend = 0, kFront = 1, kAfterCurrent = 2, kNextWalk = 3 };
 
     // Deletes every mutator.
     virtual ~MutatorManager() = default;
@@ -128,6 +137,8 @@ public:
     // Runs the mutators for one step of dt seconds.
     virtual void Update(float dt) = 0;
     virtual int GetCount() const = 0;
+    // True when Add would drop what it is given for lack of room.
+    virtual bool IsFull() const { return false; }
     // Clears the target's manager (creating it when missing) and appends an
     // unstarted clone of each mutator, in order, bound to the target.
     virtual void CopyTo(DisplayObject* target) const = 0;

@@ -1,5 +1,6 @@
 #include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
 
+#include "engine/system/KLog.h"
 #include "sources/opal/Animation/DisplayObject/DebugCheck.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 
@@ -12,34 +13,55 @@ OrderedMutatorManager::~OrderedMutatorManager()
 
 void OrderedMutatorManager::Add(DisplayObject* target, std::unique_ptr<Mutator> mutator, int mode)
 {
-    if (!mutator)
+    if (!mutator || mode < kAppend || mode > kNextWalk)
+        return;  // not a mode: the mutator is not taken
+    if (!HasRoom())
         return;
     mutator->Bind(target, this);
-    if (m_live == 0) {
-        if (!mutator->Start())
-            return;  // nothing to do: deleted unrun
-        m_entries.push_back(Entry{std::move(mutator), true, false});
-        ++m_live;
+    const bool held = mode == kNextWalk || m_starting || (m_updating && m_runningIsNew);
+    if (m_live == 0 && !held) {
+        StartInPlace(std::move(mutator));
         return;
     }
     switch (mode) {
-    case kFront: Insert(m_entries.begin(), std::move(mutator)); break;
+    case kFront: Insert(m_entries.begin(), std::move(mutator), held); break;
     case kAfterCurrent:
+    case kNextWalk:
         if (m_updating && m_cursor != m_entries.end()) {
-            Insert(std::next(m_cursor), std::move(mutator));
+            Insert(std::next(m_cursor), std::move(mutator), held);
             ++m_cursor;  // the next one added this way goes after this one
         } else {
-            Insert(m_entries.end(), std::move(mutator));
+            Insert(m_entries.end(), std::move(mutator), held);
         }
         break;
-    case kAppend: Insert(m_entries.end(), std::move(mutator)); break;
-    default: break;  // not a mode: the mutator is not taken
+    default: Insert(m_entries.end(), std::move(mutator), held); break;
     }
 }
 
-void OrderedMutatorManager::Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator)
+void OrderedMutatorManager::StartInPlace(std::unique_ptr<Mutator> mutator)
 {
-    m_entries.insert(before, Entry{std::move(mutator), false, false});
+    // Listed before its Start, so that what it adds meanwhile stands behind
+    // it and a Clear from inside the Start marks it like the others.
+    Insert(m_entries.end(), std::move(mutator), false);
+    const auto it = std::prev(m_entries.end());
+    m_starting = true;
+    const bool started = it->mutator->Start();
+    m_starting = false;
+    if (it->removed)
+        ;  // cleared from inside its Start: dropped with the others
+    else if (started)
+        it->started = true;
+    else
+        Erase(it);
+    if (!m_updating && m_anyRemoved)
+        DropRemoved();
+}
+
+void OrderedMutatorManager::Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator, bool held)
+{
+    const std::uint64_t born = m_updating ? m_walk : 0;
+    const std::uint64_t first = held && m_updating ? m_walk + 1 : 0;
+    m_entries.insert(before, Entry{std::move(mutator), false, false, born, first});
     ++m_live;
 }
 
@@ -61,10 +83,21 @@ bool OrderedMutatorManager::AddList(DisplayObject* target, std::unique_ptr<Mutat
 
 void OrderedMutatorManager::AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator)
 {
-    if (!mutator)
+    if (!mutator || !HasRoom())
         return;
     mutator->Bind(target, this);
-    Insert(m_entries.end(), std::move(mutator));
+    Insert(m_entries.end(), std::move(mutator), false);
+}
+
+bool OrderedMutatorManager::HasRoom()
+{
+    if (m_live < kMaxMutators)
+        return true;
+    if (!m_warnedFull)
+        KLog::print("WARNING: OpalAnimation::MutatorManager: more than %d mutators on one object; the rest are dropped",
+                    kMaxMutators);
+    m_warnedFull = true;
+    return false;
 }
 
 OrderedMutatorManager::Entries::iterator OrderedMutatorManager::Erase(Entries::iterator entry)
@@ -78,7 +111,7 @@ OrderedMutatorManager::Entries::iterator OrderedMutatorManager::Erase(Entries::i
 
 void OrderedMutatorManager::Clear()
 {
-    if (!m_updating) {
+    if (!m_updating && !m_starting) {
         m_entries.clear();
         m_live = 0;
         m_cursor = m_entries.end();
@@ -102,12 +135,14 @@ void OrderedMutatorManager::Update(float dt)
     m_clock += dt;
     OPAL_DEBUG_CHECK(!m_updating, "a mutator ran the walk of the manager that runs it");
     m_updating = true;
+    ++m_walk;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->removed) {
+        if (it->removed || it->first > m_walk) {
             ++it;
             continue;
         }
         m_cursor = it;
+        m_runningIsNew = it->born == m_walk;
         if (!it->started) {
             if (!it->mutator->Start()) {
                 it = it->removed ? std::next(it) : Erase(it);
@@ -129,6 +164,7 @@ void OrderedMutatorManager::Update(float dt)
     }
     m_cursor = m_entries.end();
     m_updating = false;
+    m_runningIsNew = false;
     if (m_anyRemoved)
         DropRemoved();
 }

@@ -11,11 +11,21 @@
 // running one (after those added the same way before it) and runs in the
 // same walk; outside a walk that mode appends.
 //
+// Adds never chain without end: mutators added during a walk by a mutator
+// that was itself added during that walk, those added in kNextWalk mode, and
+// those added while a mutator is being started inside Add wait unstarted for
+// the next walk. So lists that hand over to each other with instant steps
+// (or a list that re-adds itself) move on once per update.
+//
 // Clear during a walk (a mutator clearing its own object's mutators) only
 // marks the entries: none of them runs again, and they are deleted when the
 // walk ends, so the running mutator is never deleted under its own Update.
+// A manager holds at most kMaxMutators; further ones are dropped (logged once
+// per manager), so a document whose lists multiply cannot exhaust memory.
+//
 // The walk is not re-entrant. Update thread only.
 
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -25,6 +35,8 @@ namespace OpalAnimation {
 
 class OrderedMutatorManager : public MutatorManager {
 public:
+    static constexpr int kMaxMutators = 256;
+
     OrderedMutatorManager() = default;
     OrderedMutatorManager(const OrderedMutatorManager&) = delete;
     OrderedMutatorManager& operator=(const OrderedMutatorManager&) = delete;
@@ -41,6 +53,7 @@ public:
     void Clear() override;
     void Update(float dt) override;
     int GetCount() const override { return m_live; }
+    bool IsFull() const override { return m_live >= kMaxMutators; }
     void CopyTo(DisplayObject* target) const override;
     void AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator) override;
     Mutator* GetCurrent() const override;
@@ -52,20 +65,30 @@ private:
     struct Entry {
         std::unique_ptr<Mutator> mutator;
         bool started = false;
-        bool removed = false;  // cleared during a walk; deleted when it ends
+        bool removed = false;     // cleared during a walk; deleted when it ends
+        std::uint64_t born = 0;   // the walk that inserted it; 0 outside walks
+        std::uint64_t first = 0;  // the first walk that may run it
     };
     using Entries = std::list<Entry>;
 
-    void Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator);
+    void Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator, bool held);
+    // Starts the first mutator of an empty manager in place.
+    void StartInPlace(std::unique_ptr<Mutator> mutator);
     // Deletes the entry's mutator now; returns its successor.
     Entries::iterator Erase(Entries::iterator entry);
     void DropRemoved();
+    // False, after a log line the first time, when the manager is full.
+    bool HasRoom();
 
     Entries m_entries;
     int m_live = 0;  // entries not marked removed
     Entries::iterator m_cursor = m_entries.end();
     bool m_updating = false;
     bool m_anyRemoved = false;  // a Clear during the walk left entries to delete
+    bool m_starting = false;
+    bool m_warnedFull = false;    // a mutator is being started inside Add
+    bool m_runningIsNew = false;  // the running mutator was added during this walk
+    std::uint64_t m_walk = 0;     // walks so far
     float m_clock = 0.0f;
 };
 

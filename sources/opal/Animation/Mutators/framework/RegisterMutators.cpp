@@ -1,10 +1,16 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 
 #include "sources/opal/Animation/Mutators/framework/MutatePropertyOffset.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorAddMutators.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorColorTo.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorDelete.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorMoveOffset.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorMoveTo.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorPlaySound.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorRemoveMutators.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorResetTime.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorSetVar.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorWait.h"
 #include "sources/opal/Animation/Mutators/framework/MutatorWaitTime.h"
 #include "sources/opal/Animation/Mutators/framework/OrderedMutatorManager.h"
@@ -30,6 +36,12 @@ void RegisterAnimationMutators()
     static const CMutatorConcreteCreator<MutatorMoveOffset> moveOffset("mutMoveOffset");
     static const CMutatorConcreteCreator<MutateProperty> property("mutProperty");
     static const CMutatorConcreteCreator<MutatePropertyOffset> propertyOffset("mutPropertyOffset");
+    static const CMutatorConcreteCreator<MutatorColorTo> colorTo("mutColorTo");
+    static const CMutatorConcreteCreator<MutatorAddMutators> addList("addMutList");
+    static const CMutatorConcreteCreator<MutatorRemoveMutators> removeMutators("removeMutators");
+    static const CMutatorConcreteCreator<MutatorSetVar> setVar("setVar");
+    static const CMutatorConcreteCreator<MutatorDelete> deleteObject("delete");
+    static const CMutatorConcreteCreator<MutatorPlaySound> playSound("playSound");
     static RegistryFactory factory;
     SetMutatorFactory(&factory);
 }

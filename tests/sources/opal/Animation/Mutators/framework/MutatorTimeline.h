@@ -14,6 +14,7 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/support/opal/ScriptedMutator.h"
+#include "tests/support/opal/TestObjectLibrary.h"
 
 namespace mutator_test {
 
@@ -27,20 +28,42 @@ protected:
 
     void SetUp() override { RegisterAnimationMutators(); }
 
-    std::unique_ptr<Mutator> Parse(const std::string& xml)
+    // The root of a document kept for the fixture's lifetime.
+    Opal::DOMNodeIterator Document(const std::string& xml)
     {
         docs.emplace_back(
             Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
-        const Opal::DOMNodeIterator root = docs.back()->GetRoot();
+        return docs.back()->GetRoot();
+    }
+    static Opal::DOMNodeIterator FirstElement(const Opal::DOMNodeIterator& root)
+    {
         const Opal::DOMNodeIterator end = root.ChildrenEnd();
         for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
-            if (e.GetType() == Opal::DOMNODE_ELEMENT) {
-                std::unique_ptr<Mutator> m = CreateMutator(e.GetName());
-                if (m)
-                    m->ParseDOM(e, nullptr);
-                return m;
-            }
-        return nullptr;
+            if (e.GetType() == Opal::DOMNODE_ELEMENT)
+                return e;
+        return Opal::DOMNodeIterator();
+    }
+    // The element of `xml`, read with the fixture's library.
+    std::unique_ptr<Mutator> Parse(const std::string& xml)
+    {
+        const Opal::DOMNodeIterator e = FirstElement(Document(xml));
+        if (!e.HasImpl())
+            return nullptr;
+        std::unique_ptr<Mutator> m = CreateMutator(e.GetName());
+        if (m)
+            m->ParseDOM(e, &library);
+        return m;
+    }
+    // A library mutator list: `xml` is "<MutatorList>...</MutatorList>"; each
+    // copy the library hands out is read afresh.
+    void DefineList(const std::string& name, const std::string& xml)
+    {
+        const Opal::DOMNodeIterator top = FirstElement(Document(xml));
+        library.objects[name.c_str()] = [this, top] {
+            auto list = std::make_unique<MutatorList>();
+            list->ParseDOM(top, &library);
+            return std::unique_ptr<Opal::LibraryObject>(std::move(list));
+        };
     }
     void Add(const std::string& xml) { object.AddMutator(Parse(xml), false); }
     void AddScripted(const std::string& name, std::vector<int> results)
@@ -69,6 +92,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Opal::DOMDoc>> docs;
+    testsupport::TestObjectLibrary library;
     testsupport::ScriptedMutator::Journal journal;
     DisplayObject object;
 };

@@ -1,0 +1,49 @@
+#include "sources/opal/Animation/Mutators/framework/MutatorSetVar.h"
+
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorFormula.h"
+#include "sources/opal/properties/Properties.h"
+
+namespace OpalAnimation {
+
+bool MutatorSetVar::Start()
+{
+    if (target == nullptr)
+        return false;
+    DisplayObject* object = targetName.empty() ? target : target->FindChild(targetName);
+    if (object == nullptr || variableName.empty())
+        return false;
+    object->GetProperties()->SetFloat(variableName, EvaluateMutatorFormula(valueFormula, object));
+    return false;
+}
+
+void MutatorSetVar::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    Mutator::ParseDOM(node, library);
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        const KString key = a.GetName();
+        if (key.compareNoCase("name") == 0)
+            variableName = a.GetValue();
+        else if (key.compareNoCase("value") == 0)
+            valueFormula = a.GetValue();
+        else if (key.compareNoCase("target") == 0)
+            targetName = a.GetValue();
+    }
+}
+
+void MutatorSetVar::WriteDOM(Opal::DOMWriter* writer) const
+{
+    if (writer == nullptr)
+        return;
+    writer->StartElement("setVar");
+    writer->WriteAttribute("name", variableName);
+    writer->WriteAttribute("value", KString(valueFormula));
+    if (!targetName.empty())
+        writer->WriteAttribute("target", KString(targetName));
+    writer->StopElement();
+}
+
+}  // namespace OpalAnimation
