@@ -4,7 +4,7 @@
 #include "platform/window/KWindowMessage.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/TouchDispatcher.h"
-#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/sound/SoundManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/PerfMonitor.h"
 

@@ -31,8 +31,8 @@ public:
     virtual int GetStream(const char* name) = 0;
     // The names in the library's sample repository.
     virtual std::vector<KString> GetSampleExportNames() = 0;
-    // A modal message box with an "OK" button.
-    virtual void ShowMessageBox(const char* title, const char* text) = 0;
+    // A modal message box with an "OK" button and the caption as its title.
+    virtual void ShowMessageBox(const KString& text, const KString& caption) = 0;
     // Milliseconds of the process-wide game clock (KSysClock::getTime).
     virtual std::uint32_t GetTime() = 0;
 };

@@ -15,7 +15,7 @@
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
-#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/sound/SoundManager.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
