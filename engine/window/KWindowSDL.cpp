@@ -444,6 +444,10 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
                 if (m_platform.waitMessages(kInactiveWaitSliceMs, messages)) {
                     for (const KWindowMessage& m : messages) {
                         handleMessage(m);
+                        // No frame comes while waiting: a window shown again
+                        // after being covered gets the last frame once more.
+                        if (m.message == KWM_PAINT && m_renderSystem)
+                            m_renderSystem->flipBackBuffer();
                         resetFrameTiming();
                     }
                 }

@@ -210,6 +210,9 @@ private:
     [[nodiscard]] bool OpenWindow();
     void ApplySettingsToManagers();
     void WindowModeChanged(bool windowed);
+    // The pointer left the window: queues a button-up for each button the
+    // widget manager holds (right, middle, left).
+    void QueueButtonUpsOnLeave();
     bool HandleDebugKey(int keyCode);
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
