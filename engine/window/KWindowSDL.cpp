@@ -350,6 +350,7 @@ bool KWindowSDL::supportsNonSquareTextures()
 void KWindowSDL::raiseOnRequest()
 {
     if (KSystem::pollActivationRequest() && m_platform.exists()) {
+        KLog::print("Window: brought to the front at another start's request");
         m_platform.restore();
         m_platform.show();
         m_platform.raise();

@@ -33,7 +33,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
 
-    pid_t Start(const std::vector<std::string>& args)
+    // Without `runtimeFolder` the program gets no $XDG_RUNTIME_DIR.
+    pid_t Start(const std::vector<std::string>& args, bool runtimeFolder = true)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -42,7 +43,8 @@ protected:
                 env.push_back(v);
         }
         env.push_back("XDG_DATA_HOME=" + m_root + "/data");
-        env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
+        if (runtimeFolder)
+            env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
         std::vector<char*> argv{const_cast<char*>(VELTRA_PROGRAM)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -135,24 +137,31 @@ TEST_F(ProgramTest, RunsFramesWithAndWithoutTheGameThreadAndCountsRuns)
     }
 }
 
-TEST_F(ProgramTest, SecondStartEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
+TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
 {
-    const pid_t first = Start({});
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
-    const pid_t second = Start({"--frames", "5"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(Wait(second, 60), 0);
-    // The first one keeps running and its log was neither truncated nor
-    // written into by the second start.
-    int status = 0;
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
-    const std::string log = Read(m_user + "log.txt");
-    EXPECT_EQ(log.find("Start log", log.find("Start log") + 1), std::string::npos);
-    kill(first, SIGTERM);  // arrives as a close request
-    EXPECT_EQ(Wait(first, 60), 0);
-    EXPECT_TRUE(WaitForLog("End log", 5)) << Read(m_user + "log.txt");
-    EXPECT_EQ(RunCount(), 1);
+    // The lock and socket live in $XDG_RUNTIME_DIR, else in the user-data folder.
+    for (bool runtimeFolder : {true, false}) {
+        SCOPED_TRACE(runtimeFolder ? "runtime folder" : "user-data folder");
+        std::filesystem::remove_all(m_user);
+        const pid_t first = Start({}, runtimeFolder);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
+        const pid_t second = Start({"--frames", "5"}, runtimeFolder);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(Wait(second, 60), 0);
+        // The first one heard the request and raised its window; it keeps
+        // running, and its log was neither truncated nor written into by the
+        // second start.
+        EXPECT_TRUE(WaitForLog("Window: brought to the front at another start's request", 60));
+        int status = 0;
+        EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+        const std::string log = Read(m_user + "log.txt");
+        EXPECT_EQ(log.find("Start log", log.find("Start log") + 1), std::string::npos);
+        kill(first, SIGTERM);  // arrives as a close request
+        EXPECT_EQ(Wait(first, 60), 0);
+        EXPECT_TRUE(WaitForLog("End log", 30)) << Read(m_user + "log.txt");
+        EXPECT_EQ(RunCount(), 1);
+    }
 }
 
 TEST_F(ProgramTest, HelpAndBadOptions)

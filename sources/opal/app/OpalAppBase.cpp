@@ -200,8 +200,10 @@ bool OpalAppBase::OpenWindow()
 bool OpalAppBase::Init()
 {
     KSystem::initialize();
-    // Before the log opens: a second start must not truncate the first
-    // one's log.
+    // The user-data folder (0700) first: without $XDG_RUNTIME_DIR the
+    // single-instance lock and socket live there. Then the check, before the
+    // log opens: a second start must not truncate the first one's log.
+    SetUpFolders();
     if (KSystem::activateExistingInstance((m_title + "-" + kInstanceSuffix).c_str())) {
         m_otherInstance = true;
         std::fprintf(stderr, "%s is running already; its window was asked to come to the front\n", m_title.c_str());
@@ -209,7 +211,6 @@ bool OpalAppBase::Init()
     }
     m_ownsInstanceLock = true;
     CreateCoreObjects();
-    SetUpFolders();
     StartLog();
     KSystem::setAppVersionText(m_version.c_str());
     PreInitHook();
