@@ -11,10 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/app/ProgramRun.h"
 
 extern char** environ;
 
@@ -59,36 +59,24 @@ protected:
         return pid;
     }
 
-    // The exit code, or -1 when the program did not end within the limit.
+    // The exit code, or -1 (after killing it) when the program did not end
+    // within the limit.
     static int Wait(pid_t pid, int seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int code = apptest::waitForExit(pid, std::chrono::seconds(seconds));
+        if (code < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
+        return code;
     }
 
-    std::string Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const std::string& path) const { return apptest::readFile(path); }
 
+    // The user-data folder must exist (the waits watch it).
     bool WaitForLog(const std::string& text, int seconds) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Read(m_user + "log.txt").find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
     }
 
     int RunCount() const
@@ -143,6 +131,7 @@ TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOne
     for (bool runtimeFolder : {true, false}) {
         SCOPED_TRACE(runtimeFolder ? "runtime folder" : "user-data folder");
         std::filesystem::remove_all(m_user);
+        std::filesystem::create_directories(m_user);
         const pid_t first = Start({}, runtimeFolder);
         ASSERT_GT(first, 0);
         ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
