@@ -4,7 +4,9 @@
 //   opening the bytes with libsndfile and decoding that block (goal <= 1.2);
 // - mixing one second with 32 instances playing, against decoding 32 seconds
 //   (the decoding no mixer can avoid);
-// - heap allocations on the calling thread per PlaySample once warm (goal 0).
+// - heap allocations on the calling thread per PlaySample, and per game
+//   PlaySoundById (throttle) and PlaySoundEx (pitch and pan), once warm
+//   (goal 0).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "engine/files/KPathRules.h"
 #include "engine/files/KResource.h"
 #include "platform/audio/KAudio.h"
+#include "sources/opal/sound/GameSound.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
 #include "tests/support/audio/AudioFixtures.h"
@@ -75,6 +78,7 @@ struct Setup {
         Opal::SetSoundHost(&host);
         sounds = std::make_unique<Opal::SoundManager_Audio>();
         id = sounds->AutoLoad("tone", 1.0f);
+        host.soundManager = sounds.get();
     }
     ~Setup()
     {
@@ -204,6 +208,32 @@ void BM_AllocationsPerPlaySample(benchmark::State& state)
     state.counters["allocations_per_play"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AllocationsPerPlaySample)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The game's helpers: the throttle list, then an instance with pitch and pan.
+void BM_AllocationsPerGamePlaySound(benchmark::State& state)
+{
+    Setup& s = setup();
+    auto play = [&s] {
+        s.host.now += 1000;  // past every throttle interval
+        Opal::PlaySoundById(s.id, 0.3f);
+        Opal::PlaySoundEx(s.id, 12.0f, -1.0f);
+    };
+    for (int i = 0; i < 64; ++i) {
+        play();
+        s.sounds->StopSample(s.id);
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        t_allocations = 0;
+        t_counting = true;
+        play();
+        t_counting = false;
+        allocations += t_allocations;
+        s.sounds->StopSample(s.id);
+    }
+    state.counters["allocations_per_play"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AllocationsPerGamePlaySound)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

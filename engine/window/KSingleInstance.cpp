@@ -89,8 +89,11 @@ void askFirstInstance(const std::string& path)
 void listenForSecondStarts(const std::string& path)
 {
     sockaddr_un address;
-    if (!socketAddress(path, &address))
+    if (!socketAddress(path, &address)) {
+        KLog::print("System: a second start cannot ask this one to come to the front (path too long: %s)",
+                    path.c_str());
         return;
+    }
     // We hold the lock, so a socket file left here belongs to a run that ended.
     unlink(path.c_str());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

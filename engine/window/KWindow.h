@@ -67,7 +67,9 @@ public:
     virtual void processMessages() = 0;
     // Hands an event of non-zero type to the event handler, when one is set.
     virtual void postEvent(KWindowEvent* event) = 0;
-    // Presents the frame; with the flag, blocks between losing and regaining focus.
+    // Presents the frame; with the flag, blocks between losing and regaining
+    // focus, presenting the last frame again whenever the window is exposed
+    // meanwhile (a running loop presents every frame anyway).
     virtual void flipBackBuffer(bool waitWhileInactive) = 0;
     virtual void noOperation() = 0;
     virtual void setMessageHook(KWindowMessageHook hook) = 0;

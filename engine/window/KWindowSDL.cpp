@@ -350,6 +350,7 @@ bool KWindowSDL::supportsNonSquareTextures()
 void KWindowSDL::raiseOnRequest()
 {
     if (KSystem::pollActivationRequest() && m_platform.exists()) {
+        KLog::print("Window: brought to the front at another start's request");
         m_platform.restore();
         m_platform.show();
         m_platform.raise();
@@ -444,6 +445,10 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
                 if (m_platform.waitMessages(kInactiveWaitSliceMs, messages)) {
                     for (const KWindowMessage& m : messages) {
                         handleMessage(m);
+                        // No frame comes while waiting: a window shown again
+                        // after being covered gets the last frame once more.
+                        if (m.message == KWM_PAINT && m_renderSystem)
+                            m_renderSystem->flipBackBuffer();
                         resetFrameTiming();
                     }
                 }

@@ -14,8 +14,12 @@
 // channel is never freed (nor its memory released by its owner afterwards)
 // while it is being read. Closing takes the output out under `lock` and
 // closes it without holding `lock`, since the feeder needs it to finish.
+// The table's nodes of freed channels are kept and reused (with the recycled
+// channels and decoders, a play after warm-up allocates nothing).
 
 namespace {
+
+using ChannelTable = std::unordered_map<KAudioHandle, std::unique_ptr<KAudioChannel>>;
 
 struct AudioSystem {
     std::mutex deviceLock;
@@ -26,7 +30,8 @@ struct AudioSystem {
     bool isNull = false;
     int rate = 44100;
     bool started = false;
-    std::unordered_map<KAudioHandle, std::unique_ptr<KAudioChannel>> channels;
+    ChannelTable channels;
+    std::vector<ChannelTable::node_type> spareNodes;
     KAudioHandle nextHandle = 1;
     std::vector<float> nullMix;
 };
@@ -57,7 +62,16 @@ KAudioHandle addChannel(std::unique_ptr<KAudioDecoder> decoder, std::uint32_t fl
     KAudioHandle handle = a.nextHandle++;
     if (handle == 0)
         handle = a.nextHandle++;
-    a.channels.emplace(handle, std::make_unique<KAudioChannel>(std::move(decoder), flags));
+    auto channel = std::make_unique<KAudioChannel>(std::move(decoder), flags);
+    if (a.spareNodes.empty()) {
+        a.channels.emplace(handle, std::move(channel));
+    } else {
+        ChannelTable::node_type node = std::move(a.spareNodes.back());
+        a.spareNodes.pop_back();
+        node.key() = handle;
+        node.mapped() = std::move(channel);
+        a.channels.insert(std::move(node));
+    }
     return handle;
 }
 
@@ -165,7 +179,7 @@ bool KAudio::free()
     if (!output)
         return false;
     output->close();
-    std::unordered_map<KAudioHandle, std::unique_ptr<KAudioChannel>> channels;
+    ChannelTable channels;
     {
         std::lock_guard<std::mutex> guard(a.lock);
         channels.swap(a.channels);
@@ -217,8 +231,9 @@ bool KAudio::freeChannel(KAudioHandle handle)
         auto it = a.channels.find(handle);
         if (it == a.channels.end())
             return false;
-        channel = std::move(it->second);
-        a.channels.erase(it);
+        ChannelTable::node_type node = a.channels.extract(it);
+        channel = std::move(node.mapped());
+        a.spareNodes.push_back(std::move(node));
     }
     return true;  // the channel closes its file after the lock is left
 }

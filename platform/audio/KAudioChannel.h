@@ -10,8 +10,9 @@
 
 #include "platform/audio/KAudio.h"
 #include "platform/audio/KAudioDecoder.h"
+#include "platform/audio/KAudioPool.h"
 
-class KAudioChannel {
+class KAudioChannel : public KAudioPooled<KAudioChannel> {
 public:
     KAudioChannel(std::unique_ptr<KAudioDecoder> decoder, std::uint32_t flags);
 

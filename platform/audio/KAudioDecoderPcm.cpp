@@ -3,16 +3,18 @@
 #include <vector>
 
 #include "platform/audio/KAudioDecoder.h"
+#include "platform/audio/KAudioPool.h"
 
 // Reads frames of a sound that was decoded whole. The frames are shared and
 // never change, so any number of channels read them without a lock of their
-// own; making a channel over them allocates nothing but the decoder.
+// own; making a channel over them allocates nothing once the decoders are
+// recycled.
 
 namespace {
 
 constexpr float kScale = 1.0f / 32768.0f;
 
-class PcmDecoder : public KAudioDecoder {
+class PcmDecoder final : public KAudioDecoder, public KAudioPooled<PcmDecoder> {
 public:
     explicit PcmDecoder(KAudioPcmRef pcm) : m_pcm(std::move(pcm)) {}
     int channels() const override { return m_pcm->channels; }

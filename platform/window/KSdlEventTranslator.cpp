@@ -219,6 +219,8 @@ void KSdlEventTranslator::translateWindow(const SDL_WindowEvent& window, int32_t
     case SDL_WINDOWEVENT_MINIMIZED: out.push_back(make(KWM_SIZE, KSIZE_MINIMIZED, 0, cx, cy)); break;
     case SDL_WINDOWEVENT_CLOSE: out.push_back(make(KWM_CLOSE, 0, 0, cx, cy)); break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_LEAVE: out.push_back(make(KWM_MOUSELEAVE, 0, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_EXPOSED: out.push_back(make(KWM_PAINT, 0, 0, cx, cy)); break;
     default: break;
     }
 }

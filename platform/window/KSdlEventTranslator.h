@@ -22,7 +22,9 @@
 // - window: focus gained -> KWM_ACTIVATEAPP 1, KWM_ACTIVATE active,
 //   KWM_SETFOCUS; focus lost -> KWM_ACTIVATE inactive, KWM_ACTIVATEAPP 0,
 //   KWM_KILLFOCUS; size and minimise -> KWM_SIZE; close and quit ->
-//   KWM_CLOSE; display changes -> KWM_DISPLAYCHANGE.
+//   KWM_CLOSE; display changes -> KWM_DISPLAYCHANGE; the pointer leaving the
+//   window -> KWM_MOUSELEAVE; the window shown again after being covered
+//   (exposed) -> KWM_PAINT.
 
 #include "platform/window/KWindowMessage.h"
 

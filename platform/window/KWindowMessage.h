@@ -24,6 +24,7 @@ enum : uint32_t {
     KWM_ACTIVATE = 0x0006,
     KWM_SETFOCUS = 0x0007,
     KWM_KILLFOCUS = 0x0008,
+    KWM_PAINT = 0x000F,
     KWM_CLOSE = 0x0010,
     KWM_QUIT = 0x0012,
     KWM_ACTIVATEAPP = 0x001C,
@@ -47,6 +48,7 @@ enum : uint32_t {
     KWM_MBUTTONUP = 0x0208,
     KWM_MBUTTONDBLCLK = 0x0209,
     KWM_MOUSEWHEEL = 0x020A,
+    KWM_MOUSELEAVE = 0x02A3,
 };
 
 // Activation kinds (wParam of KWM_ACTIVATE) and size kinds (wParam of KWM_SIZE).

@@ -2,21 +2,25 @@
 
 // Starts the game program as a separate process with some environment
 // variables changed, its standard output and error captured in files, and
-// waits for it to end with a timeout.
+// waits for it to end with a timeout. The waits sleep on events (the
+// process's pidfd, inotify on a file's folder), never for a fixed time.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -29,6 +33,64 @@ inline std::string readFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Milliseconds left until `until` (0 when past), for poll.
+inline int msLeft(std::chrono::steady_clock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until the child process `pid` ends and reaps it: its exit code
+// (128 + signal when a signal ended it), or -1 when it still runs after
+// `timeout`.
+inline int waitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return -1;
+    pollfd ready{fd, POLLIN, 0};
+    int result = 0;
+    do {
+        result = poll(&ready, 1, msLeft(until));
+    } while (result < 0 && errno == EINTR);
+    close(fd);
+    int status = 0;
+    if (result <= 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the file at `path` holds `text`, waking on changes in its
+// folder (which must exist); false after `timeout`.
+inline bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bool found = false;
+    for (;;) {
+        found = readFile(path).find(text) != std::string::npos;
+        if (found)
+            break;
+        pollfd ready{fd, POLLIN, 0};
+        const int result = poll(&ready, 1, msLeft(until));
+        if (result == 0 || (result < 0 && errno != EINTR))
+            break;
+        char events[4096];
+        while (read(fd, events, sizeof events) > 0) {}
+    }
+    if (!found)
+        found = readFile(path).find(text) != std::string::npos;
+    close(fd);
+    return found;
 }
 
 class ProgramRun {
@@ -88,13 +150,14 @@ public:
     // True when the program ended within `timeout`; its exit code is then in code().
     bool waitEnd(std::chrono::milliseconds timeout)
     {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (running()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return m_ended;
+        if (!running())
+            return m_ended;
+        const int code = waitForExit(m_pid, timeout);
+        if (code < 0)
+            return false;
+        m_ended = true;
+        m_code = code;
+        return true;
     }
     int code() const { return m_code; }
     std::string out() const { return readFile(m_out); }

@@ -11,10 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/app/ProgramRun.h"
 
 extern char** environ;
 
@@ -33,7 +33,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
 
-    pid_t Start(const std::vector<std::string>& args)
+    // Without `runtimeFolder` the program gets no $XDG_RUNTIME_DIR.
+    pid_t Start(const std::vector<std::string>& args, bool runtimeFolder = true)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -42,7 +43,8 @@ protected:
                 env.push_back(v);
         }
         env.push_back("XDG_DATA_HOME=" + m_root + "/data");
-        env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
+        if (runtimeFolder)
+            env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
         std::vector<char*> argv{const_cast<char*>(VELTRA_PROGRAM)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -57,36 +59,24 @@ protected:
         return pid;
     }
 
-    // The exit code, or -1 when the program did not end within the limit.
+    // The exit code, or -1 (after killing it) when the program did not end
+    // within the limit.
     static int Wait(pid_t pid, int seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int code = apptest::waitForExit(pid, std::chrono::seconds(seconds));
+        if (code < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
+        return code;
     }
 
-    std::string Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const std::string& path) const { return apptest::readFile(path); }
 
+    // The user-data folder must exist (the waits watch it).
     bool WaitForLog(const std::string& text, int seconds) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Read(m_user + "log.txt").find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
     }
 
     int RunCount() const
@@ -135,24 +125,32 @@ TEST_F(ProgramTest, RunsFramesWithAndWithoutTheGameThreadAndCountsRuns)
     }
 }
 
-TEST_F(ProgramTest, SecondStartEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
+TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
 {
-    const pid_t first = Start({});
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
-    const pid_t second = Start({"--frames", "5"});
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(Wait(second, 60), 0);
-    // The first one keeps running and its log was neither truncated nor
-    // written into by the second start.
-    int status = 0;
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
-    const std::string log = Read(m_user + "log.txt");
-    EXPECT_EQ(log.find("Start log", log.find("Start log") + 1), std::string::npos);
-    kill(first, SIGTERM);  // arrives as a close request
-    EXPECT_EQ(Wait(first, 60), 0);
-    EXPECT_TRUE(WaitForLog("End log", 5)) << Read(m_user + "log.txt");
-    EXPECT_EQ(RunCount(), 1);
+    // The lock and socket live in $XDG_RUNTIME_DIR, else in the user-data folder.
+    for (bool runtimeFolder : {true, false}) {
+        SCOPED_TRACE(runtimeFolder ? "runtime folder" : "user-data folder");
+        std::filesystem::remove_all(m_user);
+        std::filesystem::create_directories(m_user);
+        const pid_t first = Start({}, runtimeFolder);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
+        const pid_t second = Start({"--frames", "5"}, runtimeFolder);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(Wait(second, 60), 0);
+        // The first one heard the request and raised its window; it keeps
+        // running, and its log was neither truncated nor written into by the
+        // second start.
+        EXPECT_TRUE(WaitForLog("Window: brought to the front at another start's request", 60));
+        int status = 0;
+        EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+        const std::string log = Read(m_user + "log.txt");
+        EXPECT_EQ(log.find("Start log", log.find("Start log") + 1), std::string::npos);
+        kill(first, SIGTERM);  // arrives as a close request
+        EXPECT_EQ(Wait(first, 60), 0);
+        EXPECT_TRUE(WaitForLog("End log", 30)) << Read(m_user + "log.txt");
+        EXPECT_EQ(RunCount(), 1);
+    }
 }
 
 TEST_F(ProgramTest, HelpAndBadOptions)

@@ -1,10 +1,13 @@
+#include <utility>
+
 #include "engine/system/KLog.h"
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KWindow.h"
 #include "platform/window/KWindowMessage.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/TouchDispatcher.h"
-#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/sound/SoundManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/PerfMonitor.h"
 
@@ -23,10 +26,12 @@ int ClickCode(int button)
     }
 }
 
-// Record modifier bits: 1 asks for a toggle, 2 carries a wanted mode
-// (SetWindowed) in reserved0.
+// Record modifier bits (the window never sets them): 1 asks for a toggle,
+// 2 carries a wanted mode (SetWindowed) in reserved0, 4 marks a position
+// already in game coordinates (a button-up made by the shell).
 constexpr int kToggleRequest = 1;
 constexpr int kWantedModeRequest = 2;
+constexpr int kGamePosition = 4;
 
 }  // namespace
 
@@ -55,6 +60,14 @@ bool OpalAppBase::OnWindowMessage(void*, uint32_t message, uint64_t first, int64
         ToggleWindowed();
         return false;
     }
+    if (message == KWM_MOUSELEAVE) {
+        QueueButtonUpsOnLeave();
+        return true;
+    }
+    // The window presents its last frame again itself while the loop waits;
+    // a running loop presents every frame anyway.
+    if (message == KWM_PAINT)
+        return false;
     if (message == KWM_SIZE && first == KSIZE_MAXIMIZED && m_windowed) {
         if (m_window)
             m_window->restore();
@@ -62,6 +75,27 @@ bool OpalAppBase::OnWindowMessage(void*, uint32_t message, uint64_t first, int64
         return false;
     }
     return true;
+}
+
+void OpalAppBase::QueueButtonUpsOnLeave()
+{
+    if (!m_widgets)
+        return;
+    // A press whose release happens outside the window would stay held:
+    // each held button gets its button-up at the last position in the game.
+    const int held = m_widgets->GetPressedButtons();
+    const std::pair<int, int> order[] = {{kButtonRight, 2}, {kButtonMiddle, 3}, {kButtonLeft, 1}};
+    for (const auto& [bit, button] : order) {
+        if ((held & bit) == 0)
+            continue;
+        KWindowEvent up;
+        up.type = K_EVENT_MOUSEUP;
+        up.button = button;
+        up.x = m_widgets->GetLastMouseX();
+        up.y = m_widgets->GetLastMouseY();
+        up.modifiers = kGamePosition;
+        m_events.push_back(up);
+    }
 }
 
 bool OpalAppBase::ProcessEvents()
@@ -82,8 +116,9 @@ bool OpalAppBase::ProcessEvents()
 void OpalAppBase::DispatchEvent(const KWindowEvent& event)
 {
     const ScreenScale& s = GetScreenScale();
-    const int x = static_cast<int>((static_cast<float>(event.x) - s.offsetX) / s.scaleX);
-    const int y = static_cast<int>((static_cast<float>(event.y) - s.offsetY) / s.scaleY);
+    const bool inGame = (event.modifiers & kGamePosition) != 0;
+    const int x = inGame ? event.x : static_cast<int>((static_cast<float>(event.x) - s.offsetX) / s.scaleX);
+    const int y = inGame ? event.y : static_cast<int>((static_cast<float>(event.y) - s.offsetY) / s.scaleY);
     EventListenerManager* l = m_listeners.get();
     switch (event.type) {
     case K_EVENT_MOUSEMOVE:

@@ -5,8 +5,8 @@
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/properties/PropertiesWriter.h"
 #include "sources/opal/shell/AppFolders.h"
-#include "sources/opal/shell/AudioServices.h"
-#include "sources/opal/shell/CursorServices.h"
+#include "sources/opal/cursor/CursorManager.h"
+#include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
 

@@ -16,11 +16,11 @@
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/properties/Properties.h"
-#include "sources/opal/shell/AudioServices.h"
-#include "sources/opal/shell/CursorServices.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
-#include "sources/opal/shell/WidgetServices.h"
+#include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
 
@@ -189,7 +189,7 @@ void OpalAppBase::DrawFrame(Graphics* g)
     if (m_cursor && m_window && m_window->isActive()) {
         const float x = (static_cast<float>(KSystem::getMouseX()) - s.offsetX) / s.scaleX;
         const float y = (static_cast<float>(KSystem::getMouseY()) - s.offsetY) / s.scaleY;
-        m_cursor->Draw(g, x, y);
+        m_cursor->Draw(g, static_cast<int>(x), static_cast<int>(y));
     }
     if (g)
         g->PopState();
@@ -245,10 +245,10 @@ void OpalAppBase::ReleaseManagers()
         m_fontManager->PurgeFonts(true);
     m_fontManager.reset();
     if (m_sound)
-        m_sound->ReleaseAll();
+        m_sound->ReleaseAllSamples();
     m_sound.reset();
     if (m_music)
-        m_music->ReleaseAll();
+        m_music->UnloadAll();
     m_music.reset();
     m_touch.reset();
     if (m_listeners)

@@ -25,10 +25,11 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
-#include "sources/opal/shell/AudioServices.h"
-#include "sources/opal/shell/CursorServices.h"
+#include "sources/opal/Animation/Widgets/RegisterWidgets.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
-#include "sources/opal/shell/WidgetServices.h"
+#include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
 
@@ -51,6 +52,7 @@ OpalAppBase::OpalAppBase()
     m_gameThread = std::make_unique<OpalGameThread>();
     SetAppServices(this);
     SetLayoutServices(this);
+    SetSoundHost(this);
 }
 
 OpalAppBase::~OpalAppBase()
@@ -92,6 +94,8 @@ OpalAppBase::~OpalAppBase()
         SetAppServices(nullptr);
     if (GetLayoutServices() == this)
         SetLayoutServices(nullptr);
+    if (GetSoundHost() == this)
+        SetSoundHost(nullptr);
     OpalAppBase* self = this;
     g_app.compare_exchange_strong(self, nullptr);
 }
@@ -112,16 +116,18 @@ void OpalAppBase::CreateManagers()
 {
     const bool noMusic = m_settings->GetBoolean("NoMusic", false);
     const bool noSound = m_settings->GetBoolean("NoSound", false);
-    if (m_window) {
+    if (m_window)
         m_fontManager = std::make_unique<FontManager>();
-        m_cursor = CreateCursorManager();
+    m_cursor = std::make_unique<CursorManager>();
+    if (m_window)
         m_graphics = std::make_unique<Graphics>();
-    } else {
-        m_cursor = CreateCursorManager();
-    }
-    m_widgets = CreateWidgetManager();
-    m_music = CreateMusicManager(noMusic);
-    m_sound = CreateSoundManager(noSound);
+    RegisterWidgets();
+    // It registers itself with the listener manager for every event.
+    m_widgets = std::make_unique<WidgetManager>();
+    // Silent when switched off or when no audio device opens (the sound
+    // code reaches this object as its SoundHost for the window check).
+    m_music.reset(CreateMusicManager(noMusic));
+    m_sound.reset(CreateSoundManager(noSound));
     m_screenFrame = std::make_unique<ScreenFrameBlack>();
     m_touch = std::make_unique<TouchDispatcher>();
 }
@@ -141,7 +147,7 @@ bool OpalAppBase::SetUpFolders()
 void OpalAppBase::StartLog()
 {
     const KString folder = GetUserDataFolder();
-    CreateDirectories(folder);
+    (void)CreateDirectories(folder);
     const KString path = folder + "log.txt";
     // The log itself stays silent when its file cannot be opened; tried first
     // here so that the user hears of it on standard error.
@@ -194,8 +200,10 @@ bool OpalAppBase::OpenWindow()
 bool OpalAppBase::Init()
 {
     KSystem::initialize();
-    // Before the log opens: a second start must not truncate the first
-    // one's log.
+    // The user-data folder (0700) first: without $XDG_RUNTIME_DIR the
+    // single-instance lock and socket live there. Then the check, before the
+    // log opens: a second start must not truncate the first one's log.
+    SetUpFolders();
     if (KSystem::activateExistingInstance((m_title + "-" + kInstanceSuffix).c_str())) {
         m_otherInstance = true;
         std::fprintf(stderr, "%s is running already; its window was asked to come to the front\n", m_title.c_str());
@@ -203,7 +211,6 @@ bool OpalAppBase::Init()
     }
     m_ownsInstanceLock = true;
     CreateCoreObjects();
-    SetUpFolders();
     StartLog();
     KSystem::setAppVersionText(m_version.c_str());
     PreInitHook();
@@ -241,9 +248,11 @@ void OpalAppBase::ApplySettingsToManagers()
     if (auto it = integers.find("SfxVolume"); it != integers.end() && m_sound)
         m_sound->SetMasterVolume(static_cast<float>(it->second) / 100.0f);
     if (auto it = m_settings->Booleans().find("CustomCursor"); it != m_settings->Booleans().end() && m_cursor)
-        m_cursor->ValidateCustomCursor(it->second);
-    if (m_widgets)
-        m_widgets->SetRootSize(GetScreenScale().gameWidth, GetScreenScale().gameHeight);
+        m_cursor->Validate(it->second);
+    if (m_widgets) {
+        m_widgets->AsWidget().SetWidth(GetScreenScale().gameWidth);
+        m_widgets->AsWidget().SetHeight(GetScreenScale().gameHeight);
+    }
 }
 
 KRenderSystem* OpalAppBase::GetRenderSystem()
@@ -388,6 +397,23 @@ void OpalAppBase::ShowMessageBox(const KString& text, const KString& caption)
     SuspendFullscreen();
     KSystem::showMessageBox(nullptr, caption.c_str(), text.c_str(), "OK", nullptr, nullptr);
     AfterMessageBoxHook();
+}
+
+int OpalAppBase::GetSample(const char* name)
+{
+    KLog::print("ERROR: Opal::Library::GetSample: '%s' not found", name != nullptr ? name : "");
+    return -1;
+}
+
+int OpalAppBase::GetStream(const char* name)
+{
+    KLog::print("ERROR: Opal::Library::GetStream: '%s' not found", name != nullptr ? name : "");
+    return -1;
+}
+
+std::uint32_t OpalAppBase::GetTime()
+{
+    return KSysClock::getTime();
 }
 
 bool OpalAppBase::IsTouchMode()

@@ -11,8 +11,8 @@
 // the hooks and Reboot.
 //
 // It implements the narrow interfaces the lower parts of the high layer see
-// (AppServices, LayoutServices, EventListenerRegistry through its listener
-// manager) and installs itself for them while it lives.
+// (AppServices, LayoutServices, SoundHost, EventListenerRegistry through its
+// listener manager) and installs itself for them while it lives.
 //
 // Threads: everything here belongs to the main thread, except UpdateFrame and
 // what it calls (DrawFrame and the listeners' updates), which run on the game
@@ -32,6 +32,7 @@
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/shell/AppServices.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/sound/SoundHost.h"
 
 class KWindow;
 class KRenderer;
@@ -42,18 +43,19 @@ class DisplayObject;
 
 namespace Opal {
 
-class AudioManagerControl;
-class CursorManagerControl;
+class CursorManager;
 class EventListenerManager;
 class FontManager;
 class Graphics;
 class OpalGameThread;
+class MusicManager;
 class Properties;
 class ScreenFrame;
+class SoundManager;
 class TouchDispatcher;
-class WidgetManagerControl;
+class WidgetManager;
 
-class OpalAppBase : public AppServices, public LayoutServices {
+class OpalAppBase : public AppServices, public LayoutServices, public SoundHost {
 public:
     OpalAppBase();
     OpalAppBase(const OpalAppBase&) = delete;
@@ -100,7 +102,7 @@ public:
     // when it cannot be written (the old file then stays as it was).
     [[nodiscard]] virtual bool SaveSettings();
     virtual void SuspendFullscreen();
-    virtual void ShowMessageBox(const KString& text, const KString& caption);
+    void ShowMessageBox(const KString& text, const KString& caption) override;
     virtual void StartLog();
 
     // --- start-up, loop, scale
@@ -117,8 +119,8 @@ public:
     KWindow* GetWindow() { return m_window.get(); }
     Graphics* GetGraphics() { return m_graphics.get(); }
     EventListenerManager* GetEventListenerManager() { return m_listeners.get(); }
-    AudioManagerControl* GetSoundManager() { return m_sound.get(); }
-    AudioManagerControl* GetMusicManager() { return m_music.get(); }
+    WidgetManager* GetWidgetManager() { return m_widgets.get(); }
+    CursorManager* GetCursorManager() { return m_cursor.get(); }
     TouchDispatcher* GetTouchDispatcher() { return m_touch.get(); }
     ScreenFrame* GetScreenFrame() { return m_screenFrame.get(); }
     bool IsUsingGameThread() const { return m_useGameThread; }
@@ -151,7 +153,7 @@ public:
     // The longest wait for the game thread at teardown (10 s by default).
     void SetTeardownWait(uint32_t milliseconds) { m_teardownWaitMs = milliseconds; }
 
-    // --- AppServices
+    // --- AppServices and SoundHost
     bool HasWindow() override { return m_window != nullptr; }
     KRenderSystem* GetRenderSystem() override;
     void UpdateScreenScale(Matrix4* matrix, bool recompute) override;
@@ -164,6 +166,16 @@ public:
     int GetGameHeight() override { return m_gameHeight; }
     float GetScreenAreaWidth() override { return GetScreenScale().gameWidth; }
     float GetScreenAreaHeight() override { return GetScreenScale().gameHeight; }
+
+    // --- SoundHost
+    SoundManager* GetSoundManager() override { return m_sound.get(); }
+    MusicManager* GetMusicManager() override { return m_music.get(); }
+    // The shell has no resource library yet: every name is absent (-1 after
+    // the library's "not found" line) and the sample list is empty.
+    int GetSample(const char* name) override;
+    int GetStream(const char* name) override;
+    std::vector<KString> GetSampleExportNames() override { return {}; }
+    std::uint32_t GetTime() override;
 
     // Takes a screenshot of the back buffer into <user-data>/screenshots/.
     [[nodiscard]] bool TakeScreenshot();
@@ -198,6 +210,9 @@ private:
     [[nodiscard]] bool OpenWindow();
     void ApplySettingsToManagers();
     void WindowModeChanged(bool windowed);
+    // The pointer left the window: queues a button-up for each button the
+    // widget manager holds (right, middle, left).
+    void QueueButtonUpsOnLeave();
     bool HandleDebugKey(int keyCode);
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
@@ -221,13 +236,13 @@ private:
     bool m_debugInfoShown = false;
     bool m_mouseInfoShown = false;
     int m_debugPage = 0;
-    std::unique_ptr<AudioManagerControl> m_sound;
-    std::unique_ptr<AudioManagerControl> m_music;
+    std::unique_ptr<SoundManager> m_sound;
+    std::unique_ptr<MusicManager> m_music;
     std::unique_ptr<FontManager> m_fontManager;
-    std::unique_ptr<WidgetManagerControl> m_widgets;
+    std::unique_ptr<WidgetManager> m_widgets;
     std::unique_ptr<Properties> m_properties;
     std::unique_ptr<Properties> m_settings;
-    std::unique_ptr<CursorManagerControl> m_cursor;
+    std::unique_ptr<CursorManager> m_cursor;
     std::unique_ptr<EventListenerManager> m_listeners;
     std::unique_ptr<TouchDispatcher> m_touch;
     bool m_ownsInstanceLock = false;

@@ -109,7 +109,7 @@ KString ReserveScreenshotPath(const KString& folder)
     std::string dir(folder.c_str());
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
-    CreateDirectories(KString(dir.c_str()));
+    (void)CreateDirectories(KString(dir.c_str()));  // a failure shows at the open below
     long next = 0;
     KSystem::enumerateFolder(dir.c_str(), &RaiseNext, &next);
     // A file made by another taker between the scan and the open moves us on.

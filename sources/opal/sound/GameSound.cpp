@@ -124,7 +124,7 @@ void ReloadAllSounds()
     for (const KString& name : host->GetSampleExportNames()) {
         const int id = host->GetSample(name.c_str());
         if (id >= 0 && !sounds->Reload(id))
-            host->ShowMessageBox(name.c_str(), "Can't reload sound");
+            host->ShowMessageBox("Can't reload sound", name);
     }
 }
 

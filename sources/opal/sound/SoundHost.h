@@ -2,9 +2,11 @@
 
 // What the sound code needs of the application object and its resource
 // library, as one narrow interface. The shell's application object
-// (`Opal::OpalAppBase`, with its `Opal::Library`) implements it and installs
-// itself with SetSoundHost at start-up, before it creates the managers; tests
-// install tests/support/opal/sound/TestSoundHost.h.
+// (`Opal::OpalAppBase`) implements it and installs itself with SetSoundHost
+// when it is constructed, before it creates the managers; the sample and
+// stream lookups belong to its resource library (`Opal::Library`) and answer
+// "not found" until the shell owns one. Tests install
+// tests/support/opal/TestSoundHost.h.
 
 #include <cstdint>
 #include <vector>
@@ -31,8 +33,8 @@ public:
     virtual int GetStream(const char* name) = 0;
     // The names in the library's sample repository.
     virtual std::vector<KString> GetSampleExportNames() = 0;
-    // A modal message box with an "OK" button.
-    virtual void ShowMessageBox(const char* title, const char* text) = 0;
+    // A modal message box with an "OK" button and the caption as its title.
+    virtual void ShowMessageBox(const KString& text, const KString& caption) = 0;
     // Milliseconds of the process-wide game clock (KSysClock::getTime).
     virtual std::uint32_t GetTime() = 0;
 };

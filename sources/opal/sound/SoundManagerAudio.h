@@ -28,6 +28,7 @@
 #include "engine/system/KString.h"
 #include "engine/threads/KSysLock.h"
 #include "platform/audio/KAudio.h"
+#include "platform/audio/KAudioPool.h"
 #include "sources/opal/sound/SoundIdTable.h"
 #include "sources/opal/sound/SoundManager.h"
 
@@ -35,7 +36,8 @@ namespace Opal {
 
 class SoundManager_Audio;
 
-class SoundInstance_Audio : public SoundInstance {
+// Recycled (KAudioPooled): a play after warm-up allocates nothing.
+class SoundInstance_Audio : public SoundInstance, public KAudioPooled<SoundInstance_Audio> {
 public:
     // A stream over the decoded sound when there is one, else over the file
     // bytes, read in place. A failed stream still makes an instance, which

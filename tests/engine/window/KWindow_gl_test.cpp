@@ -258,6 +258,32 @@ TEST_F(GameWindow, PresentingBlocksOnlyWhileFocusIsLost)
     EXPECT_EQ(window->getFrameDuration(), 16.666666666666668);
 }
 
+TEST_F(GameWindow, AnExposedWindowIsPresentedAgainOnlyWhileWaiting)
+{
+    ASSERT_TRUE(create());
+    // Active: the frame's own present is the only one.
+    push(SDL_WINDOWEVENT_EXPOSED);
+    window->flipBackBuffer(true);
+    EXPECT_EQ(mock->flips, 1);
+
+    push(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
+    ASSERT_EQ(mock->flips, 2);
+    // While waiting: each exposure presents once more, until focus returns.
+    // Exposures pushed before the wait starts are handled as in a running loop.
+    std::thread expose([id = windowId()] {
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            push(SDL_WINDOWEVENT_EXPOSED, id);
+        }
+        push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
+    });
+    window->flipBackBuffer(true);
+    expose.join();
+    EXPECT_GE(mock->flips, 4);
+    EXPECT_LE(mock->flips, 9);
+}
+
 TEST_F(GameWindow, ClosingWhileInactiveEndsTheWait)
 {
     ASSERT_TRUE(create());

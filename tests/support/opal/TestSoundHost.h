@@ -1,7 +1,7 @@
 #pragma once
 
 // The shell as the sound code sees it: a window that exists or not, the two
-// managers, a library of sample and stream names, recorded message boxes and a
+// managers, a library of sample and stream names, recorded message boxes (caption, text) and a
 // game clock that moves only when a test moves it.
 
 #include <cstdint>
@@ -29,7 +29,10 @@ public:
             names.emplace_back(entry.first);
         return names;
     }
-    void ShowMessageBox(const char* title, const char* text) override { messageBoxes.emplace_back(title, text); }
+    void ShowMessageBox(const KString& text, const KString& caption) override
+    {
+        messageBoxes.emplace_back(caption.c_str(), text.c_str());
+    }
     std::uint32_t GetTime() override { return now; }
 
     bool window = true;

@@ -5,13 +5,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/window/KWindow.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/ResourceLoader.h"
+#include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/sound/AudioInit.h"
+#include "sources/opal/sound/MusicManagerAudio.h"
+#include "sources/opal/sound/SoundHost.h"
+#include "sources/opal/sound/SoundManagerAudio.h"
+#include "sources/opal/sound/SoundNoSound.h"
 
 namespace {
 
@@ -47,8 +55,64 @@ protected:
         KRenderSystemGL::registerWithWindow();
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
+    // The user's settings file of a WindowApp (written before its Init).
+    void WriteUserSettings(const std::string& title, const std::string& xml)
+    {
+        const std::string folder = m_root + "/VeltraTest/" + title + "/";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "settings.xml") << xml;
+    }
     std::string m_root;
 };
+
+TEST_F(WindowAppTest, StartsTheRealManagersWithTheSettingsVolumes)
+{
+    {
+        const std::string title = "Shell " + std::to_string(getpid());
+        WriteUserSettings(title,
+                          "<Properties><Integer id=\"MusicVolume\" value=\"40\"/><Integer id=\"SfxVolume\" "
+                          "value=\"70\"/><Boolean id=\"CustomCursor\" value=\"false\"/></Properties>");
+        WindowApp app;
+        ASSERT_TRUE(app.Init());
+        EXPECT_EQ(Opal::GetSoundHost(), static_cast<Opal::SoundHost*>(&app));
+        // ALSOFT_DRIVERS=null gives a device: both managers play through it.
+        auto* sound = dynamic_cast<Opal::SoundManager_Audio*>(app.GetSoundManager());
+        auto* music = dynamic_cast<Opal::MusicManager_Audio*>(app.GetMusicManager());
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(Opal::MusicManager_AudioInit::GetCount(), 2);
+        EXPECT_FLOAT_EQ(sound->GetMasterVolume(), 0.7f);
+        EXPECT_FLOAT_EQ(music->GetMasterVolume(), 0.4f);
+        ASSERT_NE(app.GetWidgetManager(), nullptr);
+        EXPECT_FLOAT_EQ(app.GetWidgetManager()->AsWidget().GetWidth(), Opal::GetScreenScale().gameWidth);
+        EXPECT_FLOAT_EQ(app.GetWidgetManager()->AsWidget().GetHeight(), Opal::GetScreenScale().gameHeight);
+        ASSERT_NE(app.GetCursorManager(), nullptr);
+        EXPECT_FALSE(app.GetCursorManager()->IsCustomCursorEnabled());
+        sound->SetMasterVolume(0.25f);
+        app.SetFrameLimit(3);
+        app.MainLoop();
+        // Teardown released the device share of both.
+        EXPECT_EQ(Opal::MusicManager_AudioInit::GetCount(), 0);
+        EXPECT_EQ(app.GetSoundManager(), nullptr);
+    }
+    {
+        // The volume set while running was saved; NoSound keeps the sound silent.
+        const std::string title = "Shell " + std::to_string(getpid());
+        std::ifstream in(m_root + "/VeltraTest/" + title + "/settings.xml");
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(saved.find("\"SfxVolume\">25<"), std::string::npos) << saved;
+        WriteUserSettings(title,
+                          "<Properties><Boolean id=\"NoSound\" value=\"true\"/><Integer id=\"SfxVolume\" "
+                          "value=\"30\"/></Properties>");
+        WindowApp app;
+        ASSERT_TRUE(app.Init());
+        EXPECT_NE(dynamic_cast<Opal::SoundManager_NoSound*>(app.GetSoundManager()), nullptr);
+        EXPECT_NE(dynamic_cast<Opal::MusicManager_Audio*>(app.GetMusicManager()), nullptr);
+        EXPECT_FLOAT_EQ(app.GetSoundManager()->GetMasterVolume(), 0.3f);
+        app.SetFrameLimit(1);
+        app.MainLoop();
+    }
+}
 
 TEST_F(WindowAppTest, PathsFromDataStayUnderTheGameAndUserFolders)
 {

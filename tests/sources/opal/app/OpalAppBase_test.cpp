@@ -13,13 +13,15 @@
 #include "engine/files/KResource.h"
 #include "platform/window/KWindowMessage.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/Widgets/WidgetManager.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
-#include "sources/opal/shell/AudioServices.h"
+#include "sources/opal/sound/SoundManager.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/opal/RecordingWidget.h"
 
 namespace {
 
@@ -207,6 +209,47 @@ TEST_F(AppTest, ProcessEventsTable)
         EXPECT_FALSE(app.ProcessEvents());
         EXPECT_EQ(r.log, c.expected);
     }
+}
+
+TEST_F(AppTest, PointerLeavingWithButtonsHeldReleasesThemAtTheLastGamePosition)
+{
+    Opal::ScreenScale scale;
+    scale.scaleX = scale.scaleY = 2.0f;
+    scale.offsetX = 10.0f;
+    Opal::SetScreenScale(scale);
+    testsupport::CallLog calls;  // outlives the widget, which records its removal
+    TestApp app;
+    Opal::WidgetManager* widgets = app.GetWidgetManager();
+    ASSERT_NE(widgets, nullptr);
+    widgets->AsWidget().SetWidth(400);
+    widgets->AsWidget().SetHeight(300);
+    widgets->AddChild(new testsupport::RecordingWidget(&calls, "w", 0, 0, 100, 100), true);
+    Recorder r;
+    auto button = [&](int type, int which) {
+        KWindowEvent e;
+        e.type = type;
+        e.x = 10 + 2 * 33;  // game (33, 21)
+        e.y = 2 * 21;
+        e.button = which;
+        app.OnWindowEvent(&e);
+        app.ProcessEvents();
+    };
+    // Nothing held: leaving queues nothing.
+    EXPECT_TRUE(app.OnWindowMessage(nullptr, KWM_MOUSELEAVE, 0, 0));
+    EXPECT_FALSE(app.ProcessEvents());
+
+    button(K_EVENT_MOUSEDOWN, 1);
+    button(K_EVENT_MOUSEDOWN, 2);
+    ASSERT_EQ(widgets->GetPressedButtons(), Opal::kButtonLeft | Opal::kButtonRight);
+    r.log.clear();
+    EXPECT_TRUE(app.OnWindowMessage(nullptr, KWM_MOUSELEAVE, 0, 0));
+    EXPECT_TRUE(app.ProcessEvents());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"up -1", "up 1"}));  // right before left
+    EXPECT_EQ(widgets->GetPressedButtons(), 0);
+    EXPECT_EQ(widgets->GetLastMouseX(), 33);
+    EXPECT_EQ(widgets->GetLastMouseY(), 21);
+    // A paint message is the window's own business.
+    EXPECT_FALSE(app.OnWindowMessage(nullptr, KWM_PAINT, 0, 0));
 }
 
 TEST_F(AppTest, WindowModeRequestsSwitchOnce)
