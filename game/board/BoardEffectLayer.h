@@ -34,4 +34,9 @@ public:
     virtual void AddTeleport(MatchBoard& board, GridCell from, GridCell to) = 0;
     // No effect is running on any effect layer of the screen.
     virtual bool IsIdle() const = 0;
+    // A new level: every effect of this layer goes (those that hit cells hit
+    // them as they go) and its particles stop.
+    virtual void ClearEffects() {}
+    // The board is hidden: every effect of every layer of the screen goes.
+    virtual void ClearScreenEffects() {}
 };

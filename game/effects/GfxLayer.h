@@ -99,6 +99,8 @@ public:
     void AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected, MatchBrick& target,
                  SwapEffectMode mode) override;
     void AddTeleport(MatchBoard& board, GridCell from, GridCell to) override;
+    void ClearEffects() override { Clear(true); }
+    void ClearScreenEffects() override { ClearRegisteredLayers(); }
 
 private:
     struct Entry {

@@ -115,7 +115,8 @@ public:
     bool IsVisible() const override { return m_visible; }
 
     // --- visibility, pausing, limits ----------------------------------------------
-    void SetVisible(bool visible) { m_visible = visible; }
+    // Hiding a shown board clears the effects of every layer of the screen.
+    void SetVisible(bool visible);
     // Turning input back on lets the next update run a resolution pass.
     void SetMouseVisible(bool visible);
     void SetPaused(bool hideInput, bool stop);

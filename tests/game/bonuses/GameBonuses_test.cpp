@@ -482,3 +482,19 @@ TEST_F(BonusTest, SwappingTwoBombFourBricksSetsOffTheFieldExplosionThroughTheDri
     EXPECT_EQ(Log("DoubleExplode").size(), 1u);
     EXPECT_GE(listener.Count("collected"), 128);
 }
+
+TEST_F(BonusTest, ANewLevelOrAHiddenBoardClearsTheEffectsWithoutCountingTheirHitsInTheNewLevel)
+{
+    ASSERT_TRUE(Start(Picture()));
+    ASSERT_TRUE(Bonus(BonusId::Bomb2).Apply(6, 5));
+    EXPECT_FALSE(board->IsIdle());
+    ASSERT_TRUE(Start(Picture()));
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::Bricks), 0);
+    EXPECT_EQ(match.GetPendingBonusCount(), 0);
+
+    ASSERT_TRUE(Bonus(BonusId::Row).Apply(3, 5));
+    layers["GfxWaves"]->AddGfx(std::make_unique<testsupport::RecordingGfx>("wave", 5.0f));
+    match.SetVisible(false);
+    for (auto& [name, l] : layers)
+        EXPECT_TRUE(l->IsEmpty()) << name;
+}
