@@ -498,3 +498,39 @@ TEST_F(BonusTest, ANewLevelOrAHiddenBoardClearsTheEffectsWithoutCountingTheirHit
     for (auto& [name, l] : layers)
         EXPECT_TRUE(l->IsEmpty()) << name;
 }
+
+TEST_F(BonusTest, ABlastPushesTheBricksAroundItOutsideItsAreaAndLightBricksEverywhere)
+{
+    map = testsupport::MakeLevelMap(Picture({{6, 3, 'Q'}}), {"", "", "", "", "", "       c"});
+    info = LevelInfo();
+    info.SetParam(LevelParam::GridType, 1);
+    info.SetParam(LevelParam::Moves, 20);
+    ASSERT_TRUE(match.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true));
+    match.SetPaused(true, false);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Bonus(BonusId::Bomb1).Apply(6, 5));
+    const auto pushed = [this](int c, int r) {
+        return (Board().GetBrick(c, r).GetAnimations() & BrickAnim::Push) != 0;
+    };
+    // Radius 1 is the blast and radius 3 the push; a chained brick is pushed
+    // inside the blast too.
+    EXPECT_TRUE(pushed(6, 7));
+    EXPECT_TRUE(pushed(8, 5));
+    EXPECT_TRUE(pushed(6, 3));
+    EXPECT_TRUE(pushed(7, 5));
+    EXPECT_FALSE(pushed(6, 4));
+    EXPECT_FALSE(pushed(10, 5));
+}
+
+TEST_F(BonusTest, AFiredMagnetBrickFliesToARandomPlainBrickAndPullsItsKind)
+{
+    ASSERT_TRUE(Start(Picture({{6, 5, 'M'}})));
+    ASSERT_TRUE(Bonus(BonusId::Magnet).Apply(6, 5));
+    ASSERT_EQ(Log("BricksMagnetFly").size(), 1u);
+    EXPECT_TRUE(Log("BricksMagnet").empty());
+    for (int i = 0; i < 31; ++i)
+        Step();
+    // The kind on arrival: a quarter of the picture's 130 cells.
+    EXPECT_GE(Log("BricksMagnet").size(), 30u);
+    ASSERT_TRUE(Settle());
+}
