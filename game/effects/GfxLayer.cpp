@@ -1,11 +1,15 @@
 #include "game/effects/GfxLayer.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/font/Font.h"
+#include "sources/opal/font/GraphicsText.h"
+#include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
 
@@ -214,6 +218,35 @@ void GfxLayer::Draw(Opal::Graphics* graphics)
     }
     if (m_particles)
         m_particles->Draw(graphics);
+    if (m_debug)
+        DrawDebugText(graphics);
+}
+
+std::string GfxLayer::GetDebugText() const
+{
+    int effects = 0;
+    int particles = 0;
+    for (const auto& [name, layer] : m_registry) {
+        effects += layer->GetEffectCount();
+        particles += layer->GetParticleCount();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d  %d/%d", GetEffectCount(), GetParticleCount(), effects, particles);
+    return text;
+}
+
+void GfxLayer::DrawDebugText(Opal::Graphics* graphics) const
+{
+    if (!graphics)
+        return;
+    graphics->SetDefaultFont();
+    if (!graphics->font)
+        return;
+    const float line = float(graphics->font->GetLineHeight());
+    graphics->SetColor(Opal::Color(0.0f, 0.0f, 0.0f, 128.0f / 255.0f));
+    graphics->FillRect(0.0f, 0.0f, 4.0f * line, line);
+    graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    Opal::DrawString(*graphics, GetDebugText().c_str(), 0.0f, 0.0f, -1);
 }
 
 // --- adding and clearing -----------------------------------------------------------

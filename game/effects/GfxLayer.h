@@ -82,6 +82,10 @@ public:
     GfxParticleSet* GetParticleSet() const { return m_particles.get(); }
     void SetParticleLibrary(GfxParticleLibrary* library) { m_particleLibrary = library; }
 
+    // "effects/particles  all effects/all particles" of this layer and of
+    // every registered layer, which a debug layer draws at its top left.
+    std::string GetDebugText() const;
+
     // --- settings and lookups
     Opal::SharedItem<Opal::Image> GetImage(const KString& name) const;
     void SetDisabled(bool disabled) { m_disabled = disabled; }
@@ -113,6 +117,8 @@ private:
     // Runs one entry's start and update; false when the walk must end.
     bool Step(EntryList::iterator& it, float dt);
     void SetDistortionOffset(GfxParticleInstance& instance);
+    int GetParticleCount() const { return m_particles ? m_particles->GetCount() : 0; }
+    void DrawDebugText(Opal::Graphics* graphics) const;
     void Register(const std::string& name, GfxLayer* layer);
     // Empties the registry and the back references it made.
     void ClearRegistry();

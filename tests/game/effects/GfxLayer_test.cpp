@@ -329,3 +329,19 @@ TEST(GfxLayerRegistry, ALayerThatDiesLeavesTheRegistriesOfTheOthers)
     EXPECT_TRUE(s.layers[0]->IsIdle());
     EXPECT_TRUE(s.layers[2]->IsIdle());
 }
+
+TEST(GfxLayerRegistry, TheDebugTextCountsThisLayerThenEveryRegisteredLayer)
+{
+    testsupport::ParticleLibraryDouble particles;
+    Screen s;
+    GfxLayer& first = *s.layers[0];
+    GfxLayer& waves = *s.layers[1];
+    first.SetParticleLibrary(&particles);
+    first.Init();
+    for (int i = 0; i < 3; ++i)
+        first.AddGfx(std::make_unique<RecordingGfx>("a", 1.0f));
+    for (int i = 0; i < 2; ++i)
+        waves.AddGfx(std::make_unique<RecordingGfx>("b", 1.0f));
+    ASSERT_NE(first.AddPyro("spark", 0, 0), nullptr);
+    EXPECT_EQ(first.GetDebugText(), "3/1  5/1");
+}
