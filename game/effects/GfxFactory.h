@@ -70,6 +70,8 @@ public:
     virtual GfxPtr BricksSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
                               MatchBrick& target, SwapEffectMode mode) = 0;
     virtual GfxPtr BricksTeleport(MatchBoard& board, GridCell from, GridCell to) = 0;
+    // A chain flies onto the brick and chains it (one level more) on arrival.
+    virtual GfxPtr FlyChain(MatchBrick& brick, MatchBoard& board) = 0;
     // Two bricks trade places on screen from their old to their new
     // positions; `half` is half the board's width and height.
     virtual GfxPtr BricksExchange(MatchBrick& a, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick& b,
@@ -112,6 +114,7 @@ public:
         return nullptr;
     }
     GfxPtr BricksTeleport(MatchBoard&, GridCell, GridCell) override { return nullptr; }
+    GfxPtr FlyChain(MatchBrick&, MatchBoard&) override { return nullptr; }
     GfxPtr BricksExchange(MatchBrick&, Opal::Vector2, Opal::Vector2, MatchBrick&, Opal::Vector2, Opal::Vector2,
                           Opal::Vector2) override
     {

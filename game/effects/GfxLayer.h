@@ -103,6 +103,7 @@ public:
     void AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected, MatchBrick& target,
                  SwapEffectMode mode) override;
     void AddTeleport(MatchBoard& board, GridCell from, GridCell to) override;
+    void AddFlyChain(MatchBoard& board, MatchBrick& brick) override { AddGfx(GetFactory().FlyChain(brick, board)); }
     void ClearEffects() override { Clear(true); }
     void ClearScreenEffects() override { ClearRegisteredLayers(); }
 

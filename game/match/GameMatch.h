@@ -180,6 +180,10 @@ public:
     // brick that can move and meets the RandomCell conditions; the cell is
     // written to the outputs given.
     bool FindRandomCell(int* column, int* row, int conditions) const;
+    // With more than one possible move listed, up to 9 random cells for a
+    // settled brick that can move and has a chain level below 2, which gets
+    // a chain flown onto it; false when none is found.
+    bool ChainRandomBrick();
     const Grid* GetGrid() const { return m_grid.get(); }
 
     // --- fallers ----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Bonuses used from outside the board's own rules: dropped from the panel at
-// a screen point, previewed while dragged, and the random cell that bonuses
-// without a cell of their own aim at.
+// a screen point, previewed while dragged, the random cell that bonuses
+// without a cell of their own aim at, and a chain put on a random brick.
 
 #include <cstdint>
 
@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kRandomCellTries = 128;
+constexpr int kChainTries = 9;
 
 }  // namespace
 
@@ -80,6 +81,24 @@ bool GameMatch::FindRandomCell(int* column, int* row, int conditions) const
             *column = c;
         if (row)
             *row = r;
+        return true;
+    }
+    return false;
+}
+
+bool GameMatch::ChainRandomBrick()
+{
+    const int columns = m_board.GetColumns();
+    const int rows = m_board.GetRows();
+    if (m_possibleMoveCount <= 1 || columns <= 0 || rows <= 0)
+        return false;
+    for (int i = 0; i < kChainTries; ++i) {
+        const int c = int(Opal::Rand(uint32_t(columns)));
+        const int r = int(Opal::Rand(uint32_t(rows)));
+        if (!m_board.CanMoveBrick(c, r, true) || m_board.GetChainLevel(c, r) >= 2)
+            continue;
+        if (m_effects)
+            m_effects->AddFlyChain(m_board, m_board.GetBrick(c, r));
         return true;
     }
     return false;

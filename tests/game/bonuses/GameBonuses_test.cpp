@@ -534,3 +534,25 @@ TEST_F(BonusTest, AFiredMagnetBrickFliesToARandomPlainBrickAndPullsItsKind)
     EXPECT_GE(Log("BricksMagnet").size(), 30u);
     ASSERT_TRUE(Settle());
 }
+
+TEST_F(BonusTest, AChainFliesOntoARandomBrickOnlyWhileMoreThanOneMoveIsLeft)
+{
+    ASSERT_TRUE(Start(Picture()));
+    EXPECT_FALSE(match.ChainRandomBrick());
+    EXPECT_TRUE(Log("FlyChain").empty());
+
+    ASSERT_TRUE(Start(Picture({{0, 9, '1'}, {1, 9, '1'}, {2, 8, '1'}, {10, 0, '1'}, {11, 0, '1'}, {12, 1, '1'}})));
+    ASSERT_GT(match.GetPossibleMoveCount(), 1);
+    int found = 0;
+    for (int i = 0; i < 20; ++i)
+        found += match.ChainRandomBrick();
+    EXPECT_GT(found, 10);
+    EXPECT_EQ(int(Log("FlyChain").size()), found);
+    for (int i = 0; i < 20; ++i)
+        Step();
+    int chained = 0;
+    for (int c = 0; c < 13; ++c)
+        for (int r = 0; r < 10; ++r)
+            chained += Board().GetChainLevel(c, r) > 0;
+    EXPECT_GT(chained, 0);
+}

@@ -231,6 +231,15 @@ public:
         log.push_back(GfxLine("BricksTeleport", from.column, from.row, to.column, to.row));
         return std::make_unique<RecordingGfx>("BricksTeleport", shortTime);
     }
+    GfxPtr FlyChain(MatchBrick& brick, MatchBoard&) override
+    {
+        log.push_back("FlyChain");
+        auto g = std::make_unique<RecordingGfx>("FlyChain", shortTime);
+        MatchBrick* b = &brick;
+        // One chain level more: none -> 2, level 1 (2) -> level 2 (4).
+        g->At(shortTime, [b] { b->SetFlags((b->GetFlags() & ~2) | ((b->GetFlags() & 2) ? 4 : 2)); });
+        return g;
+    }
     GfxPtr BricksExchange(MatchBrick&, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick&, Opal::Vector2,
                           Opal::Vector2, Opal::Vector2 half) override
     {
