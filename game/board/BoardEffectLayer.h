@@ -32,6 +32,13 @@ public:
                          MatchBrick& target, SwapEffectMode mode) = 0;
     // A brick went from an entrance cell to an exit cell.
     virtual void AddTeleport(MatchBoard& board, GridCell from, GridCell to) = 0;
+    // A chain flies onto the brick and chains it (one level more) on arrival.
+    virtual void AddFlyChain(MatchBoard& /*board*/, MatchBrick& /*brick*/) {}
     // No effect is running on any effect layer of the screen.
     virtual bool IsIdle() const = 0;
+    // A new level: every effect of this layer goes (those that hit cells hit
+    // them as they go) and its particles stop.
+    virtual void ClearEffects() {}
+    // The board is hidden: every effect of every layer of the screen goes.
+    virtual void ClearScreenEffects() {}
 };

@@ -15,6 +15,7 @@ public:
     virtual bool Apply(int column, int row) = 0;
     // Fires from a screen point off the grid.
     virtual bool ApplyAnywhere(float /*x*/, float /*y*/) { return false; }
-    // Fires for a swap of the bonus brick at (column, row) with the other.
-    virtual void ApplySwap(int /*column*/, int /*row*/, int /*otherColumn*/, int /*otherRow*/) {}
+    // Fires for a swap of the bonus brick at (column, row) with the other;
+    // true when it did something.
+    virtual bool ApplySwap(int /*column*/, int /*row*/, int /*otherColumn*/, int /*otherRow*/) { return false; }
 };

@@ -31,6 +31,10 @@ void GameMatch::Init(BoardEffectLayer* effects)
 bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
                            const BoardStats* stats, uint8_t /*ignored*/, bool newLevel)
 {
+    // First: effects of the last level may still hit its cells as they go,
+    // which must neither count toward the new level nor queue bonuses in it.
+    if (m_effects)
+        m_effects->ClearEffects();
     m_level = std::make_unique<LevelInfo>(info);
     m_possibleMoves.clear();
     m_possibleMoveCount = -1;
@@ -326,6 +330,13 @@ void GameMatch::OnCellAction(const GridCell& cell, int action)
 }
 
 // --- visibility, pausing, limits ----------------------------------------------------
+
+void GameMatch::SetVisible(bool visible)
+{
+    if (!visible && m_visible && m_effects)
+        m_effects->ClearScreenEffects();
+    m_visible = visible;
+}
 
 void GameMatch::SetMouseVisible(bool visible)
 {

@@ -47,6 +47,21 @@ enum : int {
 };
 }  // namespace BreakMode
 
+// Conditions of GameMatch::FindRandomCell, besides a settled brick that can
+// move.
+namespace RandomCell {
+enum : int {
+    // No box, chain, locker or ice, no ground, not empty, not a bonus brick
+    // and not a faller.
+    Plain = 1,
+    NoStoneOrLava = 2,
+    NoBonus = 4,
+    // Not of a kind an open target still collects.
+    NoTargetKind = 8,
+    NoFaller = 16,
+};
+}  // namespace RandomCell
+
 class GameMatch : public GameMatchServices, public MatchControllerListener {
 public:
     static constexpr int kColumns = 13;
@@ -101,7 +116,8 @@ public:
     bool IsVisible() const override { return m_visible; }
 
     // --- visibility, pausing, limits ----------------------------------------------
-    void SetVisible(bool visible) { m_visible = visible; }
+    // Hiding a shown board clears the effects of every layer of the screen.
+    void SetVisible(bool visible);
     // Turning input back on lets the next update run a resolution pass.
     void SetMouseVisible(bool visible);
     void SetPaused(bool hideInput, bool stop);
@@ -156,6 +172,23 @@ public:
     // at id or when it refuses.
     bool ApplyBonus(int column, int row, int id, float delay);
     void ResolveBonusSwap(const SwapRecord& swap, const std::vector<GridCell>& swapped);
+    // A bonus dropped from the panel at a screen point: on a cell it fires
+    // there, off the grid it fires anywhere (listeners hear -1, -1); counted
+    // as from the panel. False without a bonus at id or when it refuses.
+    bool ApplyBonusAtPoint(float x, float y, int id);
+    // While a bonus is dragged: with show and an id, marks the cells the
+    // bonus would hit from the cell under the point (false off the grid or
+    // when it cannot go there); otherwise clears every mark (true).
+    bool PreviewBonusAtPoint(float x, float y, int id, bool show);
+    // Up to 128 random cells (the application's generator) for a settled
+    // brick that can move and meets the RandomCell conditions; the cell is
+    // written to the outputs given.
+    bool FindRandomCell(int* column, int* row, int conditions) const;
+    // With more than one possible move listed, up to 9 random cells for a
+    // settled brick that can move and has a chain level below 2, which gets
+    // a chain flown onto it; false when none is found.
+    bool ChainRandomBrick();
+    const Grid* GetGrid() const { return m_grid.get(); }
 
     // --- fallers ----------------------------------------------------------------------
     void MarkFallerExits();

@@ -59,9 +59,10 @@ public:
         applied.push_back({column, row});
         return onApply ? onApply(column, row) : answer;
     }
-    void ApplySwap(int column, int row, int otherColumn, int otherRow) override
+    bool ApplySwap(int column, int row, int otherColumn, int otherRow) override
     {
         swaps.push_back({column, row, otherColumn, otherRow});
+        return answer;
     }
 
     bool answer = true;

@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "game/bonuses/BonusArea.h"
+#include "game/bonuses/GameBonuses.h"
+#include "game/effects/GfxLayer.h"
+#include "game/kinds/BrickKinds.h"
+#include "game/match/GameMatch.h"
+
+namespace {
+
+constexpr float kSoundInterval = 0.1f;
+
+}  // namespace
+
+MatchBoard& BoardBonus::Board() const
+{
+    return m_match.GetBoard();
+}
+
+GfxFactory& BoardBonus::Effects() const
+{
+    return m_layer.GetFactory();
+}
+
+Opal::Vector2 BoardBonus::Centre(int column, int row) const
+{
+    return Board().GetCellCenter(column, row);
+}
+
+float BoardBonus::CellWidth() const
+{
+    const Grid* grid = Board().GetGrid();
+    const int w = grid ? grid->GetCellWidth() : 0;
+    return w > 0 ? float(w) : 1.0f;
+}
+
+void BoardBonus::Mark(int column, int row)
+{
+    if (!Board().IsInside(column, row))
+        return;
+    MatchCell& cell = Board().GetCell(column, row);
+    cell.Set(cell.GetLevel(), cell.GetFlags() | CellFlag::Highlight);
+}
+
+void BoardBonus::Add(GfxPtr effect)
+{
+    m_layer.AddGfx(std::move(effect));
+}
+
+void BoardBonus::Pyro(const char* layerName, const char* effect, Opal::Vector2 point)
+{
+    if (layerName)
+        m_layer.AddPyroToLayer(layerName, effect, point.x, point.y);
+    else
+        m_layer.AddPyro(effect, point.x, point.y);
+}
+
+void BoardBonus::Sound(const char* name)
+{
+    Effects().PlaySound(name, kSoundInterval);
+}
+
+void BoardBonus::SoundLater(const char* name, float delay, int pitchSteps)
+{
+    Add(Effects().PlaySample(name, pitchSteps, delay, kSoundInterval));
+}
+
+void BoardBonus::Hit(int column, int row)
+{
+    m_match.BreakCell({column, row}, BreakMode::Direct);
+}
+
+void BoardBonus::PushBricksAround(int radius, int column, int row)
+{
+    MatchBoard& board = Board();
+    if (!board.IsInside(column, row))
+        return;
+    const Opal::Vector2 centre = Centre(column, row);
+    const float width = CellWidth();
+    const std::vector<GridCell> inner = CollectArea(board, column, row, radius);
+    for (const GridCell& c : CollectArea(board, column, row, 2 * radius + 1)) {
+        if (c.column == column && c.row == row)
+            continue;
+        MatchBrick& brick = board.GetBrick(c.column, c.row);
+        const bool light = brick.GetKind(true) == BrickKind::Faller || GetChainLevel(brick.GetFlags()) > 0;
+        float strength = 0.5f;
+        if (!light) {
+            if (std::find(inner.begin(), inner.end(), c) != inner.end())
+                continue;
+            strength = 1.0f;
+        }
+        const Opal::Vector2 p = Centre(c.column, c.row);
+        const float dx = (p.x - centre.x) / width;
+        const float dy = (p.y - centre.y) / width;
+        const float h = dx * dx + dy * dy;
+        if (h <= 0.0f)
+            continue;
+        brick.StartPulse(std::sqrt(h) * 0.08f, dx / h * float(radius) * strength, dy / h * float(radius) * strength);
+    }
+}

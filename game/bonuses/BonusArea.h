@@ -1,0 +1,15 @@
+#pragma once
+
+// The cells a blast of radius r reaches from a cell: on a square grid the
+// diamond |dx| + |dy| <= r (at most 2r^2 + 2r + 1 cells, row by row from the
+// top, columns ascending); on hexagonal grids every cell within r steps (at
+// most 3r^2 + 3r + 1), in rings of axial q from -r to r, rows from the
+// largest down. Only cells that exist are kept (ground does not count).
+
+#include <vector>
+
+#include "game/grid/Grid.h"
+
+class MatchBoard;
+
+std::vector<GridCell> CollectArea(const MatchBoard& board, int column, int row, int radius);

@@ -1,0 +1,31 @@
+#include "game/effects/GfxFactory.h"
+
+#include "game/effects/GfxParticles.h"
+
+namespace {
+
+NullGfxFactory g_nullFactory;
+GfxFactory* g_factory = nullptr;
+ParticleLibraryLookup g_particleLookup = nullptr;
+
+}  // namespace
+
+void RegisterGfxFactory(GfxFactory* factory)
+{
+    g_factory = factory;
+}
+
+GfxFactory& GetGfxFactory()
+{
+    return g_factory ? *g_factory : g_nullFactory;
+}
+
+void SetParticleLibraryLookup(ParticleLibraryLookup lookup)
+{
+    g_particleLookup = lookup;
+}
+
+GfxParticleLibrary* FindParticleLibrary(Opal::ObjectLibrary* library, const KString& name)
+{
+    return g_particleLookup ? g_particleLookup(library, name) : nullptr;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The effect registry: how the board driver, the board's rules and the
+// bonuses make the concrete effects they hand to an effect layer, with the
+// arguments each effect needs. Implemented by the board effects (the swap,
+// flight, lightning, explosion and timing effects, which register one
+// factory at start-up with RegisterGfxFactory); until then the registry
+// holds a factory that makes nothing, so callers hand the layer a null
+// effect (dropped on its next update) and the board goes on without them.
+// Tests install tests/support/game/GfxDoubles.h's recording factory, whose
+// effects end after set times and do to the board what the real ones do.
+//
+// Effects that hit cells call GameMatchServices::BreakCell in its direct
+// mode when they arrive or end, and also from their destructor when a layer
+// is cleared before that: a cell a bonus aimed at is always hit.
+
+#include <functional>
+#include <memory>
+
+#include "engine/math/Vector.h"
+#include "game/board/BoardEffectLayer.h"
+#include "game/effects/GfxBase.h"
+#include "game/grid/Grid.h"
+
+class GameMatchServices;
+class MatchBoard;
+class MatchBrick;
+
+using GfxPtr = std::unique_ptr<GfxBase>;
+using GfxFunction = std::function<void()>;
+
+class GfxFactory {
+public:
+    virtual ~GfxFactory() = default;
+
+    // --- timing and sound
+    // After the delay calls the function.
+    virtual GfxPtr Delay(float delay, GfxFunction function) = 0;
+    // After the delay plays the sound; pitch steps other than 0 play it on a
+    // new instance at that pitch, else with the minimum interval (0.1 s when
+    // negative).
+    virtual GfxPtr PlaySample(const char* sound, int pitchSteps, float delay, float minimumInterval) = 0;
+    // Plays the sound now unless it started less than the interval ago.
+    virtual void PlaySound(const char* sound, float minimumInterval) = 0;
+
+    // --- effects that hit cells
+    // Hits the cell when the delay has run out.
+    virtual GfxPtr ExplodeDelay(GameMatchServices& match, GridCell cell, float delay) = 0;
+    // Sweeps the line through `cell` (orientation 0 its row, 1 its column)
+    // and hits every cell from first to last, each after 0.1 s plus 0.06 s
+    // per cell of distance from `cell`.
+    virtual GfxPtr BricksRowCol(GridCell cell, int first, int last, int orientation, GameMatchServices& match,
+                                MatchBoard& board) = 0;
+    // A fluid flight from `from` to the brick of `cell`, which it hits on
+    // arrival; writes when the flight starts (seconds from now).
+    virtual GfxPtr BricksFluid(GridCell cell, MatchBrick& brick, GameMatchServices& match, Opal::Vector2 from,
+                               Opal::Vector2 to, float* startDelay) = 0;
+    // Holds the brick of `cell` from `start` and hits the cell at `end`.
+    virtual GfxPtr BricksMagnet(GridCell cell, MatchBrick& brick, float start, float end, GameMatchServices& match) = 0;
+    // Flies the magnet brick onto the target brick, then calls the function.
+    virtual GfxPtr BricksMagnetFly(MatchBrick& magnet, MatchBrick& target, GfxFunction onArrival) = 0;
+    // A laser onto the cell that hits it when it ends.
+    virtual GfxPtr MatchLazer(GridCell cell, GameMatchServices& match, MatchBoard& board) = 0;
+    // Two bonus bricks swapped together go off: 0.4 s (two bombs) or 1 s
+    // (the whole-field explosion), then the function.
+    virtual GfxPtr DoubleBombExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
+    virtual GfxPtr DoubleExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
+
+    // --- movement
+    virtual GfxPtr BricksSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
+                              MatchBrick& target, SwapEffectMode mode) = 0;
+    virtual GfxPtr BricksTeleport(MatchBoard& board, GridCell from, GridCell to) = 0;
+    // A chain flies onto the brick and chains it (one level more) on arrival.
+    virtual GfxPtr FlyChain(MatchBrick& brick, MatchBoard& board) = 0;
+    // Two bricks trade places on screen from their old to their new
+    // positions; `half` is half the board's width and height.
+    virtual GfxPtr BricksExchange(MatchBrick& a, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick& b,
+                                  Opal::Vector2 oldB, Opal::Vector2 newB, Opal::Vector2 half) = 0;
+
+    // --- display only
+    // A lightning strip that grows over drawTime after startDelay and stays
+    // until `remaining` seconds from now.
+    virtual GfxPtr LightningLine(Opal::Vector2 from, Opal::Vector2 to, float drawTime, float startDelay,
+                                 float remaining) = 0;
+    // The image of a bonus brick kind at the point for 0.25 s.
+    virtual GfxPtr ExplodeBonus(int kind, Opal::Vector2 point) = 0;
+    // Debris of "gfx_bomb1".."gfx_bomb4" for sizes 2..5.
+    virtual GfxPtr ExplodeBombDebris(Opal::Vector2 point, int size) = 0;
+    // Debris of the bamboo wall piece (its wall bit).
+    virtual GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) = 0;
+};
+
+// Makes nothing; sounds are silent.
+class NullGfxFactory : public GfxFactory {
+public:
+    GfxPtr Delay(float, GfxFunction) override { return nullptr; }
+    GfxPtr PlaySample(const char*, int, float, float) override { return nullptr; }
+    void PlaySound(const char*, float) override {}
+    GfxPtr ExplodeDelay(GameMatchServices&, GridCell, float) override { return nullptr; }
+    GfxPtr BricksRowCol(GridCell, int, int, int, GameMatchServices&, MatchBoard&) override { return nullptr; }
+    GfxPtr BricksFluid(GridCell, MatchBrick&, GameMatchServices&, Opal::Vector2, Opal::Vector2, float* s) override
+    {
+        if (s)
+            *s = 0.0f;
+        return nullptr;
+    }
+    GfxPtr BricksMagnet(GridCell, MatchBrick&, float, float, GameMatchServices&) override { return nullptr; }
+    GfxPtr BricksMagnetFly(MatchBrick&, MatchBrick&, GfxFunction) override { return nullptr; }
+    GfxPtr MatchLazer(GridCell, GameMatchServices&, MatchBoard&) override { return nullptr; }
+    GfxPtr DoubleBombExplode(MatchBrick&, MatchBrick&, GfxFunction) override { return nullptr; }
+    GfxPtr DoubleExplode(MatchBrick&, MatchBrick&, GfxFunction) override { return nullptr; }
+    GfxPtr BricksSwap(MatchBoard&, Opal::Vector2, Opal::Vector2, MatchBrick&, MatchBrick&, SwapEffectMode) override
+    {
+        return nullptr;
+    }
+    GfxPtr BricksTeleport(MatchBoard&, GridCell, GridCell) override { return nullptr; }
+    GfxPtr FlyChain(MatchBrick&, MatchBoard&) override { return nullptr; }
+    GfxPtr BricksExchange(MatchBrick&, Opal::Vector2, Opal::Vector2, MatchBrick&, Opal::Vector2, Opal::Vector2,
+                          Opal::Vector2) override
+    {
+        return nullptr;
+    }
+    GfxPtr LightningLine(Opal::Vector2, Opal::Vector2, float, float, float) override { return nullptr; }
+    GfxPtr ExplodeBonus(int, Opal::Vector2) override { return nullptr; }
+    GfxPtr ExplodeBombDebris(Opal::Vector2, int) override { return nullptr; }
+    GfxPtr ExplodeBamboo(Opal::Vector2, int) override { return nullptr; }
+};
+
+// The process-wide factory (borrowed; it must outlive every layer that uses
+// it). Null restores the factory that makes nothing.
+void RegisterGfxFactory(GfxFactory* factory);
+GfxFactory& GetGfxFactory();

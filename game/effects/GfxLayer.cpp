@@ -1,0 +1,379 @@
+#include "game/effects/GfxLayer.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/system/StringUtils.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/font/Font.h"
+#include "sources/opal/font/GraphicsText.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/graphics/Image.h"
+#include "sources/opal/library/ObjectLibrary.h"
+
+namespace {
+
+constexpr const char* kDistortion = "Distortion";
+constexpr const char* kOffsetUniform = "uTex1Offset";
+
+bool NameIs(const KString& name, const char* expected)
+{
+    return KString::compareNoCase(name.c_str(), expected) == 0;
+}
+
+}  // namespace
+
+GfxLayer::GfxLayer()
+{
+    AddTypeName("GfxLayer");
+}
+
+GfxLayer::GfxLayer(const GfxLayer& other)
+    : DisplayObject(other),
+      BoardEffectLayer(),
+      m_particleLibrary(other.m_particleLibrary),
+      m_pyroCommands(other.m_pyroCommands),
+      m_library(other.m_library),
+      m_disabled(other.m_disabled),
+      m_debug(other.m_debug),
+      m_factory(other.m_factory)
+{}
+
+GfxLayer::~GfxLayer()
+{
+    DeleteAllGfx();
+    if (m_particles)
+        m_particles->StopAll(true);
+    m_particles.reset();
+    ClearRegistry();
+    // The other layers of the screen must not ask a dead layer whether it is
+    // idle.
+    for (GfxLayer* other : m_registeredIn)
+        for (auto it = other->m_registry.begin(); it != other->m_registry.end();)
+            it = it->second == this ? other->m_registry.erase(it) : std::next(it);
+}
+
+void GfxLayer::Register(const std::string& name, GfxLayer* layer)
+{
+    GfxLayer*& slot = m_registry[name];
+    if (slot && slot != layer && slot != this)
+        slot->m_registeredIn.erase(this);
+    slot = layer;
+    if (layer != this)
+        layer->m_registeredIn.insert(this);
+}
+
+void GfxLayer::ClearRegistry()
+{
+    for (auto& [name, layer] : m_registry)
+        if (layer != this)
+            layer->m_registeredIn.erase(this);
+    m_registry.clear();
+}
+
+// --- documents and set-up ------------------------------------------------------
+
+void GfxLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    m_library = library;
+    DisplayObjectState::ParseDOM(node, library);
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        const KString key = a.GetName();
+        if (NameIs(key, "debug")) {
+            m_debug = a.AsBool(false);
+        } else if (NameIs(key, "pyro")) {
+            const KString value = a.GetValue();
+            m_particleLibrary = FindParticleLibrary(library, value);
+            if (!m_particleLibrary)
+                Opal::LogPrintf("ERROR: GfxLayer wrong pyro library '%s'", value.c_str());
+        } else if (NameIs(key, "pyro_commands")) {
+            m_pyroCommands = a.AsBool(true);
+        } else if (NameIs(key, "tags")) {
+            std::vector<std::string> words;
+            Opal::SplitString(a.GetValue(), words, ",; ");
+            for (const std::string& w : words)
+                AddTag(w);
+        } else if (NameIs(key, "layout")) {
+            SetLayout(GetLayout() + a.GetValue());
+        }
+    }
+}
+
+void GfxLayer::Init()
+{
+    if (m_particles)
+        m_particles->StopAll(true);
+    m_particles.reset();
+    if (m_particleLibrary)
+        m_particles = m_particleLibrary->CreateSet();
+    OpalAnimation::DisplayObject* screen = FindParentOfType("ScreenWidget");
+    if (m_particleLibrary && screen && m_pyroCommands)
+        m_particleLibrary->EvaluateAllRenderCommands(this, m_library);
+
+    ClearRegistry();
+    if (screen) {
+        ObjectList layers;
+        screen->GetChildrenOfType("GfxLayer", layers, true);
+        for (OpalAnimation::DisplayObject* object : layers)
+            if (auto* layer = dynamic_cast<GfxLayer*>(object))
+                Register(layer->GetName(), layer);
+    }
+    Register(GetName(), this);
+}
+
+void GfxLayer::OnCloned(const OpalAnimation::DisplayObject* /*source*/)
+{
+    // The copy constructor already left effects, particles and registry
+    // behind; nothing is shared with the source.
+}
+
+void GfxLayer::EvaluateLayout(bool recursive)
+{
+    DisplayObject::EvaluateLayout(recursive);
+    if (!m_particles)
+        return;
+    for (int i = 0; i < m_particles->GetCount(); ++i)
+        if (GfxParticleInstance* p = m_particles->GetInstance(i); p && p->HasEmitterCommands(kDistortion))
+            SetDistortionOffset(*p);
+}
+
+// --- the walk --------------------------------------------------------------------
+
+void GfxLayer::OnUpdate(float dt)
+{
+    Walk(dt);
+    if (m_particles)
+        m_particles->Update(dt);
+}
+
+void GfxLayer::Walk(float dt)
+{
+    auto it = m_effects.begin();
+    while (it != m_effects.end())
+        if (!Step(it, dt))
+            return;
+}
+
+bool GfxLayer::Step(EntryList::iterator& it, float dt)
+{
+    if (!it->effect) {
+        it = m_effects.erase(it);
+        return true;
+    }
+    // Any call into an effect may clear this layer (its own list included);
+    // the positions held here are then stale and the walk ends.
+    const unsigned clears = m_clearCount;
+    const auto cleared = [this, clears] {
+        if (m_clearCount == clears)
+            return false;
+        std::unique_ptr<GfxBase> orphan = std::move(m_orphan);
+        orphan.reset();
+        return true;
+    };
+    const auto finish = [&] {
+        std::unique_ptr<GfxBase> doomed = std::move(it->effect);
+        it = m_effects.erase(it);
+        doomed.reset();
+        return m_clearCount == clears;
+    };
+    GfxBase* effect = it->effect.get();
+    m_running = effect;
+    if (!it->started) {
+        const bool ok = effect->Start(this);
+        m_running = nullptr;
+        if (cleared())
+            return false;
+        if (!ok)
+            return finish();
+        it->started = true;
+        m_running = effect;
+    }
+    const int result = effect->Update(dt);
+    m_running = nullptr;
+    if (cleared())
+        return false;
+    const auto next = std::next(it);
+    for (std::unique_ptr<GfxBase>& f : effect->TakeFollowUps())
+        m_effects.insert(next, Entry{std::move(f), false});
+    if (result == GfxBase::kFinished)
+        return finish();
+    if (result == GfxBase::kBlocking)
+        return false;
+    ++it;
+    return true;
+}
+
+void GfxLayer::Draw(Opal::Graphics* graphics)
+{
+    for (Entry& e : m_effects) {
+        if (!e.started)
+            break;
+        if (e.effect)
+            e.effect->Draw(graphics);
+    }
+    if (m_particles)
+        m_particles->Draw(graphics);
+    if (m_debug)
+        DrawDebugText(graphics);
+}
+
+std::string GfxLayer::GetDebugText() const
+{
+    int effects = 0;
+    int particles = 0;
+    for (const auto& [name, layer] : m_registry) {
+        effects += layer->GetEffectCount();
+        particles += layer->GetParticleCount();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d  %d/%d", GetEffectCount(), GetParticleCount(), effects, particles);
+    return text;
+}
+
+void GfxLayer::DrawDebugText(Opal::Graphics* graphics) const
+{
+    if (!graphics)
+        return;
+    graphics->SetDefaultFont();
+    if (!graphics->font)
+        return;
+    const float line = float(graphics->font->GetLineHeight());
+    graphics->SetColor(Opal::Color(0.0f, 0.0f, 0.0f, 128.0f / 255.0f));
+    graphics->FillRect(0.0f, 0.0f, 4.0f * line, line);
+    graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    Opal::DrawString(*graphics, GetDebugText().c_str(), 0.0f, 0.0f, -1);
+}
+
+// --- adding and clearing -----------------------------------------------------------
+
+void GfxLayer::AddGfx(std::unique_ptr<GfxBase> effect)
+{
+    if (m_disabled)
+        return;
+    m_effects.push_back(Entry{std::move(effect), false});
+}
+
+void GfxLayer::AddGfxFront(std::unique_ptr<GfxBase> effect)
+{
+    if (m_disabled)
+        return;
+    m_effects.push_front(Entry{std::move(effect), false});
+}
+
+void GfxLayer::AddGfxToLayer(const std::string& layerName, std::unique_ptr<GfxBase> effect)
+{
+    if (GfxLayer* layer = FindLayer(layerName))
+        layer->AddGfx(std::move(effect));
+}
+
+void GfxLayer::DeleteAllGfx()
+{
+    ++m_clearCount;
+    while (!m_effects.empty()) {
+        std::unique_ptr<GfxBase> e = std::move(m_effects.back().effect);
+        m_effects.pop_back();
+        if (e && e.get() == m_running) {
+            // Deleted by the walk once its own call returns.
+            m_orphan = std::move(e);
+            continue;
+        }
+        e.reset();
+    }
+}
+
+void GfxLayer::Clear(bool reset)
+{
+    DeleteAllGfx();
+    if (m_particles)
+        m_particles->StopAll(reset);
+}
+
+void GfxLayer::ClearAllLayers(bool reset)
+{
+    // A destructor may clear again; a copy of the registry stays valid.
+    const std::map<std::string, GfxLayer*> layers = m_registry;
+    for (const auto& [name, layer] : layers) {
+        layer->DeleteAllGfx();
+        if (layer->m_particles)
+            layer->m_particles->StopAll(reset);
+    }
+}
+
+void GfxLayer::ClearRegisteredLayers()
+{
+    const std::map<std::string, GfxLayer*> layers = m_registry;
+    for (const auto& [name, layer] : layers)
+        layer->DeleteAllGfx();
+}
+
+bool GfxLayer::IsIdle() const
+{
+    for (const auto& [name, layer] : m_registry)
+        if (!layer->IsEmpty())
+            return false;
+    return true;
+}
+
+GfxLayer* GfxLayer::FindLayer(const std::string& name) const
+{
+    const auto found = m_registry.find(name);
+    return found != m_registry.end() ? found->second : nullptr;
+}
+
+// --- particles ----------------------------------------------------------------------
+
+GfxParticleInstance* GfxLayer::AddPyro(const KString& effect, float x, float y)
+{
+    if (m_disabled || !m_particles)
+        return nullptr;
+    GfxParticleInstance* p = m_particles->Add(effect, x, y);
+    if (!p || !p->HasEmitterCommands(kDistortion))
+        return p;
+    // Distortion samples the screen behind the layer: it stands in the
+    // layer's unscaled space and reads the texture from the layer's place.
+    const float sx = GetScaleX() != 0.0f ? GetScaleX() : 1.0f;
+    const float sy = GetScaleY() != 0.0f ? GetScaleY() : 1.0f;
+    p->SetPosition(x / sx, y / sy);
+    SetDistortionOffset(*p);
+    return p;
+}
+
+GfxParticleInstance* GfxLayer::AddPyroToLayer(const std::string& layerName, const KString& effect, float x, float y)
+{
+    GfxLayer* layer = FindLayer(layerName);
+    return layer ? layer->AddPyro(effect, x, y) : nullptr;
+}
+
+void GfxLayer::SetDistortionOffset(GfxParticleInstance& instance)
+{
+    const Opal::PointF p = GetPosition(true);
+    instance.SetUniform2f(kDistortion, kOffsetUniform, -p.x, -p.y);
+}
+
+Opal::SharedItem<Opal::Image> GfxLayer::GetImage(const KString& name) const
+{
+    return m_library ? m_library->GetImage(name) : Opal::SharedItem<Opal::Image>();
+}
+
+// --- the board's view -----------------------------------------------------------------
+
+void GfxLayer::AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
+                       MatchBrick& target, SwapEffectMode mode)
+{
+    AddGfx(GetFactory().BricksSwap(board, from, to, selected, target, mode));
+}
+
+void GfxLayer::AddTeleport(MatchBoard& board, GridCell from, GridCell to)
+{
+    AddGfx(GetFactory().BricksTeleport(board, from, to));
+}
+
+void RegisterGameEffects()
+{
+    static const OpalAnimation::CDisplayObjectConcreteCreator<GfxLayer> layer("GfxLayer", 0);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// The display object that runs effects (GfxBase) and the particle effects of
+// one particle library. A screen holds several, each with a name: the board's
+// "GfxBoard", the distortion layer "GfxWaves" and "GfxTopmost" above the
+// panels. Init registers every layer of the screen under its name, so an
+// effect on one layer can reach the others, clear them all or ask whether
+// all of them are idle; the board counts as settled only then.
+//
+// The walk (once per update, in list order): an unstarted effect is started
+// (a false start deletes it), updated, and its follow-ups go right behind it;
+// a finished effect is deleted at once, a blocking one ends the walk for this
+// frame. Effects added during the walk land at the end and are reached in the
+// same walk; effects added at the front wait for the next update. Drawing
+// stops at the first unstarted entry. Every effect is owned by the layer and
+// deleted exactly once: when it finishes, when its start fails, when a clear
+// reaches it or when the layer dies. Effect destructors may add effects or
+// clear layers; DeleteAllGfx goes on until the list is empty.
+//
+// It is also the board's BoardEffectLayer: the board's swaps and teleports
+// become effects made by the registered effect factory (GfxFactory.h).
+//
+// Logic thread only; nothing is locked.
+
+#include <list>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+
+#include "game/board/BoardEffectLayer.h"
+#include "game/effects/GfxBase.h"
+#include "game/effects/GfxFactory.h"
+#include "game/effects/GfxParticles.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+
+class GfxLayer : public OpalAnimation::DisplayObject, public BoardEffectLayer {
+public:
+    GfxLayer();
+    // A copy keeps the settings of its source (particle library, commands
+    // flag, library, disabled, debug, factory) but none of its effects,
+    // particles or registry: it builds those in its own Init.
+    GfxLayer(const GfxLayer& other);
+    ~GfxLayer() override;
+
+    // --- display object
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
+    void Draw(Opal::Graphics* graphics) override;
+    void OnUpdate(float dt) override;
+    KString GetTypeName() const override { return "GfxLayer"; }
+    void EvaluateLayout(bool recursive) override;
+    // Makes the particle set and fills the registry with the screen's layers.
+    void Init() override;
+    void OnCloned(const OpalAnimation::DisplayObject* source) override;
+
+    // --- effects
+    // Ownership passes; a disabled layer deletes the effect at once. Null is
+    // accepted and dropped on the next update.
+    void AddGfx(std::unique_ptr<GfxBase> effect);
+    void AddGfxFront(std::unique_ptr<GfxBase> effect);
+    // On the registered layer of that name; deleted when there is none.
+    void AddGfxToLayer(const std::string& layerName, std::unique_ptr<GfxBase> effect);
+    // Deletes every effect, last to first, including those that destructors
+    // add meanwhile.
+    void DeleteAllGfx();
+    void Clear(bool reset);
+    // Every registered layer (this one too): effects and particles.
+    void ClearAllLayers(bool reset);
+    // Every registered layer's effects; particles keep running.
+    void ClearRegisteredLayers();
+    bool IsEmpty() const { return m_effects.empty(); }
+    int GetEffectCount() const { return int(m_effects.size()); }
+    // No registered layer holds an effect (particles do not count); true
+    // before Init.
+    bool IsIdle() const override;
+
+    // --- particles
+    // Null when disabled or without a particle set. The instance belongs to
+    // the set.
+    GfxParticleInstance* AddPyro(const KString& effect, float x, float y);
+    GfxParticleInstance* AddPyroToLayer(const std::string& layerName, const KString& effect, float x, float y);
+    GfxParticleSet* GetParticleSet() const { return m_particles.get(); }
+    void SetParticleLibrary(GfxParticleLibrary* library) { m_particleLibrary = library; }
+
+    // "effects/particles  all effects/all particles" of this layer and of
+    // every registered layer, which a debug layer draws at its top left.
+    std::string GetDebugText() const;
+
+    // --- settings and lookups
+    Opal::SharedItem<Opal::Image> GetImage(const KString& name) const;
+    void SetDisabled(bool disabled) { m_disabled = disabled; }
+    bool IsDisabled() const { return m_disabled; }
+    bool IsDebug() const { return m_debug; }
+    bool GetPyroCommands() const { return m_pyroCommands; }
+    // The factory effects are made with: this layer's own, else the
+    // registered one.
+    GfxFactory& GetFactory() const { return m_factory ? *m_factory : GetGfxFactory(); }
+    void SetFactory(GfxFactory* factory) { m_factory = factory; }
+    GfxLayer* FindLayer(const std::string& name) const;
+    const std::map<std::string, GfxLayer*>& GetRegistry() const { return m_registry; }
+
+    // --- BoardEffectLayer
+    void AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected, MatchBrick& target,
+                 SwapEffectMode mode) override;
+    void AddTeleport(MatchBoard& board, GridCell from, GridCell to) override;
+    void AddFlyChain(MatchBoard& board, MatchBrick& brick) override { AddGfx(GetFactory().FlyChain(brick, board)); }
+    void ClearEffects() override { Clear(true); }
+    void ClearScreenEffects() override { ClearRegisteredLayers(); }
+
+private:
+    struct Entry {
+        std::unique_ptr<GfxBase> effect;
+        bool started = false;
+    };
+    using EntryList = std::list<Entry>;
+
+    void Walk(float dt);
+    // Runs one entry's start and update; false when the walk must end.
+    bool Step(EntryList::iterator& it, float dt);
+    void SetDistortionOffset(GfxParticleInstance& instance);
+    int GetParticleCount() const { return m_particles ? m_particles->GetCount() : 0; }
+    void DrawDebugText(Opal::Graphics* graphics) const;
+    void Register(const std::string& name, GfxLayer* layer);
+    // Empties the registry and the back references it made.
+    void ClearRegistry();
+
+    EntryList m_effects;
+    GfxParticleLibrary* m_particleLibrary = nullptr;
+    std::unique_ptr<GfxParticleSet> m_particles;
+    bool m_pyroCommands = true;
+    Opal::ObjectLibrary* m_library = nullptr;
+    bool m_disabled = false;
+    std::map<std::string, GfxLayer*> m_registry;
+    // Layers whose registry holds this one: a dying layer leaves them.
+    std::set<GfxLayer*> m_registeredIn;
+    bool m_debug = false;
+    GfxFactory* m_factory = nullptr;
+    // Raised by DeleteAllGfx: a walk in progress holds stale positions.
+    unsigned m_clearCount = 0;
+    // The effect whose Start or Update runs now; a clear meanwhile leaves it
+    // to the walk, which deletes it when the call returns.
+    GfxBase* m_running = nullptr;
+    std::unique_ptr<GfxBase> m_orphan;
+};
+
+// Registers "GfxLayer" with the display-object factory (priority 0).
+void RegisterGameEffects();
