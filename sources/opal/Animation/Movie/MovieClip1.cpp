@@ -161,10 +161,14 @@ bool MovieClip1::GotoAndPlay(const KString& sceneName, float blendTime)
         if (blendTime > 0.0f && current_scene.IsLoop())
             play_queue.push_back(playing);
         stopped = false;
-        if (current_scene.GetKeyFrameAt(from_key_frame, GetSceneTime())) {
+        // The scene time is -blendTime; taken as given rather than as
+        // clip_time - scene_start, whose rounding could put it a hair before
+        // the captured key frame and pick that key frame as the next one too.
+        const float sceneTime = -blendTime;
+        if (current_scene.GetKeyFrameAt(from_key_frame, sceneTime)) {
             EnterKeyFrame();
             started = true;
-            if (!current_scene.GetNextKeyFrame(to_key_frame, GetSceneTime()))
+            if (!current_scene.GetNextKeyFrame(to_key_frame, sceneTime))
                 stopped = true;
             return true;
         }
