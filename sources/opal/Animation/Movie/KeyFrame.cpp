@@ -257,6 +257,12 @@ void KeyFrame::WriteDOM(Opal::DOMWriter* writer, const char*)
     if (writer == nullptr)
         return;
     writer->StartElement("KeyFrame");
+    WriteContent(writer);
+    writer->StopElement();
+}
+
+void KeyFrame::WriteContent(Opal::DOMWriter* writer)
+{
     writer->WriteAttribute("time", time);
     for (Frame& frame : frames)
         frame.WriteFrame(writer);
@@ -269,7 +275,6 @@ void KeyFrame::WriteDOM(Opal::DOMWriter* writer, const char*)
         writer->WriteAttribute("name", sound_name);
         writer->StopElement();
     }
-    writer->StopElement();
 }
 
 void KeyFrame::FillDisplayObjectDictionary()

@@ -46,6 +46,8 @@ public:
     // The "KeyFrame" element; the name key is not used. The sample id and
     // the masks are not written.
     virtual void WriteDOM(Opal::DOMWriter* writer, const char* nameKey);
+    // What the element holds: "time", the frames and the texts.
+    void WriteContent(Opal::DOMWriter* writer);
 
     void FillDisplayObjectDictionary();
     // Sets every frame on its target and captures the targets' resulting
