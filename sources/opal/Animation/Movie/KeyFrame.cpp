@@ -1,6 +1,8 @@
 #include "sources/opal/Animation/Movie/KeyFrame.h"
 
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
@@ -146,31 +148,95 @@ void RecordFull(KeyFramePropertyRecorder& recorder, const Frame& a)
         recorder.SetClipChildren(a.clip_children);
 }
 
-void TweenFloats(DisplayObject* target, const FloatProperty* begin, const FloatProperty* end, const Frame& a,
-                 const Frame& b, float t, float duration)
+constexpr int kBefore = static_cast<int>(std::size(kTweenedBeforePosition));
+constexpr int kAfter = static_cast<int>(std::size(kTweenedAfterPosition));
+
+// Bit i of a plan's mask: entry i of kTweenedBeforePosition, then of
+// kTweenedAfterPosition, then animation value i - kBefore - kAfter; the order
+// in which the tween sets them.
+float TweenedValue(const DisplayObjectState& s, int index)
 {
-    for (const FloatProperty* p = begin; p != end; ++p) {
-        const float from = a.*(p->field);
-        const float to = b.*(p->field);
-        if (b.Has(p->bit) && from != to)
-            ApplyFloatProperty(target, p->id, b.easing.Ease(t, from, to, duration));
+    if (index < kBefore)
+        return s.*(kTweenedBeforePosition[index].field);
+    if (index < kBefore + kAfter)
+        return s.*(kTweenedAfterPosition[index - kBefore].field);
+    return s.animation_value[index - kBefore - kAfter];
+}
+
+int TweenedBit(int index)
+{
+    if (index < kBefore)
+        return kTweenedBeforePosition[index].bit;
+    if (index < kBefore + kAfter)
+        return kTweenedAfterPosition[index - kBefore].bit;
+    return kFrameAnimationValue0 + index - kBefore - kAfter;
+}
+
+int TweenedId(int index)
+{
+    if (index < kBefore)
+        return kTweenedBeforePosition[index].id;
+    if (index < kBefore + kAfter)
+        return kTweenedAfterPosition[index - kBefore].id;
+    return kPropAnimationValue0 + index - kBefore - kAfter;
+}
+
+// The tween from `a` into `b` as values to ease: the continuous properties
+// `b` marks whose values differ, in the order they are set, then the
+// position (both coordinates eased when either moves).
+void LinkTween(const Frame& a, const Frame& b, TweenLink& link, std::vector<TweenValue>& values)
+{
+    link.easing = b.easing;
+    link.first = static_cast<std::uint32_t>(values.size());
+    for (int i = 0; i < kBefore + kAfter + DisplayObjectState::kAnimationValues; ++i) {
+        const float from = TweenedValue(a, i);
+        const float to = TweenedValue(b, i);
+        if (b.Has(TweenedBit(i)) && from != to)
+            values.push_back(TweenValue{TweenedId(i), from, to});
+    }
+    link.count = static_cast<std::uint32_t>(values.size()) - link.first;
+    link.position = (b.Has(kFrameX) && a.x != b.x) || (b.Has(kFrameY) && a.y != b.y);
+    link.positionFrom = Opal::PointF(a.x, a.y);
+    link.positionTo = Opal::PointF(b.x, b.y);
+}
+
+void ApplyLinkedTween(const TweenLink& link, const TweenValue* values, float t, float duration)
+{
+    for (std::uint32_t i = 0; i < link.count; ++i) {
+        const TweenValue& v = values[link.first + i];
+        ApplyFloatProperty(link.target, v.id, link.easing.Ease(t, v.from, v.to, duration));
+    }
+    if (link.position) {
+        const Opal::PointF point(link.easing.Ease(t, link.positionFrom.x, link.positionTo.x, duration),
+                                 link.easing.Ease(t, link.positionFrom.y, link.positionTo.y, duration));
+        link.target->SetPosition(point, false);
     }
 }
 
-void Tween(DisplayObject* target, const Frame& a, const Frame& b, float t, float duration)
+// One dictionary entry of Interpolate: the tween into `b`, or `a` applied
+// outright when there is no `b`.
+void InterpolateOne(DisplayObject* target, const Frame& a, const Frame* b, float t, float duration)
 {
-    TweenFloats(target, std::begin(kTweenedBeforePosition), std::end(kTweenedBeforePosition), a, b, t, duration);
-    TweenFloats(target, std::begin(kTweenedAfterPosition), std::end(kTweenedAfterPosition), a, b, t, duration);
-    for (int i = 0; i < DisplayObjectState::kAnimationValues; ++i) {
-        const float from = a.animation_value[i];
-        const float to = b.animation_value[i];
-        if (b.Has(kFrameAnimationValue0 + i) && from != to)
-            target->SetAnimationValue(static_cast<unsigned>(i), b.easing.Ease(t, from, to, duration));
+    if (b == nullptr) {
+        KeyFrame::ApplyFrame(target, a);
+        return;
     }
-    if ((b.Has(kFrameX) && a.x != b.x) || (b.Has(kFrameY) && a.y != b.y)) {
-        const Opal::PointF point(b.easing.Ease(t, a.x, b.x, duration), b.easing.Ease(t, a.y, b.y, duration));
-        target->SetPosition(point, false);
+    // The same records a linked tween keeps, made on the stack: at most one
+    // value per continuous property.
+    TweenValue stack[kBefore + kAfter + DisplayObjectState::kAnimationValues];
+    TweenLink link;
+    link.target = target;
+    link.easing = b->easing;
+    for (int i = 0; i < kBefore + kAfter + DisplayObjectState::kAnimationValues; ++i) {
+        const float from = TweenedValue(a, i);
+        const float to = TweenedValue(*b, i);
+        if (b->Has(TweenedBit(i)) && from != to)
+            stack[link.count++] = TweenValue{TweenedId(i), from, to};
     }
+    link.position = (b->Has(kFrameX) && a.x != b->x) || (b->Has(kFrameY) && a.y != b->y);
+    link.positionFrom = Opal::PointF(a.x, a.y);
+    link.positionTo = Opal::PointF(b->x, b->y);
+    ApplyLinkedTween(link, stack, t, duration);
 }
 
 }  // namespace
@@ -364,10 +430,44 @@ void KeyFrame::Interpolate(DisplayObject* clip, KeyFrame& next, float t, float d
             continue;
         const auto b =
             duration > 0.0f ? next.display_object_dictionary.find(name) : next.display_object_dictionary.end();
-        if (b != next.display_object_dictionary.end())
-            Tween(target, a, b->second, t, duration);
+        InterpolateOne(target, a, b != next.display_object_dictionary.end() ? &b->second : nullptr, t, duration);
+    }
+}
+
+bool KeyFrame::LinkInterpolation(DisplayObject* clip, KeyFrame& next, float duration, TweenLinks& out)
+{
+    out.links.clear();
+    out.values.clear();
+    FillDisplayObjectDictionary();
+    next.FillDisplayObjectDictionary();
+    const bool stable = display_object_dictionary.size() == frames.size() &&
+                        next.display_object_dictionary.size() == next.frames.size();
+    if (!stable)
+        return false;
+    for (const auto& [name, a] : display_object_dictionary) {
+        DisplayObject* target = FindTarget(clip, name);
+        if (target == nullptr)
+            continue;
+        const auto b =
+            duration > 0.0f ? next.display_object_dictionary.find(name) : next.display_object_dictionary.end();
+        TweenLink link;
+        link.target = target;
+        if (b == next.display_object_dictionary.end())
+            link.apply = &a;
         else
-            ApplyFrame(target, a);
+            LinkTween(a, b->second, link, out.values);
+        out.links.push_back(link);
+    }
+    return true;
+}
+
+void KeyFrame::InterpolateLinked(const TweenLinks& linked, float t, float duration)
+{
+    for (const TweenLink& link : linked.links) {
+        if (link.apply != nullptr)
+            ApplyFrame(link.target, *link.apply);
+        else
+            ApplyLinkedTween(link, linked.values.data(), t, duration);
     }
 }
 

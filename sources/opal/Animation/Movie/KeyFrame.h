@@ -27,6 +27,33 @@ class DisplayObject;
 
 using TargetNameSet = TagSet;
 
+// A tween between two key frames resolved once, so that each update reads
+// only these compact records instead of the key frames' dictionaries: per
+// target the values it moves between and the destination's easing, or the
+// start frame to apply outright.
+struct TweenValue {
+    int id = 0;  // KeyFramePropertyId
+    float from = 0.0f;
+    float to = 0.0f;
+};
+struct TweenLink {
+    DisplayObject* target = nullptr;
+    // When set, applied outright (the next key frame does not name the
+    // target, or the duration is not positive).
+    const Frame* apply = nullptr;
+    OpalTweener::EasingFuncWrapper easing;
+    // values[first, first + count) of the links' table, in tween order.
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    bool position = false;
+    Opal::PointF positionFrom;
+    Opal::PointF positionTo;
+};
+struct TweenLinks {
+    std::vector<TweenLink> links;
+    std::vector<TweenValue> values;
+};
+
 class KeyFrame {
 public:
     explicit KeyFrame(float startTime = 0.0f) : time(startTime) {}
@@ -61,6 +88,15 @@ public:
     // frame's mask and easing govern each tween; discrete properties switch
     // only when a key frame is applied.
     void Interpolate(DisplayObject* clip, KeyFrame& next, float t, float duration);
+    // Resolves what Interpolate(clip, next, any t, duration) sets, in the
+    // same order, so a caller can repeat the tween without the name
+    // lookups. False (nothing resolved) when a dictionary cannot hold its
+    // entries in place: a frame without a name or a duplicate name makes it
+    // rebuild at every use.
+    bool LinkInterpolation(DisplayObject* clip, KeyFrame& next, float duration, TweenLinks& out);
+    // The linked tween at t; this key frame must be unchanged since it was
+    // linked, and the targets alive.
+    static void InterpolateLinked(const TweenLinks& linked, float t, float duration);
     // The same state recorded into the map instead of set on objects.
     void RecordInterpolated(KeyFramePropertyMap* map, KeyFrame& next, float t, float duration);
     void CaptureSubtree(DisplayObject* object, bool includeSelf);

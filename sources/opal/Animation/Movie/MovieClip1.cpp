@@ -121,6 +121,7 @@ void MovieClip1::OnCloned(const DisplayObject*)
 
 void MovieClip1::EnterKeyFrame()
 {
+    tween.valid = false;
     from_key_frame.Apply(this);
     OnKeyFrame(from_key_frame);
 }
@@ -152,6 +153,7 @@ void MovieClip1::Stop()
 
 bool MovieClip1::GotoAndPlay(const KString& sceneName, float blendTime)
 {
+    tween.valid = false;
     const auto scene = scenes.find(sceneName);
     if (scene != scenes.end()) {
         // Copied first: the name may be current_scene's own, which this replaces.
@@ -196,6 +198,7 @@ bool MovieClip1::PlayFromQueue()
 
 void MovieClip1::AdvanceScene()
 {
+    tween.valid = false;
     if (stopped)
         return;
     if (started) {
@@ -236,7 +239,14 @@ void MovieClip1::OnUpdate(float dt)
     }
     if (local > span || stopped)
         return;
-    from_key_frame.Interpolate(this, to_key_frame, local * 1000.0f, span * 1000.0f);
+    if (!tween.valid) {
+        tween.linkable = from_key_frame.LinkInterpolation(this, to_key_frame, span * 1000.0f, tween.links);
+        tween.valid = true;
+    }
+    if (tween.linkable)
+        KeyFrame::InterpolateLinked(tween.links, local * 1000.0f, span * 1000.0f);
+    else
+        from_key_frame.Interpolate(this, to_key_frame, local * 1000.0f, span * 1000.0f);
 }
 
 void MovieClip1::ExecuteDirective(const KString& text)

@@ -41,6 +41,9 @@ public:
     // tested.
     bool HitTest(int x, int y) override;
     void OnCloned(const DisplayObject* source) override;
+    // The resolved tween targets are looked up again after any change below.
+    void OnChildrenChanged() override { tween.valid = false; }
+    void OnDescendantsChanged() override { tween.valid = false; }
 
     // A scene (blended in over blendTime; a negative time starts that far
     // into it) or a chain (queued, the first playable entry started).
@@ -86,6 +89,24 @@ private:
     bool started = false;
     bool stopped = false;
     MovieClipListener* listener = nullptr;
+
+    // The current pair's tween, resolved at its first update: valid until
+    // the pair or the tree changes. A copy starts unresolved (the links
+    // point into the source's objects).
+    struct TweenCache {
+        TweenCache() = default;
+        TweenCache(const TweenCache&) {}
+        TweenCache& operator=(const TweenCache&)
+        {
+            valid = false;
+            return *this;
+        }
+        TweenLinks links;
+        bool valid = false;
+        // False when the pair's dictionaries rebuild at every use.
+        bool linkable = false;
+    };
+    TweenCache tween;
 };
 
 }  // namespace OpalAnimation

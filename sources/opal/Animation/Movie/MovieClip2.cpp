@@ -165,8 +165,15 @@ void MovieClip2::OnUpdate(float dt)
     const KeyFramePropertyMap* output = current_controller->Update(dt);
     if (output != nullptr)
         ApplyOutput(*output);
-    while (current_controller != nullptr && !current_controller->IsActive())
-        current_controller = current_controller->GetNext();
+    SkipInactiveHead();
+}
+
+void MovieClip2::SkipInactiveHead()
+{
+    // Bounded by the pool: a successor chain never visits more controllers
+    // than there are.
+    for (std::size_t hops = 0; current_controller != nullptr && !current_controller->IsActive(); ++hops)
+        current_controller = hops <= controller_pool.size() ? current_controller->GetNext() : nullptr;
 }
 
 void MovieClip2::ApplyOutput(const KeyFramePropertyMap& map)
@@ -248,8 +255,7 @@ bool MovieClip2::PlayScene(const KString& sceneName, float time, int mode)
         return true;
     }
     case kBlendWhileAnimating: {
-        while (current_controller != nullptr && !current_controller->IsActive())
-            current_controller = current_controller->GetNext();
+        SkipInactiveHead();
         if (Tiny(time) || time < 0.0f)
             return PlayScene(sceneName, time, kSwitch);
         if (current_controller == nullptr)

@@ -80,6 +80,8 @@ public:
 private:
     IMorphController* GetController(const char* typeName);
     void StopControllers();
+    // Moves the head past finished controllers to their successors.
+    void SkipInactiveHead();
     void CollectTargets();
     void CollectTargetsBelow(DisplayObject* object);
     void ApplyOutput(const KeyFramePropertyMap& map);
