@@ -241,3 +241,19 @@ TEST(MovieClip1, WritesItsChildrenAndScenes)
     EXPECT_EQ(back->GetSceneCount(), 1u);
     EXPECT_NE(back->FindChild("a"), nullptr);
 }
+
+TEST(MovieClip1, ATargetReplacedDuringATweenIsTheOneThatMoves)
+{
+    auto clip = LoadClip("pingpong.xml");
+    ASSERT_TRUE(clip);
+    DisplayObject* old = clip->FindChild("a");
+    clip->Update(kStep);
+    EXPECT_NEAR(old->x, 12.5f, 0.01f);
+    clip->RemoveChild(old);
+    delete old;
+    auto* replacement = new DisplayObject;
+    replacement->name = "a";
+    clip->AddChild(replacement, true);
+    clip->Update(kStep);
+    EXPECT_NEAR(replacement->x, 25.0f, 0.01f);
+}
