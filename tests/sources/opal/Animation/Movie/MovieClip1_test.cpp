@@ -5,8 +5,12 @@
 #include <fstream>
 
 #include "sources/opal/Animation/Movie/KeyFrame.h"
+#include "sources/opal/sound/SoundHost.h"
+#include "sources/opal/sound/SoundNoSound.h"
 #include "tests/sources/opal/Animation/Movie/MovieTestSupport.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/opal/TestObjectLibrary.h"
+#include "tests/support/opal/TestSoundHost.h"
 #include "tests/support/temp/TempFolder.h"
 
 using namespace OpalAnimation;
@@ -256,4 +260,24 @@ TEST(MovieClip1, ATargetReplacedDuringATweenIsTheOneThatMoves)
     clip->AddChild(replacement, true);
     clip->Update(kStep);
     EXPECT_NEAR(replacement->x, 25.0f, 0.01f);
+}
+
+TEST(MovieClip1, AKeyFrameSoundPlaysThroughTheApplicationsSoundManager)
+{
+    struct Sounds : Opal::SoundManager_NoSound {
+        void PlaySample(int id) override { played.push_back(id); }
+        std::vector<int> played;
+    } sounds;
+    testsupport::TestSoundHost host;
+    host.samples["step"] = 4;
+    host.soundManager = &sounds;
+    Opal::SetSoundHost(&host);
+    PrepareMovieTests();
+    testsupport::TestObjectLibrary library;
+    auto object = ReadDisplayObjectFile(VELTRA_FIXTURES "/movie/playlist.xml", &library);
+    auto* clip = dynamic_cast<MovieClip1*>(object.get());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->GotoAndPlay("Run", 0.0f));
+    EXPECT_EQ(sounds.played, std::vector<int>{4});
+    Opal::SetSoundHost(nullptr);
 }
