@@ -3,6 +3,7 @@
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/Render/BatchDraw.h"
 #include "sources/opal/Animation/Render/RenderTargetDO.h"
+#include "sources/opal/Animation/Render/ShaderProgram.h"
 
 namespace OpalAnimation {
 
@@ -10,6 +11,7 @@ void RegisterRenderObjects()
 {
     static const CDisplayObjectConcreteCreator<BatchDraw> batchDraw("BatchDraw", 0);
     static const CDisplayObjectConcreteCreator<RenderTargetDO> renderTarget("RenderTarget", 0);
+    static const CDisplayObjectConcreteCreator<ShaderProgram> shaderProgram("ShaderProgram", 0);
 }
 
 }  // namespace OpalAnimation
