@@ -2,7 +2,7 @@
 
 namespace OpalAnimation {
 
-// Registers "BatchDraw", "RenderTarget" and "ShaderProgram" with the creator registry.
+// Registers "BatchDraw", "RenderTarget", "ShaderProgram" and "PostVFX" with the creator registry.
 void RegisterRenderObjects();
 
 }  // namespace OpalAnimation
