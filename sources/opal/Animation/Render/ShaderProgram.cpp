@@ -1,6 +1,7 @@
 #include "sources/opal/Animation/Render/ShaderProgram.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "engine/math/FastMath.h"
@@ -268,6 +269,9 @@ void ShaderProgram::RunScript(Opal::Graphics*)
     (void)SetupLayoutVariables(&box, this);
     box.SetVariable("sTime", shader_time);
     box.SetVariable("sDeltaTime", delta_time);
+    std::set<std::string> presets;
+    for (const auto& entry : box.GetVariables())
+        presets.insert(entry.first);
     const std::string text(script.c_str());
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -280,10 +284,15 @@ void ShaderProgram::RunScript(Opal::Graphics*)
         if (dot != std::string::npos) {
             const std::size_t next = variableName.find('.', dot + 1);
             const std::string uniform = variableName.substr(dot + 1, next == std::string::npos ? next : next - dot - 1);
-            // A name the program lacks is reported by the uniform table.
-            (void)program->setUniformFloat(uniform.c_str(), variable.value);
-            if (program->hasUniform(uniform.c_str()))
+            if (program->hasUniform(uniform.c_str())) {
+                (void)program->setUniformFloat(uniform.c_str(), variable.value);
                 script_dirty = false;
+            } else if (presets.count(variableName) == 0) {
+                // The uniform table reports the script's missing name; the
+                // preset layout names (parent.x ...) are not reported, or a
+                // script that runs every frame would fill the log.
+                (void)program->setUniformFloat(uniform.c_str(), variable.value);
+            }
         } else if (program->hasUniform(variableName.c_str())) {
             (void)program->setUniformFloat(variableName.c_str(), variable.value);
             script_dirty = false;

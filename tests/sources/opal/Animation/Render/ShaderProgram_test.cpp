@@ -140,11 +140,20 @@ TEST_F(ShaderProgramTest, ScriptVariablesBecomeUniforms)
         EXPECT_FLOAT_EQ(Uniform(*always, "amount")[0], expected);
     }
 
-    // A script whose variables find no uniform stays pending.
-    auto lacking = ReadProgram("path='amount:0' script='missing = 1'");
-    lacking->Update(0.1f);
+    // A script whose variables find no uniform stays pending; a dotted name
+    // of its own that the program lacks is reported, the preset layout
+    // names (parent.width ...) are not.
+    testsupport::LogCapture log;
+    auto parent = Read(
+        "<DisplayObject size='10,10'><ShaderProgram name='s' path='amount:0' script='missing = 1; fx.absent = 2'/>"
+        "</DisplayObject>");
+    auto* lacking = dynamic_cast<ShaderProgram*>(parent->FindChild("s"));
+    ASSERT_NE(lacking, nullptr);
+    parent->Update(0.1f);
     ShadedFrame(*lacking);
     EXPECT_TRUE(lacking->IsScriptDirty());
+    EXPECT_TRUE(log.contains("Float not found: absent")) << log.text();
+    EXPECT_EQ(log.count("Float not found"), 1) << log.text();
 }
 
 TEST_F(ShaderProgramTest, DebugFlashAppliesTheShaderInTheFirstHalfOfEachSecond)
