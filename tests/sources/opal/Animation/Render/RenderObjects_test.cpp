@@ -119,7 +119,8 @@ TEST_F(RenderObjectsTest, RefreshRateGivesUpdatesBetweenRefreshes)
 
 // A red child inside a 100 x 50 render target.
 constexpr const char* kTarget =
-    "<RenderTarget name='t' size='100,50' debug='1'><FillRect layoutnew='' size='100,50' bgcolor='255,0,0,255'/></RenderTarget>";
+    "<RenderTarget name='t' size='100,50' debug='1'><FillRect layoutnew='' size='100,50' "
+    "bgcolor='255,0,0,255'/></RenderTarget>";
 
 TEST_F(RenderObjectsTest, RenderTargetDrawsChildrenUntilItsTextureHoldsThem)
 {
