@@ -14,6 +14,7 @@
 #include "sources/opal/Animation/Render/PostVFX.h"
 #include "sources/opal/Animation/Render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/Render/RenderTargetDO.h"
+#include "sources/opal/Animation/Render/ShaderProgram.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "tests/sources/opal/Animation/DisplayObject/LayoutDocs.h"
 #include "tests/support/opal/TestAppServices.h"
@@ -133,4 +134,21 @@ TEST_F(PostVFXGL, RenderTargetsTextureIsDrawnThroughTheInvertShader)
     root->Update(0.01f);
     ScreenFrame();
     ExpectInvertedPicture();
+}
+
+// Built-in and scripted uniforms reach the OpenGL program of a plain shader
+// program object.
+TEST_F(PostVFXGL, ShaderProgramUniformsReachTheDevice)
+{
+    const std::string path = std::string(VELTRA_FIXTURES) + "/shaders/uniforms";
+    Load("<ShaderProgram name='sp' path='" + path + "' script='fx.amount = 0.25'>" +
+         "<FillRect layoutnew='' size='100,50' bgcolor='255,255,255,255'/></ShaderProgram>");
+    auto* program = dynamic_cast<OpalAnimation::ShaderProgram*>(root->FindChild("sp"));
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(program->GetProgram(), nullptr);
+    ASSERT_TRUE(program->GetProgram()->isValid());
+    root->Update(0.125f);
+    ScreenFrame();
+    EXPECT_TRUE(near(readPixel(150, 125, kHeight), {128, 128, 64, 255}));
+    EXPECT_TRUE(near(readPixel(90, 90, kHeight), {0, 0, 0, 255}));
 }
