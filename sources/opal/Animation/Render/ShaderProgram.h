@@ -77,6 +77,9 @@ public:
     float GetShaderTime() const { return shader_time; }
     float GetDeltaTime() const { return delta_time; }
     const KString& GetPath() const { return path; }
+    // The program's path (already resolved), for objects made in code; read
+    // at the next Init.
+    void SetPath(const KString& value) { path = value; }
 
 protected:
     // Reads one shader attribute ("path", "always_dirty", "script",
