@@ -1,5 +1,6 @@
 #include "sources/opal/Animation/Render/ShaderProgram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
