@@ -2,7 +2,7 @@
 
 namespace OpalAnimation {
 
-// Registers "BatchDraw" and "RenderTarget" with the creator registry.
+// Registers "BatchDraw", "RenderTarget", "ShaderProgram" and "PostVFX" with the creator registry.
 void RegisterRenderObjects();
 
 }  // namespace OpalAnimation

@@ -7,6 +7,7 @@
 #include "engine/math/Transform.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
+#include "sources/opal/Animation/Render/TextureRendering.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -20,13 +21,6 @@ namespace {
 bool NameIs(const KString& name, const char* expected)
 {
     return KString::compareNoCase(name.c_str(), expected) == 0;
-}
-
-// Updates between refreshes for a rate per second at 60 updates a second:
-// 60 and above every update, 30 every second one, 0 or less never by time.
-int IntervalForRate(int rate)
-{
-    return rate >= 1 ? std::max(1, 60 / rate) : 0;
 }
 
 Opal::SharedItem<Opal::Image> NewView()
@@ -103,7 +97,7 @@ void RenderTargetDO::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLib
                 auto_backing = false;
                 StopListeningFor(Opal::EventListener::kDisplayModeEvents);
             } else if (NameIs(attributeName, "refresh_rate")) {
-                refresh_interval = IntervalForRate(a.AsInt(0));
+                refresh_interval = RefreshIntervalForRate(a.AsInt(0));
             }
         }
     }
@@ -123,7 +117,7 @@ void RenderTargetDO::WriteDOM(Opal::DOMWriter* writer, const char* nameKey)
         writer->WriteAttribute("debug", true);
     // The rate read back gives the same interval: 60 / interval.
     if (refresh_interval != 1)
-        writer->WriteAttribute("refresh_rate", refresh_interval > 0 ? 60 / refresh_interval : 0);
+        writer->WriteAttribute("refresh_rate", RefreshRateForInterval(refresh_interval));
     if (!auto_backing && backing_x != 1.0f)
         writer->WriteAttribute("backing_scale", backing_x);
     if (!want_alpha)
@@ -136,15 +130,9 @@ void RenderTargetDO::WriteDOM(Opal::DOMWriter* writer, const char* nameKey)
 
 void RenderTargetDO::RecomputeBackingScale()
 {
-    Opal::Matrix4 screen;
-    float pixelScale = 1.0f;
-    if (Opal::AppServices* app = Opal::GetAppServices()) {
-        app->UpdateScreenScale(&screen, false);
-        if (KRenderSystem* device = app->GetRenderSystem())
-            pixelScale = device->getPixelScale();
-    }
-    backing_x = screen.m[0] * pixelScale;
-    backing_y = screen.m[5] * pixelScale;
+    const Opal::Vector2 scale = CurrentBackingScale();
+    backing_x = scale.x;
+    backing_y = scale.y;
 }
 
 bool RenderTargetDO::CanCreateTexture()
@@ -317,17 +305,12 @@ void RenderTargetDO::DrawOverlay(Opal::Graphics*)
 
 void RenderTargetDO::RenderToTexture()
 {
-    Opal::AutoRTTContext target(texture.get());
-    if (Bypassed())
+    if (Bypassed()) {
+        Opal::AutoRTTContext cleared(texture.get());
         return;
-    Opal::Graphics g(Opal::Transform(0.0f, 0.0f, backing_x, backing_y));
+    }
     drawing_children = true;
-    g.PushState();
-    DrawChildren(&g, true);
-    g.PopState();
-    g.PushState();
-    DrawChildren(&g, false);
-    g.PopState();
+    DrawChildrenIntoTexture(*this, texture.get(), backing_x, backing_y);
     drawing_children = false;
     state = kContentReady;
     content_width = width * backing_x;

@@ -16,6 +16,7 @@
 #include "sources/opal/Animation/Render/RenderTargetDO.h"
 #include "sources/opal/image/RenderTexture.h"
 #include "tests/sources/opal/Animation/DisplayObject/LayoutDocs.h"
+#include "tests/sources/opal/Animation/Render/RenderObjectsFixture.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -28,42 +29,7 @@ using OpalAnimation::RenderTargetDO;
 
 namespace {
 
-class RenderObjectsTest : public ::testing::Test {
-protected:
-    RenderObjectsTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-    }
-
-    template <class T = DisplayObject>
-    std::unique_ptr<T> Read(const std::string& xml)
-    {
-        auto doc = displayobject_test::ParseDoc(xml);
-        std::unique_ptr<DisplayObject> object =
-            OpalAnimation::ReadDisplayObject(displayobject_test::FirstElement(*doc), &library);
-        auto* typed = dynamic_cast<T*>(object.get());
-        if (typed == nullptr)
-            return nullptr;
-        object.release();
-        typed->InitAll();
-        typed->Update(0.0f);
-        return std::unique_ptr<T>(typed);
-    }
-
-    std::size_t Frame(DisplayObject& object)
-    {
-        recorder.device.draws.clear();
-        object.Render(recorder.get());
-        return recorder.device.draws.size();
-    }
-
-    testsupport::TestLayoutServices layout;
-    testsupport::TestEventRegistry events;
-    testsupport::RecordingGraphics recorder;
-    testsupport::TestObjectLibrary library;
-};
+using RenderObjectsTest = rendertest::RenderObjectsFixture;
 
 // Records the batching depth each time it is drawn, and may switch the
 // flag of the group it sits in.
@@ -153,7 +119,8 @@ TEST_F(RenderObjectsTest, RefreshRateGivesUpdatesBetweenRefreshes)
 
 // A red child inside a 100 x 50 render target.
 constexpr const char* kTarget =
-    "<RenderTarget name='t' size='100,50' debug='1'><FillRect layoutnew='' size='100,50' bgcolor='255,0,0,255'/></RenderTarget>";
+    "<RenderTarget name='t' size='100,50' debug='1'><FillRect layoutnew='' size='100,50' "
+    "bgcolor='255,0,0,255'/></RenderTarget>";
 
 TEST_F(RenderObjectsTest, RenderTargetDrawsChildrenUntilItsTextureHoldsThem)
 {

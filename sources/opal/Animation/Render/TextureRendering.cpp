@@ -1,0 +1,49 @@
+#include "sources/opal/Animation/Render/TextureRendering.h"
+
+#include <algorithm>
+
+#include "engine/math/Matrix4.h"
+#include "engine/math/Transform.h"
+#include "engine/render/KRenderSystem.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/image/RenderTexture.h"
+#include "sources/opal/shell/AppServices.h"
+
+namespace OpalAnimation {
+
+int RefreshIntervalForRate(int rate)
+{
+    return rate >= 1 ? std::max(1, 60 / rate) : 0;
+}
+
+int RefreshRateForInterval(int interval)
+{
+    return interval > 0 ? 60 / interval : 0;
+}
+
+Opal::Vector2 CurrentBackingScale()
+{
+    Opal::Matrix4 screen;
+    float pixelScale = 1.0f;
+    if (Opal::AppServices* app = Opal::GetAppServices()) {
+        app->UpdateScreenScale(&screen, false);
+        if (KRenderSystem* device = app->GetRenderSystem())
+            pixelScale = device->getPixelScale();
+    }
+    return Opal::Vector2(screen.m[0] * pixelScale, screen.m[5] * pixelScale);
+}
+
+void DrawChildrenIntoTexture(DisplayObject& object, Opal::RenderTexture* texture, float backingX, float backingY)
+{
+    Opal::AutoRTTContext target(texture);
+    Opal::Graphics g(Opal::Transform(0.0f, 0.0f, backingX, backingY));
+    g.PushState();
+    object.DrawChildren(&g, true);
+    g.PopState();
+    g.PushState();
+    object.DrawChildren(&g, false);
+    g.PopState();
+}
+
+}  // namespace OpalAnimation
