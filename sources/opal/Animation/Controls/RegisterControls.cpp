@@ -1,0 +1,18 @@
+#include "sources/opal/Animation/Controls/RegisterControls.h"
+
+#include "sources/opal/Animation/Controls/ButtonMovie.h"
+#include "sources/opal/Animation/Controls/Checkbox.h"
+#include "sources/opal/Animation/Controls/CheckboxGroup.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+
+namespace Opal {
+
+void RegisterControls()
+{
+    using OpalAnimation::CDisplayObjectConcreteCreator;
+    static const CDisplayObjectConcreteCreator<ButtonMovie> button("Button", 0);
+    static const CDisplayObjectConcreteCreator<Checkbox> checkbox("Checkbox", 0);
+    static const CDisplayObjectConcreteCreator<CheckboxGroup> checkboxGroup("CheckboxGroup", 0);
+}
+
+}  // namespace Opal
