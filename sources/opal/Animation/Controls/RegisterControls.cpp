@@ -3,6 +3,8 @@
 #include "sources/opal/Animation/Controls/ButtonMovie.h"
 #include "sources/opal/Animation/Controls/Checkbox.h"
 #include "sources/opal/Animation/Controls/CheckboxGroup.h"
+#include "sources/opal/Animation/Controls/ScrollbarWidget.h"
+#include "sources/opal/Animation/Controls/Slider.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
 
 namespace Opal {
@@ -13,6 +15,8 @@ void RegisterControls()
     static const CDisplayObjectConcreteCreator<ButtonMovie> button("Button", 0);
     static const CDisplayObjectConcreteCreator<Checkbox> checkbox("Checkbox", 0);
     static const CDisplayObjectConcreteCreator<CheckboxGroup> checkboxGroup("CheckboxGroup", 0);
+    static const CDisplayObjectConcreteCreator<Slider> slider("Slider", 0);
+    static const CDisplayObjectConcreteCreator<ScrollbarWidget> scrollbar("Scrollbar", 0);
 }
 
 }  // namespace Opal

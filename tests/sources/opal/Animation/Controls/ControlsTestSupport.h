@@ -15,6 +15,8 @@
 #include "sources/opal/Animation/Controls/ButtonWidget.h"
 #include "sources/opal/Animation/Controls/Checkbox.h"
 #include "sources/opal/Animation/Controls/RegisterControls.h"
+#include "sources/opal/Animation/Controls/ScrollbarWidget.h"
+#include "sources/opal/Animation/Controls/Slider.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
 #include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/Drawables/RegisterDrawables.h"
@@ -37,7 +39,10 @@ inline std::string Num(float v)
 }
 
 // Hears every control kind and logs "Operation(args)".
-class LogListener : public Opal::ButtonListener, public Opal::CheckboxListener {
+class LogListener : public Opal::ButtonListener,
+                    public Opal::CheckboxListener,
+                    public Opal::SliderListener,
+                    public Opal::ScrollListener {
 public:
     void OnButtonPressed(Opal::ButtonWidget* b) override { Add("Pressed(" + Name(b) + ")"); }
     void OnButtonPressedClicks(const KString& n, int clicks) override
@@ -74,6 +79,15 @@ public:
         Add("CheckboxByName(" + S(n) + "," + std::to_string(state) + ")");
     }
 
+    void OnSliderChanged(Opal::Slider* s, float v) override { Add("Slider(" + Name(s) + "," + Num(v) + ")"); }
+    void OnSliderChangedByName(const KString& n, float v) override
+    {
+        if (logByName)
+            Add("SliderByName(" + S(n) + "," + Num(v) + ")");
+    }
+    void OnScroll(const KString& n, float v) override { Add("Scroll(" + S(n) + "," + Num(v) + ")"); }
+    void OnScrollStart(const KString& n) override { Add("ScrollStart(" + S(n) + ")"); }
+
     Log Take()
     {
         Log out;
@@ -84,6 +98,7 @@ public:
     Log log;
     bool logTicks = false;
     bool logMoves = false;
+    bool logByName = false;
 
 protected:
     static std::string S(const KString& k) { return k.c_str(); }
