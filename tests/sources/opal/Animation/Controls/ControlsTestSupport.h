@@ -14,6 +14,7 @@
 
 #include "sources/opal/Animation/Controls/ButtonWidget.h"
 #include "sources/opal/Animation/Controls/Checkbox.h"
+#include "sources/opal/Animation/Controls/Dialog.h"
 #include "sources/opal/Animation/Controls/RegisterControls.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
@@ -42,7 +43,8 @@ inline std::string Num(float v)
 class LogListener : public Opal::ButtonListener,
                     public Opal::CheckboxListener,
                     public Opal::SliderListener,
-                    public Opal::ScrollListener {
+                    public Opal::ScrollListener,
+                    public Opal::DialogListener {
 public:
     void OnButtonPressed(Opal::ButtonWidget* b) override { Add("Pressed(" + Name(b) + ")"); }
     void OnButtonPressedClicks(const KString& n, int clicks) override
@@ -87,6 +89,12 @@ public:
     }
     void OnScroll(const KString& n, float v) override { Add("Scroll(" + S(n) + "," + Num(v) + ")"); }
     void OnScrollStart(const KString& n) override { Add("ScrollStart(" + S(n) + ")"); }
+
+    void OnDialogEvent(const KString& d, const KString& b) override { Add("DialogEvent(" + S(d) + "," + S(b) + ")"); }
+    void OnDialogButton(const KString& d, const KString& b) override
+    {
+        Add("DialogButton(" + S(d) + "," + S(b) + ")");
+    }
 
     Log Take()
     {
