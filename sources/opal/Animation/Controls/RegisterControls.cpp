@@ -4,6 +4,7 @@
 #include "sources/opal/Animation/Controls/Checkbox.h"
 #include "sources/opal/Animation/Controls/CheckboxGroup.h"
 #include "sources/opal/Animation/Controls/Dialog.h"
+#include "sources/opal/Animation/Controls/EditWidget.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
@@ -18,6 +19,7 @@ void RegisterControls()
     static const CDisplayObjectConcreteCreator<CheckboxGroup> checkboxGroup("CheckboxGroup", 0);
     static const CDisplayObjectConcreteCreator<Slider> slider("Slider", 0);
     static const CDisplayObjectConcreteCreator<Dialog> dialog("Dialog", 0);
+    static const CDisplayObjectConcreteCreator<EditWidget> editBox("EditBox", 0);
     static const CDisplayObjectConcreteCreator<ScrollbarWidget> scrollbar("Scrollbar", 0);
 }
 

@@ -15,6 +15,7 @@
 #include "sources/opal/Animation/Controls/ButtonWidget.h"
 #include "sources/opal/Animation/Controls/Checkbox.h"
 #include "sources/opal/Animation/Controls/Dialog.h"
+#include "sources/opal/Animation/Controls/EditWidget.h"
 #include "sources/opal/Animation/Controls/RegisterControls.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
@@ -44,7 +45,8 @@ class LogListener : public Opal::ButtonListener,
                     public Opal::CheckboxListener,
                     public Opal::SliderListener,
                     public Opal::ScrollListener,
-                    public Opal::DialogListener {
+                    public Opal::DialogListener,
+                    public Opal::EditListener {
 public:
     void OnButtonPressed(Opal::ButtonWidget* b) override { Add("Pressed(" + Name(b) + ")"); }
     void OnButtonPressedClicks(const KString& n, int clicks) override
@@ -96,6 +98,13 @@ public:
         Add("DialogButton(" + S(d) + "," + S(b) + ")");
     }
 
+    void OnEditSubmit(const KString& n, const KString& t) override { Add("Submit(" + S(n) + "," + S(t) + ")"); }
+    bool FilterText(const KString&, const KString& t) override
+    {
+        return maxTextLength < 0 || static_cast<int>(t.length()) <= maxTextLength;
+    }
+    bool FilterChar(const KString&, uint32_t c) override { return refusedChar == 0 || c != refusedChar; }
+
     Log Take()
     {
         Log out;
@@ -107,6 +116,8 @@ public:
     bool logTicks = false;
     bool logMoves = false;
     bool logByName = false;
+    int maxTextLength = -1;
+    uint32_t refusedChar = 0;
 
 protected:
     static std::string S(const KString& k) { return k.c_str(); }
