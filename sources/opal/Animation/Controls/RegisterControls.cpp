@@ -5,6 +5,7 @@
 #include "sources/opal/Animation/Controls/CheckboxGroup.h"
 #include "sources/opal/Animation/Controls/Dialog.h"
 #include "sources/opal/Animation/Controls/EditWidget.h"
+#include "sources/opal/Animation/Controls/ListWidget.h"
 #include "sources/opal/Animation/Controls/ScrollViewWidget.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
@@ -23,6 +24,7 @@ void RegisterControls()
     static const CDisplayObjectConcreteCreator<EditWidget> editBox("EditBox", 0);
     static const CDisplayObjectConcreteCreator<ScrollbarWidget> scrollbar("Scrollbar", 0);
     static const CDisplayObjectConcreteCreator<ScrollViewWidget> scrollView("ScrollView", 0);
+    static const CDisplayObjectConcreteCreator<ListWidget> list("ListWidget", 0);
 }
 
 }  // namespace Opal

@@ -16,6 +16,7 @@
 #include "sources/opal/Animation/Controls/Checkbox.h"
 #include "sources/opal/Animation/Controls/Dialog.h"
 #include "sources/opal/Animation/Controls/EditWidget.h"
+#include "sources/opal/Animation/Controls/ListWidget.h"
 #include "sources/opal/Animation/Controls/RegisterControls.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
@@ -46,7 +47,8 @@ class LogListener : public Opal::ButtonListener,
                     public Opal::SliderListener,
                     public Opal::ScrollListener,
                     public Opal::DialogListener,
-                    public Opal::EditListener {
+                    public Opal::EditListener,
+                    public Opal::ListListener {
 public:
     void OnButtonPressed(Opal::ButtonWidget* b) override { Add("Pressed(" + Name(b) + ")"); }
     void OnButtonPressedClicks(const KString& n, int clicks) override
@@ -104,6 +106,19 @@ public:
         return maxTextLength < 0 || static_cast<int>(t.length()) <= maxTextLength;
     }
     bool FilterChar(const KString&, uint32_t c) override { return refusedChar == 0 || c != refusedChar; }
+
+    void OnListItemClicked(Opal::ListWidget* l, OpalAnimation::DisplayObject* i) override
+    {
+        Add("ItemClicked(" + Name(l) + "," + Name(i) + ")");
+    }
+    void OnListItemEnter(Opal::ListWidget* l, OpalAnimation::DisplayObject* i) override
+    {
+        Add("ItemEnter(" + Name(l) + "," + Name(i) + ")");
+    }
+    void OnListItemLeave(Opal::ListWidget* l, OpalAnimation::DisplayObject* i) override
+    {
+        Add("ItemLeave(" + Name(l) + "," + Name(i) + ")");
+    }
 
     Log Take()
     {
