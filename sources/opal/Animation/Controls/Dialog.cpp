@@ -64,8 +64,8 @@ void Dialog::ParseAlign(const KString& value)
     centered = true;
     const float gameWidth = static_cast<float>(Opal::GetGameWidth());
     const float gameHeight = static_cast<float>(Opal::GetGameHeight());
-    SetPosition(Opal::PointF(std::floor(gameWidth / 2.0f - width * 0.5f), std::floor(gameHeight / 2.0f - height * 0.5f)),
-                true);
+    SetPosition(
+        Opal::PointF(std::floor(gameWidth / 2.0f - width * 0.5f), std::floor(gameHeight / 2.0f - height * 0.5f)), true);
 }
 
 void Dialog::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)

@@ -270,8 +270,7 @@ void EditWidget::CopySelection()
     const Text& shown = DisplayText();
     const int from = std::min(caret, selection_anchor);
     const int to = std::max(caret, selection_anchor);
-    GetTextInputHost()->SetClipboardText(
-        Encode(shown, static_cast<std::size_t>(from), static_cast<std::size_t>(to)));
+    GetTextInputHost()->SetClipboardText(Encode(shown, static_cast<std::size_t>(from), static_cast<std::size_t>(to)));
 }
 
 void EditWidget::Paste(bool& recordUndo)

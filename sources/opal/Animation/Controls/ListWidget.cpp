@@ -136,10 +136,7 @@ ListWidget::ListWidget()
 }
 
 ListWidget::ListWidget(const ListWidget& other)
-    : Widget(other),
-      ScrollListener(other),
-      prototype(other.prototype),
-      list_library(other.list_library)
+    : Widget(other), ScrollListener(other), prototype(other.prototype), list_library(other.list_library)
 {
     scroll_layer = new ListWidgetScrollLayer(*other.scroll_layer);
     AddChild(scroll_layer, true);
@@ -157,8 +154,8 @@ std::unique_ptr<OpalAnimation::DisplayObject> ListWidget::Clone(bool deep)
     for (const OpalAnimation::ChildEntry& entry : scroll_layer->GetChildren()) {
         if (entry.child == nullptr)
             continue;
-        const bool listed = std::any_of(items.begin(), items.end(),
-                                        [&](const auto& ref) { return ref.lock().get() == entry.child; });
+        const bool listed =
+            std::any_of(items.begin(), items.end(), [&](const auto& ref) { return ref.lock().get() == entry.child; });
         list->AddItem(entry.child->Clone(true), listed);
     }
     return copy;
@@ -259,8 +256,7 @@ void ListWidget::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
             itemElements.push_back(e.GetName());
         }
         for (const KString& elementName : itemElements)
-            while (node.RemoveChild(elementName.c_str())) {
-            }
+            while (node.RemoveChild(elementName.c_str())) {}
     }
     Widget::ParseDOM(node, library);
 }

@@ -87,11 +87,12 @@ TEST_F(CheckboxTest, StateMoviesFollowHoverStateAndDisabling)
 
 TEST_F(CheckboxTest, RadioGroupKeepsExactlyOneMemberCheckedAndReportsTheSelection)
 {
-    auto* group = ReadInto<CheckboxGroup>("<CheckboxGroup width='300' height='40'>"
-                                          "<Checkbox name='a' x='0' width='40' height='40'/>"
-                                          "<Checkbox name='b' x='100' width='40' height='40'/>"
-                                          "<Checkbox name='c' x='200' width='40' height='40'/>"
-                                          "</CheckboxGroup>");
+    auto* group = ReadInto<CheckboxGroup>(
+        "<CheckboxGroup width='300' height='40'>"
+        "<Checkbox name='a' x='0' width='40' height='40'/>"
+        "<Checkbox name='b' x='100' width='40' height='40'/>"
+        "<Checkbox name='c' x='200' width='40' height='40'/>"
+        "</CheckboxGroup>");
     ASSERT_NE(group, nullptr);
     group->SetListener(&listener);
     const auto& m = group->GetMembers();

@@ -95,10 +95,7 @@ public:
     void OnScrollStart(const KString& n) override { Add("ScrollStart(" + S(n) + ")"); }
 
     void OnDialogEvent(const KString& d, const KString& b) override { Add("DialogEvent(" + S(d) + "," + S(b) + ")"); }
-    void OnDialogButton(const KString& d, const KString& b) override
-    {
-        Add("DialogButton(" + S(d) + "," + S(b) + ")");
-    }
+    void OnDialogButton(const KString& d, const KString& b) override { Add("DialogButton(" + S(d) + "," + S(b) + ")"); }
 
     void OnEditSubmit(const KString& n, const KString& t) override { Add("Submit(" + S(n) + "," + S(t) + ")"); }
     bool FilterText(const KString&, const KString& t) override

@@ -125,8 +125,12 @@ TEST_F(DialogTest, AlignCentresOnlyWithBothWordsInAnyOrderAndSeparator)
         float y;
     };
     const Case cases[] = {
-        {"center,middle", 412, 334}, {"middle;center", 412, 334}, {"MIDDLE Center", 412, 334},
-        {"center", 5, 6},            {"middle", 5, 6},            {"centre;middle", 5, 6},
+        {"center,middle", 412, 334},
+        {"middle;center", 412, 334},
+        {"MIDDLE Center", 412, 334},
+        {"center", 5, 6},
+        {"middle", 5, 6},
+        {"centre;middle", 5, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.align);

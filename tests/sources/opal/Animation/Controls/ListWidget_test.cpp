@@ -95,12 +95,13 @@ TEST_F(ListTest, ShortContentCannotScroll)
 
 TEST_F(ListTest, OnlyLiRowsTakePartInHoverAndClicks)
 {
-    ListWidget* list = ReadInto<ListWidget>("<ListWidget name='list' x='100' y='100' width='200' height='100' "
-                                            "prototype='DisplayObject' color='red'><ListItems>"
-                                            "<DisplayObject name='head' width='200' height='30'/>"
-                                            "<li name='a' width='200' height='30'/><LI name='b' width='200' "
-                                            "height='30'/></ListItems></ListWidget>",
-                                            &library);
+    ListWidget* list = ReadInto<ListWidget>(
+        "<ListWidget name='list' x='100' y='100' width='200' height='100' "
+        "prototype='DisplayObject' color='red'><ListItems>"
+        "<DisplayObject name='head' width='200' height='30'/>"
+        "<li name='a' width='200' height='30'/><LI name='b' width='200' "
+        "height='30'/></ListItems></ListWidget>",
+        &library);
     ASSERT_NE(list, nullptr);
     list->SetListener(&listener);
     EXPECT_EQ(list->GetItemCount(), 3);
@@ -128,11 +129,12 @@ TEST_F(ListTest, UnknownPrototypeWithALibraryIsLogged)
 
 TEST_F(ListTest, RebuildEmptiesAndTheBarFollowsTheList)
 {
-    ListWidget* list = ReadInto<ListWidget>("<ListWidget name='list' x='100' y='100' width='200' height='100' "
-                                            "prototype='DisplayObject'><Scrollbar name='bar' x='190' width='10' "
-                                            "height='100'/><ListItems><li height='60'/><li height='60'/>"
-                                            "<li height='60'/></ListItems></ListWidget>",
-                                            &library);
+    ListWidget* list = ReadInto<ListWidget>(
+        "<ListWidget name='list' x='100' y='100' width='200' height='100' "
+        "prototype='DisplayObject'><Scrollbar name='bar' x='190' width='10' "
+        "height='100'/><ListItems><li height='60'/><li height='60'/>"
+        "<li height='60'/></ListItems></ListWidget>",
+        &library);
     ASSERT_NE(list, nullptr);
     Opal::ScrollbarWidget* bar = list->GetScrollBar();
     ASSERT_NE(bar, nullptr);

@@ -86,9 +86,9 @@ TEST_F(SliderTest, ZeroLengthSliderPressedAndDraggedStaysAtZero)
 
 TEST_F(SliderTest, VerticalSliderUsesYAndWritesHorizFalse)
 {
-    std::unique_ptr<OpalAnimation::DisplayObject> read =
-        Read("<Slider name='v' horiz='false' width='20' height='100'><FillRect tags='fill' width='20' height='0' "
-             "layout=''/></Slider>");
+    std::unique_ptr<OpalAnimation::DisplayObject> read = Read(
+        "<Slider name='v' horiz='false' width='20' height='100'><FillRect tags='fill' width='20' height='0' "
+        "layout=''/></Slider>");
     auto* s = dynamic_cast<Slider*>(read.get());
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->IsHorizontal());
