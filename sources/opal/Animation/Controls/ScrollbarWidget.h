@@ -58,6 +58,8 @@ public:
     virtual void SetPageSize(float v);
     virtual void SetValue(float v);
     virtual float GetValue() const { return value; }
+    // The display object's named values stay reachable.
+    using OpalAnimation::DisplayObject::GetValue;
     virtual void SetHorizontal(bool flag) { horizontal = flag; }
     virtual float GetTrackLength();
     virtual float GetThumbLength();

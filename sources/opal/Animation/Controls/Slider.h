@@ -51,6 +51,8 @@ public:
     // Clamps to 0..1, notifies when asked, then places the parts.
     virtual void SetValue(float v, bool notify);
     virtual float GetValue() const { return value; }
+    // The display object's named values stay reachable.
+    using OpalAnimation::DisplayObject::GetValue;
     virtual SliderListener* GetListener() const { return slider_listener; }
     virtual void SetListener(SliderListener* listener) { slider_listener = listener; }
 
