@@ -127,6 +127,19 @@ TEST_F(ListTest, UnknownPrototypeWithALibraryIsLogged)
     EXPECT_TRUE(log.contains("ListWidget::ParseListItems cannot find prototype: Nowhere"));
 }
 
+TEST_F(ListTest, ListsNestedInListItemsStopAtTheNestingLimit)
+{
+    testsupport::LogCapture log;
+    std::string doc;
+    for (int i = 0; i < 300; ++i)
+        doc += "<ListWidget><ListItems>";
+    for (int i = 0; i < 300; ++i)
+        doc += "</ListItems></ListWidget>";
+    std::unique_ptr<OpalAnimation::DisplayObject> read = Read(doc);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(log.count("ListWidget::ParseListItems: lists nested too deep, items skipped"), 1);
+}
+
 TEST_F(ListTest, RebuildEmptiesAndTheBarFollowsTheList)
 {
     ListWidget* list = ReadInto<ListWidget>(
