@@ -84,7 +84,10 @@ void SpringScrollerController::OnViewDragged(ScrollViewWidget*, int, int dy)
     float next = 0.0f;
     if (state == kDragging) {
         const float c = Clamp(p, lowest);
-        const float f = viewport > 0.1f ? 1.0f - std::fabs(y - c) / viewport : 0.0f;
+        // The band only resists: past one viewport of overshoot (a jump of
+        // the pointer gets there in one step) the content stays put rather
+        // than moving by more than the pointer does.
+        const float f = viewport > 0.1f ? std::max(1.0f - std::fabs(y - c) / viewport, 0.0f) : 0.0f;
         next = y + f * f * step;
     } else if (state == kFlinging) {
         const float m = Clamp(p, lowest);
@@ -162,7 +165,8 @@ void SpringScrollerController::Update(float seconds)
         phase_ms += ms;
         moved = false;
         const float v = std::exp(phase_ms / -kFlingTimeConstantMs) * fling_speed;
-        const int cut = static_cast<int>(std::trunc(v));
+        // Bounded before the conversion so that no speed makes it undefined.
+        const int cut = static_cast<int>(std::trunc(std::clamp(v, -kMaxFlingStep, kMaxFlingStep)));
         OnViewDragged(nullptr, cut, cut);
         if (!moved || std::fabs(v) < 1.0f) {
             phase_ms = 0.0f;

@@ -3,7 +3,8 @@
 // Touch-style vertical scrolling of a content object inside its parent (the
 // viewport), driven by a ScrollViewWidget: the content follows drags but
 // resists being pulled past either end like a rubber band (a step moves it
-// by f^2 of the drag, f = 1 - overshoot / viewport height), springs back
+// by f^2 of the drag, f = 1 - overshoot / viewport height, and not at all
+// once the overshoot reaches the viewport height), springs back
 // when released out of bounds, flings when released quickly (less than
 // 300 ms after the press and more than 70 pixels away; the speed decays
 // with a 325 ms time constant and brakes past the ends), and keeps a scroll
@@ -29,6 +30,8 @@ public:
     static constexpr float kFlingTimeConstantMs = 325.0f;
     // The press time of a fling when no update has run yet.
     static constexpr float kDefaultUpdateMs = 10.0f;
+    // The largest step of one fling update, in pixels.
+    static constexpr float kMaxFlingStep = 1.0e6f;
 
     SpringScrollerController() = default;
     SpringScrollerController(const SpringScrollerController&) = delete;

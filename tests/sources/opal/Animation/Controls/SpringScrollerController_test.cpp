@@ -83,6 +83,26 @@ TEST_F(SpringScrollerTest, DragPastTheTopIsARubberBand)
     EXPECT_EQ(controller.GetState(), SpringScrollerController::kSpringing);
 }
 
+TEST_F(SpringScrollerTest, PulledPastAWholeViewportTheContentStaysWhereItIs)
+{
+    Build();
+    controller.OnViewPressed(view, 200, 300);
+    // One jump of the pointer takes the content 1000 pixels past the top.
+    controller.OnViewDragged(view, 0, 1000);
+    EXPECT_FLOAT_EQ(content->GetY(), 1000.0f);
+    for (int step : {10, -10, 300}) {
+        SCOPED_TRACE(step);
+        controller.OnViewDragged(view, 0, step);
+        EXPECT_FLOAT_EQ(content->GetY(), 1000.0f);
+    }
+    // A quick release from there flings at a bounded speed and comes back.
+    controller.OnViewReleased(view, 200, 500);
+    for (int i = 0; i < 3000 && controller.GetState() != SpringScrollerController::kIdle; ++i)
+        controller.Update(0.01f);
+    EXPECT_EQ(controller.GetState(), SpringScrollerController::kIdle);
+    EXPECT_FLOAT_EQ(content->GetY(), 0.0f);
+}
+
 TEST_F(SpringScrollerTest, ReleaseSpringsBackAboutNinePercentPerHundredthSecond)
 {
     Build();
