@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the controls fuzz target into fuzz/corpus/controls:
-form byte, 16-bit document length, document, then 4-byte events."""
+form byte, 16-bit document length, document, then 4-byte events. Inputs that
+fuzzing found faults with (spring_overshoot) are committed there as found."""
 import os
 import struct
 

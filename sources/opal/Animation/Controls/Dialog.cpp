@@ -1,7 +1,7 @@
 #include "sources/opal/Animation/Controls/Dialog.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "sources/opal/Animation/Controls/ButtonWidget.h"
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
@@ -17,7 +17,9 @@ bool NameIs(const KString& name, const char* expected)
 }
 
 // One axis of a drag: the new place of the dialog's edge and the grabbed
-// point inside it.
+// point inside it. The grabbed point is limited in floating point before it
+// becomes an integer, so no size or place read from a document makes the
+// conversion undefined.
 void DragAxis(float position, float size, float area, float pointer, int& grab, float& place)
 {
     const float margin = static_cast<float>(Dialog::kEdgeMargin);
@@ -27,11 +29,13 @@ void DragAxis(float position, float size, float area, float pointer, int& grab, 
         n = -margin;
     else if (size + n > area + margin)
         n = area - size + margin;
-    grab = static_cast<int>(p - n);
-    if (grab < Dialog::kEdgeMargin)
-        grab = Dialog::kEdgeMargin;
-    else if (static_cast<float>(grab) > size - 9.0f)
-        grab = static_cast<int>(size - 9.0f);
+    float g = std::trunc(p - n);
+    if (g < margin)
+        g = margin;
+    else if (g > size - 9.0f)
+        g = std::trunc(size - 9.0f);
+    constexpr float kLimit = 1.0e9f;
+    grab = std::isnan(g) ? Dialog::kEdgeMargin : static_cast<int>(std::clamp(g, -kLimit, kLimit));
     place = n;
 }
 

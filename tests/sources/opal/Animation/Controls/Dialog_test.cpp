@@ -1,5 +1,7 @@
 #include "sources/opal/Animation/Controls/Dialog.h"
 
+#include <cmath>
+
 #include "sources/opal/Animation/Controls/ButtonMovie.h"
 #include "tests/sources/opal/Animation/Controls/ControlsTestSupport.h"
 
@@ -61,6 +63,19 @@ TEST_F(DialogTest, DragStopsEightPixelsPastTheEdgeAndThenMovesTheGrabbedPoint)
     Events().MouseUp(50, -500, 1);
     Drag(400, 400);
     EXPECT_FLOAT_EQ(d->GetY(), -8.0f);
+}
+
+TEST_F(DialogTest, DraggingAHugeDialogKeepsItsGrabPointInRange)
+{
+    Dialog* d = OpenDialog(&listener);
+    d->SetWidth(1e30f);
+    Events().MouseMove(150, 150);
+    Events().MouseDown(150, 150, 1);
+    Drag(160, 150);
+    EXPECT_GE(d->GetGrabX(), 8);
+    EXPECT_LE(d->GetGrabX(), 1000000000);
+    EXPECT_TRUE(std::isfinite(d->GetX()));
+    Events().MouseUp(160, 150, 1);
 }
 
 TEST_F(DialogTest, DoubleClickOrDisallowedDragDoesNotMoveIt)
