@@ -87,7 +87,9 @@ void Slider::MouseDown(int x, int y, int, int)
     int& grab = horizontal ? grab_x : grab_y;
     if (h - half <= c && c < h + half) {
         dragging = true;
-        grab = static_cast<int>(c - h);
+        // Within half a thumb of the value point; limited before the
+        // conversion for thumbs of any size.
+        grab = static_cast<int>(std::clamp(c - h, -kMaxGrab, kMaxGrab));
         return;
     }
     SetValue(ValueAt(c), true);

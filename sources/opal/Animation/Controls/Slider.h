@@ -30,6 +30,9 @@ public:
 
 class Slider : public Widget {
 public:
+    // The largest grab offset kept, in pixels.
+    static constexpr float kMaxGrab = 1.0e9f;
+
     explicit Slider(const KString& sliderName = "", SliderListener* listener = nullptr);
     // Keeps the value and the axis; the part links start empty.
     Slider(const Slider& other);
