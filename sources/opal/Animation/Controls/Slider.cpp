@@ -5,6 +5,7 @@
 
 #include "sources/opal/Animation/Controls/StateMovie.h"
 #include "sources/opal/Animation/Drawables/Progressbar.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 
