@@ -383,7 +383,8 @@ bool EditWidget::ApplyChar(uint32_t c, bool& recordUndo)
         recordUndo = caret != last_edit_pos + 1;
         last_edit_pos = caret;
     }
-    Insert(Text(1, static_cast<char32_t>(c)));
+    text.insert(text.begin() + caret, static_cast<char32_t>(c));
+    ++caret;
     selection_anchor = -1;
     UpdateScroll(false);
     return true;

@@ -7,6 +7,7 @@
 #include "sources/opal/Animation/Controls/StateMovie.h"
 #include "sources/opal/Animation/Drawables/FillRect.h"
 #include "sources/opal/Animation/Drawables/Slice9.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 
