@@ -23,6 +23,7 @@
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindowServices.h"
+#include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/app/OpalAppBase.h"
 
 #include <cerrno>
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
     case Command::Refuse: printUsage(stderr, argv[0]); return 2;
     case Command::Run: break;
     }
+    Veltra::RegisterStartupClasses();
     KRenderSystemGL::registerWithWindow();
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
     auto app = std::make_unique<VeltraApp>();

@@ -1,0 +1,31 @@
+// Every class that documents name is known after the start-up registration.
+
+#include "registration/startup/RegisterStartupClasses.h"
+
+#include <gtest/gtest.h>
+
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/Transitions/TransitionRegistry.h"
+
+TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
+{
+    Veltra::RegisterStartupClasses();
+    const char* displayObjects[] = {"DisplayObject", "Sprite",     "TextArea",  "Layer",           "FlowPanel",
+                                    "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
+                                    "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
+                                    "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout"};
+    for (const char* name : displayObjects) {
+        SCOPED_TRACE(name);
+        auto object = OpalAnimation::CreateDisplayObject(name);
+        ASSERT_TRUE(object);
+    }
+    for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
+    }
+    for (const char* name : {"Fade", "Wait"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Transitions::CreateTransition(name));
+    }
+}
