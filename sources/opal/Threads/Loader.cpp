@@ -59,7 +59,6 @@ void ExecuteOnWorker(IWorkItem* item)
 
 Loader::Loader() : Opal::EventListener(kSystemEvents), m_link(std::make_shared<Link>())
 {
-    m_link->loader = this;
 }
 
 Loader::~Loader()
@@ -80,11 +79,16 @@ void Loader::DetachInFlight()
     for (IWorkItem* item : m_link->inFlight)
         item->Cancel();
     m_link->idle.wait(guard, [this] { return m_link->executing.empty(); });
-    for (IWorkItem* item : m_link->inFlight)
+    std::vector<IWorkItem*> owned(m_link->inFlight.begin(), m_link->inFlight.end());
+    owned.insert(owned.end(), m_link->returned.begin(), m_link->returned.end());
+    owned.insert(owned.end(), m_link->dropped.begin(), m_link->dropped.end());
+    m_link->inFlight.clear();
+    m_link->returned.clear();
+    m_link->dropped.clear();
+    guard.unlock();
+    for (IWorkItem* item : owned)
         if (MayDelete(item))
             delete item;
-    m_link->inFlight.clear();
-    m_link->loader = nullptr;
 }
 
 bool Loader::AddWorkItem(IWorkItem* item)
@@ -125,9 +129,8 @@ int Loader::GetPendingCount()
 
 int Loader::GetInFlightCount()
 {
-    KSysLockGuard queue(&m_queueLock);
-    KSysLockGuard state(&m_stateLock);
-    return m_inFlight;
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    return static_cast<int>(m_link->inFlight.size());
 }
 
 int Loader::GetCompletedCount()
@@ -228,6 +231,7 @@ void Loader::Process()
     KSysLockGuard completed(&m_completedLock);
     KSysLockGuard trash(&m_trashLock);
     KSysLockGuard state(&m_stateLock);
+    CollectReturned();
     try {
         Dispatch();
     } catch (...) {
@@ -276,8 +280,8 @@ void Loader::DispatchItem(IWorkItem* item)
         work,
         [link, item] {
             std::lock_guard<std::mutex> guard(link->lock);
-            if (link->inFlight.erase(item) != 0 && link->loader != nullptr)
-                link->loader->OnItemExecuted(item);
+            if (link->inFlight.erase(item) != 0)
+                link->returned.push_back(item);
         },
         Opal::RunnableTaskBase::kMainThread);
     // Either half may be dropped unrun by a queue that shuts down.
@@ -285,37 +289,36 @@ void Loader::DispatchItem(IWorkItem* item)
         std::lock_guard<std::mutex> guard(link->lock);
         if (link->executing.erase(item) != 0)
             link->idle.notify_all();
-        if (link->inFlight.erase(item) != 0 && link->loader != nullptr)
-            link->loader->OnItemDropped(item);
+        if (link->inFlight.erase(item) != 0)
+            link->dropped.push_back(item);
     };
     work->SetCancelCallback(dropped);
     finish->SetCancelCallback(dropped);
     KSystem::postBackgroundTask(work);
 }
 
-void Loader::OnItemExecuted(IWorkItem* item)
+void Loader::CollectReturned()
 {
-    KSysLockGuard queue(&m_queueLock);
-    KSysLockGuard completed(&m_completedLock);
-    KSysLockGuard state(&m_stateLock);
-    if (item->GetState() == kWorkItemFailed) {
-        m_lastError = item->GetDescription();
-        if (m_listener != nullptr)
-            m_listener->OnLoadError(m_lastError);
-    }
-    --m_inFlight;
-    m_completed.append(item);
-}
-
-void Loader::OnItemDropped(IWorkItem* item)
-{
+    std::vector<IWorkItem*> returned;
+    std::vector<IWorkItem*> dropped;
     {
-        KSysLockGuard trash(&m_trashLock);
-        m_trash.append(item);
+        std::lock_guard<std::mutex> guard(m_link->lock);
+        returned.swap(m_link->returned);
+        dropped.swap(m_link->dropped);
     }
-    KSysLockGuard queue(&m_queueLock);
-    KSysLockGuard state(&m_stateLock);
-    --m_inFlight;
+    for (IWorkItem* item : dropped) {
+        m_trash.append(item);
+        --m_inFlight;
+    }
+    for (IWorkItem* item : returned) {
+        --m_inFlight;
+        m_completed.append(item);
+        if (item->GetState() == kWorkItemFailed) {
+            m_lastError = item->GetDescription();
+            if (m_listener != nullptr)
+                m_listener->OnLoadError(m_lastError);
+        }
+    }
 }
 
 int Loader::FinishCompleted()

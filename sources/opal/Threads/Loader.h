@@ -10,11 +10,14 @@
 // Locks, always taken in this order: queue, completed, trash, state. They are
 // re-entrant, so a listener may cancel from inside Process.
 //
+// A dispatched item's chain runs Execute on a worker and then hands the item
+// back on the logic thread; the loader's next pass collects it, reports a
+// failure and finishes it.
+//
 // The loader may be destroyed while items are in flight: its destructor
 // cancels them, waits until no worker runs one any more, and deletes them;
-// the finishing halves still queued for the logic thread then find the
-// loader gone and do nothing. It must not be destroyed from inside one of its
-// own notifications.
+// the hand-back halves still queued for the logic thread then find nothing to
+// do. It must not be destroyed from inside one of its own notifications.
 
 #include <memory>
 
@@ -55,6 +58,7 @@ public:
     void Shutdown() override { Cancel(); }
 
     int GetPendingCount();
+    // Dispatched items not yet handed back by their chains.
     int GetInFlightCount();
     int GetCompletedCount();
     bool IsStopped();
@@ -73,10 +77,9 @@ private:
     void EmptyTrash();
     // Puts the item in the trash when it may be deleted, else lets it go.
     void TrashOrRelease(IWorkItem* item);
-    // The logic-thread half of a dispatched item.
-    void OnItemExecuted(IWorkItem* item);
-    // A queue dropped an item's chain unrun.
-    void OnItemDropped(IWorkItem* item);
+    // Takes in the items whose chains came back: reports failures and
+    // appends run items to completed; dropped ones go to the trash.
+    void CollectReturned();
     void DetachInFlight();
 
     KSysLock m_stateLock;

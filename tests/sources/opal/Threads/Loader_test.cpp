@@ -266,18 +266,18 @@ TEST_F(LoaderTest, TheFinishingBudgetGrowsWhileFastAndDropsWhenSlow)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (loader.GetInFlightCount() != 0 && std::chrono::steady_clock::now() < deadline)
         KSystem::pumpMainThreadTasks();
-    ASSERT_EQ(40, loader.GetCompletedCount());
-    // Every item is completed now; each pass finishes at most the budget.
+    ASSERT_EQ(0, loader.GetInFlightCount());
+    // Every item is back now; each pass finishes as many as the budget allows.
     g_fakeStep = 1;  // 1 ms per reading: fast
     std::vector<int> budgets;
+    std::vector<std::size_t> finished;
     for (int pass = 0; pass < 3; ++pass) {
-        const int before = loader.GetCompletedCount();
-        const int budget = OpalThreads::GetFinishBudget();
         loader.Process();
-        EXPECT_EQ(std::min(budget, before), before - loader.GetCompletedCount());
         budgets.push_back(OpalThreads::GetFinishBudget());
+        finished.push_back(trace.size());
     }
     EXPECT_EQ((std::vector<int>{3, 4, 5}), budgets);
+    EXPECT_EQ((std::vector<std::size_t>{2, 5, 9}), finished);
     g_fakeStep = 5;  // slow
     loader.Process();
     EXPECT_EQ(1, OpalThreads::GetFinishBudget());
