@@ -35,6 +35,7 @@ bool HasLibraryObjectClass(const KString& name);
 template <typename T>
 class CLibraryObjectConcreteCreator : public CLibraryObjectCreator {
 public:
+    using CLibraryObjectCreator::Create;
     std::unique_ptr<LibraryObject> Create() const override { return std::make_unique<T>(); }
 
     // Registers a creator of T under the name.

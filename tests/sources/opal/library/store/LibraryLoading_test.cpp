@@ -240,3 +240,66 @@ TEST_F(LibraryLoading, DestroyingALibraryWhileItLoadsLeavesNothingBehind)
 
 }  // namespace
 }  // namespace library_test
+
+namespace library_test {
+namespace {
+
+class CustomLibraries : public LibraryWorld {
+protected:
+    void TearDown() override
+    {
+        Opal::SetCustomLibraryDisplay(false, false);
+        LibraryWorld::TearDown();
+    }
+    KString Density(bool retina, bool small, const std::string& element)
+    {
+        Opal::SetCustomLibraryDisplay(retina, small);
+        Write("c.xml", "<Library>" + element + "</Library>");
+        Opal::Library library;
+        EXPECT_TRUE(library.OpenRepository("c.xml"));
+        KString density = "none";
+        static_cast<void>(library.GetString("density", density));
+        return density;
+    }
+};
+
+TEST_F(CustomLibraries, AlternativesAreChosenByTheDisplay)
+{
+    Write("sd.xml", "<Library><StringMap><String id='density'>sd</String></StringMap></Library>");
+    Write("hd.xml", "<Library><StringMap><String id='density'>hd</String></StringMap></Library>");
+    Write("small.xml", "<Library><StringMap><String id='density'>small</String></StringMap></Library>");
+    const std::string both = "<CustomLibrary export='c'><import retina='hd.xml' path='sd.xml'/></CustomLibrary>";
+    const std::string noHd = "<CustomLibrary export='c'><import retina='none.xml' path='sd.xml'/></CustomLibrary>";
+    const std::string retinaOnly = "<CustomLibrary export='c' type='RETINA'><import path='sd.xml'/>"
+                                   "<StringMap><String id='other'>o</String></StringMap></CustomLibrary>";
+    const std::string smallOnly = "<CustomLibrary export='c'><import small='small.xml'/></CustomLibrary>";
+    struct Case {
+        bool retina;
+        bool small;
+        const std::string* element;
+        const char* expected;
+    } cases[] = {
+        {true, false, &both, "hd"},       {false, false, &both, "sd"},          {true, false, &noHd, "sd"},
+        {false, false, &retinaOnly, "none"}, {true, false, &retinaOnly, "sd"}, {false, false, &smallOnly, "none"},
+        {false, true, &smallOnly, "small"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.element + (c.retina ? " retina" : "") + (c.small ? " small" : ""));
+        EXPECT_EQ(c.expected, Density(c.retina, c.small, *c.element));
+    }
+    EXPECT_FALSE(log.contains("CustomLibrary:: ERROR"));
+    Density(false, false, "<CustomLibrary export='c'><import path='gone.xml'/></CustomLibrary><gone_copy/>");
+    EXPECT_EQ(1, log.count("CustomLibrary:: ERROR, can't open Library {gone.xml}"));
+}
+
+TEST_F(CustomLibraries, ACustomLibraryIsNeverCopied)
+{
+    Write("c.xml", "<Library><CustomLibrary export='custom'/><custom export='copy'/></Library>");
+    Opal::Library library;
+    ASSERT_TRUE(library.OpenRepository("c.xml"));
+    EXPECT_TRUE(library.HasLibObject("custom"));
+    EXPECT_FALSE(library.HasLibObject("copy"));
+}
+
+}  // namespace
+}  // namespace library_test
