@@ -57,8 +57,11 @@ void ExecuteOnWorker(IWorkItem* item)
 
 }  // namespace
 
-Loader::Loader() : Opal::EventListener(kSystemEvents), m_link(std::make_shared<Link>())
+Loader::Loader() : m_link(std::make_shared<Link>())
 {
+    // Flags only once the loader is whole: a broadcast on another thread
+    // must never reach a half-built listener.
+    AddEventFlags(kSystemEvents);
 }
 
 Loader::~Loader()

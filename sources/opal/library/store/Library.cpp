@@ -47,12 +47,15 @@ Library::Library(Library* parent) : m_parent(parent), m_loader(std::make_unique<
     RegisterLibraryObjectClasses();
 }
 
+// The loader goes first: it cancels and waits for the items workers still
+// run, so no sample is loaded into an id that Clear has just given back.
 Library::~Library()
 {
+    m_loader->SetListener(nullptr);
+    m_loader.reset();
     Clear();
     m_parent = nullptr;
     RemoveAllListeners();
-    m_loader.reset();
 }
 
 template <typename T>
@@ -278,7 +281,8 @@ void Library::ClearStep(const char* failureLine, void (Library::*step)())
 
 void Library::Clear()
 {
-    m_loader->SetListener(nullptr);
+    if (m_loader)
+        m_loader->SetListener(nullptr);
     ClearStep("ERROR: Opal::Library::Clear() Throws exception while cleaning SPRITE Repository",
               &Library::ClearDisplayObjects);
     ClearStep("ERROR: Opal::Library::Clear() Throws exception while cleaning Library Object Repository",

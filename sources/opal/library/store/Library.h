@@ -53,7 +53,7 @@ public:
     explicit Library(Library* parent = nullptr);
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
-    // Clear, then the loader cancels and waits for what it still runs.
+    // The loader cancels and waits for what workers still run, then Clear.
     ~Library() override;
 
     Library* GetParent() const { return m_parent; }
@@ -173,8 +173,7 @@ private:
     // Documents being read, innermost last: a document that would include
     // one of them is refused.
     std::vector<KString> m_openDocuments;
-    // Last member: destroyed first, so it has stopped every item before the
-    // repositories go.
+    // Never null until the destructor, which stops it before anything else.
     std::unique_ptr<OpalThreads::Loader> m_loader;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
+#include "sources/opal/shell/EventListenerManager.h"
 
 namespace {
 
@@ -309,6 +310,33 @@ TEST_F(LoaderTest, DestroyingALoaderWithItemsInFlightCancelsAndWaitsForThem)
         KSystem::pumpMainThreadTasks();
     EXPECT_EQ(4, counters.deleted.load());
     EXPECT_TRUE(trace.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, TheApplicationsLogicStepsDriveARunAndItsShutdownCancels)
+{
+    Opal::EventListenerManager events;
+    Opal::SetEventListenerRegistry(&events);
+    {
+        Loader loader;
+        loader.SetListener(&listener);
+        Add(loader, "one");
+        loader.Run(false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (listener.finished == 0 && std::chrono::steady_clock::now() < deadline) {
+            KSystem::pumpMainThreadTasks();
+            events.Update();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ("started 1.0 1.0 finished", listener.Joined());
+        Add(loader, "pending");
+        events.Shutdown();
+        EXPECT_EQ("canceled pending", trace.back());
+    }
+    Opal::SetEventListenerRegistry(nullptr);
 }
 
 }  // namespace
