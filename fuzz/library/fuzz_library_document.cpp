@@ -14,6 +14,7 @@
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/Mutators/Mutator.h"
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"

@@ -59,14 +59,12 @@ Library::~Library()
 }
 
 template <typename T>
-const T* Library::FindInChain(Repository<T> Library::*repository, const KString& name)
+T* Library::FindInChain(Repository<T> Library::*repository, const KString& name)
 {
-    for (Library* library = this; library != nullptr; library = library->m_parent) {
-        const Repository<T>& map = library->*repository;
-        auto found = map.find(name);
-        if (found != map.end())
-            return &found->second;
-    }
+    const LibraryKey key(name);
+    for (Library* library = this; library != nullptr; library = library->m_parent)
+        if (T* found = (library->*repository).Find(key))
+            return found;
     return nullptr;
 }
 
@@ -129,10 +127,11 @@ std::unique_ptr<OpalAnimation::DisplayObject> Library::Clone(const KString& name
 {
     return GuardLibraryCall("ERROR: Opal::Library::Clone( %s ) Throws exception", name,
                             [&]() -> std::unique_ptr<OpalAnimation::DisplayObject> {
+                                const LibraryKey key(name);
                                 for (Library* l = this; l != nullptr; l = l->m_parent) {
-                                    auto found = l->m_displayObjects.find(name);
-                                    if (found != l->m_displayObjects.end() && found->second)
-                                        return found->second->Clone(true);
+                                    auto* found = l->m_displayObjects.Find(key);
+                                    if (found != nullptr && *found)
+                                        return (*found)->Clone(true);
                                 }
                                 return nullptr;
                             });
@@ -142,10 +141,11 @@ std::unique_ptr<LibraryObject> Library::CloneLibObject(const KString& name, bool
 {
     return GuardLibraryCall("ERROR: Opal::Library::CloneLibObject( %s ) throws exception", name,
                             [&]() -> std::unique_ptr<LibraryObject> {
+                                const LibraryKey key(name);
                                 for (Library* l = this; l != nullptr; l = l->m_parent) {
-                                    auto found = l->m_libraryObjects.find(name);
-                                    if (found != l->m_libraryObjects.end() && found->second)
-                                        return found->second->CloneObject(deep);
+                                    auto* found = l->m_libraryObjects.Find(key);
+                                    if (found != nullptr && *found)
+                                        return (*found)->CloneObject(deep);
                                 }
                                 return nullptr;
                             });

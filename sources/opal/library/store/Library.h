@@ -30,7 +30,7 @@
 #include "sources/opal/Threads/Loader.h"
 #include "sources/opal/Threads/LoaderListener.h"
 #include "sources/opal/library/ObjectLibrary.h"
-#include "sources/opal/library/store/LibraryNames.h"
+#include "sources/opal/library/store/LibraryRepository.h"
 #include "sources/opal/library/store/SoundEntry.h"
 
 namespace OpalAnimation {
@@ -47,7 +47,7 @@ class LibraryListener;
 class Library : public OpalThreads::LoaderListener, public ObjectLibrary, public TextSource {
 public:
     template <typename T>
-    using Repository = std::map<KString, T, LibraryNameLess>;
+    using Repository = LibraryRepository<T>;
 
     // Every repository empty, no current folder; the parent is not owned.
     explicit Library(Library* parent = nullptr);
@@ -147,8 +147,9 @@ public:
 private:
     friend class LibraryDocumentReader;
 
+    // The entry of the first library of the chain that holds the name.
     template <typename T>
-    const T* FindInChain(Repository<T> Library::*repository, const KString& name);
+    T* FindInChain(Repository<T> Library::*repository, const KString& name);
     void ClearStep(const char* failureLine, void (Library::*step)());
     void ClearDisplayObjects();
     void ClearLibraryObjects();

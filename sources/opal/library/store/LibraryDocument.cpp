@@ -330,9 +330,9 @@ void LibraryDocumentReader::ParseImageFrame(const DOMNodeIterator& e, const KStr
 {
     ImageState description;
     const KString key = prefix + description.ParseDOM(e, &m_library, KString());
-    auto own = m_library.m_images.find(key);
-    if (own != m_library.m_images.end() && own->second.Get() != nullptr) {
-        own->second->ParseDOM(e, &m_library, KString());
+    SharedItem<Image>* own = m_library.m_images.Find(key);
+    if (own != nullptr && own->Get() != nullptr) {
+        (*own)->ParseDOM(e, &m_library, KString());
         return;
     }
     SharedImageRepository* repository = GetSharedImageRepository();

@@ -14,7 +14,7 @@ namespace Opal {
 void LibraryDocumentReader::StoreInstance(const KString& key, bool hasExport,
                                           std::unique_ptr<OpalAnimation::DisplayObject> object)
 {
-    if (!hasExport && m_library.m_displayObjects.count(key) != 0) {
+    if (!hasExport && m_library.m_displayObjects.Contains(key)) {
         LogPrintf("ERROR: Opal::Library::ParseDOM() instance without export would replace '%s'; kept the first",
                   key.c_str());
         return;
