@@ -52,10 +52,12 @@ bool Setup()
     if (root == nullptr)
         return false;
     const std::filesystem::path game(root);
-    WriteFile(game / "a.xml", "<Library><Import path='b.xml'/><StringMap><String id='a'>A</String></StringMap>"
-                              "<Group prefix='p' dir='sub/'><Sample path='s.wav' export='s'/></Group></Library>");
-    WriteFile(game / "b.xml", "<Library src='a.xml'><MutatorList export='m'><mutWait time='1'/></MutatorList>"
-                              "</Library>");
+    WriteFile(game / "a.xml",
+              "<Library><Import path='b.xml'/><StringMap><String id='a'>A</String></StringMap>"
+              "<Group prefix='p' dir='sub/'><Sample path='s.wav' export='s'/></Group></Library>");
+    WriteFile(game / "b.xml",
+              "<Library src='a.xml'><MutatorList export='m'><mutWait time='1'/></MutatorList>"
+              "</Library>");
     WriteFile(game / "self.xml", "<Library path='self.xml'/>");
     WriteFile(game / "map.xml", "<StringMap src='map.xml'><String id='x'>&amp;</String></StringMap>");
     KPathRules::setGameFolder(root);

@@ -81,15 +81,15 @@ void CustomLibrary::ParseDOM(const DOMNodeIterator& node, ObjectLibrary* objectL
         if (!NameIs(a.GetName(), "type"))
             continue;
         const KString type = a.GetString();
-        if ((CompareLibraryNames(type, "retina") == 0 && !retina) || (CompareLibraryNames(type, "small") == 0 && !small))
+        if ((CompareLibraryNames(type, "retina") == 0 && !retina) ||
+            (CompareLibraryNames(type, "small") == 0 && !small))
             return;
     }
     const DOMNodeIterator childrenEnd = node.ChildrenEnd();
     for (DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != childrenEnd; ++e)
         if (e.GetType() == DOMNODE_ELEMENT && NameIs(e.GetName(), "import"))
             OpenImport(*library, e, retina, small);
-    while (node.RemoveChild("import")) {
-    }
+    while (node.RemoveChild("import")) {}
     library->ParseDOM(node, KString(), KString());
 }
 

@@ -221,8 +221,7 @@ std::vector<KString> Library::GetStringExportNames()
 
 void Library::SetImage(const KString& name, const SharedItem<Image>& image)
 {
-    GuardLibraryCall("ERROR: Opal::Library::SetImage( %s ) throws exception", name,
-                     [&] { m_images[name] = image; });
+    GuardLibraryCall("ERROR: Opal::Library::SetImage( %s ) throws exception", name, [&] { m_images[name] = image; });
 }
 
 void Library::SetFont(const KString& name, const SharedItem<Font>& font)

@@ -27,7 +27,6 @@
 
 namespace Opal {
 
-
 class SharedImageRepository : public SharedImageSource {
 public:
     SharedImageRepository() = default;

@@ -111,8 +111,7 @@ protected:
         OpalThreads::SetFinishClock(nullptr);
         OpalThreads::SetAppShuttingDown(false);
     }
-    ScriptedItem* Add(Loader& loader, const std::string& name,
-                      ScriptedItem::Outcome outcome = ScriptedItem::kSucceed)
+    ScriptedItem* Add(Loader& loader, const std::string& name, ScriptedItem::Outcome outcome = ScriptedItem::kSucceed)
     {
         auto* item = new ScriptedItem(name, &counters, &trace, outcome);
         EXPECT_TRUE(loader.AddWorkItem(item));

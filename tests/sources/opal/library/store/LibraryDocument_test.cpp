@@ -65,8 +65,8 @@ TEST_F(LibraryDocument, VolumesAreFractionsOrPercentagesClampedToFull)
     } cases[] = {{"0.3", 0.3f}, {"50", 0.5f}, {"100", 1.0f}, {"1", 1.0f}, {"250", 1.0f}, {"-2", 0.0f}};
     std::string body;
     for (const Case& c : cases)
-        body += std::string("<Sample path='v") + c.volume + ".wav' volume='" + c.volume + "' export='v" + c.volume +
-                "'/>";
+        body +=
+            std::string("<Sample path='v") + c.volume + ".wav' volume='" + c.volume + "' export='v" + c.volume + "'/>";
     ASSERT_TRUE(Read(library, "v.xml", "<Library>" + body + "</Library>"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
@@ -116,8 +116,9 @@ TEST_F(LibraryDocument, ADocumentThatIncludesItselfIsRefusedOnce)
     Write("a.xml", "<Library><Import path='b.xml'/><StringMap><String id='a'>A</String></StringMap></Library>");
     Write("b.xml", "<Library src='./a.xml'><StringMap><String id='b'>B</String></StringMap></Library>");
     Write("map.xml", "<StringMap src='map.xml'><String id='m'>M</String></StringMap>");
-    ASSERT_TRUE(Read(library, "self.xml", "<Library path='self.xml'><Import file='a.xml'/>"
-                                          "<StringMap src='map.xml'/></Library>"));
+    ASSERT_TRUE(Read(library, "self.xml",
+                     "<Library path='self.xml'><Import file='a.xml'/>"
+                     "<StringMap src='map.xml'/></Library>"));
     EXPECT_EQ((std::vector<KString>{"a", "b", "m"}), library.GetStringExportNames());
     EXPECT_EQ(1, log.count("ERROR: Opal::Library: 'self.xml' includes itself"));
     EXPECT_EQ(1, log.count("ERROR: Opal::Library: './a.xml' includes itself"));
@@ -129,9 +130,10 @@ TEST_F(LibraryDocument, PathsLeavingTheRootsAreRefused)
     Write("../outside.xml", "<Library/>");
     const std::string absolute = "/etc/hostname";
     ASSERT_TRUE(Read(library, "p.xml",
-                     "<Library src='" + absolute + "'><Import path='../outside.xml'/>"
-                     "<Sample path='..\\up.wav' export='up'/><Image path='C:/pic.png' export='pic'/>"
-                     "<StringMap path='%APP_DATA%/../x.xml'/></Library>"));
+                     "<Library src='" + absolute +
+                         "'><Import path='../outside.xml'/>"
+                         "<Sample path='..\\up.wav' export='up'/><Image path='C:/pic.png' export='pic'/>"
+                         "<StringMap path='%APP_DATA%/../x.xml'/></Library>"));
     for (const std::string& refused :
          {absolute, std::string("../outside.xml"), std::string("..\\up.wav"), std::string("C:/pic.png")}) {
         SCOPED_TRACE(refused);

@@ -45,8 +45,9 @@ protected:
               "</fonttable></redidfont>");
         Write("sounds/click.wav", "RIFF");
         Write("music/theme.ogg", "OggS");
-        Write("common/common.xml", "<Library><StringMap><String id='common'>from common</String></StringMap>"
-                                   "</Library>");
+        Write("common/common.xml",
+              "<Library><StringMap><String id='common'>from common</String></StringMap>"
+              "</Library>");
         Write("strings.xml", "<StringMap><String id='hello'>Hello &amp; welcome</String></StringMap>");
         Write("custom/sd.xml", "<Library><StringMap><String id='density'>sd</String></StringMap></Library>");
         Write("custom/hd.xml", "<Library><StringMap><String id='density'>hd</String></StringMap></Library>");
@@ -128,9 +129,10 @@ TEST_F(LibraryLoading, TheFixtureTreeLoadsInTheBackground)
     library.Load(false);
     ASSERT_TRUE(RunBackground(library, listener));
     // Six files: one progress report each, then the end.
-    EXPECT_EQ("started|progress 0.2|progress 0.3|progress 0.5|progress 0.7|progress 0.8|progress 1.0|progress 1.0|"
-              "finished",
-              listener.Joined());
+    EXPECT_EQ(
+        "started|progress 0.2|progress 0.3|progress 0.5|progress 0.7|progress 0.8|progress 1.0|progress 1.0|"
+        "finished",
+        listener.Joined());
     EXPECT_TRUE(listener.initQueueEmpty);
     EXPECT_TRUE(listener.buttonReady);
     ExpectFixtureLoaded(library);
@@ -154,8 +156,9 @@ TEST_F(LibraryLoading, OnAHighDensityDisplayTheRetinaAlternativeWins)
 TEST_F(LibraryLoading, AFailedSampleIsReportedWhileAFailedImageIsCanceledInTheBackground)
 {
     WritePng("good.png", 4, 4);
-    Write("l.xml", "<Library><Sample path='bad.wav' export='bad'/><Image path='missing.png' export='gone'/>"
-                   "<Image path='good.png' export='good'/></Library>");
+    Write("l.xml",
+          "<Library><Sample path='bad.wav' export='bad'/><Image path='missing.png' export='gone'/>"
+          "<Image path='good.png' export='good'/></Library>");
     sounds.refuse["bad.wav"] = 1;
     Opal::Library library;
     RecordingListener listener;
@@ -174,8 +177,9 @@ TEST_F(LibraryLoading, AFailedSampleIsReportedWhileAFailedImageIsCanceledInTheBa
 
 TEST_F(LibraryLoading, ABlockingLoadReportsItsOwnLastFailureOnly)
 {
-    Write("l.xml", "<Library><Image path='missing1.png' export='a'/><Image path='missing2.png' export='b'/>"
-                   "</Library>");
+    Write("l.xml",
+          "<Library><Image path='missing1.png' export='a'/><Image path='missing2.png' export='b'/>"
+          "</Library>");
     Opal::Library library;
     RecordingListener listener;
     library.AddListener(&listener);
@@ -270,8 +274,9 @@ TEST_F(CustomLibraries, AlternativesAreChosenByTheDisplay)
     Write("small.xml", "<Library><StringMap><String id='density'>small</String></StringMap></Library>");
     const std::string both = "<CustomLibrary export='c'><import retina='hd.xml' path='sd.xml'/></CustomLibrary>";
     const std::string noHd = "<CustomLibrary export='c'><import retina='none.xml' path='sd.xml'/></CustomLibrary>";
-    const std::string retinaOnly = "<CustomLibrary export='c' type='RETINA'><import path='sd.xml'/>"
-                                   "<StringMap><String id='other'>o</String></StringMap></CustomLibrary>";
+    const std::string retinaOnly =
+        "<CustomLibrary export='c' type='RETINA'><import path='sd.xml'/>"
+        "<StringMap><String id='other'>o</String></StringMap></CustomLibrary>";
     const std::string smallOnly = "<CustomLibrary export='c'><import small='small.xml'/></CustomLibrary>";
     struct Case {
         bool retina;
@@ -279,7 +284,7 @@ TEST_F(CustomLibraries, AlternativesAreChosenByTheDisplay)
         const std::string* element;
         const char* expected;
     } cases[] = {
-        {true, false, &both, "hd"},       {false, false, &both, "sd"},          {true, false, &noHd, "sd"},
+        {true, false, &both, "hd"},          {false, false, &both, "sd"},      {true, false, &noHd, "sd"},
         {false, false, &retinaOnly, "none"}, {true, false, &retinaOnly, "sd"}, {false, false, &smallOnly, "none"},
         {false, true, &smallOnly, "small"},
     };
