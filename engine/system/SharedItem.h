@@ -134,7 +134,12 @@ public:
         m_direct = nullptr;
         m_ownsDirect = false;
         SharedInfo<T>* info = std::exchange(m_info, nullptr);
-        if (info != nullptr && info->DropUse() && info->DeletesOnLastRelease())
+        if (info == nullptr)
+            return;
+        // Read before the use is dropped: once the count is 0, the owning
+        // repository may purge (delete) the info on another thread.
+        const bool deletes = info->DeletesOnLastRelease();
+        if (info->DropUse() && deletes)
             delete info;
     }
 

@@ -3,9 +3,9 @@
 // What display objects ask of the resource library while they read their
 // documents: prototypes to copy by name and other library objects (mutator
 // lists) to clone, besides the images of ImageLibrary. The resource library
-// (`Opal::Library`, which falls back to its parent chain and compares names
-// without regard to case) implements it; tests use
-// tests/support/opal/TestObjectLibrary.h.
+// (`Opal::Library` in sources/opal/library/store, which falls back to its
+// parent chain and compares names without regard to ASCII case) implements
+// it; tests use tests/support/opal/TestObjectLibrary.h.
 
 #include <memory>
 
@@ -18,13 +18,35 @@ class DisplayObject;
 
 namespace Opal {
 
-// Anything a library holds by name that is not an image, sound or font: a
-// display object prototype or a mutator list. Deleted through this type.
+class DOMNodeIterator;
+class DOMWriter;
+class ObjectLibrary;
+
+// A named piece of data a library holds that is not drawn itself (a mutator
+// list, a custom library). The library that stores it owns it and deletes it
+// through this type; its name is its full key in that library.
 class LibraryObject {
 public:
     virtual ~LibraryObject() = default;
-    // "MutatorList" for a mutator list; a display object's registered name.
+    // The registered class name ("MutatorList").
     virtual KString GetTypeName() const = 0;
+    // GetTypeName equals the name, ASCII case ignored.
+    virtual bool IsType(const KString& name) const;
+    // Reads the object's element of a library document. Base: nothing.
+    virtual void ParseDOM(const DOMNodeIterator& node, ObjectLibrary* library);
+    // Writes the object as one element, its name under `nameKey`. Base: nothing.
+    virtual void WriteDOM(DOMWriter* writer, const char* nameKey) const;
+    // A new copy owned by the caller (with copies of what it holds when
+    // deep); none for a class that cannot be copied. Base: none.
+    virtual std::unique_ptr<LibraryObject> CloneObject(bool deep) const;
+    // The owning library finished a load. Base: nothing.
+    virtual void OnLoaded() {}
+
+    const KString& GetName() const { return m_name; }
+    void SetName(const KString& name) { m_name = name; }
+
+private:
+    KString m_name;
 };
 
 class ObjectLibrary : public ImageLibrary {
@@ -33,8 +55,7 @@ public:
     virtual OpalAnimation::DisplayObject* GetDisplayObject(const KString& name) = 0;
     // A deep copy of the display object of that name, or none.
     virtual std::unique_ptr<OpalAnimation::DisplayObject> Clone(const KString& name) = 0;
-    // A copy of any library object of that name (a display object comes
-    // wrapped as the library keeps it), or none.
+    // A copy of the library object of that name, or none.
     virtual std::unique_ptr<LibraryObject> CloneLibObject(const KString& name, bool deep) = 0;
 };
 

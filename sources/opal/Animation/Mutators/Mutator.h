@@ -94,14 +94,12 @@ public:
     KString GetTypeName() const override { return "MutatorList"; }
     // `tags`, then one mutator per child element of a registered name, in
     // document order (others are skipped).
-    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library);
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
     // "MutatorList" with the name under `nameKey`, then every mutator.
-    void WriteDOM(Opal::DOMWriter* writer, const char* nameKey) const;
+    void WriteDOM(Opal::DOMWriter* writer, const char* nameKey) const override;
     // A new unnamed list with the tags, and clones of the mutators when deep.
     std::unique_ptr<MutatorList> Clone(bool deep) const;
-
-    const KString& GetName() const { return name; }
-    void SetName(const KString& value) { name = value; }
+    std::unique_ptr<Opal::LibraryObject> CloneObject(bool deep) const override { return Clone(deep); }
     // Ignores null.
     void AddMutator(std::unique_ptr<Mutator> mutator);
     // The first or last mutator with the list's tags added; none when empty.
@@ -113,7 +111,6 @@ public:
 private:
     void MergeTagsInto(Mutator& mutator) const { mutator.AddTags(tags); }
 
-    KString name;
     std::deque<std::unique_ptr<Mutator>> mutators;
     MutatorTags tags;
 };

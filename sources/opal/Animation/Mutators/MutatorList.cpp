@@ -27,7 +27,7 @@ void MutatorList::WriteDOM(Opal::DOMWriter* writer, const char* nameKey) const
     if (writer == nullptr)
         return;
     writer->StartElement("MutatorList");
-    writer->WriteAttribute(nameKey, name);
+    writer->WriteAttribute(nameKey, GetName());
     for (const auto& m : mutators)
         m->WriteDOM(writer);
     writer->StopElement();

@@ -1,0 +1,413 @@
+#include "sources/opal/Threads/Loader.h"
+
+#include <exception>
+
+#include "engine/threads/RunnableTask.h"
+#include "engine/threads/TaskQueues.h"
+#include "sources/opal/Threads/LoaderGlobals.h"
+#include "sources/opal/Threads/LoaderLink.h"
+#include "sources/opal/core/Log.h"
+
+namespace OpalThreads {
+
+namespace {
+
+// Asks the item whether the loader may delete it; an exception is told to
+// the item and counts as no.
+bool MayDelete(IWorkItem* item)
+{
+    try {
+        return item->GetAutoDestoryWorkItem() && item->OnPreDestroyCallback();
+    } catch (...) {
+        item->OnCallbackException("OnPreDestroyCallback()", true);
+        throw;
+    }
+}
+
+template <typename Call>
+void CallItem(IWorkItem* item, const char* name, Call call)
+{
+    try {
+        call();
+    } catch (...) {
+        item->OnCallbackException(name, true);
+        throw;
+    }
+}
+
+// The background half of a dispatched item.
+void ExecuteOnWorker(IWorkItem* item)
+{
+    if (IsAppShuttingDown())
+        return;
+    item->SetState(kWorkItemExecuting);
+    bool ok = false;
+    try {
+        ok = item->Execute();
+    } catch (const std::exception& e) {
+        // A worker cannot pass an exception on: the item fails instead.
+        item->OnCallbackException("Execute", false);
+        Opal::LogPrintf("ERROR: OpalThreads::Loader: Execute throws exception: %s", e.what());
+    } catch (...) {
+        item->OnCallbackException("Execute", false);
+        Opal::LogString("ERROR: OpalThreads::Loader: Execute throws exception");
+    }
+    item->SetState(ok ? kWorkItemDone : kWorkItemFailed);
+}
+
+}  // namespace
+
+Loader::Loader() : m_link(std::make_shared<Link>())
+{
+    // Flags only once the loader is whole: a broadcast on another thread
+    // must never reach a half-built listener.
+    AddEventFlags(kSystemEvents);
+}
+
+Loader::~Loader()
+{
+    {
+        KSysLockGuard state(&m_stateLock);
+        m_stopped = true;
+    }
+    Cancel();
+    DetachInFlight();
+    KSysLockGuard trash(&m_trashLock);
+    EmptyTrash();
+}
+
+void Loader::DetachInFlight()
+{
+    std::unique_lock<std::mutex> guard(m_link->lock);
+    for (IWorkItem* item : m_link->inFlight)
+        item->Cancel();
+    m_link->idle.wait(guard, [this] { return m_link->executing.empty(); });
+    std::vector<IWorkItem*> owned(m_link->inFlight.begin(), m_link->inFlight.end());
+    owned.insert(owned.end(), m_link->returned.begin(), m_link->returned.end());
+    owned.insert(owned.end(), m_link->dropped.begin(), m_link->dropped.end());
+    m_link->inFlight.clear();
+    m_link->returned.clear();
+    m_link->dropped.clear();
+    guard.unlock();
+    for (IWorkItem* item : owned)
+        if (MayDelete(item))
+            delete item;
+}
+
+bool Loader::AddWorkItem(IWorkItem* item)
+{
+    if (item == nullptr || IsAppShuttingDown())
+        return false;
+    KSysLockGuard queue(&m_queueLock);
+    KSysLockGuard state(&m_stateLock);
+    m_pending.append(item);
+    return true;
+}
+
+void Loader::SetListener(LoaderListener* listener)
+{
+    KSysLockGuard state(&m_stateLock);
+    m_listener = listener;
+}
+
+void Loader::Run(bool blocking)
+{
+    if (blocking)
+        ExecuteBlocking();
+    else
+        BeginBackgroundRun();
+}
+
+KString Loader::GetLastError()
+{
+    KSysLockGuard state(&m_stateLock);
+    return m_lastError;
+}
+
+int Loader::GetPendingCount()
+{
+    KSysLockGuard queue(&m_queueLock);
+    return m_pending.getCount();
+}
+
+int Loader::GetInFlightCount()
+{
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    return static_cast<int>(m_link->inFlight.size());
+}
+
+int Loader::GetCompletedCount()
+{
+    KSysLockGuard completed(&m_completedLock);
+    return m_completed.getCount();
+}
+
+bool Loader::IsStopped()
+{
+    KSysLockGuard state(&m_stateLock);
+    return m_stopped;
+}
+
+void Loader::BeginBackgroundRun()
+{
+    {
+        KSysLockGuard queue(&m_queueLock);
+        KSysLockGuard state(&m_stateLock);
+        m_lastError.clear();
+        if (m_listener != nullptr)
+            m_listener->OnLoadStarted();
+        m_total = m_inFlight + m_pending.getCount();
+        m_stopped = false;
+    }
+    KSysLockGuard queue(&m_queueLock);
+    KSysLockGuard state(&m_stateLock);
+    m_stopped = false;
+    if (!m_updating) {
+        m_updating = true;
+        AddEventFlags(kUpdateEvents);
+    }
+}
+
+void Loader::ExecuteBlocking()
+{
+    {
+        KSysLockGuard state(&m_stateLock);
+        m_stopped = false;
+        // Each run reports its own failures only.
+        m_lastError.clear();
+    }
+    IWorkItem* item = nullptr;
+    try {
+        while (!IsAppShuttingDown()) {
+            {
+                KSysLockGuard queue(&m_queueLock);
+                KSysLockGuard state(&m_stateLock);
+                item = m_stopped ? nullptr : m_pending.getFirst();
+                if (item != nullptr)
+                    m_pending.remove(item);
+            }
+            if (item == nullptr)
+                break;
+            CallItem(item, "OnPreExecuteCallback", [item] { item->OnPreExecuteCallback(); });
+            item->SetState(kWorkItemExecuting);
+            bool ok = false;
+            CallItem(item, "Execute", [item, &ok] { ok = item->Execute(); });
+            if (!ok) {
+                const KString description = item->GetDescription();
+                LoaderListener* listener = nullptr;
+                {
+                    KSysLockGuard state(&m_stateLock);
+                    m_lastError = description;
+                    listener = m_listener;
+                }
+                if (listener != nullptr)
+                    listener->OnLoadError(description);
+            }
+            item->SetState(kWorkItemDone);
+            if (item->GetState() == kWorkItemCanceled)
+                CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+            else
+                CallItem(item, "OnFinishedCallBack", [item] { item->OnFinishedCallBack(); });
+            IWorkItem* done = item;
+            item = nullptr;
+            if (MayDelete(done))
+                delete done;
+        }
+    } catch (...) {
+        Opal::LogString(
+            "OpalThreads::Loader::ExecuteBlocking() throws exception when processing jobs in Blocking Manner.");
+        if (item != nullptr) {
+            KSysLockGuard trash(&m_trashLock);
+            m_trash.append(item);
+        }
+        KSysLockGuard state(&m_stateLock);
+        m_stopped = true;
+        throw;
+    }
+    KSysLockGuard state(&m_stateLock);
+    m_stopped = true;
+}
+
+void Loader::Process()
+{
+    KSysLockGuard queue(&m_queueLock);
+    KSysLockGuard completed(&m_completedLock);
+    KSysLockGuard trash(&m_trashLock);
+    KSysLockGuard state(&m_stateLock);
+    CollectReturned();
+    try {
+        Dispatch();
+    } catch (...) {
+        Opal::LogString("STPManager::Process() throws exception when dispatching jobs to BG queues.");
+        throw;
+    }
+    const int budget = GetFinishBudget();
+    const uint32_t start = ReadFinishClock();
+    const int finished = FinishCompleted();
+    AdjustFinishBudget(budget, finished, ReadFinishClock() - start);
+    CompleteRun();
+    EmptyTrash();
+}
+
+void Loader::Dispatch()
+{
+    if (m_stopped || m_pending.getCount() + m_inFlight == 0)
+        return;
+    while (IWorkItem* item = m_pending.getFirst()) {
+        if (IsAppShuttingDown() || m_stopped)
+            break;
+        m_pending.remove(item);
+        ++m_inFlight;
+        DispatchItem(item);
+    }
+}
+
+void Loader::DispatchItem(IWorkItem* item)
+{
+    CallItem(item, "OnPreExecuteCallback", [item] { item->OnPreExecuteCallback(); });
+    std::shared_ptr<Link> link = m_link;
+    {
+        std::lock_guard<std::mutex> guard(link->lock);
+        link->inFlight.insert(item);
+        link->executing.insert(item);
+    }
+    auto* work = Opal::MakeTask(
+        [link, item] {
+            ExecuteOnWorker(item);
+            std::lock_guard<std::mutex> guard(link->lock);
+            link->executing.erase(item);
+            link->idle.notify_all();
+        },
+        Opal::RunnableTaskBase::kBackground);
+    auto* finish = Opal::MakeContinuation(
+        work,
+        [link, item] {
+            std::lock_guard<std::mutex> guard(link->lock);
+            if (link->inFlight.erase(item) != 0)
+                link->returned.push_back(item);
+        },
+        Opal::RunnableTaskBase::kMainThread);
+    // Either half may be dropped unrun by a queue that shuts down.
+    auto dropped = [link, item] {
+        std::lock_guard<std::mutex> guard(link->lock);
+        if (link->executing.erase(item) != 0)
+            link->idle.notify_all();
+        if (link->inFlight.erase(item) != 0)
+            link->dropped.push_back(item);
+    };
+    work->SetCancelCallback(dropped);
+    finish->SetCancelCallback(dropped);
+    KSystem::postBackgroundTask(work);
+}
+
+void Loader::CollectReturned()
+{
+    std::vector<IWorkItem*> returned;
+    std::vector<IWorkItem*> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_link->lock);
+        returned.swap(m_link->returned);
+        dropped.swap(m_link->dropped);
+    }
+    for (IWorkItem* item : dropped) {
+        m_trash.append(item);
+        --m_inFlight;
+    }
+    for (IWorkItem* item : returned) {
+        --m_inFlight;
+        m_completed.append(item);
+        if (item->GetState() == kWorkItemFailed) {
+            m_lastError = item->GetDescription();
+            if (m_listener != nullptr)
+                m_listener->OnLoadError(m_lastError);
+        }
+    }
+}
+
+int Loader::FinishCompleted()
+{
+    const int budget = GetFinishBudget();
+    int finished = 0;
+    while (finished < budget) {
+        IWorkItem* item = m_completed.getFirst();
+        if (item == nullptr)
+            break;
+        m_completed.remove(item);
+        FinishItem(item);
+        ++finished;
+        ReportProgress();
+    }
+    return finished;
+}
+
+void Loader::FinishItem(IWorkItem* item)
+{
+    const int32_t state = item->GetState();
+    if (state == kWorkItemCanceled)
+        CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+    else if (state != kWorkItemFailed)
+        CallItem(item, "OnFinishedCallBack", [item] { item->OnFinishedCallBack(); });
+    TrashOrRelease(item);
+}
+
+void Loader::TrashOrRelease(IWorkItem* item)
+{
+    bool autoDestroy = false;
+    CallItem(item, "GetAutoDestoryWorkItem()", [item, &autoDestroy] { autoDestroy = item->GetAutoDestoryWorkItem(); });
+    if (autoDestroy && MayDelete(item))
+        m_trash.append(item);
+}
+
+void Loader::ReportProgress()
+{
+    if (m_listener == nullptr)
+        return;
+    if (m_total == 0) {
+        m_listener->OnLoadProgress(1.0f);
+        return;
+    }
+    const int remaining = m_inFlight + m_pending.getCount() + m_completed.getCount();
+    if (remaining > m_total)
+        m_total = remaining;
+    m_listener->OnLoadProgress(static_cast<float>(m_total - remaining) / static_cast<float>(m_total));
+}
+
+void Loader::CompleteRun()
+{
+    if (m_stopped || m_pending.getCount() != 0 || m_inFlight != 0 || m_completed.getCount() != 0)
+        return;
+    m_stopped = true;
+    if (m_listener != nullptr) {
+        m_listener->OnLoadProgress(1.0f);
+        m_listener->OnLoadFinished();
+    }
+}
+
+void Loader::EmptyTrash()
+{
+    while (IWorkItem* item = m_trash.getFirst()) {
+        m_trash.remove(item);
+        if (MayDelete(item))
+            delete item;
+    }
+}
+
+void Loader::Cancel()
+{
+    KSysLockGuard queue(&m_queueLock);
+    KSysLockGuard completed(&m_completedLock);
+    KSysLockGuard trash(&m_trashLock);
+    while (IWorkItem* item = m_pending.getFirst()) {
+        m_pending.remove(item);
+        CallItem(item, "Cancel", [item] { item->Cancel(); });
+        CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+        m_trash.append(item);
+    }
+    while (IWorkItem* item = m_completed.getFirst()) {
+        m_completed.remove(item);
+        CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+        TrashOrRelease(item);
+    }
+}
+
+}  // namespace OpalThreads

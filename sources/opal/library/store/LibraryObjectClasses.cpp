@@ -1,0 +1,20 @@
+#include "sources/opal/library/store/LibraryObjectClasses.h"
+
+#include <mutex>
+
+#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
+#include "sources/opal/library/store/CustomLibrary.h"
+
+namespace Opal {
+
+void RegisterLibraryObjectClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CLibraryObjectConcreteCreator<CustomLibrary>::Register("CustomLibrary");
+        CLibraryObjectConcreteCreator<OpalAnimation::MutatorList>::Register("MutatorList");
+    });
+}
+
+}  // namespace Opal
