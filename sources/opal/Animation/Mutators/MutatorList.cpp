@@ -56,8 +56,8 @@ std::unique_ptr<Mutator> MutatorList::PopFront()
     std::unique_ptr<Mutator> m = std::move(mutators.front());
     mutators.pop_front();
     MergeTagsInto(*m);
-    if (!name.empty())
-        m->SetOrigin(name);
+    if (!GetName().empty())
+        m->SetOrigin(GetName());
     return m;
 }
 
@@ -68,8 +68,8 @@ std::unique_ptr<Mutator> MutatorList::PopBack()
     std::unique_ptr<Mutator> m = std::move(mutators.back());
     mutators.pop_back();
     MergeTagsInto(*m);
-    if (!name.empty())
-        m->SetOrigin(name);
+    if (!GetName().empty())
+        m->SetOrigin(GetName());
     return m;
 }
 
