@@ -32,7 +32,7 @@ public:
     int GetSample(const char*) override { return -1; }
     int GetStream(const char*) override { return -1; }
     std::vector<KString> GetSampleExportNames() override { return {}; }
-    void ShowMessageBox(const char*, const char*) override {}
+    void ShowMessageBox(const KString&, const KString&) override {}
     std::uint32_t GetTime() override { return 0; }
 
     Opal::SoundManager_NoSound sounds;

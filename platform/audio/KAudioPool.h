@@ -54,7 +54,9 @@ public:
             return;
         }
 #endif
-        ::operator delete(pointer, size);
+        // The unsized form: compilers without sized deallocation (clang
+        // before 19) do not declare the other.
+        ::operator delete(pointer);
     }
 
 private:
