@@ -11,6 +11,8 @@
 #include "engine/window/KWindow.h"
 #include "sources/opal/app/AppGameThread.h"
 #include "sources/opal/app/OpalAppBase.h"
+
+#include "sources/opal/library/store/LibraryFactory.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/app/TouchDispatcher.h"
 #include "sources/opal/font/FontManager.h"
@@ -102,6 +104,10 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     KSystem::setMainThread();
     if (!m_deferred.empty())
         ProcessDeferredDeletes();
+    // A use count reached 0 somewhere: images nobody shows any more go, on
+    // this thread, between frames.
+    if (m_images && SharedPurgeWanted().exchange(false))
+        m_images->PurgeUnused(false);
     if (m_rebootRequested) {
         KSystem::finishTaskQueues();
         renderer->replay(true);
@@ -237,13 +243,32 @@ void OpalAppBase::TearDown()
     KSystem::cleanup();
 }
 
+void OpalAppBase::ReleaseLibrary()
+{
+    if (!m_library)
+        return;
+    // Loaders accept and start no more work before the library goes.
+    BeginLibraryShutdown();
+    m_library.reset();
+}
+
+void OpalAppBase::ReleaseImageRepository()
+{
+    if (!m_images)
+        return;
+    SetSharedImageRepository(nullptr);
+    m_images.reset();
+}
+
 void OpalAppBase::ReleaseManagers()
 {
     m_widgets.reset();
     m_cursor.reset();
+    ReleaseLibrary();
     if (m_fontManager)
         m_fontManager->PurgeFonts(true);
     m_fontManager.reset();
+    ReleaseImageRepository();
     if (m_sound)
         m_sound->ReleaseAllSamples();
     m_sound.reset();

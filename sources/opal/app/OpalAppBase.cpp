@@ -1,5 +1,7 @@
 #include "sources/opal/app/OpalAppBase.h"
 
+#include "sources/opal/library/store/LibraryFactory.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -69,13 +71,17 @@ OpalAppBase::~OpalAppBase()
         (void)m_cursor.release();
         (void)m_widgets.release();
         (void)m_fontManager.release();
+        (void)m_library.release();
+        (void)m_images.release();
         (void)m_screenFrame.release();
     }
     m_gameThread.reset();
     m_screenFrame.reset();
     m_cursor.reset();
     m_widgets.reset();
+    ReleaseLibrary();
     m_fontManager.reset();
+    ReleaseImageRepository();
     m_sound.reset();
     m_music.reset();
     m_graphics.reset();
@@ -116,11 +122,15 @@ void OpalAppBase::CreateManagers()
 {
     const bool noMusic = m_settings->GetBoolean("NoMusic", false);
     const bool noSound = m_settings->GetBoolean("NoSound", false);
-    if (m_window)
+    if (m_window) {
+        m_images = CreateSharedImageRepository();
         m_fontManager = std::make_unique<FontManager>();
+    }
     m_cursor = std::make_unique<CursorManager>();
-    if (m_window)
+    if (m_window) {
         m_graphics = std::make_unique<Graphics>();
+        m_library = CreateMainLibrary(nullptr);
+    }
     RegisterWidgets();
     // It registers itself with the listener manager for every event.
     m_widgets = std::make_unique<WidgetManager>();
@@ -401,14 +411,28 @@ void OpalAppBase::ShowMessageBox(const KString& text, const KString& caption)
 
 int OpalAppBase::GetSample(const char* name)
 {
+    if (m_library)
+        return m_library->GetSample(name != nullptr ? name : "");
     KLog::print("ERROR: Opal::Library::GetSample: '%s' not found", name != nullptr ? name : "");
     return -1;
 }
 
 int OpalAppBase::GetStream(const char* name)
 {
+    if (m_library)
+        return m_library->GetStream(name != nullptr ? name : "");
     KLog::print("ERROR: Opal::Library::GetStream: '%s' not found", name != nullptr ? name : "");
     return -1;
+}
+
+std::vector<KString> OpalAppBase::GetSampleExportNames()
+{
+    return m_library ? m_library->GetSampleExportNames() : std::vector<KString>();
+}
+
+SharedImageSource* OpalAppBase::GetSharedImageSource()
+{
+    return m_images.get();
 }
 
 std::uint32_t OpalAppBase::GetTime()

@@ -47,6 +47,8 @@ class CursorManager;
 class EventListenerManager;
 class FontManager;
 class Graphics;
+class Library;
+class SharedImageRepository;
 class OpalGameThread;
 class MusicManager;
 class Properties;
@@ -121,6 +123,9 @@ public:
     EventListenerManager* GetEventListenerManager() { return m_listeners.get(); }
     WidgetManager* GetWidgetManager() { return m_widgets.get(); }
     CursorManager* GetCursorManager() { return m_cursor.get(); }
+    // The application's resource library (none before Init or without a
+    // window).
+    Library* GetLibrary() { return m_library.get(); }
     TouchDispatcher* GetTouchDispatcher() { return m_touch.get(); }
     ScreenFrame* GetScreenFrame() { return m_screenFrame.get(); }
     bool IsUsingGameThread() const { return m_useGameThread; }
@@ -159,7 +164,7 @@ public:
     void UpdateScreenScale(Matrix4* matrix, bool recompute) override;
     Font* GetDefaultFont() override;
     KShaderProgram* GetColorMatrixProgram() override;
-    SharedImageSource* GetSharedImageSource() override { return nullptr; }
+    SharedImageSource* GetSharedImageSource() override;
 
     // --- LayoutServices
     int GetGameWidth() override { return m_gameWidth; }
@@ -170,11 +175,11 @@ public:
     // --- SoundHost
     SoundManager* GetSoundManager() override { return m_sound.get(); }
     MusicManager* GetMusicManager() override { return m_music.get(); }
-    // The shell has no resource library yet: every name is absent (-1 after
-    // the library's "not found" line) and the sample list is empty.
+    // Through the application's resource library: -1 after the library's
+    // "not found" line for an absent name (and always without a library).
     int GetSample(const char* name) override;
     int GetStream(const char* name) override;
-    std::vector<KString> GetSampleExportNames() override { return {}; }
+    std::vector<KString> GetSampleExportNames() override;
     std::uint32_t GetTime() override;
 
     // Takes a screenshot of the back buffer into <user-data>/screenshots/.
@@ -187,6 +192,10 @@ protected:
     // (the first things Init makes; tests of the parts that need no window
     // call it alone).
     void CreateCoreObjects();
+    // The resource library and the shared image repository, each stopped
+    // and freed in the order the fonts need (library first, images last).
+    void ReleaseLibrary();
+    void ReleaseImageRepository();
     // The managers that need no window, in start-up order.
     void CreateManagers();
 
@@ -239,6 +248,11 @@ private:
     std::unique_ptr<SoundManager> m_sound;
     std::unique_ptr<MusicManager> m_music;
     std::unique_ptr<FontManager> m_fontManager;
+    // One image per path and variant, for every library (made before the
+    // fonts, whose pages it may hold; freed after them).
+    std::unique_ptr<SharedImageRepository> m_images;
+    // The application's resource library, the parent of every screen's.
+    std::unique_ptr<Library> m_library;
     std::unique_ptr<WidgetManager> m_widgets;
     std::unique_ptr<Properties> m_properties;
     std::unique_ptr<Properties> m_settings;

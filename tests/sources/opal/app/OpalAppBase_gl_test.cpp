@@ -88,12 +88,20 @@ TEST_F(WindowAppTest, StartsTheRealManagersWithTheSettingsVolumes)
         EXPECT_FLOAT_EQ(app.GetWidgetManager()->AsWidget().GetHeight(), Opal::GetScreenScale().gameHeight);
         ASSERT_NE(app.GetCursorManager(), nullptr);
         EXPECT_FALSE(app.GetCursorManager()->IsCustomCursorEnabled());
+        // The resource library and the shared image repository serve the
+        // program: sample names go through the library (absent: -1).
+        ASSERT_NE(app.GetLibrary(), nullptr);
+        ASSERT_NE(app.GetSharedImageSource(), nullptr);
+        EXPECT_EQ(Opal::GetAppServices()->GetSharedImageSource(), app.GetSharedImageSource());
+        EXPECT_EQ(app.GetSample("no such sample"), -1);
         sound->SetMasterVolume(0.25f);
         app.SetFrameLimit(3);
         app.MainLoop();
-        // Teardown released the device share of both.
+        // Teardown released the device share of both, and the library.
         EXPECT_EQ(Opal::MusicManager_AudioInit::GetCount(), 0);
         EXPECT_EQ(app.GetSoundManager(), nullptr);
+        EXPECT_EQ(app.GetLibrary(), nullptr);
+        EXPECT_EQ(app.GetSharedImageSource(), nullptr);
     }
     {
         // The volume set while running was saved; NoSound keeps the sound silent.
