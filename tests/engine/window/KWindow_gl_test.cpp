@@ -27,17 +27,18 @@ public:
 };
 const auto* const g_windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
 
-// Other test programs may open windows on the same display at the same time
-// and take the focus. The tests keep the focus under their own control: only
-// focus events they push (marked) get through.
+// Other test programs may open windows on the same display at the same time,
+// take the focus and uncover (expose) ours. The tests keep focus and exposure
+// under their own control: only such events they push (marked) get through.
 constexpr int kPushedMark = 0x5EED;
 
 int keepFocusScripted(void*, SDL_Event* e)
 {
     if (e->type != SDL_WINDOWEVENT)
         return 1;
-    const bool focus = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
-    return !focus || e->window.data1 == kPushedMark;
+    const bool scripted = e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                          e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_EXPOSED;
+    return !scripted || e->window.data1 == kPushedMark;
 }
 
 class GameWindow : public ::testing::Test {
