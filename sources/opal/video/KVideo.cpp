@@ -292,6 +292,7 @@ bool KVideo::parseHeaders()
     m_producerGeneration = 0;
     m_latestFrameTime = 0.0;
     m_droppedFrames = 0;
+    m_passHadFrame = false;
     if (m_renderSystem) {
         m_graphic.reset(m_renderSystem->createGraphic());
         if (m_graphic) {
@@ -355,6 +356,12 @@ void KVideo::decodeEntry(void* video, uint32_t)
     static_cast<KVideo*>(video)->decodeLoop();
 }
 
+bool KVideo::stopRequested()
+{
+    KSysLockGuard guard(m_lock.get());
+    return m_stopRequest;
+}
+
 void KVideo::decodeLoop()
 {
     for (;;) {
@@ -381,7 +388,7 @@ void KVideo::decodeStep(int index)
     Codec& c = *m_codec;
     FrameBuffer& buffer = m_buffers[index];
     bool done = false;
-    while (!done) {
+    while (!done && !stopRequested()) {
         ogg_packet packet;
         while (!done) {
             if (ogg_stream_packetout(&c.theoraStream, &packet) <= 0) {
@@ -406,6 +413,7 @@ void KVideo::decodeStep(int index)
             ogg_int64_t granule = 0;
             if (th_decode_packetin(c.decoder, &packet, &granule) < 0)
                 continue;
+            m_passHadFrame = true;
             // Times from the frame number as one division each, so that a frame
             // starts exactly when the millisecond clock reaches it.
             const ogg_int64_t frame = th_granule_frame(c.decoder, granule);
@@ -434,13 +442,11 @@ void KVideo::decodeStep(int index)
         if (pageIn())
             continue;
         if (readChunk() == 0) {
-            if (!m_loop) {
-                KSysLockGuard guard(m_lock.get());
-                m_endOfData = true;
-                break;
-            }
-            rewind();
-            if (readChunk() == 0) {
+            // A pass that decoded no frame at all would restart forever.
+            const bool again = m_loop && m_passHadFrame;
+            if (again)
+                rewind();
+            if (!again || readChunk() == 0) {
                 KSysLockGuard guard(m_lock.get());
                 m_endOfData = true;
                 break;
@@ -468,6 +474,7 @@ void KVideo::rewind()
     ogg_sync_reset(&c.sync);
     ogg_stream_reset(&c.theoraStream);
     ++m_producerGeneration;
+    m_passHadFrame = false;
     m_videoNeedsData = true;
     m_endOfData = false;
     m_finished = false;

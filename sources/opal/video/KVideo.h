@@ -101,6 +101,7 @@ private:
     void rewind();
     static void decodeEntry(void* video, uint32_t);
     void decodeLoop();
+    bool stopRequested();
     void decodeStep(int buffer);
     void convertFrame(FrameBuffer& buffer);
     static void onUploaded(void* video);
@@ -140,6 +141,8 @@ private:
     int m_postProcessingLevel = 0;
     int m_pendingLevelChange = 0;
     int m_droppedFrames = 0;
+    // Whether the decoder took a frame since the file was last started.
+    bool m_passHadFrame = false;
     int m_consumerGeneration = 0;
     int m_producerGeneration = 0;
     double m_latestFrameTime = 0.0;

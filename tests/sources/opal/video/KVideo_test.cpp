@@ -215,3 +215,43 @@ TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
 }
 
 }  // namespace
+
+namespace {
+
+// Plays a damaged copy of a fixture through a few frames.
+void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload)
+{
+    if (!video.open(path.c_str(), preload, true))
+        return;
+    for (int frame = 0; frame < 20 && !video.isFinished(); ++frame) {
+        clock.ms += 40;
+        video.update();
+    }
+    video.close();
+}
+
+TEST_F(KVideoTest, DamagedFilesNeverCrash)
+{
+    testsupport::LogCapture log;
+    TempFolder folder("video");
+    const std::string flat = ReadAll(Fixture("flat.ogv"));
+    const std::string path = folder / "damaged.ogv";
+    for (std::size_t size = 0; size < flat.size(); size += 61) {
+        SCOPED_TRACE(size);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << flat.substr(0, size);
+        PlayDamaged(video, clock, path, size % 2 == 0);
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes = flat;
+        for (int k = 0; k < 1 + round % 8; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        PlayDamaged(video, clock, path, round % 2 == 0);
+    }
+}
+
+}  // namespace
