@@ -9,8 +9,7 @@ OpalVideo::OpalVideo() : OpalVideo(GetAppRenderSystem()) {}
 
 // The image base makes no picture of its own: the video's is the only one.
 OpalVideo::OpalVideo(KRenderSystem* renderSystem) : ImageBase(nullptr), m_video(std::make_unique<KVideo>(renderSystem))
-{
-}
+{}
 
 OpalVideo::~OpalVideo()
 {

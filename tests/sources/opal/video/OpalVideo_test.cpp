@@ -60,9 +60,9 @@ TEST_F(OpalVideoTest, EndsAfterTheLastFrameUntilOpenedAgain)
     ASSERT_TRUE(image.OpenFile(Fixture("flat.ogv").c_str(), true));
     for (int frame = 0; frame < 6; ++frame) {
         clock.ms = static_cast<uint32_t>(frame * kFrameMs);
-        ASSERT_TRUE(StepUntil([&] { image.Update(); }, [&] {
-            return static_cast<bool>(IsFlat(image.GetKGraphic(), 64, 48, FrameRgba(frame)));
-        }));
+        ASSERT_TRUE(
+            StepUntil([&] { image.Update(); },
+                      [&] { return static_cast<bool>(IsFlat(image.GetKGraphic(), 64, 48, FrameRgba(frame))); }));
         EXPECT_FALSE(image.IsEnded());
     }
     clock.ms = 7 * kFrameMs;

@@ -71,8 +71,8 @@ inline ::testing::AssertionResult IsFlat(KGraphic* graphic, int width, int heigh
         for (int x = 0; x < width; ++x) {
             const uint32_t pixel = texture->pixels[y * pitch + static_cast<std::size_t>(x)];
             if (pixel != rgba)
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << pixel
-                                                     << ", expected " << rgba;
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << pixel << ", expected " << rgba;
         }
     return ::testing::AssertionSuccess();
 }
