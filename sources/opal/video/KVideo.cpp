@@ -13,6 +13,7 @@
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/system/KLog.h"
+#include "sources/opal/video/YuvToRgba.h"
 
 struct KVideo::Codec {
     ogg_sync_state sync{};
@@ -61,11 +62,6 @@ bool HasVideoExtension(const char* path)
         }
     };
     return same(".ogv") || same(".ogg");
-}
-
-inline uint32_t Clamp255(int value)
-{
-    return static_cast<uint32_t>(std::clamp(value, 0, 255));
 }
 
 // Seconds from the start of the stream to the start of a frame.
@@ -480,36 +476,11 @@ void KVideo::rewind()
     m_finished = false;
 }
 
-// BT.601 studio range to RGB in integers. Chroma is addressed by the planes'
-// own subsampling, so 4:2:2 and 4:4:4 files convert correctly too.
 void KVideo::convertFrame(FrameBuffer& buffer)
 {
     th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(m_codec->decoder, planes) != 0)
-        return;
-    const th_info& info = m_codec->info;
-    const int width = static_cast<int>(info.pic_width);
-    const int height = static_cast<int>(info.pic_height);
-    const int xShift = (info.pixel_fmt & 1) ? 0 : 1;
-    const int yShift = (info.pixel_fmt & 2) ? 0 : 1;
-    uint32_t* out = buffer.pixels.Get();
-    for (int i = 0; i < height; ++i) {
-        const int y = i + static_cast<int>(info.pic_y);
-        const unsigned char* luma = planes[0].data + static_cast<std::ptrdiff_t>(y) * planes[0].stride + info.pic_x;
-        const std::ptrdiff_t chromaRow = static_cast<std::ptrdiff_t>(y >> yShift);
-        const unsigned char* cb = planes[1].data + chromaRow * planes[1].stride;
-        const unsigned char* cr = planes[2].data + chromaRow * planes[2].stride;
-        for (int x = 0; x < width; ++x) {
-            const int cx = (x + static_cast<int>(info.pic_x)) >> xShift;
-            const int C = std::max<int>(luma[x], 16) - 16;
-            const int D = cb[cx] - 128;
-            const int E = cr[cx] - 128;
-            const uint32_t r = Clamp255((298 * C + 409 * E + 128) >> 8);
-            const uint32_t g = Clamp255((298 * C - 100 * D - 208 * E - 128) >> 8);
-            const uint32_t b = Clamp255((298 * C + 512 * D + 128) >> 8);
-            *out++ = r | (g << 8) | (b << 16) | 0xFF000000u;
-        }
-    }
+    if (th_decode_ycbcr_out(m_codec->decoder, planes) == 0)
+        ConvertPictureToRgba(planes, m_codec->info, buffer.pixels.Get());
 }
 
 void KVideo::update()
