@@ -229,8 +229,6 @@ bool KVideo::setUpDecoder()
         logError("error parsing Theora stream headers; corrupt stream?");
         return false;
     }
-    th_setup_free(c.setup);
-    c.setup = nullptr;
     if (info.pixel_fmt != TH_PF_420 && info.pixel_fmt != TH_PF_422 && info.pixel_fmt != TH_PF_444)
         logError("chroma sampling unknown, WARNING");
     if (info.pic_width != info.frame_width || info.pic_height != info.frame_height)
@@ -404,6 +402,9 @@ void KVideo::decodeStep(int index)
                 currentTime = m_currentTime;
                 restartPending = m_consumerGeneration != m_producerGeneration;
             }
+            // Header packets come round again when a looping file restarts.
+            if (packet.bytes > 0 && (packet.packet[0] & 0x80) != 0)
+                continue;
             if (packet.granulepos >= 0)
                 th_decode_ctl(c.decoder, TH_DECCTL_SET_GRANPOS, &packet.granulepos, sizeof(packet.granulepos));
             ogg_int64_t granule = 0;
@@ -457,7 +458,7 @@ void KVideo::decodeStep(int index)
 }
 
 // Starts the source again from its first byte for the next pass of a looping
-// video. The header packets read again are refused by the decoder and skipped.
+// video.
 void KVideo::rewind()
 {
     Codec& c = *m_codec;
@@ -465,8 +466,13 @@ void KVideo::rewind()
     m_readPosition = 0;
     if (!m_preloaded)
         m_file.seek(0, 0);
-    ogg_int64_t zero = 0;
-    th_decode_ctl(c.decoder, TH_DECCTL_SET_GRANPOS, &zero, sizeof(zero));
+    // A fresh decoder counts frames from the first one again, as it did on
+    // the first pass.
+    if (th_dec_ctx* fresh = th_decode_alloc(&c.info, c.setup)) {
+        th_decode_free(c.decoder);
+        c.decoder = fresh;
+        th_decode_ctl(c.decoder, TH_DECCTL_SET_PPLEVEL, &m_postProcessingLevel, sizeof(m_postProcessingLevel));
+    }
     ogg_sync_reset(&c.sync);
     ogg_stream_reset(&c.theoraStream);
     ++m_producerGeneration;

@@ -197,6 +197,8 @@ TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
         for (int frame = 0; frame < 6; ++frame) {
             clock.ms = static_cast<uint32_t>((pass * 6 + frame) * kFrameMs + 10);
             ASSERT_TRUE(ShowsFrame(frame, 64, 48)) << "frame " << frame;
+            // Every frame of every pass is shown once, and nothing else.
+            EXPECT_EQ(Uploads(video.getGraphic()), pass * 6 + frame + 1) << "frame " << frame;
             // Playback time runs within one pass.
             EXPECT_NEAR(video.getTime(), frame * 0.1 + 0.01, 1e-9);
             EXPECT_FALSE(video.isFinished());

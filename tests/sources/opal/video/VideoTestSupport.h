@@ -77,6 +77,13 @@ inline ::testing::AssertionResult IsFlat(KGraphic* graphic, int width, int heigh
     return ::testing::AssertionSuccess();
 }
 
+// The number of uploads the picture has received.
+inline int Uploads(KGraphic* graphic)
+{
+    auto* texture = graphic ? dynamic_cast<mockrender::MockTexture*>(graphic->getTexture(0, false)) : nullptr;
+    return texture ? texture->uploads : 0;
+}
+
 // Calls step() until done() holds or five seconds have passed.
 template <class Step, class Done>
 bool StepUntil(Step step, Done done)
