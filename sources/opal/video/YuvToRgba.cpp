@@ -12,7 +12,11 @@ inline uint32_t Clamp255(int value)
 }
 
 // One row: luma and the row's chroma already spread to one sample per pixel,
-// so the loop has no indexing of its own and the compiler can vectorise it.
+// so the loop has no indexing of its own and the compiler can vectorise it;
+// a second copy for processors with AVX2 is chosen when the program loads.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ConvertRow(const unsigned char* luma, const unsigned char* cb, const unsigned char* cr, int width, uint32_t* out)
 {
     for (int x = 0; x < width; ++x) {
