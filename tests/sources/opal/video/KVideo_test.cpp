@@ -1,0 +1,259 @@
+#include "sources/opal/video/KVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "tests/sources/opal/video/VideoTestSupport.h"
+#include "tests/support/log/LogCapture.h"
+#include "tests/support/temp/TempFolder.h"
+
+using namespace videotest;
+
+namespace {
+
+class KVideoTest : public ::testing::Test {
+protected:
+    KVideoTest() { video.setClock(clock.Function()); }
+
+    // Updates until the picture shows the colour of `frame`.
+    ::testing::AssertionResult ShowsFrame(int frame, int width, int height)
+    {
+        const auto shows = [&] { return IsFlat(video.getGraphic(), width, height, FrameRgba(frame)); };
+        StepUntil([&] { video.update(); }, [&] { return static_cast<bool>(shows()); });
+        return shows();
+    }
+
+    mockrender::MockRenderSystem render;
+    ManualClock clock;
+    KVideo video{&render};
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(VideoFixtures, ColoursMatchTheGenerator)
+{
+    const std::string script = ReadAll(Fixture("make_videos.py"));
+    std::smatch list;
+    ASSERT_TRUE(std::regex_search(script, list, std::regex(R"(COLOURS = \[(.*)\])")));
+    const std::string text = list[1].str();
+    std::vector<int> numbers;
+    const std::regex number(R"(\d+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+        numbers.push_back(std::stoi(it->str()));
+    ASSERT_EQ(numbers.size(), kColours.size() * 3);
+    for (std::size_t k = 0; k < kColours.size(); ++k) {
+        EXPECT_EQ(numbers[k * 3], kColours[k].y);
+        EXPECT_EQ(numbers[k * 3 + 1], kColours[k].u);
+        EXPECT_EQ(numbers[k * 3 + 2], kColours[k].v);
+    }
+}
+
+TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
+{
+    for (const bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preloaded" : "read in chunks");
+        clock.ms = 1000;
+        ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), preload, false));
+        EXPECT_EQ(video.getWidth(), 64.0f);
+        EXPECT_EQ(video.getHeight(), 48.0f);
+        EXPECT_FALSE(video.hasPicture());
+        ASSERT_TRUE(ShowsFrame(0, 64, 48));
+        EXPECT_TRUE(video.hasPicture());
+        for (int frame = 1; frame < 6; ++frame) {
+            // Just before its start the frame is not shown...
+            clock.ms = 1000 + frame * kFrameMs - 1;
+            for (int i = 0; i < 5; ++i)
+                video.update();
+            EXPECT_TRUE(IsFlat(video.getGraphic(), 64, 48, FrameRgba(frame - 1))) << "frame " << frame;
+            // ...and it is once the timer passes it.
+            clock.ms = 1000 + frame * kFrameMs;
+            EXPECT_TRUE(ShowsFrame(frame, 64, 48)) << "frame " << frame;
+            EXPECT_FALSE(video.isFinished());
+        }
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+        EXPECT_NEAR(video.getDecodedLength(), 0.6, 1e-9);
+        video.close();
+        EXPECT_EQ(video.getWidth(), 0.0f);
+        EXPECT_EQ(video.getTime(), 0.0);
+    }
+}
+
+TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)
+{
+    testsupport::LogCapture log;
+    ASSERT_TRUE(video.open(Fixture("odd.ogv").c_str(), false, false));
+    EXPECT_TRUE(log.contains("frame content is 17x9 with offset (6,2)."));
+    EXPECT_EQ(video.getWidth(), 17.0f);
+    EXPECT_EQ(video.getHeight(), 9.0f);
+    ASSERT_TRUE(ShowsFrame(0, 17, 9));
+    clock.ms = kFrameMs;
+    EXPECT_TRUE(ShowsFrame(1, 17, 9));
+}
+
+TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
+{
+    TempFolder folder("video");
+    const std::string flat = ReadAll(Fixture("flat.ogv"));
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    };
+    const std::string copyAsAvi = write("flat.avi", flat);
+    const std::string noExtension = write("flat", flat);
+    const std::string cut64 = write("cut64.ogv", flat.substr(0, 64));
+    const std::string cut1000 = write("cut1000.OGG", flat.substr(0, 1000));
+    const std::string text = write("text.ogv", std::string(5000, 'x'));
+    struct Case {
+        std::string path;
+        const char* line;  // expected in the log, or null for none at all
+    } cases[] = {
+        {copyAsAvi, nullptr},
+        {noExtension, nullptr},
+        {folder / "missing.ogv", nullptr},
+        {cut64, "end of file while searching for codec headers, ERROR"},
+        {cut1000, "end of file while searching for codec headers, ERROR"},
+        {text, "end of file while searching for codec headers, ERROR"},
+        {Fixture("oversize.ogv"), "frame size 4112x16 is not within 1x1 to 4096x4096, ERROR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(video.open(c.path.c_str(), false, false));
+        EXPECT_FALSE(video.open(c.path.c_str(), true, false));
+        if (c.line) {
+            EXPECT_EQ(log.count(c.line), 2) << log.text();
+        } else {
+            EXPECT_EQ(log.count("KVideo"), 0) << log.text();
+        }
+        EXPECT_EQ(video.getWidth(), 0.0f);
+        video.update();
+        EXPECT_FALSE(video.hasPicture());
+    }
+    // The same object still opens a good file afterwards.
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, false));
+    EXPECT_TRUE(ShowsFrame(0, 64, 48));
+}
+
+TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
+{
+    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, false));
+    const int startLevel = video.getPostProcessingLevel();
+    EXPECT_GT(startLevel, 0);
+    ASSERT_TRUE(ShowsFrame(0, 32, 16));
+    // All eight buffers are filled, so the decoder waits for one to come back.
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.8; }));
+    // The logic thread falls behind in steps no longer than what was decoded
+    // (a longer one would count as a stall): by the last, frame 20 is due.
+    for (const uint32_t ms : {800u, 1600u, 20u * kFrameMs + 50u}) {
+        clock.ms = ms;
+        video.update();
+    }
+    ASSERT_TRUE(ShowsFrame(20, 32, 16));
+    const int dropped = video.getDroppedFrames();
+    EXPECT_GE(dropped, 8);
+    EXPECT_LE(dropped, 12);
+    EXPECT_EQ(video.getPostProcessingLevel(), std::max(0, startLevel - dropped));
+    clock.ms = 21 * kFrameMs;
+    EXPECT_TRUE(ShowsFrame(21, 32, 16));
+    EXPECT_EQ(video.getDroppedFrames(), dropped);
+}
+
+TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
+{
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, false));
+    ASSERT_TRUE(ShowsFrame(0, 64, 48));
+    clock.ms = 50;
+    video.pause();
+    video.pause();
+    clock.ms = 5050;
+    for (int i = 0; i < 5; ++i)
+        video.update();
+    EXPECT_DOUBLE_EQ(video.getTime(), 0.05);
+    EXPECT_TRUE(IsFlat(video.getGraphic(), 64, 48, FrameRgba(0)));
+    video.resume();
+    EXPECT_DOUBLE_EQ(video.getTime(), 0.05);
+    clock.ms = 5099;
+    for (int i = 0; i < 5; ++i)
+        video.update();
+    EXPECT_TRUE(IsFlat(video.getGraphic(), 64, 48, FrameRgba(0)));
+    clock.ms = 5100;
+    EXPECT_TRUE(ShowsFrame(1, 64, 48));
+}
+
+TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
+{
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.ms = static_cast<uint32_t>((pass * 6 + frame) * kFrameMs + 10);
+            ASSERT_TRUE(ShowsFrame(frame, 64, 48)) << "frame " << frame;
+            // Every frame of every pass is shown once, and nothing else.
+            EXPECT_EQ(Uploads(video.getGraphic()), pass * 6 + frame + 1) << "frame " << frame;
+            // Playback time runs within one pass.
+            EXPECT_NEAR(video.getTime(), frame * 0.1 + 0.01, 1e-9);
+            EXPECT_FALSE(video.isFinished());
+        }
+    }
+}
+
+TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
+{
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.6; }));
+    clock.ms = 50;
+    EXPECT_DOUBLE_EQ(video.getTime(), 0.05);
+    clock.ms = 50 + 3 * 600 + 120;
+    EXPECT_NEAR(video.getTime(), 0.17, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// Plays a damaged copy of a fixture through a few frames.
+void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload)
+{
+    if (!video.open(path.c_str(), preload, true))
+        return;
+    for (int frame = 0; frame < 20 && !video.isFinished(); ++frame) {
+        clock.ms += 40;
+        video.update();
+    }
+    video.close();
+}
+
+TEST_F(KVideoTest, DamagedFilesNeverCrash)
+{
+    testsupport::LogCapture log;
+    TempFolder folder("video");
+    const std::string flat = ReadAll(Fixture("flat.ogv"));
+    const std::string path = folder / "damaged.ogv";
+    for (std::size_t size = 0; size < flat.size(); size += 61) {
+        SCOPED_TRACE(size);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << flat.substr(0, size);
+        PlayDamaged(video, clock, path, size % 2 == 0);
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes = flat;
+        for (int k = 0; k < 1 + round % 8; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        PlayDamaged(video, clock, path, round % 2 == 0);
+    }
+}
+
+}  // namespace
