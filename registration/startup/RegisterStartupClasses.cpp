@@ -1,5 +1,6 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
+#include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
 #include "sources/opal/Animation/Controls/RegisterControls.h"
@@ -24,6 +25,7 @@ void RegisterStartupClasses()
     Transitions::RegisterTransitions();
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
+    RegisterBonusButton();
 }
 
 }  // namespace Veltra

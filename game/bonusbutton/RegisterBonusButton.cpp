@@ -1,0 +1,9 @@
+#include "game/bonusbutton/RegisterBonusButton.h"
+
+#include "game/bonusbutton/BonusButton.h"
+#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+
+void RegisterBonusButton()
+{
+    static const OpalAnimation::CDisplayObjectConcreteCreator<BonusButton> button("ButtonBonus", 0);
+}
