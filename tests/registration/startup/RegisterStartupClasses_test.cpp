@@ -20,6 +20,7 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
         auto object = OpalAnimation::CreateDisplayObject(name);
         ASSERT_TRUE(object);
     }
+    EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
     for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
