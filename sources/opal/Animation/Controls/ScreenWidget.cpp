@@ -68,7 +68,10 @@ void ScreenWidget::OnCloned(const OpalAnimation::DisplayObject* source)
 
 void ScreenWidget::OpenFile(const KString& path)
 {
-    OpalAnimation::OpenDocumentScope scope(path);
+    // The scope holds the file actually read, so "a" and "a.xml" are one
+    // document for the cycle check.
+    const KString file = DOMDoc::ResolveFileName(path);
+    OpalAnimation::OpenDocumentScope scope(file.empty() ? path : file);
     if (!scope.IsEntered())
         return;
     std::unique_ptr<DOMDoc> document(DOMDoc::FromFileName(path));
@@ -88,12 +91,11 @@ void ScreenWidget::ReadStages(DOMDoc* document, const KString& path)
         const KString name = child.GetName();
         if (name.compareNoCase("Stage") != 0 && name.compareNoCase("Screen") != 0)
             continue;
-        // The library may be replaced while reading (a nested stage never
-        // does, but a derived ParseDOM may reset): pop on the one pushed.
-        Library* library = screen_library.get();
-        library->PushDir(folder);
-        ParseDOM(child, library);
-        library->PopDir();
+        // Through the member each time: a derived ParseDOM may reset the
+        // library, and PopDir on a fresh one just leaves it folderless.
+        screen_library->PushDir(folder);
+        ParseDOM(child, screen_library.get());
+        screen_library->PopDir();
     }
 }
 

@@ -120,7 +120,8 @@ TEST_F(ScreenWidgetTest, AStageThatOpensItselfIsRefusedWithOneErrorLine)
         const char* label;
         std::string start;
     };
-    const std::string self = Write("self.xml", R"(<Stage src="~/self.xml"><Widget name="self"/></Stage>)");
+    // The extension left out still names the same file.
+    const std::string self = Write("self.xml", R"(<Stage src="~/self"><Widget name="self"/></Stage>)");
     Write("b.xml", R"(<Stage src="~/a.xml"><Widget name="b"/></Stage>)");
     const std::string a = Write("a.xml", R"(<Stage src="~/b.xml"><Widget name="a"/></Stage>)");
     for (const Case& c : {Case{"itself", self}, Case{"a cycle", a}}) {
