@@ -50,10 +50,15 @@ public:
     std::unique_ptr<LibraryObject> CloneObject(bool) const override { return std::make_unique<OtherObject>(); }
 };
 
-// A screen that stays preparing until its library reports.
+// A screen that stays preparing until its library reports, and counts its
+// entering and leaving hooks.
 class LoadingScreen : public ScreenWidget {
 public:
     void PrepareToEnter(GameScreenManager*) override {}
+    void OnInit() override { ++inits; }
+    void OnCleanup() override { ++cleanups; }
+    int inits = 0;
+    int cleanups = 0;
 };
 
 }  // namespace
@@ -170,4 +175,24 @@ TEST_F(ScreenWidgetTest, OnlyAMutatorListIsGivenOutAsOne)
     EXPECT_EQ(screen.GetMutatorList("fade", &elsewhere), nullptr);
     EXPECT_FALSE(screen.PlayMutatorList(nullptr, "fade", false, false));
     EXPECT_FALSE(screen.PlayMutatorListOn("nobody", "fade"));
+}
+
+TEST_F(ScreenWidgetTest, TheManagersInitEntersTheScreenWhileTheDisplayObjectInitDoesNot)
+{
+    Widget host;
+    GameScreenManager screens(&host);
+    auto owned = std::make_unique<LoadingScreen>();
+    LoadingScreen* loading = owned.get();
+    ASSERT_TRUE(screens.ManageGameScreen("loading", std::move(owned), false));
+
+    static_cast<OpalAnimation::DisplayObject*>(loading)->InitAll();  // as after loading a document
+    EXPECT_EQ(loading->inits, 0);
+    EXPECT_EQ(loading->GetParent(), nullptr);
+
+    static_cast<GameScreen*>(loading)->Init();
+    EXPECT_EQ(loading->inits, 1);
+    EXPECT_EQ(loading->GetParent(), &host);
+    static_cast<GameScreen*>(loading)->Cleanup();
+    EXPECT_EQ(loading->cleanups, 1);
+    EXPECT_EQ(loading->GetParent(), nullptr);
 }
