@@ -196,3 +196,18 @@ TEST_F(ScreenWidgetTest, TheManagersInitEntersTheScreenWhileTheDisplayObjectInit
     EXPECT_EQ(loading->cleanups, 1);
     EXPECT_EQ(loading->GetParent(), nullptr);
 }
+
+TEST_F(ScreenWidgetTest, ACloneLooksInItsOwnLibraryThenInTheSourceScreens)
+{
+    screen.GetScreenLibrary()->SetString("shared", "from source");
+    screen.GetScreenLibrary()->SetString("mine", "from source");
+    std::unique_ptr<OpalAnimation::DisplayObject> copy = screen.Clone(true);
+    auto* clone = dynamic_cast<ScreenWidget*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone->GetScreenLibrary(), screen.GetScreenLibrary());
+    EXPECT_EQ(clone->GetScreenLibrary()->GetParent(), screen.GetScreenLibrary());
+    clone->GetScreenLibrary()->SetString("mine", "own");
+    EXPECT_EQ(std::string(clone->GetString("mine").c_str()), "own");
+    EXPECT_EQ(std::string(clone->GetString("shared").c_str()), "from source");
+    EXPECT_EQ(std::string(screen.GetString("mine").c_str()), "from source");
+}
