@@ -211,3 +211,15 @@ TEST_F(ScreenWidgetTest, ACloneLooksInItsOwnLibraryThenInTheSourceScreens)
     EXPECT_EQ(std::string(clone->GetString("shared").c_str()), "from source");
     EXPECT_EQ(std::string(screen.GetString("mine").c_str()), "from source");
 }
+
+TEST_F(ScreenWidgetTest, LibraryElementsFillTheScreensLibraryAndAreNoChildren)
+{
+    screen.OpenFile(Write("lib.xml", R"(<Stage>
+        <Library><StringMap><String id='title'>Hello</String></StringMap></Library>
+        <Widget name="w"/>
+        <library><StringMap><String id='second'>Again</String></StringMap></library>
+    </Stage>)"));
+    EXPECT_EQ(ChildNames(screen), "w");
+    EXPECT_EQ(std::string(screen.GetString("title").c_str()), "Hello");
+    EXPECT_EQ(std::string(screen.GetString("second").c_str()), "Again");
+}
