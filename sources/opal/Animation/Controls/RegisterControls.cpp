@@ -7,6 +7,7 @@
 #include "sources/opal/Animation/Controls/EditWidget.h"
 #include "sources/opal/Animation/Controls/ListWidget.h"
 #include "sources/opal/Animation/Controls/ScrollViewWidget.h"
+#include "sources/opal/Animation/Controls/ScreenWidget.h"
 #include "sources/opal/Animation/Controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/Controls/Slider.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
@@ -25,6 +26,7 @@ void RegisterControls()
     static const CDisplayObjectConcreteCreator<ScrollbarWidget> scrollbar("Scrollbar", 0);
     static const CDisplayObjectConcreteCreator<ScrollViewWidget> scrollView("ScrollView", 0);
     static const CDisplayObjectConcreteCreator<ListWidget> list("ListWidget", 0);
+    static const CDisplayObjectConcreteCreator<ScreenWidget> screen("ScreenWidget", 0);
 }
 
 }  // namespace Opal
