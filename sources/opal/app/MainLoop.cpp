@@ -12,6 +12,7 @@
 #include "sources/opal/app/AppGameThread.h"
 #include "sources/opal/app/OpalAppBase.h"
 
+#include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/LibraryFactory.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/app/TouchDispatcher.h"
@@ -249,6 +250,8 @@ void OpalAppBase::ReleaseLibrary()
         return;
     // Loaders accept and start no more work before the library goes.
     BeginLibraryShutdown();
+    if (GetAppObjectLibrary() == m_library.get())
+        SetAppObjectLibrary(nullptr);
     m_library.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "sources/opal/app/OpalAppBase.h"
 
+#include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/LibraryFactory.h"
 
 #include <algorithm>
@@ -130,6 +131,7 @@ void OpalAppBase::CreateManagers()
     if (m_window) {
         m_graphics = std::make_unique<Graphics>();
         m_library = CreateMainLibrary(nullptr);
+        SetAppObjectLibrary(m_library.get());
     }
     RegisterWidgets();
     // It registers itself with the listener manager for every event.

@@ -8,6 +8,7 @@
 #include "sources/opal/Animation/Mutators/Mutator.h"
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"
@@ -17,10 +18,10 @@ namespace Opal {
 
 namespace {
 
+// The application's root library, as the shell installs it.
 Library* ApplicationLibrary()
 {
-    OpalAppBase* app = GetApp();
-    return app != nullptr ? app->GetLibrary() : nullptr;
+    return dynamic_cast<Library*>(GetAppObjectLibrary());
 }
 
 // Every descendant of the type whose listener is unset gets `listener`.

@@ -13,6 +13,8 @@
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/ResourceLoader.h"
+#include "sources/opal/library/AppLibrary.h"
+#include "sources/opal/library/store/Library.h"
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/sound/AudioInit.h"
@@ -93,6 +95,7 @@ TEST_F(WindowAppTest, StartsTheRealManagersWithTheSettingsVolumes)
         ASSERT_NE(app.GetLibrary(), nullptr);
         ASSERT_NE(app.GetSharedImageSource(), nullptr);
         EXPECT_EQ(Opal::GetAppServices()->GetSharedImageSource(), app.GetSharedImageSource());
+        EXPECT_EQ(Opal::GetAppObjectLibrary(), app.GetLibrary());
         EXPECT_EQ(app.GetSample("no such sample"), -1);
         sound->SetMasterVolume(0.25f);
         app.SetFrameLimit(3);
@@ -101,6 +104,7 @@ TEST_F(WindowAppTest, StartsTheRealManagersWithTheSettingsVolumes)
         EXPECT_EQ(Opal::MusicManager_AudioInit::GetCount(), 0);
         EXPECT_EQ(app.GetSoundManager(), nullptr);
         EXPECT_EQ(app.GetLibrary(), nullptr);
+        EXPECT_EQ(Opal::GetAppObjectLibrary(), nullptr);
         EXPECT_EQ(app.GetSharedImageSource(), nullptr);
     }
     {
