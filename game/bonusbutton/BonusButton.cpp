@@ -4,13 +4,17 @@
 #include <cstdlib>
 
 #include "game/bonusbutton/MutatorResetCursor.h"
+#include "game/screens/AppSwitches.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/Animation/Drawables/TextArea.h"
 
 namespace {
 
-BonusButtonDevice& Device()
+// A device fixed by SetDevice; none while the live values are read.
+std::optional<BonusButtonDevice>& FixedDevice()
 {
-    static BonusButtonDevice device;
+    static std::optional<BonusButtonDevice> device;
     return device;
 }
 
@@ -25,14 +29,22 @@ BonusButton::BonusButton(const BonusButton& other)
     : Opal::ButtonWidget(other), drop_target(other.drop_target), count(other.count), saved_z_order(other.saved_z_order)
 {}
 
-void BonusButton::SetDevice(const BonusButtonDevice& device)
+void BonusButton::SetDevice(const std::optional<BonusButtonDevice>& device)
 {
-    Device() = device;
+    FixedDevice() = device;
 }
 
-const BonusButtonDevice& BonusButton::GetDevice()
+BonusButtonDevice BonusButton::GetDevice()
 {
-    return Device();
+    if (FixedDevice())
+        return *FixedDevice();
+    BonusButtonDevice live;
+    Opal::OpalAppBase* app = Opal::GetApp();
+    live.touch = app != nullptr && app->IsTouchMode();
+    live.small = IsSmallDevice();
+    live.scale_x = Opal::GetScreenScale().scaleX;
+    live.scale_y = Opal::GetScreenScale().scaleY;
+    return live;
 }
 
 void BonusButton::Init()
@@ -103,7 +115,7 @@ void BonusButton::MouseUp(int x, int y, int code)
     Opal::ButtonWidget::MouseUp(x, y, code);
     if (!armed || dragging)
         return;
-    if (Device().touch) {
+    if (GetDevice().touch) {
         armed = false;
         return;
     }
@@ -116,7 +128,7 @@ void BonusButton::StartDrag(int x, int y)
 {
     offset_x = 0.0f;
     offset_y = 0.0f;
-    const BonusButtonDevice& device = Device();
+    const BonusButtonDevice device = GetDevice();
     if (device.touch) {
         const float sx = device.scale_x > 0.0f ? device.scale_x : 1.0f;
         const float sy = device.scale_y > 0.0f ? device.scale_y : 1.0f;

@@ -18,12 +18,13 @@
 // button listens to the application's mouse and focus events; idle, it hears
 // none. The update thread only.
 
+#include <optional>
+
 #include "game/bonusbutton/BonusDropTarget.h"
 #include "sources/opal/Animation/Controls/ButtonWidget.h"
 #include "sources/opal/shell/EventListener.h"
 
-// What the drag offset depends on; the shell sets it once it knows the
-// device. On touch screens the cursor is drawn above (and on small devices
+// What the drag offset depends on. On touch screens the cursor is drawn above (and on small devices
 // also left of) the finger.
 struct BonusButtonDevice {
     bool touch = false;
@@ -40,8 +41,11 @@ public:
     BonusButton(const BonusButton& other);
     ~BonusButton() override = default;
 
-    static void SetDevice(const BonusButtonDevice& device);
-    static const BonusButtonDevice& GetDevice();
+    // The device the drag offsets are made for: the application's touch
+    // mode, IsSmallDevice() and the current screen scale, read at each drag,
+    // unless SetDevice fixed one (none returns to the live values).
+    static void SetDevice(const std::optional<BonusButtonDevice>& device);
+    static BonusButtonDevice GetDevice();
 
     KString GetTypeName() const override { return "ButtonBonus"; }
     // Shows the current count, finds "cursor" and saves the z order.

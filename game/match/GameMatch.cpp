@@ -416,6 +416,13 @@ bool GameMatch::IsTargetKind(int kind) const
     return m_targets && m_targets->IsOpenTargetKind(kind);
 }
 
+bool GameMatch::HitTestScreen(float x, float y, int& column, int& row) const
+{
+    if (!m_grid || m_scale.x == 0.0f || m_scale.y == 0.0f)
+        return false;
+    return m_grid->HitTest((x - m_origin.x) / m_scale.x, (y - m_origin.y) / m_scale.y, column, row);
+}
+
 Opal::Vector2 GameMatch::GetCellPosition(int column, int row) const
 {
     if (!m_grid)
@@ -425,7 +432,7 @@ Opal::Vector2 GameMatch::GetCellPosition(int column, int row) const
         row = m_grid->GetRows() / 2;
     }
     const Opal::Vector2 c = m_grid->GetCellCenter(column, row);
-    return {m_origin.x + c.x, m_origin.y + c.y};
+    return {m_origin.x + c.x * m_scale.x, m_origin.y + c.y * m_scale.y};
 }
 
 int32_t GameMatch::GetBrickKind(int column, int row, int32_t* flags) const

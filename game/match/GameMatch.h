@@ -113,6 +113,8 @@ public:
     bool IsTargetKind(int kind) const override;
     // A negative column or row means the centre cell.
     Opal::Vector2 GetCellPosition(int column, int row) const override;
+    // The cell under a screen point, through the screen mapping.
+    bool HitTestScreen(float x, float y, int& column, int& row) const;
     bool IsVisible() const override { return m_visible; }
 
     // --- visibility, pausing, limits ----------------------------------------------
@@ -134,8 +136,14 @@ public:
     bool IsLevelComplete(bool needBoardIdle, bool needEffectsIdle) const;
     bool IsInputLocked() const;
     bool IsBusy(bool withEffects) const;
-    // Where the board's top-left corner lies on the screen.
-    void SetScreenOrigin(Opal::Vector2 origin) { m_origin = origin; }
+    // Where the board's top-left corner lies on the screen, and how many
+    // screen units one board unit covers on each axis (the board's scale
+    // and its ancestors').
+    void SetScreenMapping(Opal::Vector2 origin, Opal::Vector2 scale)
+    {
+        m_origin = origin;
+        m_scale = scale;
+    }
 
     // --- queries --------------------------------------------------------------------
     int32_t GetBrickKind(int column, int row, int32_t* flags) const;
@@ -292,6 +300,7 @@ private:
     float m_passDt = 0.0f;
     IntervalTicker m_ticker{kTickPeriod};
     Opal::Vector2 m_origin;
+    Opal::Vector2 m_scale{1.0f, 1.0f};
     bool m_stopped = false;
     bool m_autoPlay = false;
     bool m_visible = true;

@@ -24,7 +24,7 @@ bool GameMatch::ApplyBonusAtPoint(float x, float y, int id)
         return false;
     int column = -1;
     int row = -1;
-    const bool onCell = m_grid && m_grid->HitTest(x - m_origin.x, y - m_origin.y, column, row);
+    const bool onCell = HitTestScreen(x, y, column, row);
     if (onCell ? !bonus->Apply(column, row) : !bonus->ApplyAnywhere(x, y))
         return false;
     if (!onCell)
@@ -42,7 +42,7 @@ bool GameMatch::PreviewBonusAtPoint(float x, float y, int id, bool show)
         int column = -1;
         int row = -1;
         GameBonus* bonus = GetBonus(id);
-        if (!bonus || !m_grid || !m_grid->HitTest(x - m_origin.x, y - m_origin.y, column, row))
+        if (!bonus || !HitTestScreen(x, y, column, row))
             return false;
         return bonus->Preview(column, row);
     }

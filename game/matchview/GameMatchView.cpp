@@ -7,6 +7,7 @@
 #include "game/board/BoardEffectLayer.h"
 #include "game/grid/Grid.h"
 #include "game/gridview/GridLayout.h"
+#include "game/screens/AppSwitches.h"
 
 GameMatchView::GameMatchView()
 {
@@ -68,7 +69,7 @@ bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::
     TakeGridSize();
     if (ok)
         RebuildPictures();
-    CentreUsedCells();
+    FitToScreen();
     UpdateScreenOrigin();
     return ok;
 }
@@ -104,12 +105,10 @@ void GameMatchView::TakeGridSize()
     }
 }
 
-void GameMatchView::CentreUsedCells()
+Opal::RectD GameMatchView::UsedCellsRect() const
 {
     const MatchBoard& board = m_match.GetBoard();
     const Grid* grid = board.GetGrid();
-    if (grid == nullptr)
-        return;
     int left = board.GetColumns();
     int top = board.GetRows();
     int right = -1;
@@ -129,9 +128,40 @@ void GameMatchView::CentreUsedCells()
         right = board.GetColumns() - 1;
         bottom = board.GetRows() - 1;
     }
-    const Opal::RectD used = grid->GetRangeRect(left, top, right - left + 1, bottom - top + 1);
+    return grid->GetRangeRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+void GameMatchView::FitToScreen()
+{
+    if (m_match.GetBoard().GetGrid() == nullptr)
+        return;
+    const Opal::RectD used = UsedCellsRect();
     SetX(std::floor((GetWidth() - float(used.width)) * 0.5f) - float(used.x));
     SetY(std::floor((GetHeight() - float(used.height)) * 0.5f) - float(used.y));
+
+    // Only small and high-density screens grow the board to the space the
+    // gameplay layout leaves for it.
+    const bool small = IsSmallDevice();
+    if (!small && !IsRetinaDisplay())
+        return;
+    OpalAnimation::DisplayObject* area = FindParentByName(kFitAreaName);
+    OpalAnimation::DisplayObject* screen = FindParentByName(kFitScreenName);
+    if (area == nullptr || screen == nullptr || used.height <= 0.0)
+        return;
+    const float usedHeight = float(used.height);
+    float scale = 1.0f;
+    if (small)
+        scale = std::min(area->GetHeight() / usedHeight * 0.95f, kMaxSmallDeviceScale);
+    else if ((area->GetHeight() - 80.0f) / usedHeight * 0.95f > kHighDensityScale)
+        scale = kHighDensityScale;
+    SetScaleX(scale);
+    SetScaleY(scale);
+    SetX(scale * GetX());
+    SetY(scale * GetY());
+    ObjectList shadows;
+    screen->GetChildrenOfType("ShadowLayer", shadows, true);
+    for (OpalAnimation::DisplayObject* shadow : shadows)
+        shadow->EvaluateLayout(false);
 }
 
 void GameMatchView::RebuildPictures()
@@ -148,7 +178,8 @@ void GameMatchView::RebuildPictures()
 void GameMatchView::UpdateScreenOrigin()
 {
     const Opal::PointF origin = LocalToGlobal(Opal::PointF(0.0f, 0.0f));
-    m_match.SetScreenOrigin({origin.x, origin.y});
+    const Opal::PointF unit = LocalToGlobal(Opal::PointF(1.0f, 1.0f));
+    m_match.SetScreenMapping({origin.x, origin.y}, {unit.x - origin.x, unit.y - origin.y});
 }
 
 Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)

@@ -35,6 +35,11 @@ class GameMatchView : public OpalAnimation::DisplayObject, public GridListener, 
 public:
     static constexpr const char* kName = "GameMatch";
     static constexpr const char* kEffectLayerName = "GfxBoard";
+    // Ancestors that bound the board on small and high-density screens.
+    static constexpr const char* kFitAreaName = "GameRTT";
+    static constexpr const char* kFitScreenName = "_screen";
+    static constexpr float kMaxSmallDeviceScale = 1.5f;
+    static constexpr float kHighDensityScale = 1.1f;
 
     GameMatchView();
     ~GameMatchView() override;
@@ -47,8 +52,8 @@ public:
     void Init() override;
     // Starts a level on the driver, then lays the grid widget over the new
     // grid, takes the grid's size (the parent too, which re-evaluates its
-    // layout), builds the outline and the painter, and centres the used
-    // cells where the whole grid would be.
+    // layout), builds the outline and the painter, and fits it to the
+    // screen (FitToScreen).
     [[nodiscard]] bool StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
                                   const BoardStats* stats, uint8_t ignored, bool newLevel);
 
@@ -94,7 +99,13 @@ private:
     BoardEffectLayer* FindEffectLayer();
     void ReplaceGridLayout();
     void TakeGridSize();
-    void CentreUsedCells();
+    // Centres the used cells where the whole grid would be; on a small or
+    // high-density screen also scales the board to the height of its
+    // "GameRTT" ancestor (at most 1.5 on a small device, 1.1 otherwise) and
+    // lays the screen's shadow layers out again.
+    void FitToScreen();
+    // The rectangle of the open cells (the whole grid when none is open).
+    Opal::RectD UsedCellsRect() const;
     void RebuildPictures();
     void UpdateScreenOrigin();
     // One set of arrows per conveyor path, boosted as the path moves and

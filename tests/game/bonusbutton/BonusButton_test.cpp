@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sources/opal/app/ScreenScale.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ protected:
     ~BonusButtonTest() override
     {
         manager.reset();
-        BonusButton::SetDevice(BonusButtonDevice{});
+        BonusButton::SetDevice(std::nullopt);
     }
 
     static DisplayObject* AddChild(DisplayObject* parent, std::unique_ptr<DisplayObject> child, const char* name,
@@ -338,3 +340,24 @@ TEST_F(BonusButtonTest, CloneIsABonusButtonThatListensAgainIdle)
 }
 
 }  // namespace
+
+TEST(BonusButtonDevice, WithoutAFixedDeviceTheLiveValuesCount)
+{
+    BonusButton::SetDevice(std::nullopt);
+    testsupport::TestLayoutServices app;
+    app.properties.SetInteger("device_size", 1);
+    Opal::ScreenScale scale;
+    scale.scaleX = 1.5f;
+    scale.scaleY = 2.0f;
+    Opal::SetScreenScale(scale);
+    const BonusButtonDevice live = BonusButton::GetDevice();
+    // No application: no touch mode.
+    EXPECT_FALSE(live.touch);
+    EXPECT_TRUE(live.small);
+    EXPECT_FLOAT_EQ(live.scale_x, 1.5f);
+    EXPECT_FLOAT_EQ(live.scale_y, 2.0f);
+    BonusButton::SetDevice(BonusButtonDevice{true, false, 1.0f, 1.0f});
+    EXPECT_TRUE(BonusButton::GetDevice().touch);
+    BonusButton::SetDevice(std::nullopt);
+    Opal::SetScreenScale(Opal::ScreenScale());
+}

@@ -228,8 +228,20 @@ TEST_F(GameMatchObjectTest, AScaledBoardTakesClicksWhereItsCellsAreShown)
     ASSERT_TRUE(Start(board));
     const Opal::Vector2 a = board.GetCellPosition(2, 2);
     const Opal::Vector2 b = board.GetCellPosition(3, 2);
-    // Cells are drawn half as far apart.
+    // Cells are drawn half as far apart, and the driver (which places
+    // effects and drops bonuses) maps cells the same way.
     EXPECT_FLOAT_EQ(b.x - a.x, 32.0f);
+    for (const Opal::Vector2& cell : {Opal::Vector2{2, 2}, Opal::Vector2{12, 9}}) {
+        const Opal::Vector2 shown = board.GetCellPosition(int(cell.x), int(cell.y));
+        const Opal::Vector2 driven = board.GetMatch().GetCellPosition(int(cell.x), int(cell.y));
+        EXPECT_FLOAT_EQ(driven.x, shown.x);
+        EXPECT_FLOAT_EQ(driven.y, shown.y);
+        int column = -1;
+        int row = -1;
+        ASSERT_TRUE(board.GetMatch().HitTestScreen(shown.x, shown.y, column, row));
+        EXPECT_EQ(column, int(cell.x));
+        EXPECT_EQ(row, int(cell.y));
+    }
     const Opal::Vector2 p = board.GetCellPosition(7, 6);
     manager->Events().MouseMove(int(p.x), int(p.y));
     manager->Events().MouseDown(int(p.x), int(p.y), 1);
@@ -262,4 +274,68 @@ TEST_F(GameMatchObjectTest, BigBombsShakeTheDrawnBoard)
     EXPECT_FALSE(recorder.device.draws.empty());
     screen->Update(0.3f);
     EXPECT_FALSE(board.GetShake().IsActive());
+}
+
+namespace {
+
+// A shadow layer of the gameplay screen: counts its layouts.
+class ShadowLayer : public OpalAnimation::DisplayObject {
+public:
+    ShadowLayer() { AddTypeName("ShadowLayer"); }
+    void EvaluateLayout(bool recursive) override
+    {
+        ++layouts;
+        OpalAnimation::DisplayObject::EvaluateLayout(recursive);
+    }
+    int layouts = 0;
+};
+
+}  // namespace
+
+TEST_F(GameMatchObjectTest, SmallAndHighDensityScreensScaleTheBoardToItsArea)
+{
+    // The board (640 units of used height) inside "GameRTT" inside "_screen".
+    struct Case {
+        int deviceSize;
+        bool retina;
+        float areaHeight;
+        bool withArea;
+        float scale;
+    };
+    const Case cases[] = {
+        {3, false, 500.0f, true, 0.8f},                     // desktop: the layout's scale stays
+        {1, false, 500.0f, true, 500.0f / 640.0f * 0.95f},  // small: fill the area's height
+        {1, false, 2000.0f, true, 1.5f},                    // small: at most 1.5
+        {3, true, 800.0f, true, 1.0f},                      // high density: (800 - 80) / 640 * 0.95 < 1.1
+        {3, true, 900.0f, true, 1.1f},                      // high density with room: 1.1
+        {1, false, 500.0f, false, 0.8f},                    // no "GameRTT": only centred
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.deviceSize << " retina " << c.retina << " area "
+                                        << c.areaHeight << (c.withArea ? "" : " (none)"));
+        layout.properties.SetInteger("device_size", c.deviceSize);
+        layout.properties.SetBoolean("retina_flag", c.retina);
+        screen->SetName("_screen");
+        auto* shadow = new ShadowLayer();
+        screen->AddChild(shadow, true);
+        auto* area = new OpalAnimation::DisplayObject();
+        area->SetName(c.withArea ? "GameRTT" : "Elsewhere");
+        area->SetHeight(c.areaHeight);
+        screen->AddChild(area, true);
+        std::unique_ptr<GameMatchObject> object = ReadObject("<GameMatchObject game_scale='0.8'/>", &library);
+        GameMatchObject* placed = object.release();
+        area->AddChild(placed, true);
+        screen->InitAll();
+        shadow->layouts = 0;
+        GameMatchView& board = *placed->GetBoard();
+        ASSERT_TRUE(Start(board));
+        EXPECT_FLOAT_EQ(board.GetScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(board.GetScaleY(), c.scale);
+        const bool fitted = c.withArea && (c.deviceSize == 1 || c.retina);
+        EXPECT_EQ(shadow->layouts > 0, fitted);
+        screen->RemoveChild(area);
+        delete area;
+        screen->RemoveChild(shadow);
+        delete shadow;
+    }
 }
