@@ -43,8 +43,8 @@ public:
 
 // Makes the manager for (application name, run count, clock); the manager
 // owns the clock.
-using KAnalyticsFactory = std::function<std::unique_ptr<KAnalyticsManager>(
-    const KString& appName, int runCount, std::unique_ptr<KAnalyticsClock> clock)>;
+using KAnalyticsFactory = std::function<std::unique_ptr<KAnalyticsManager>(const KString& appName, int runCount,
+                                                                           std::unique_ptr<KAnalyticsClock> clock)>;
 
 class KAnalytics {
 public:

@@ -76,8 +76,8 @@ std::vector<KString> BuildDebugInfoLines(const DebugInfoFacts& f)
         Format("^FF00FF^%s %s", f.osName.c_str(), f.osVersion.c_str()),
         Format("^00FF80^Video Memory: [%u MB] Used / [%u MB] Avail / [%u MB] Total", usedKB / 1024,
                f.videoAvailableKB / 1024, f.videoTotalKB / 1024),
-        Format("^b0b0b0^Primitives Drawn: [ %u ] Batched:  %u [%.0f%%] UnBatched:  %u [%.0f%%]", f.primitives,
-               batched, Percent(batched, f.primitives), unbatched, Percent(unbatched, f.primitives)),
+        Format("^b0b0b0^Primitives Drawn: [ %u ] Batched:  %u [%.0f%%] UnBatched:  %u [%.0f%%]", f.primitives, batched,
+               Percent(batched, f.primitives), unbatched, Percent(unbatched, f.primitives)),
     };
 }
 
@@ -138,13 +138,14 @@ std::unique_ptr<Font> OpalAppBase::MakeDebugFont()
         return std::unique_ptr<Font>(standIn->Clone());
     }
     if (std::unique_ptr<Font> font = load(kSystemFallbackFontFile)) {
-        KLog::print("OPAL: debug font '%s' not found and no default font; the debug overlays use '%s'",
-                    kDebugFontFile, kSystemFallbackFontFile);
+        KLog::print("OPAL: debug font '%s' not found and no default font; the debug overlays use '%s'", kDebugFontFile,
+                    kSystemFallbackFontFile);
         return font;
     }
-    KLog::print("ERROR: Opal::OpalAppBase: no font for the debug overlays ('%s', the default font and '%s' are "
-                "missing); they stay hidden",
-                kDebugFontFile, kSystemFallbackFontFile);
+    KLog::print(
+        "ERROR: Opal::OpalAppBase: no font for the debug overlays ('%s', the default font and '%s' are "
+        "missing); they stay hidden",
+        kDebugFontFile, kSystemFallbackFontFile);
     return nullptr;
 }
 

@@ -53,8 +53,7 @@ private:
     public:
         Manager(RecordingAnalytics* owner, std::unique_ptr<KAnalyticsClock> clock)
             : m_owner(owner), m_clock(std::move(clock))
-        {
-        }
+        {}
         ~Manager() override { ++m_owner->deletedManagers; }
         void logEvent(const KString& name, int count, double sum, const KAnalyticsParams& params) override
         {
