@@ -107,21 +107,27 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     KSystem::setMainThread();
     if (!m_deferred.empty())
         ProcessDeferredDeletes();
-    // A use count reached 0 somewhere: images nobody shows any more go, on
-    // this thread, between frames.
-    if (m_images && SharedPurgeWanted().exchange(false))
-        m_images->PurgeUnused(false);
+    // A use count reached 0 somewhere: fonts and images nobody holds any
+    // more go, on this thread, between frames (fonts first: they hold their
+    // page images).
+    if (SharedPurgeWanted().exchange(false)) {
+        if (m_fontManager)
+            m_fontManager->PurgeFonts(false);
+        if (m_images)
+            m_images->PurgeUnused(false);
+    }
     if (m_rebootRequested) {
         KSystem::finishTaskQueues();
         renderer->replay(true);
-        if (Reboot())
+        if (Reboot()) {
             ProcessDeferredDeletes();
-        else
+            // What the old screens held goes at the end of the next pass.
+            SharedPurgeWanted().store(true);
+        } else {
             Shutdown();
+        }
         m_rebootRequested = false;
         KSystem::startTaskQueues();
-        if (m_fontManager)
-            m_fontManager->PurgeFonts(false);
     }
 }
 

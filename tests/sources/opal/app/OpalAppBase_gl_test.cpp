@@ -24,6 +24,7 @@
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontFiles.h"
+#include "sources/opal/font/FontManager.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/ShellClock.h"
 #include "sources/opal/shell/EventListener.h"
@@ -448,6 +449,41 @@ TEST_F(MockDeviceAppTest, AnalyticsStartsWithTheRunCountBeforeThisRun)
         // The application's end shut analytics down with its clock.
         EXPECT_EQ(analytics.deletedManagers, run + 1);
     }
+}
+
+// Drops a font handle in its first update and notes the font manager's
+// count in every update.
+class FontDropper : public Opal::EventListener {
+public:
+    FontDropper() : EventListener(kUpdateEvents) {}
+    void Update() override
+    {
+        Opal::FontManager* fonts = Opal::FontManager::GetInstance();
+        if (fonts == nullptr)
+            return;  // the last broadcast, after the teardown
+        if (counts.empty()) {
+            base = fonts->GetFontCount();
+            Opal::FontState description;
+            description.path = "nobody-holds-this.ttf";
+            (void)fonts->GetFont(description);
+        }
+        counts.push_back(fonts->GetFontCount());
+    }
+    std::size_t base = 0;
+    std::vector<std::size_t> counts;
+};
+
+TEST_F(MockDeviceAppTest, FontsNobodyHoldsAreDroppedAtTheEndOfThePass)
+{
+    AddFont("DejaVuSans.ttf");
+    WindowApp app;
+    ASSERT_TRUE(app.Init());
+    FontDropper dropper;
+    app.SetFrameLimit(4);
+    app.MainLoop();
+    ASSERT_GE(dropper.counts.size(), 2u);
+    EXPECT_EQ(dropper.counts.front(), dropper.base + 1);
+    EXPECT_EQ(dropper.counts.back(), dropper.base);
 }
 
 }  // namespace
