@@ -133,12 +133,12 @@ std::unique_ptr<Font> OpalAppBase::MakeDebugFont()
         return font;
     FontRenderer* standIn = m_fontManager->_GetDefaultFont();
     if (standIn != nullptr && standIn->IsLoaded()) {
-        KLog::print("OPAL: debug font '%s' not found in '%s'; the debug overlays use the default font", kDebugFontFile,
-                    GetSystemFontsFolder().c_str());
+        KLog::print("OPAL: debug font '%s' not loaded from '%s'; the debug overlays use the default font",
+                    kDebugFontFile, GetSystemFontsFolder().c_str());
         return std::unique_ptr<Font>(standIn->Clone());
     }
     if (std::unique_ptr<Font> font = load(kSystemFallbackFontFile)) {
-        KLog::print("OPAL: debug font '%s' not found and no default font; the debug overlays use '%s'", kDebugFontFile,
+        KLog::print("OPAL: debug font '%s' not loaded and no default font; the debug overlays use '%s'", kDebugFontFile,
                     kSystemFallbackFontFile);
         return font;
     }

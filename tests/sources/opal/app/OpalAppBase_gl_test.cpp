@@ -394,7 +394,7 @@ TEST_F(MockDeviceAppTest, DebugFontFallsBackOnceAndSaysSo)
     };
     const Case cases[] = {
         {"the debug font", {"arial.ttf"}, 11, nullptr},
-        {"a copy of the default font", {"DejaVuSans.ttf"}, 12, "debug font 'arial.ttf' not found"},
+        {"a copy of the default font", {"DejaVuSans.ttf"}, 12, "debug font 'arial.ttf' not loaded"},
         {"nothing", {}, 0, "no font for the debug overlays"},
     };
     for (const Case& c : cases) {
@@ -420,7 +420,7 @@ TEST_F(MockDeviceAppTest, DebugFontFallsBackOnceAndSaysSo)
             EXPECT_EQ(app.GetDebugFont()->GetSize(), c.size);
         }
         const std::string log = app.LogText();
-        for (const char* fallback : {"debug font 'arial.ttf' not found", "no font for the debug overlays"}) {
+        for (const char* fallback : {"debug font 'arial.ttf' not loaded", "no font for the debug overlays"}) {
             int n = 0;
             for (std::size_t at = log.find(fallback); at != std::string::npos; at = log.find(fallback, at + 1))
                 ++n;
