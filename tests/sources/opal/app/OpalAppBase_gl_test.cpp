@@ -378,7 +378,12 @@ TEST_F(MockDeviceAppTest, OverlaysAreDrawnOnlyWithTheirFlagsAtTheWindowsCorners)
     app.DrawOneFrame();
     EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha).empty());
     EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha).empty());
-    app.SetFrameLimit(2);
+    // Both on again for a run with the game thread: the facts are taken on
+    // the main thread and drawn on the game thread.
+    ASSERT_TRUE(app.IsUsingGameThread());
+    app.PressFunction(1);
+    app.PressFunction(3);
+    app.SetFrameLimit(5);
     app.MainLoop();
     EXPECT_EQ(app.GetDebugFont(), nullptr);
     EXPECT_EQ(app.GetDebugGraphics(), nullptr);
