@@ -214,6 +214,7 @@ bool OpalAppBase::HandleDebugKey(int keyCode)
 {
     if (!m_debugMode || !m_debugInfoShown)
         return false;
+    EnsureDebugOverlay();
     switch (keyCode - K_VK_F1 + 1) {
     case 1: m_debugPage = (m_debugPage + 1) % 3; return true;
     case 2:

@@ -5,6 +5,7 @@
 #include "engine/os/KSysClock.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderer.h"
+#include "engine/render/KVertexCache.h"
 #include "engine/system/KLog.h"
 #include "engine/threads/TaskQueues.h"
 #include "engine/window/KTouchEmulation.h"
@@ -89,6 +90,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     renderer->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     renderer->beginFrame(true);
     const bool threaded = m_useGameThread;
+    PrepareDebugOverlays();
     m_gameThread->Bind(this, &timer);
     if (threaded)
         m_gameThread->wake();
@@ -105,21 +107,27 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     KSystem::setMainThread();
     if (!m_deferred.empty())
         ProcessDeferredDeletes();
-    // A use count reached 0 somewhere: images nobody shows any more go, on
-    // this thread, between frames.
-    if (m_images && SharedPurgeWanted().exchange(false))
-        m_images->PurgeUnused(false);
+    // A use count reached 0 somewhere: fonts and images nobody holds any
+    // more go, on this thread, between frames (fonts first: they hold their
+    // page images).
+    if (SharedPurgeWanted().exchange(false)) {
+        if (m_fontManager)
+            m_fontManager->PurgeFonts(false);
+        if (m_images)
+            m_images->PurgeUnused(false);
+    }
     if (m_rebootRequested) {
         KSystem::finishTaskQueues();
         renderer->replay(true);
-        if (Reboot())
+        if (Reboot()) {
             ProcessDeferredDeletes();
-        else
+            // What the old screens held goes at the end of the next pass.
+            SharedPurgeWanted().store(true);
+        } else {
             Shutdown();
+        }
         m_rebootRequested = false;
         KSystem::startTaskQueues();
-        if (m_fontManager)
-            m_fontManager->PurgeFonts(false);
     }
 }
 
@@ -177,6 +185,8 @@ void OpalAppBase::UpdateFrame(FrameTimer& t)
     const uint32_t drawStart = ShellMilliseconds();
     t.updateStat.Add(static_cast<double>(drawStart - start));
     DrawFrame(m_graphics.get());
+    DrawMouseInfo();
+    DrawDebugInfo();
     t.drawStat.Add(static_cast<double>(ShellMilliseconds() - drawStart));
 }
 
@@ -209,6 +219,15 @@ void OpalAppBase::LogLoopEnd(const FrameTimer& timer, const TimeStat& loop)
     KLog::print("%s", loop.ToString().c_str());
     KLog::print("OPAL: STOP MAIN LOOP [%s]", ThreadingName(m_useGameThread));
     KLog::print("Seconds = %g\n", KSysClock::getTime() / 1000.0);
+    LogVertexCacheUse(KVertexCache::peakVertexBytes());
+}
+
+void LogVertexCacheUse(int32_t peakBytes)
+{
+    constexpr int32_t capacityKB = KVertexCache::kFrameVertexBytes / 1024;
+    KLog::print("Max used vertex cache = %i KB / [%iKB]", peakBytes / 1024, capacityKB);
+    if (static_cast<double>(peakBytes) / KVertexCache::kFrameVertexBytes > 0.75)
+        KLog::print("WARNING: Max used vertex cache > 75 percent of %i KB", capacityKB);
 }
 
 void OpalAppBase::TearDown()
@@ -238,6 +257,7 @@ void OpalAppBase::TearDown()
     }
     ProcessDeferredDeletes();
     (void)SaveSettings();
+    ReleaseDebugOverlay();
     ReleaseManagers();
     if (m_window)
         m_window->setQuit(true);

@@ -4,10 +4,12 @@
 #include "sources/opal/library/store/LibraryFactory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/analytics/KAnalytics.h"
 #include "engine/files/KPathRules.h"
 #include "engine/files/KResource.h"
 #include "engine/os/KSysClock.h"
@@ -21,6 +23,7 @@
 #include "engine/window/KWindowServices.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/app/AppGameThread.h"
+#include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/app/TouchDispatcher.h"
 #include "engine/files/FileUtils.h"
@@ -41,6 +44,14 @@ std::atomic<OpalAppBase*> g_app{nullptr};
 // Joined to the title to name the single-instance lock.
 constexpr const char* kInstanceSuffix = "81e0-0800200-c9a66";
 }  // namespace
+
+KString AnalyticsName(const KString& title)
+{
+    KString name = title;
+    for (char& c : name)
+        c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
 
 OpalAppBase* GetApp()
 {
@@ -64,6 +75,8 @@ OpalAppBase::~OpalAppBase()
         // TearDown already logged the stuck game thread and left what it
         // may still use; leave it too.
         (void)m_gameThread.release();
+        (void)m_debugFont.release();
+        (void)m_debugGraphics.release();
         (void)m_listeners.release();
         (void)m_graphics.release();
         (void)m_window.release();
@@ -77,6 +90,7 @@ OpalAppBase::~OpalAppBase()
         (void)m_screenFrame.release();
     }
     m_gameThread.reset();
+    ReleaseDebugOverlay();
     m_screenFrame.reset();
     m_cursor.reset();
     m_widgets.reset();
@@ -93,6 +107,7 @@ OpalAppBase::~OpalAppBase()
     m_properties.reset();
     m_settings.reset();
     m_window.reset();
+    KAnalytics::shutdown();
     if (m_clockAcquired)
         KSysClock::release();
     if (m_ownsInstanceLock)
@@ -248,6 +263,7 @@ bool OpalAppBase::Init()
     InitHook();
     const int runs = m_settings->GetIntegerOr("RunCount", 0);
     m_settings->SetInteger("RunCount", runs + 1);
+    KAnalytics::init(AnalyticsName(m_title), runs, std::make_unique<OpalAnalyticsClock>());
     m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
     return true;
 }

@@ -28,6 +28,7 @@
 #include "engine/math/Matrix4.h"
 #include "engine/system/KString.h"
 #include "engine/window/KWindowEvent.h"
+#include "sources/opal/app/DebugOverlay.h"
 #include "sources/opal/app/FrameTimer.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/shell/AppServices.h"
@@ -45,6 +46,7 @@ namespace Opal {
 
 class CursorManager;
 class EventListenerManager;
+class Font;
 class FontManager;
 class Graphics;
 class Library;
@@ -148,6 +150,21 @@ public:
     void UpdateFrame(FrameTimer& timer);
     void DrawFrame(Graphics* graphics);
     void ProcessDeferredDeletes();
+    // The debug overlays, drawn in window pixels after the frame: the mouse
+    // panel (F3) and the information panel (pages 1 and 2 of F1). Both need
+    // the overlay font and drawing context that the first key press with the
+    // debug information on makes.
+    void DrawMouseInfo();
+    void DrawDebugInfo();
+    // On the main thread before the frame is drawn: takes the facts the
+    // overlays that are on will show (some come from the device, which only
+    // this thread may ask).
+    void PrepareDebugOverlays();
+    Font* GetDebugFont() { return m_debugFont.get(); }
+    // F1 cycles the information page 0, 1, 2; F3 switches the mouse panel.
+    int GetDebugPage() const { return m_debugPage; }
+    bool IsMouseInfoShown() const { return m_mouseInfoShown; }
+    Graphics* GetDebugGraphics() { return m_debugGraphics.get(); }
 
     // --- program options (the entry point's command line)
     // Ends the loop after that many passes (0: no limit).
@@ -223,6 +240,12 @@ private:
     // widget manager holds (right, middle, left).
     void QueueButtonUpsOnLeave();
     bool HandleDebugKey(int keyCode);
+    // Makes the overlay font and drawing context once (needs the font
+    // manager).
+    void EnsureDebugOverlay();
+    std::unique_ptr<Font> MakeDebugFont();
+    void ReleaseDebugOverlay();
+    DebugInfoFacts CollectDebugInfoFacts();
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
     void RunPass(FrameTimer& timer, KRenderer* renderer);
@@ -245,6 +268,13 @@ private:
     bool m_debugInfoShown = false;
     bool m_mouseInfoShown = false;
     int m_debugPage = 0;
+    // The debug overlays' font and drawing context (identity base
+    // transform: window pixels), and what PrepareDebugOverlays took for them.
+    std::unique_ptr<Font> m_debugFont;
+    std::unique_ptr<Graphics> m_debugGraphics;
+    bool m_debugOverlayMade = false;
+    DebugInfoFacts m_debugFacts;
+    KString m_drawRateText;
     std::unique_ptr<SoundManager> m_sound;
     std::unique_ptr<MusicManager> m_music;
     std::unique_ptr<FontManager> m_fontManager;
@@ -269,5 +299,13 @@ private:
 
 // The process-wide application object; none outside its lifetime.
 OpalAppBase* GetApp();
+
+// The name analytics knows the application by: the title in lower case with
+// every space replaced by "_".
+KString AnalyticsName(const KString& title);
+
+// The end-of-run line on the largest use of the frame vertex cache, and a
+// warning above three quarters of it.
+void LogVertexCacheUse(int32_t peakBytes);
 
 }  // namespace Opal

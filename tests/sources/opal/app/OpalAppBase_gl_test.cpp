@@ -4,24 +4,37 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/render/KDeferredRenderer.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/window/KWindow.h"
+#include "engine/window/KWindowServices.h"
 #include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/cursor/CursorManager.h"
+#include "sources/opal/font/Font.h"
+#include "sources/opal/font/FontFiles.h"
+#include "sources/opal/font/FontManager.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/ShellClock.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/sound/AudioInit.h"
 #include "sources/opal/sound/MusicManagerAudio.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
 #include "sources/opal/sound/SoundNoSound.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
+#include "tests/support/render/MockRenderSystem.h"
 
 namespace {
 
@@ -174,6 +187,308 @@ TEST_F(WindowAppTest, LoopRunsLogicAndDrawingOnBothThreadSettingsAndSwitchesMode
         EXPECT_FALSE(app.IsWindowed());
         EXPECT_GE(counter.modeChanges, 1);
     }
+}
+
+// --- the shell on the in-memory device -----------------------------------
+
+KRenderSystem* MakeMockDevice()
+{
+    return new mockrender::MockRenderSystem();
+}
+
+// A WindowApp whose held keys the test chooses.
+class KeyApp : public WindowApp {
+public:
+    void Press(int keyCode, std::set<KKeyCode> heldKeys = {})
+    {
+        held = std::move(heldKeys);
+        KWindowEvent e;
+        e.type = K_EVENT_KEYDOWN;
+        e.keyCode = keyCode;
+        OnWindowEvent(&e);
+        ProcessEvents();
+        held.clear();
+    }
+    void PressFunction(int function) { Press(K_VK_F1 + function - 1); }
+    void ShowDebugInfo() { Press(K_VK_A + ('D' - 'A'), {K_VK_L_CONTROL}); }
+    // One frame recorded as the main loop records it, then replayed alone
+    // onto the device.
+    void DrawOneFrame()
+    {
+        KDeferredRenderer& renderer = Renderer();
+        PrepareDebugOverlays();
+        ASSERT_TRUE(renderer.flushDynamicGeometry());
+        renderer.beginFrame(true);
+        Opal::FrameTimer timer(1.0f, Opal::ShellMilliseconds());
+        UpdateFrame(timer);
+        renderer.discardFrame();
+        ASSERT_TRUE(renderer.flushDynamicGeometry());
+        Device().draws.clear();
+        renderer.replay(false);
+        renderer.discardFrame();
+    }
+    KDeferredRenderer& Renderer() { return *dynamic_cast<KDeferredRenderer*>(GetWindow()->getRenderSystem()); }
+    mockrender::MockRenderSystem& Device()
+    {
+        return *dynamic_cast<mockrender::MockRenderSystem*>(Renderer().getBackEnd());
+    }
+    std::string LogText() const
+    {
+        std::ifstream in(GetLogPath().c_str());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+protected:
+    bool IsKeyHeld(KKeyCode key) override { return held.count(key) != 0; }
+
+private:
+    std::set<KKeyCode> held;
+};
+
+struct Box {
+    float x, y, width, height;
+};
+
+// Screen bounds of the draws whose first vertex has this colour.
+std::vector<Box> FilledBoxes(const mockrender::MockRenderSystem& device, float r, float g, float b, float a)
+{
+    std::vector<Box> boxes;
+    for (const mockrender::MockDraw& d : device.draws) {
+        if (d.vertices.empty())
+            continue;
+        const KBatchVertex& first = d.vertices.front();
+        // Tight enough to tell 0.5 from 128 / 255.
+        if (std::fabs(first.r - r) > 0.001f || std::fabs(first.g - g) > 0.001f || std::fabs(first.b - b) > 0.001f ||
+            std::fabs(first.a - a) > 0.001f)
+            continue;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const KBatchVertex& v : d.vertices) {
+            x0 = std::min(x0, v.x);
+            x1 = std::max(x1, v.x);
+            y0 = std::min(y0, -v.y);
+            y1 = std::max(y1, -v.y);
+        }
+        boxes.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return boxes;
+}
+
+int TexturedDraws(const mockrender::MockRenderSystem& device)
+{
+    int n = 0;
+    for (const mockrender::MockDraw& d : device.draws)
+        n += d.texture != nullptr && !d.vertices.empty() ? 1 : 0;
+    return n;
+}
+
+void ExpectBox(const Box& box, float x, float y, float width, float height)
+{
+    // Within a pixel: the device may shift positions by half a pixel.
+    EXPECT_NEAR(box.x, x, 1.0f);
+    EXPECT_NEAR(box.y, y, 1.0f);
+    EXPECT_NEAR(box.width, width, 1.0f);
+    EXPECT_NEAR(box.height, height, 1.0f);
+}
+
+constexpr float kMouseBoxAlpha = 0.5f;
+constexpr float kInfoPanelAlpha = 128.0f / 255.0f;
+
+class MockDeviceAppTest : public WindowAppTest {
+protected:
+    void SetUp() override
+    {
+        WindowAppTest::SetUp();
+        KSystem::setRenderSystemFactory(K_RENDER_OPENGL, &MakeMockDevice);
+        m_fonts = m_root + "/fonts/";
+        std::filesystem::create_directories(m_fonts);
+        Opal::SetSystemFontsFolderForTests(m_fonts.c_str());
+    }
+    void TearDown() override
+    {
+        Opal::SetSystemFontsFolderForTests("");
+        KRenderSystemGL::registerWithWindow();
+        WindowAppTest::TearDown();
+    }
+    // The system's DejaVu Sans under another name in the test's fonts folder.
+    void AddFont(const std::string& name)
+    {
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_fonts + name);
+    }
+    std::string m_fonts;
+};
+
+TEST_F(MockDeviceAppTest, OverlaysAreDrawnOnlyWithTheirFlagsAtTheWindowsCorners)
+{
+    AddFont("DejaVuSans.ttf");
+    KeyApp app;
+    ASSERT_TRUE(app.Init());
+    // Without the debug information the keys are the listeners': nothing is
+    // made and nothing drawn.
+    app.PressFunction(1);
+    app.PressFunction(3);
+    EXPECT_EQ(app.GetDebugFont(), nullptr);
+    app.DrawOneFrame();
+    EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha).empty());
+    EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha).empty());
+    const int texturedWithout = TexturedDraws(app.Device());
+
+    app.ShowDebugInfo();
+    app.PressFunction(3);
+    Opal::Font* font = app.GetDebugFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->IsLoaded());
+    ASSERT_NE(app.GetDebugGraphics(), nullptr);
+    const float w = static_cast<float>(app.GetWindow()->getClientWidth());
+    const float h = static_cast<float>(app.GetWindow()->getClientHeight());
+    const float line = static_cast<float>(font->GetLineHeight());
+    const float mouseWidth = font->StringWidth(Opal::kMouseInfoTemplate);
+    ASSERT_GT(line, 0.0f);
+    ASSERT_GT(mouseWidth, 0.0f);
+
+    app.DrawOneFrame();
+    std::vector<Box> mouse = FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha);
+    ASSERT_EQ(mouse.size(), 1u);
+    ExpectBox(mouse[0], w - mouseWidth, h - 2 * line, mouseWidth, 2 * line);
+    EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha).empty());
+    // Its two lines of glyphs follow the box.
+    EXPECT_GT(TexturedDraws(app.Device()), texturedWithout);
+
+    struct Page {
+        int page;
+        float top;  // of the seven-line panel
+    };
+    const float panel = 7 * line;
+    for (const Page p : {Page{1, h - panel}, Page{2, 0.0f}}) {
+        SCOPED_TRACE(p.page);
+        app.PressFunction(1);
+        ASSERT_EQ(app.GetDebugPage(), p.page);
+        app.DrawOneFrame();
+        const std::vector<Box> info = FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_NEAR(info[0].x, 0.0f, 1.0f);
+        EXPECT_NEAR(info[0].y, p.top, 1.0f);
+        EXPECT_NEAR(info[0].height, panel, 1.0f);
+        EXPECT_GT(info[0].width, mouseWidth);
+        EXPECT_LT(info[0].width, w);
+        EXPECT_EQ(FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha).size(), 1u);
+    }
+    // Page 0 and the mouse panel off: nothing again.
+    app.PressFunction(1);
+    app.PressFunction(3);
+    app.DrawOneFrame();
+    EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha).empty());
+    EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha).empty());
+    // Both on again for a run with the game thread: the facts are taken on
+    // the main thread and drawn on the game thread.
+    ASSERT_TRUE(app.IsUsingGameThread());
+    app.PressFunction(1);
+    app.PressFunction(3);
+    app.SetFrameLimit(5);
+    app.MainLoop();
+    EXPECT_EQ(app.GetDebugFont(), nullptr);
+    EXPECT_EQ(app.GetDebugGraphics(), nullptr);
+}
+
+TEST_F(MockDeviceAppTest, DebugFontFallsBackOnceAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> fonts;
+        int size;  // 0: no font at all
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the debug font", {"arial.ttf"}, 11, nullptr},
+        {"a copy of the default font", {"DejaVuSans.ttf"}, 12, "debug font 'arial.ttf' not loaded"},
+        {"nothing", {}, 0, "no font for the debug overlays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_fonts);
+        std::filesystem::create_directories(m_fonts);
+        for (const std::string& f : c.fonts)
+            AddFont(f);
+        KeyApp app;
+        ASSERT_TRUE(app.Init());
+        app.ShowDebugInfo();
+        for (int function : {3, 1, 5, 1})
+            app.PressFunction(function);
+        if (c.size == 0) {
+            EXPECT_EQ(app.GetDebugFont(), nullptr);
+            // The overlays that are on stay hidden.
+            app.DrawOneFrame();
+            EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kMouseBoxAlpha).empty());
+            EXPECT_TRUE(FilledBoxes(app.Device(), 0, 0, 0, kInfoPanelAlpha).empty());
+        } else {
+            ASSERT_NE(app.GetDebugFont(), nullptr);
+            EXPECT_TRUE(app.GetDebugFont()->IsLoaded());
+            EXPECT_EQ(app.GetDebugFont()->GetSize(), c.size);
+        }
+        const std::string log = app.LogText();
+        for (const char* fallback : {"debug font 'arial.ttf' not loaded", "no font for the debug overlays"}) {
+            int n = 0;
+            for (std::size_t at = log.find(fallback); at != std::string::npos; at = log.find(fallback, at + 1))
+                ++n;
+            EXPECT_EQ(n, c.line != nullptr && std::string(c.line) == fallback ? 1 : 0) << fallback;
+        }
+    }
+}
+
+TEST_F(MockDeviceAppTest, AnalyticsStartsWithTheRunCountBeforeThisRun)
+{
+    testsupport::RecordingAnalytics analytics;
+    const std::string name = "shell_" + std::to_string(getpid());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            WindowApp app;
+            ASSERT_TRUE(app.Init());
+            ASSERT_EQ(analytics.starts.size(), static_cast<std::size_t>(run + 1));
+            EXPECT_EQ(analytics.starts[run].appName, name);
+            EXPECT_EQ(analytics.starts[run].runCount, run);
+            EXPECT_NE(dynamic_cast<Opal::OpalAnalyticsClock*>(analytics.starts[run].clock), nullptr);
+            EXPECT_EQ(app.GetSettings()->GetIntegerOr("RunCount", 0), run + 1);
+            ASSERT_TRUE(app.SaveSettings());
+            EXPECT_EQ(analytics.deletedManagers, run);
+        }
+        // The application's end shut analytics down with its clock.
+        EXPECT_EQ(analytics.deletedManagers, run + 1);
+    }
+}
+
+// Drops a font handle in its first update and notes the font manager's
+// count in every update.
+class FontDropper : public Opal::EventListener {
+public:
+    FontDropper() : EventListener(kUpdateEvents) {}
+    void Update() override
+    {
+        Opal::FontManager* fonts = Opal::FontManager::GetInstance();
+        if (fonts == nullptr)
+            return;  // the last broadcast, after the teardown
+        if (counts.empty()) {
+            base = fonts->GetFontCount();
+            Opal::FontState description;
+            description.path = "nobody-holds-this.ttf";
+            (void)fonts->GetFont(description);
+        }
+        counts.push_back(fonts->GetFontCount());
+    }
+    std::size_t base = 0;
+    std::vector<std::size_t> counts;
+};
+
+TEST_F(MockDeviceAppTest, FontsNobodyHoldsAreDroppedAtTheEndOfThePass)
+{
+    AddFont("DejaVuSans.ttf");
+    WindowApp app;
+    ASSERT_TRUE(app.Init());
+    FontDropper dropper;
+    app.SetFrameLimit(4);
+    app.MainLoop();
+    ASSERT_GE(dropper.counts.size(), 2u);
+    EXPECT_EQ(dropper.counts.front(), dropper.base + 1);
+    EXPECT_EQ(dropper.counts.back(), dropper.base);
 }
 
 }  // namespace

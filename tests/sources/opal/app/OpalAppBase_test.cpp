@@ -19,6 +19,7 @@
 #include "sources/opal/sound/SoundManager.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/PerfMonitor.h"
 #include "sources/opal/shell/ShellClock.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingWidget.h"
@@ -40,6 +41,7 @@ public:
         CreateManagers();
     }
     void SetSpeed(float speed) { m_speed = speed; }
+    void SetDebugMode(bool on) { m_debugMode = on; }
     void SetWindowedFlag(bool windowed) { m_windowedForTest = windowed; }
     bool IsWindowed() const override { return m_windowedForTest; }
     bool IsTouchMode() override { return touchMode; }
@@ -312,6 +314,57 @@ TEST_F(AppTest, DebugKeysOnlyWithTheOverlayOn)
     app.OnWindowEvent(&f1);
     app.ProcessEvents();
     EXPECT_EQ(r.log, (std::vector<std::string>{"key 10"}));
+
+    // Every debug key with the overlay on; keys outside the table reach the
+    // listeners. Without a window there is no overlay font to make, no
+    // message box and no screenshot, but each key is taken all the same.
+    auto press = [&](int function) {
+        KWindowEvent e;
+        e.type = K_EVENT_KEYDOWN;
+        e.keyCode = K_VK_F1 + function - 1;
+        app.OnWindowEvent(&e);
+        app.ProcessEvents();
+    };
+    struct Case {
+        int function;
+        int page;
+        bool mouse;
+        bool profiling;
+        bool gameThread;
+        std::vector<std::string> log;
+    };
+    const std::string f5 = "key " + std::to_string(K_VK_F1 + 4);
+    const std::string f10 = "key " + std::to_string(K_VK_F1 + 9);
+    const Case cases[] = {
+        {1, 2, false, false, true, {"key 10"}},
+        {1, 0, false, false, true, {"key 10"}},
+        {3, 0, true, false, true, {"key 10"}},
+        {2, 0, true, true, true, {"key 10"}},
+        {2, 0, true, false, true, {"key 10"}},
+        {11, 0, true, false, true, {"key 10"}},
+        {12, 0, true, false, false, {"key 10"}},
+        {5, 0, true, false, false, {"key 10", f5}},
+        {10, 0, true, false, false, {"key 10", f5, f10}},
+        {3, 0, false, false, false, {"key 10", f5, f10}},
+        {12, 0, false, false, true, {"key 10", f5, f10}},
+    };
+    EXPECT_EQ(app.GetDebugPage(), 1);  // the F1 above: the table goes on from there
+    for (const Case& c : cases) {
+        SCOPED_TRACE("F" + std::to_string(c.function));
+        press(c.function);
+        EXPECT_EQ(app.GetDebugPage(), c.page);
+        EXPECT_EQ(app.IsMouseInfoShown(), c.mouse);
+        EXPECT_EQ(Opal::Profiler::IsRunning(), c.profiling);
+        EXPECT_EQ(app.IsUsingGameThread(), c.gameThread);
+        EXPECT_EQ(r.log, c.log);
+    }
+    EXPECT_EQ(app.GetDebugFont(), nullptr);
+
+    // Outside debug mode the keys are the listeners' even with the overlay on.
+    app.SetDebugMode(false);
+    press(1);
+    EXPECT_EQ(app.GetDebugPage(), 0);
+    EXPECT_EQ(r.log.back(), "key 10");
 }
 
 TEST_F(AppTest, DeferredDeleteTwiceDeletesOnce)
@@ -411,6 +464,155 @@ TEST_F(SettingsTest, SaveTruncatesVolumesAndReportsFailure)
     EXPECT_FALSE(app.SaveSettings());
     EXPECT_TRUE(log.contains("SaveSettings"));
     EXPECT_TRUE(std::filesystem::is_directory(m_user + "settings.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// The local time zone for one test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone)
+    {
+        const char* old = getenv("TZ");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(DebugOverlayText, InformationLinesCarryTheirColoursAndFigures)
+{
+    TimeZone utc("UTC");
+    Opal::DebugInfoFacts f;
+    f.version = "1.2.3";
+    f.now = 1797191864;  // Sun Dec 13 19:57:44 2026 UTC
+    f.windowed = true;
+    f.renderKind = 1;
+    f.gameThread = true;
+    f.clientWidth = 1280;
+    f.clientHeight = 720;
+    f.bitDepth = 32;
+    f.monitorWidth = 1920;
+    f.monitorHeight = 1080;
+    f.refreshRate = 60;
+    f.rendererName = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    f.osName = "Debian GNU/Linux 12 (bookworm)";
+    f.osVersion = "6.1.0 ";
+    f.videoTotalKB = 4 * 1024 * 1024;
+    f.videoAvailableKB = 3 * 1024 * 1024;
+    f.primitives = 400;
+    f.batchedPrimitives = 300;
+    const std::vector<KString> expected = {
+        "^FFFFFF^Game Version: 1.2.3, Current Time: Sun Dec 13 19:57:44 2026",
+        "^FFFF00^Windowed OpenGL [MultiThreaded]",
+        "^FFFF00^BackBuffer: 1280x720x32  DisplayMode: 1920x1080 @ 60Hz",
+        "^FF8000^llvmpipe (LLVM 15.0.6, 256 bits)",
+        "^FF00FF^Debian GNU/Linux 12 (bookworm) 6.1.0 ",
+        "^00FF80^Video Memory: [1024 MB] Used / [3072 MB] Avail / [4096 MB] Total",
+        "^b0b0b0^Primitives Drawn: [ 400 ] Batched:  300 [75%] UnBatched:  100 [25%]",
+    };
+    EXPECT_EQ(Opal::BuildDebugInfoLines(f), expected);
+}
+
+TEST(DebugOverlayText, DeviceThreadingAndEmptyCountersTable)
+{
+    TimeZone utc("UTC");
+    struct Case {
+        const char* name;
+        bool windowed;
+        int kind;
+        bool gameThread;
+        uint32_t total, available, drawn, batched;
+        const char* device;
+        const char* memory;
+        const char* primitives;
+    };
+    const Case cases[] = {
+        {"full screen, Direct3D 9, one thread, nothing drawn", false, 3, false, 0, 0, 0, 0,
+         "^FFFF00^Fullscreen DX9 [SingleThreaded]", "^00FF80^Video Memory: [0 MB] Used / [0 MB] Avail / [0 MB] Total",
+         "^b0b0b0^Primitives Drawn: [ 0 ] Batched:  0 [0%] UnBatched:  0 [0%]"},
+        {"unknown device, more free than the total, more batched than drawn", true, 0, true, 1024, 4096, 10, 12,
+         "^FFFF00^Windowed  [MultiThreaded]", "^00FF80^Video Memory: [0 MB] Used / [4 MB] Avail / [1 MB] Total",
+         "^b0b0b0^Primitives Drawn: [ 10 ] Batched:  10 [100%] UnBatched:  0 [0%]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opal::DebugInfoFacts f;
+        f.windowed = c.windowed;
+        f.renderKind = c.kind;
+        f.gameThread = c.gameThread;
+        f.videoTotalKB = c.total;
+        f.videoAvailableKB = c.available;
+        f.primitives = c.drawn;
+        f.batchedPrimitives = c.batched;
+        const std::vector<KString> lines = Opal::BuildDebugInfoLines(f);
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[1], c.device);
+        EXPECT_EQ(lines[5], c.memory);
+        EXPECT_EQ(lines[6], c.primitives);
+    }
+}
+
+TEST(DebugOverlayText, LocalTimePadsTheDayAndFollowsTheZone)
+{
+    {
+        TimeZone utc("UTC");
+        EXPECT_EQ(Opal::FormatLocalTime(1772694489), "Thu Mar  5 07:08:09 2026");
+    }
+    TimeZone east("UTC-2");
+    EXPECT_EQ(Opal::FormatLocalTime(1772694489), "Thu Mar  5 09:08:09 2026");
+}
+
+TEST(DebugOverlayText, MouseLines)
+{
+    EXPECT_EQ(Opal::BuildMouseInfoLines(-64, 320, "Draw FPS:  60 Hz"),
+              (std::vector<KString>{"Mouse: -64, 320", "Draw FPS:  60 Hz"}));
+}
+
+TEST(AppAnalytics, NameIsTheTitleInLowerCaseWithUnderscores)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Dovang App", "dovang_app"}, {"Veltra", "veltra"}, {" Two  Spaces ", "_two__spaces_"}, {"", ""}};
+    for (const auto& [title, name] : cases) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(Opal::AnalyticsName(title), name);
+    }
+}
+
+TEST(AppLoopEnd, VertexCacheWarningAboveThreeQuarters)
+{
+    struct Case {
+        int32_t bytes;
+        const char* line;
+        bool warning;
+    };
+    const Case cases[] = {
+        {0, "Max used vertex cache = 0 KB / [16384KB]", false},
+        {12582912, "Max used vertex cache = 12288 KB / [16384KB]", false},
+        {13000000, "Max used vertex cache = 12695 KB / [16384KB]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        testsupport::LogCapture log;
+        Opal::LogVertexCacheUse(c.bytes);
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_EQ(log.contains("WARNING: Max used vertex cache > 75 percent of 16384 KB"), c.warning);
+    }
 }
 
 }  // namespace
