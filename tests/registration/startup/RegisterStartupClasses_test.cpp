@@ -11,10 +11,11 @@
 TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
 {
     Veltra::RegisterStartupClasses();
-    const char* displayObjects[] = {
-        "DisplayObject", "Sprite",       "TextArea",      "Layer",    "FlowPanel",       "MovieClip",  "MovieClip2",
-        "BatchDraw",     "RenderTarget", "ShaderProgram", "PostVFX",  "Button",          "Dialog",     "ListWidget",
-        "Slider",        "EditBox",      "Checkbox",      "GfxLayer", "GameMatchObject", "GridLayout", "View3D"};
+    const char* displayObjects[] = {"DisplayObject", "Sprite",     "TextArea",  "Layer",           "FlowPanel",
+                                    "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
+                                    "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
+                                    "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout",
+                                    "View3D",        "Lights3D",   "Mesh3D"};
     for (const char* name : displayObjects) {
         SCOPED_TRACE(name);
         auto object = OpalAnimation::CreateDisplayObject(name);
