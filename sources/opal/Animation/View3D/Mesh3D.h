@@ -78,6 +78,9 @@ public:
     Lights3D* GetLights() const { return lights; }
     bool IsRelightNeeded() const { return relight_needed; }
     bool IsLightingRunning() const;
+    // The state the lighting tasks share; it outlives the mesh while a
+    // lighting runs.
+    const std::shared_ptr<Mesh3DLightingState>& GetLightingState() const { return lighting; }
     bool IsStatic() const { return static_geometry; }
     bool IsCache() const { return cache; }
 
