@@ -2,9 +2,13 @@
 
 // The container that turns the flat display-object tree below it into a
 // perspective scene. Its local transform is a perspective camera set up from
-// the view's own width and height (the plane z = 0 of the children maps onto
-// the view's rectangle), and while it renders, the render device tests and
-// writes depth and culls faces as the document asks. Children that rotate
+// the view's own width and height, and while it renders, the render device
+// tests and writes depth and culls faces as the document asks. The camera
+// looks along +z at the point (w / 2, h) of its children's plane z = 0,
+// turned half round: a plane point (X, Y) appears at (w - X, 1.5 h - Y) of
+// the view, which shows models made with y up upright (a model's y is
+// negated into screen space when its geometry is built); the light
+// container converts point-light positions to match. Children that rotate
 // about their x or y axes show true perspective; the 3D meshes and light
 // containers sit below it. Registered as "View3D".
 //

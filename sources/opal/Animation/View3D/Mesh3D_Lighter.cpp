@@ -63,9 +63,17 @@ void Mesh3D_Lighter::Start(std::shared_ptr<Mesh3D_Lighter> lighter)
             return lighter;
         },
         Opal::RunnableTaskBase::kBackground);
-    Opal::MakeContinuation(
+    auto* handBack = Opal::MakeContinuation(
         work, [](const std::shared_ptr<Mesh3D_Lighter>& done) { done->HandBack(); },
         Opal::RunnableTaskBase::kMainThread);
+    // A queue that discards the chain (stopped, or not accepting) leaves the
+    // mesh idle rather than waiting for a hand-back that never comes.
+    const auto idle = [state = lighter->m_state] {
+        state->cancelled.store(false);
+        state->running.store(false);
+    };
+    work->SetCancelCallback(idle);
+    handBack->SetCancelCallback(idle);
     KSystem::postBackgroundTask(work);
 }
 

@@ -260,6 +260,17 @@ TEST_F(Mesh3DLighting, LightingStartedBeforeTheDataLeavesLaterDataAlone)
     EXPECT_TRUE(cube->IsRelightNeeded());
 }
 
+TEST_F(Mesh3DLighting, DiscardedLightingLeavesTheMeshIdle)
+{
+    auto lights = Scene(0.5f);
+    Mesh3D* cube = CubeOf(*lights);
+    const Mesh3DData* unlit = cube->GetMeshData().Get();
+    KSystem::stopTaskQueues();  // every queue refuses what is posted
+    lights->Update(0.0f);
+    EXPECT_FALSE(cube->IsLightingRunning());
+    EXPECT_EQ(cube->GetMeshData().Get(), unlit);
+}
+
 TEST_F(Mesh3DLighting, MeshDestroyedWhileItsLightingRuns)
 {
     auto lights = Scene(0.5f);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/KGraphic.h"
+#include "sources/opal/image/ImageBase.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/library/store/SharedImageRepository.h"
 #include "tests/sources/opal/Animation/View3D/View3DFixture.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -96,6 +99,41 @@ TEST_F(Mesh3DTest, StaticMeshDrawsFromTheSecondFrameOnOneBatchEach)
         // The local transform is the model matrix of the lighting shaders.
         EXPECT_EQ(recorder.device.count("setMatrix 3"), 1);
     }
+}
+
+TEST_F(Mesh3DTest, BatchesBindTheirMaterialsTexturesFromTheLibrary)
+{
+    // "stone.png" is in the library; "brick.png" is not, so the material
+    // file's textures are entered from the shared image repository (the
+    // file does not exist: the image stays without texture).
+    Opal::SharedImageRepository repository;
+    Opal::SetSharedImageRepository(&repository);
+    auto* stone = new Opal::ImageBase(&recorder.device);
+    Opal::CountedRef<uint32_t[]> pixels;
+    ASSERT_TRUE(pixels.Allocate(4));
+    std::fill(pixels.Get(), pixels.Get() + 4, 0xFFFFFFFFu);
+    stone->SetBits(pixels, 2, 2);
+    store.SetImage("stone.png", Opal::SharedItem<Opal::Image>::MakeShared(stone));
+    KGraphic* picture = stone->GetKGraphic();
+    ASSERT_NE(picture, nullptr);
+
+    auto mesh = Load("path='" + kFixtures + "materials.obj' static='0'");
+    ASSERT_TRUE(mesh);
+    ASSERT_TRUE(mesh->GetMeshData());
+    EXPECT_TRUE(store.HasImage("brick.png"));
+    EXPECT_EQ(mesh->GetTexture("stone.png"), picture);
+    EXPECT_EQ(mesh->GetTexture("brick.png"), store.GetImage("brick.png")->GetKGraphic());
+    EXPECT_EQ(mesh->GetTexture(""), nullptr);
+    ASSERT_EQ(Frame(*mesh), 3u);
+    // Drawn in sorted order: brick, stone (two materials merged), brick with
+    // its opacity map.
+    const auto& draws = recorder.device.draws;
+    EXPECT_EQ(draws[0].texture, nullptr);
+    EXPECT_NE(draws[1].texture, nullptr);
+    EXPECT_EQ(draws[2].texture, nullptr);
+    mesh.reset();
+    store.Clear();
+    Opal::SetSharedImageRepository(nullptr);
 }
 
 TEST_F(Mesh3DTest, CloneSharesTheMeshData)
