@@ -10,6 +10,7 @@
 #include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/Render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/Transitions/RegisterTransitions.h"
+#include "sources/opal/Animation/View3D/RegisterView3D.h"
 
 namespace Veltra {
 
@@ -21,6 +22,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterDrawables();
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
+    OpalAnimation::RegisterView3DObjects();
     Opal::RegisterControls();
     Transitions::RegisterTransitions();
     RegisterGameEffects();

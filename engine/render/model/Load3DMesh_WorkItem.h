@@ -38,6 +38,8 @@ public:
         m_meshData.Adopt(data);
         if (!data->LoadFile(m_path.c_str())) {
             m_error = "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_path;
+            // A failed load hands nothing over: the target stays as it was.
+            m_meshData.Reset();
             return false;
         }
         KModel* model = data->GetModel();

@@ -14,7 +14,8 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
     const char* displayObjects[] = {"DisplayObject", "Sprite",     "TextArea",  "Layer",           "FlowPanel",
                                     "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
                                     "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
-                                    "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout"};
+                                    "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout",
+                                    "View3D",        "Lights3D",   "Mesh3D"};
     for (const char* name : displayObjects) {
         SCOPED_TRACE(name);
         auto object = OpalAnimation::CreateDisplayObject(name);

@@ -264,6 +264,8 @@ TEST_F(ObjFixture, WorkItemLoadsScalesAndHandsOverTheMesh)
     OpalThreads::IWorkItem& missing = missingItem;
     EXPECT_FALSE(missing.Execute());
     EXPECT_EQ(missing.GetDescription(), "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_dir + "/none.obj");
+    missing.OnFinishedCallBack();
+    EXPECT_FALSE(target.mesh);
     Item noTarget(path.c_str(), nullptr);
     EXPECT_TRUE(noTarget.Execute());
 }
