@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static uint32_t now = 0;
     KVideo video(&render);
     video.setClock([] { return now; });
-    if (video.open(path.c_str(), (data[0] & 1) != 0, (data[0] & 2) != 0)) {
+    if (video.open(path.c_str(), (data[0] & 1) != 0, nullptr, nullptr, (data[0] & 2) != 0)) {
         for (int frame = 0; frame < kFrames && !video.isFinished(); ++frame) {
             now += 1 + data[(frame % (size - 1)) + 1] % 67;
             video.update();

@@ -62,7 +62,7 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
     for (const bool preload : {false, true}) {
         SCOPED_TRACE(preload ? "preloaded" : "read in chunks");
         clock.ms = 1000;
-        ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), preload, false));
+        ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), preload, nullptr, nullptr, false));
         EXPECT_EQ(video.getWidth(), 64.0f);
         EXPECT_EQ(video.getHeight(), 48.0f);
         EXPECT_FALSE(video.hasPicture());
@@ -90,7 +90,7 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
 TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)
 {
     testsupport::LogCapture log;
-    ASSERT_TRUE(video.open(Fixture("odd.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("odd.ogv").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(log.contains("frame content is 17x9 with offset (6,2)."));
     EXPECT_EQ(video.getWidth(), 17.0f);
     EXPECT_EQ(video.getHeight(), 9.0f);
@@ -127,8 +127,8 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         testsupport::LogCapture log;
-        EXPECT_FALSE(video.open(c.path.c_str(), false, false));
-        EXPECT_FALSE(video.open(c.path.c_str(), true, false));
+        EXPECT_FALSE(video.open(c.path.c_str(), false, nullptr, nullptr, false));
+        EXPECT_FALSE(video.open(c.path.c_str(), true, nullptr, nullptr, false));
         if (c.line) {
             EXPECT_EQ(log.count(c.line), 2) << log.text();
         } else {
@@ -139,13 +139,13 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
         EXPECT_FALSE(video.hasPicture());
     }
     // The same object still opens a good file afterwards.
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(ShowsFrame(0, 64, 48));
 }
 
 TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 {
-    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
     const int startLevel = video.getPostProcessingLevel();
     EXPECT_GT(startLevel, 0);
     ASSERT_TRUE(ShowsFrame(0, 32, 16));
@@ -169,7 +169,7 @@ TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 
 TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, nullptr, nullptr, false));
     ASSERT_TRUE(ShowsFrame(0, 64, 48));
     clock.ms = 50;
     video.pause();
@@ -191,7 +191,7 @@ TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
 
 TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, true));
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         for (int frame = 0; frame < 6; ++frame) {
@@ -208,7 +208,7 @@ TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
 
 TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, true));
     ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.6; }));
     clock.ms = 50;
     EXPECT_DOUBLE_EQ(video.getTime(), 0.05);
@@ -223,7 +223,7 @@ namespace {
 // Plays a damaged copy of a fixture through a few frames.
 void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload)
 {
-    if (!video.open(path.c_str(), preload, true))
+    if (!video.open(path.c_str(), preload, nullptr, nullptr, true))
         return;
     for (int frame = 0; frame < 20 && !video.isFinished(); ++frame) {
         clock.ms += 40;
