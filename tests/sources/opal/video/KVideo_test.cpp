@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "tests/sources/opal/video/VideoTestSupport.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/video/RecordingVideoSink.h"
 
 using namespace videotest;
 
@@ -39,22 +41,39 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(VideoFixtures, ColoursMatchTheGenerator)
+// The numbers of the generator's line `NAME = ...`.
+std::vector<double> GeneratorNumbers(const char* name)
 {
     const std::string script = ReadAll(Fixture("make_videos.py"));
-    std::smatch list;
-    ASSERT_TRUE(std::regex_search(script, list, std::regex(R"(COLOURS = \[(.*)\])")));
-    const std::string text = list[1].str();
-    std::vector<int> numbers;
-    const std::regex number(R"(\d+)");
+    std::smatch line;
+    if (!std::regex_search(script, line, std::regex("\\n" + std::string(name) + " = ([^\\n]*)")))
+        return {};
+    const std::string text = line[1].str();
+    std::vector<double> numbers;
+    const std::regex number(R"(\d+(\.\d+)?)");
     for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-        numbers.push_back(std::stoi(it->str()));
+        numbers.push_back(std::stod(it->str()));
+    return numbers;
+}
+
+TEST(VideoFixtures, ColoursMatchTheGenerator)
+{
+    const std::vector<double> numbers = GeneratorNumbers("COLOURS");
     ASSERT_EQ(numbers.size(), kColours.size() * 3);
     for (std::size_t k = 0; k < kColours.size(); ++k) {
         EXPECT_EQ(numbers[k * 3], kColours[k].y);
         EXPECT_EQ(numbers[k * 3 + 1], kColours[k].u);
         EXPECT_EQ(numbers[k * 3 + 2], kColours[k].v);
     }
+}
+
+TEST(VideoFixtures, GreysAndSoundMatchTheGenerator)
+{
+    EXPECT_EQ(GeneratorNumbers("GREYS"), std::vector<double>(kGreys.begin(), kGreys.end()));
+    EXPECT_EQ(GeneratorNumbers("RATE"), std::vector<double>{kRate});
+    EXPECT_EQ(GeneratorNumbers("SILENCE"), std::vector<double>{kSilence});
+    EXPECT_EQ(GeneratorNumbers("TONE_HZ"), std::vector<double>(kToneHz.begin(), kToneHz.end()));
+    EXPECT_EQ(GeneratorNumbers("TONE_LEVEL"), std::vector<double>(kToneLevel.begin(), kToneLevel.end()));
 }
 
 TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
@@ -254,6 +273,126 @@ TEST_F(KVideoTest, DamagedFilesNeverCrash)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         PlayDamaged(video, clock, path, round % 2 == 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// tone.ogv: sound buffers of four frames of sound (0.4 s), pulled in chunks
+// of half a buffer.
+constexpr int kToneBufferFrames = kRate * 4 / 10;
+constexpr int kChunkBytes = kToneBufferFrames * kChannels;
+constexpr int kToneFrames = kRate;  // one second
+
+class KVideoSoundTest : public KVideoTest {
+protected:
+    // Waits (updating the video) until `bytes` of sound are decoded, then
+    // pulls them.
+    int PullDecoded(int bytes)
+    {
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() >= bytes; }))
+            << "queued " << video.getQueuedAudioBytes();
+        return sink.Pull(bytes);
+    }
+
+    RecordingVideoSink sink;
+};
+
+// The samples of one channel from `first` to `last` seconds.
+std::vector<int> Channel(const std::vector<int16_t>& samples, int channel, double first, double last)
+{
+    std::vector<int> out;
+    for (auto i = static_cast<std::size_t>(first * kRate); i < static_cast<std::size_t>(last * kRate); ++i)
+        out.push_back(samples.at(i * kChannels + static_cast<std::size_t>(channel)));
+    return out;
+}
+
+double Rms(const std::vector<int>& samples)
+{
+    double sum = 0;
+    for (const int s : samples)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+int SignChanges(const std::vector<int>& samples)
+{
+    int changes = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        changes += (samples[i - 1] < 0) != (samples[i] < 0);
+    return changes;
+}
+
+// Checks one pass of tone.ogv's sound: exact silence, then each channel's
+// tone at its level and pitch.
+void ExpectTone(const std::vector<int16_t>& samples)
+{
+    ASSERT_GE(samples.size(), static_cast<std::size_t>(kToneFrames * kChannels));
+    for (int channel = 0; channel < kChannels; ++channel) {
+        SCOPED_TRACE(channel);
+        // Away from the start of the tone (one long block), silence decodes
+        // to exact zeros.
+        const std::vector<int> quiet = Channel(samples, channel, 0.0, kSilence - 0.1);
+        EXPECT_EQ(std::count(quiet.begin(), quiet.end(), 0), static_cast<long>(quiet.size()));
+        const std::vector<int> tone = Channel(samples, channel, kSilence + 0.1, 0.95);
+        EXPECT_NEAR(Rms(tone), kToneLevel[channel] * 32767 / std::sqrt(2.0), kToneLevel[channel] * 32767 * 0.1);
+        const double expectedChanges = 2.0 * kToneHz[channel] * 0.35;
+        EXPECT_NEAR(SignChanges(tone), expectedChanges, expectedChanges * 0.05);
+    }
+}
+
+TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
+{
+    clock.ms = 1000;
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    EXPECT_EQ(sink.Opens(), 1);
+    const RecordingVideoSink::Format format = sink.GetFormat();
+    EXPECT_EQ(format.channels, kChannels);
+    EXPECT_EQ(format.bits, 16);
+    EXPECT_EQ(format.rate, kRate);
+    EXPECT_EQ(format.flags, 0);
+    EXPECT_EQ(format.bufferBytes, kToneBufferFrames * kChannels * 2);
+    // The sink starts once two buffers of sound are decoded.
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !sink.Starts().empty(); }));
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+    EXPECT_GE(video.getQueuedAudioBytes(), 2 * format.bufferBytes);
+    // Until the first pull the clock stands at 0, however far the timer runs.
+    ASSERT_TRUE(ShowsFrame(0, 32, 16));
+    clock.ms = 9000;
+    for (int i = 0; i < 5; ++i)
+        video.update();
+    EXPECT_EQ(video.getTime(), 0.0);
+    EXPECT_TRUE(IsFlat(video.getGraphic(), 32, 16, FrameRgba(0)));
+    // Each pull sets the time to the start of what it took, less the one
+    // sink buffer of sound that plays before it; the timer runs on from
+    // there.
+    for (int chunk = 0; chunk < kToneFrames * kChannels * 2 / kChunkBytes; ++chunk) {
+        SCOPED_TRACE(chunk);
+        clock.ms += 1000;
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+        const double heard = chunk * 0.2 - 0.4;
+        EXPECT_NEAR(video.getTime(), heard, 1e-9);
+        clock.ms += 150;
+        EXPECT_NEAR(video.getTime(), heard + 0.15, 1e-9);
+        if (heard >= 0)
+            EXPECT_TRUE(ShowsFrame(static_cast<int>(chunk * 2 - 4 + 1), 32, 16));
+    }
+    EXPECT_EQ(video.getQueuedAudioBytes(), 0);
+    ExpectTone(sink.Samples());
+    EXPECT_EQ(sink.Samples().size(), static_cast<std::size_t>(kToneFrames * kChannels));
+    // Once the sound has run out the timer carries the clock on to the end.
+    clock.ms += 1000;
+    EXPECT_TRUE(ShowsFrame(9, 32, 16));
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+    // With nothing decoded a pull delivers silence.
+    std::vector<int16_t> silence(7, 1);
+    EXPECT_EQ(video.pullAudio(silence.data(), 14), 14);
+    EXPECT_EQ(silence, std::vector<int16_t>(7, 0));
+    EXPECT_EQ(video.pullAudio(silence.data(), 0), 0);
+    video.close();
+    EXPECT_EQ(sink.Releases(), 1);
+    EXPECT_EQ(sink.Pull(4), 0);
 }
 
 }  // namespace
