@@ -1,6 +1,7 @@
 #include "sources/opal/video/KVideo.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -287,6 +288,9 @@ constexpr int kToneFrames = kRate;  // one second
 
 class KVideoSoundTest : public KVideoTest {
 protected:
+    // The video releases the sink when it closes: before the sink goes.
+    ~KVideoSoundTest() override { video.close(); }
+
     // Waits (updating the video) until `bytes` of sound are decoded, then
     // pulls them.
     int PullDecoded(int bytes)
@@ -393,6 +397,263 @@ TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
     video.close();
     EXPECT_EQ(sink.Releases(), 1);
     EXPECT_EQ(sink.Pull(4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One page of an Ogg file.
+struct OggPageAt {
+    std::size_t start, headerLength, bodyLength;
+    uint32_t serial;
+};
+
+std::vector<OggPageAt> OggPages(const std::string& file)
+{
+    std::vector<OggPageAt> pages;
+    for (std::size_t at = 0; at + 27 <= file.size() && file.compare(at, 4, "OggS") == 0;) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[at + i]); };
+        const std::size_t segments = byte(26);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += byte(27 + i);
+        const uint32_t serial = byte(14) | byte(15) << 8 | byte(16) << 16 | static_cast<uint32_t>(byte(17)) << 24;
+        pages.push_back({at, 27 + segments, body, serial});
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+// The n-th page (from 0) of the stream whose first packet starts with
+// `magic`.
+OggPageAt StreamPage(const std::string& file, const std::string& magic, int n)
+{
+    const std::vector<OggPageAt> pages = OggPages(file);
+    uint32_t serial = 0;
+    bool found = false;
+    for (const OggPageAt& page : pages) {
+        if (!found && file.compare(page.start + page.headerLength, magic.size(), magic) == 0) {
+            serial = page.serial;
+            found = true;
+        }
+        if (found && page.serial == serial && n-- == 0)
+            return page;
+    }
+    ADD_FAILURE() << "no such page";
+    return pages.front();
+}
+
+// Sets body bytes of a page and makes its checksum right again.
+void PatchPage(std::string& file, const OggPageAt& page, std::size_t offset, const std::string& bytes)
+{
+    file.replace(page.start + page.headerLength + offset, bytes.size(), bytes);
+    ogg_page patched;
+    patched.header = reinterpret_cast<unsigned char*>(&file[page.start]);
+    patched.header_len = static_cast<long>(page.headerLength);
+    patched.body = patched.header + page.headerLength;
+    patched.body_len = static_cast<long>(page.bodyLength);
+    ogg_page_checksum_set(&patched);
+}
+
+TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
+{
+    TempFolder folder("video");
+    const std::string tone = ReadAll(Fixture("tone.ogv"));
+    const std::string vorbis = std::string("\x01", 1) + "vorbis";
+    const std::string theora = std::string("\x80", 1) + "theora";
+    struct Case {
+        const char* name;
+        std::string magic;  // of the stream to damage
+        int page;
+        std::size_t offset;
+        std::string bytes;
+        const char* line;  // the error, or null when the video plays by the timer
+    } cases[] = {
+        // The identification header decides whether the stream is sound at
+        // all: one with no channels or no rate is not taken.
+        {"no channels", vorbis, 0, 11, std::string(1, '\0'), nullptr},
+        {"rate 0", vorbis, 0, 12, std::string(4, '\0'), nullptr},
+        {"sound comment", vorbis, 1, 1, "x", "KVideo: %s: error parsing Vorbis stream headers; corrupt stream?"},
+        {"video comment", theora, 1, 1, "x", "KVideo: %s: error parsing Theora stream headers; corrupt stream?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = tone;
+        PatchPage(bytes, StreamPage(bytes, c.magic, c.page), c.offset, c.bytes);
+        const std::string path = folder / "damaged.ogv";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::LogCapture log;
+        RecordingVideoSink damagedSink;
+        clock.ms = 0;
+        const bool opened = video.open(path.c_str(), false, nullptr, &damagedSink, false);
+        EXPECT_EQ(damagedSink.Opens(), 0);
+        if (c.line) {
+            EXPECT_FALSE(opened);
+            char expected[512];
+            std::snprintf(expected, sizeof(expected), c.line, path.c_str());
+            EXPECT_EQ(log.count(expected), 1) << log.text();
+        } else {
+            ASSERT_TRUE(opened);
+            clock.ms = kFrameMs;
+            EXPECT_TRUE(ShowsFrame(1, 32, 16));
+        }
+        video.close();
+        EXPECT_EQ(damagedSink.Releases(), 0);
+    }
+}
+
+// A file whose only stream is sound plays it through the sink and finishes
+// once all of it was pulled; so does a video whose picture stream has no
+// frame rate, which the decoder does not take as video.
+TEST_F(KVideoSoundTest, SoundOnlyFilesPlayThroughTheSinkAndFinish)
+{
+    TempFolder folder("video");
+    std::string noRate = ReadAll(Fixture("tone.ogv"));
+    PatchPage(noRate, StreamPage(noRate, std::string("\x80", 1) + "theora", 0), 22, std::string(4, '\0'));
+    const std::string noRatePath = folder / "rate0.ogv";
+    std::ofstream(noRatePath, std::ios::binary) << noRate;
+    struct Case {
+        std::string path;
+        int frames;  // of sound
+    } cases[] = {{Fixture("short.ogg"), kRate * 3 / 10}, {noRatePath, kToneFrames}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::LogCapture log;
+        RecordingVideoSink soundSink;
+        ASSERT_TRUE(video.open(c.path.c_str(), false, nullptr, &soundSink, false));
+        EXPECT_TRUE(log.contains("KVideo: " + c.path + ": no video stream found, WARNING"));
+        EXPECT_EQ(video.getWidth(), 0.0f);
+        EXPECT_EQ(soundSink.GetFormat().bufferBytes, KVideo::kSoundOnlyPcmSamples * 2);
+        // short.ogg has less than one buffer of sound: the sink starts once
+        // all of it is decoded.
+        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !soundSink.Starts().empty(); }));
+        const int bytes = c.frames * kChannels * 2;
+        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() == bytes; }));
+        video.update();
+        EXPECT_FALSE(video.isFinished());
+        EXPECT_EQ(soundSink.Pull(bytes), bytes);
+        if (c.frames == kToneFrames)
+            ExpectTone(soundSink.Samples());
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+        EXPECT_FALSE(video.hasPicture());
+        video.close();
+        EXPECT_EQ(soundSink.Releases(), 1);
+    }
+    // Without a sink such a file holds nothing to play.
+    testsupport::LogCapture log;
+    EXPECT_FALSE(video.open(Fixture("short.ogg").c_str(), false, nullptr, nullptr, false));
+    EXPECT_TRUE(log.contains("no video stream found, WARNING"));
+}
+
+TEST_F(KVideoSoundTest, PauseAndResumeHoldTheSinkAndTheNextPullSetsTheClock)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !sink.Starts().empty(); }));
+    for (int chunk = 0; chunk < 3; ++chunk)
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    clock.ms = 40;
+    EXPECT_NEAR(video.getTime(), 0.04, 1e-9);
+    video.pause();
+    video.pause();
+    EXPECT_EQ(sink.Pauses(), std::vector<bool>{true});
+    clock.ms = 5040;
+    video.update();
+    EXPECT_NEAR(video.getTime(), 0.04, 1e-9);
+    video.resume();
+    video.resume();
+    EXPECT_EQ(sink.Pauses(), (std::vector<bool>{true, false}));
+    // The sound may have moved on while paused: the time waits for it.
+    EXPECT_EQ(video.getTime(), 0.0);
+    ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    EXPECT_NEAR(video.getTime(), 0.2, 1e-9);
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+}
+
+// Without a sink the sound stream is never decoded (nothing asks for it) and
+// the video plays by the timer; a sink given for a file without sound is
+// never used.
+TEST_F(KVideoSoundTest, WithoutASinkOrWithoutSoundTheTimerRuns)
+{
+    struct Case {
+        const char* fixture;
+        bool withSink;
+        int width, height, frames;
+    } cases[] = {{"tone.ogv", false, 32, 16, 10}, {"flat.ogv", true, 64, 48, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        RecordingVideoSink unused;
+        clock.ms = 0;
+        ASSERT_TRUE(video.open(Fixture(c.fixture).c_str(), false, nullptr, c.withSink ? &unused : nullptr, false));
+        for (int frame = 0; frame < c.frames; ++frame) {
+            clock.ms = static_cast<uint32_t>(frame * kFrameMs);
+            EXPECT_NEAR(video.getTime(), frame * 0.1, 1e-9);
+            ASSERT_TRUE(ShowsFrame(frame, c.width, c.height)) << "frame " << frame;
+        }
+        EXPECT_EQ(video.getQueuedAudioBytes(), 0);
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+        video.close();
+        EXPECT_EQ(unused.Opens() + unused.Releases() + unused.Pulls(), 0);
+        EXPECT_TRUE(unused.Starts().empty());
+    }
+}
+
+// Each pass of a looping video decodes its sound afresh: the same samples
+// every time, and the clock follows the sound of the current pass.
+TEST_F(KVideoSoundTest, LoopingRestartsTheSound)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), true, nullptr, &sink, true));
+    const int chunksPerPass = kToneFrames * kChannels * 2 / kChunkBytes;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int chunk = 0; chunk < chunksPerPass; ++chunk) {
+            // Sound of the next pass is decoded while this one plays; the
+            // clock follows it once the pictures have started the pass too.
+            clock.ms += 200;
+            for (int i = 0; i < 3; ++i)
+                video.update();
+            ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes) << "chunk " << chunk;
+            const double heard = chunk * 0.2 - 0.4;
+            if (heard > 0) {
+                EXPECT_NEAR(video.getTime(), heard, 1e-9) << "chunk " << chunk;
+                clock.ms += 50;
+                EXPECT_TRUE(ShowsFrame(chunk * 2 - 4 + 0, 32, 16)) << "chunk " << chunk;
+            }
+        }
+    }
+    const std::vector<int16_t> samples = sink.Samples();
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(3 * kToneFrames * kChannels));
+    ExpectTone(samples);
+    const auto pass = static_cast<std::ptrdiff_t>(kToneFrames * kChannels);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + pass, samples.begin() + pass));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + pass, samples.begin() + 2 * pass));
+}
+
+// A sink that pulls from a thread of its own, as a real output does, while
+// the logic thread updates, pauses and resumes: the video plays to its end.
+TEST_F(KVideoSoundTest, ASinkPullingFromItsOwnThreadPlaysTheVideoToTheEnd)
+{
+    RecordingVideoSink threaded(true);
+    for (const bool preload : {false, true}) {
+        SCOPED_TRACE(preload);
+        ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), preload, nullptr, &threaded, false));
+        int step = 0;
+        EXPECT_TRUE(StepUntil(
+            [&] {
+                clock.ms += 5;
+                if (++step % 40 == 0)
+                    video.pause();
+                video.update();
+                (void)video.getTime();
+                if (step % 40 == 5)
+                    video.resume();
+            },
+            [&] { return video.isFinished(); }));
+        EXPECT_TRUE(IsFlat(video.getGraphic(), 32, 16, FrameRgba(9)));
+        video.close();
+    }
+    EXPECT_EQ(threaded.Releases(), 2);
+    EXPECT_GE(threaded.Samples().size(), static_cast<std::size_t>(2 * kToneFrames * kChannels));
 }
 
 }  // namespace
