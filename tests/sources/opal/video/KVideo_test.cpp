@@ -656,4 +656,110 @@ TEST_F(KVideoSoundTest, ASinkPullingFromItsOwnThreadPlaysTheVideoToTheEnd)
     EXPECT_GE(threaded.Samples().size(), static_cast<std::size_t>(2 * kToneFrames * kChannels));
 }
 
+TEST(KVideoAlpha, TableStretchesStudioRangeLumaToFullAlpha)
+{
+    uint32_t table[256];
+    KVideo::buildAlphaTable(table);
+    struct Case {
+        int luma;
+        uint32_t alpha;
+    } cases[] = {{0, 0}, {16, 0}, {17, 0}, {128, 109}, {235, 233}, {255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.luma);
+        EXPECT_EQ(table[c.luma], c.alpha << 24);
+    }
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_EQ(table[i] & 0x00FFFFFFu, 0u) << i;
+        EXPECT_GE(table[i], table[i - 1]) << i;
+    }
+}
+
+class KVideoCompanionTest : public KVideoTest {
+protected:
+    KVideoCompanionTest() { companion.setClock(clock.Function()); }
+    ~KVideoCompanionTest() override { video.close(); }
+
+    // Frame k of flat.ogv with the alpha of frame k of alpha.ogv.
+    static uint32_t Merged(int frame)
+    {
+        uint32_t table[256];
+        KVideo::buildAlphaTable(table);
+        const int luma = std::clamp(kGreys[static_cast<std::size_t>(frame) % kGreys.size()], 16, 235);
+        return (FrameRgba(frame) & 0x00FFFFFFu) | table[luma];
+    }
+
+    ::testing::AssertionResult ShowsMerged(int frame)
+    {
+        const auto shows = [&] { return IsFlat(video.getGraphic(), 64, 48, Merged(frame)); };
+        StepUntil([&] { video.update(); }, [&] { return static_cast<bool>(shows()); });
+        return shows();
+    }
+
+    KVideo companion{&render};
+};
+
+TEST_F(KVideoCompanionTest, TheCompanionsLumaBecomesTheAlphaOfEachFrame)
+{
+    ASSERT_TRUE(companion.open(Fixture("alpha.ogv").c_str(), false, nullptr, nullptr, false));
+    // Frames the companion decodes before it is attached are colour
+    // pictures: attaching starts it again.
+    ASSERT_TRUE(StepUntil([] {}, [&] { return companion.getDecodedLength() >= 0.6; }));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, &companion, nullptr, false));
+    uint32_t paused = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        clock.ms = static_cast<uint32_t>(frame * kFrameMs) + paused;
+        ASSERT_TRUE(ShowsMerged(frame)) << "frame " << frame;
+        if (frame == 2) {
+            // Pausing holds the companion's clock too.
+            clock.ms += 10;
+            video.pause();
+            paused = 5000;
+            clock.ms += paused;
+            EXPECT_NEAR(companion.getTime(), 0.21, 1e-9);
+            video.resume();
+            EXPECT_NEAR(companion.getTime(), 0.21, 1e-9);
+        }
+    }
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+    EXPECT_EQ(Uploads(companion.getGraphic()), 0);
+}
+
+TEST_F(KVideoCompanionTest, TheCompanionLoopsWithTheVideo)
+{
+    ASSERT_TRUE(companion.open(Fixture("alpha.ogv").c_str(), true, nullptr, nullptr, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, &companion, nullptr, true));
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.ms = static_cast<uint32_t>((pass * 6 + frame) * kFrameMs + 10);
+            ASSERT_TRUE(ShowsMerged(frame)) << "frame " << frame;
+            EXPECT_EQ(Uploads(video.getGraphic()), pass * 6 + frame + 1) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(KVideoCompanionTest, ACompanionThatDoesNotFitIsRefused)
+{
+    ASSERT_TRUE(companion.open(Fixture("odd.ogv").c_str(), false, nullptr, nullptr, false));
+    KVideo closed(&render);
+    struct Case {
+        KVideo* companion;
+        std::string line;
+    } cases[] = {
+        {&companion, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is 17x9, not 64x48, ERROR"},
+        {&closed, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is not an open video, ERROR"},
+        {&video, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is not an open video, ERROR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(video.open(Fixture("flat.ogv").c_str(), false, c.companion, nullptr, false));
+        EXPECT_EQ(log.count(c.line), 1) << log.text();
+        EXPECT_EQ(video.getWidth(), 0.0f);
+    }
+    // The refused companion still plays as itself.
+    EXPECT_TRUE(StepUntil([&] { companion.update(); },
+                          [&] { return static_cast<bool>(IsFlat(companion.getGraphic(), 17, 9, FrameRgba(0))); }));
+}
+
 }  // namespace
