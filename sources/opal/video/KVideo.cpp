@@ -320,7 +320,8 @@ bool KVideo::setUpSynthesis()
     const vorbis_info& info = c.vorbisInfo;
     // The sound clock divides by both; the library refuses such headers
     // already, and a rate the sink cannot be told is refused as well.
-    if (info.channels < 1 || info.rate < 1 || info.rate > INT_MAX || vorbis_synthesis_init(&c.dsp, &c.vorbisInfo) != 0) {
+    if (info.channels < 1 || info.rate < 1 || info.rate > INT_MAX ||
+        vorbis_synthesis_init(&c.dsp, &c.vorbisInfo) != 0) {
         logError("error parsing Vorbis stream headers; corrupt stream?");
         return false;
     }

@@ -87,13 +87,34 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return f();
     }
-    int Opens() const { return locked([&] { return m_opens; }); }
-    int Releases() const { return locked([&] { return m_releases; }); }
-    int Pulls() const { return locked([&] { return m_pulls; }); }
-    Format GetFormat() const { return locked([&] { return m_format; }); }
-    std::vector<bool> Starts() const { return locked([&] { return m_starts; }); }
-    std::vector<bool> Pauses() const { return locked([&] { return m_pauses; }); }
-    std::vector<int16_t> Samples() const { return locked([&] { return m_samples; }); }
+    int Opens() const
+    {
+        return locked([&] { return m_opens; });
+    }
+    int Releases() const
+    {
+        return locked([&] { return m_releases; });
+    }
+    int Pulls() const
+    {
+        return locked([&] { return m_pulls; });
+    }
+    Format GetFormat() const
+    {
+        return locked([&] { return m_format; });
+    }
+    std::vector<bool> Starts() const
+    {
+        return locked([&] { return m_starts; });
+    }
+    std::vector<bool> Pauses() const
+    {
+        return locked([&] { return m_pauses; });
+    }
+    std::vector<int16_t> Samples() const
+    {
+        return locked([&] { return m_samples; });
+    }
 
 private:
     void run()
