@@ -444,6 +444,7 @@ bool KVideo::start(KVideoAudioSink* sink)
     // With a picture and sound, time waits for the sink's first pull.
     m_audioClockValid = !(hasVideo() && hasSound());
     m_audioClockOffset = 0.0;
+    m_soundEnded = false;
     m_lock = std::make_unique<KSysLock>();
     m_currentTime = getTime();
     m_stopRequest = false;
@@ -509,6 +510,7 @@ void KVideo::close()
     m_currentTime = 0.0;
     m_audioClockValid = false;
     m_audioClockOffset = 0.0;
+    m_soundEnded = false;
 }
 
 void KVideo::decodeEntry(void* video, uint32_t)
@@ -602,6 +604,7 @@ bool KVideo::refill(bool loop)
         // The sound is over before the picture: the timer takes over.
         if (m_audioNeedsData) {
             KSysLockGuard guard(m_lock.get());
+            m_soundEnded = true;
             m_audioClockValid = true;
         }
         return false;
@@ -618,8 +621,10 @@ bool KVideo::refill(bool loop)
     }
     KSysLockGuard guard(m_lock.get());
     m_endOfData = true;
-    if (m_audioNeedsData)
+    if (m_audioNeedsData) {
+        m_soundEnded = true;
         m_audioClockValid = true;
+    }
     return false;
 }
 
@@ -756,6 +761,7 @@ void KVideo::rewind()
     if (c.hasSynthesis)
         vorbis_synthesis_restart(&c.dsp);
     c.audioPosition = 0;
+    m_soundEnded = false;
     ++m_producerGeneration;
     m_passHadData = false;
     m_videoNeedsData = true;
@@ -1039,8 +1045,9 @@ void KVideo::resumeOne()
         m_hasLastReading = true;
         m_timerStart += now - m_pausedAt;
         m_paused = false;
-        // The next pull sets the clock again from the sound.
-        m_audioClockValid = !(hasVideo() && hasSound());
+        // The next pull sets the clock again from the sound; once all the
+        // sound has been pulled, no pull will, and the timer runs on.
+        m_audioClockValid = !(hasVideo() && hasSound()) || (m_soundEnded && m_pcmReady.empty());
     }
     if (m_sink)
         m_sink->pause(false);

@@ -242,5 +242,8 @@ private:
     // pull sets the offset from the position of the sound it takes.
     double m_audioClockOffset = 0.0;
     bool m_audioClockValid = false;
+    // Set by the decode thread once the sound of the current pass is all
+    // decoded.
+    bool m_soundEnded = false;
     char m_path[260] = {};
 };

@@ -570,6 +570,25 @@ TEST_F(KVideoSoundTest, PauseAndResumeHoldTheSinkAndTheNextPullSetsTheClock)
     EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
 }
 
+// Once all the sound has been pulled no pull will set the clock again: after
+// a resume the timer carries it on to the end.
+TEST_F(KVideoSoundTest, ResumingAfterTheSoundHasEndedLetsTheTimerRunOn)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    for (int chunk = 0; chunk < kToneFrames * kChannels * 2 / kChunkBytes; ++chunk)
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    clock.ms = 300;
+    const double before = video.getTime();
+    EXPECT_NEAR(before, 0.4 + 0.3, 1e-9);
+    video.pause();
+    clock.ms += 5000;
+    video.resume();
+    EXPECT_NEAR(video.getTime(), before, 1e-9);
+    clock.ms += 300;
+    EXPECT_TRUE(ShowsFrame(9, 32, 16));
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+}
+
 // Without a sink the sound stream is never decoded (nothing asks for it) and
 // the video plays by the timer; a sink given for a file without sound is
 // never used.
