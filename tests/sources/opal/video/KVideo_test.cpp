@@ -241,38 +241,53 @@ TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
 namespace {
 
 // Plays a damaged copy of a fixture through a few frames.
-void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload)
+void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload, RecordingVideoSink* sink)
 {
-    if (!video.open(path.c_str(), preload, nullptr, nullptr, true))
+    if (!video.open(path.c_str(), preload, nullptr, sink, true))
         return;
     for (int frame = 0; frame < 20 && !video.isFinished(); ++frame) {
         clock.ms += 40;
         video.update();
+        if (sink)
+            sink->Pull(4000);
     }
     video.close();
 }
 
+// Every few truncations and random byte changes of a picture-only file and
+// of one with sound (played through a sink).
 TEST_F(KVideoTest, DamagedFilesNeverCrash)
 {
     testsupport::LogCapture log;
     TempFolder folder("video");
-    const std::string flat = ReadAll(Fixture("flat.ogv"));
     const std::string path = folder / "damaged.ogv";
-    for (std::size_t size = 0; size < flat.size(); size += 61) {
-        SCOPED_TRACE(size);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << flat.substr(0, size);
-        PlayDamaged(video, clock, path, size % 2 == 0);
-    }
-    uint32_t seed = 12345;
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        std::string bytes = flat;
-        for (int k = 0; k < 1 + round % 8; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+    struct Case {
+        const char* fixture;
+        bool withSink;
+        std::size_t step;
+    } cases[] = {{"flat.ogv", false, 61}, {"tone.ogv", true, 211}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        RecordingVideoSink sink;
+        RecordingVideoSink* given = c.withSink ? &sink : nullptr;
+        const std::string good = ReadAll(Fixture(c.fixture));
+        for (std::size_t size = 0; size < good.size(); size += c.step) {
+            SCOPED_TRACE(size);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << good.substr(0, size);
+            PlayDamaged(video, clock, path, size % 2 == 0, given);
         }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        PlayDamaged(video, clock, path, round % 2 == 0);
+        uint32_t seed = 12345;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            std::string bytes = good;
+            for (int k = 0; k < 1 + round % 8; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+            }
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            PlayDamaged(video, clock, path, round % 2 == 0, given);
+        }
+        EXPECT_EQ(sink.Opens(), sink.Releases());
     }
 }
 
