@@ -4,11 +4,14 @@
 #include <pthread.h>
 #include <sched.h>
 #include <theora/theoradec.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderSystem.h"
@@ -24,14 +27,34 @@ struct KVideo::Codec {
     th_setup_info* setup = nullptr;
     th_dec_ctx* decoder = nullptr;
 
+    ogg_stream_state vorbisStream{};
+    bool hasVorbisStream = false;
+    vorbis_info vorbisInfo{};
+    vorbis_comment vorbisComment{};
+    vorbis_dsp_state dsp{};
+    vorbis_block block{};
+    bool hasSynthesis = false;
+    // The stream position (in sample frames) after the last sound taken.
+    int64_t audioPosition = 0;
+
     Codec()
     {
         ogg_sync_init(&sync);
         th_info_init(&info);
         th_comment_init(&comment);
+        vorbis_info_init(&vorbisInfo);
+        vorbis_comment_init(&vorbisComment);
     }
     ~Codec()
     {
+        if (hasSynthesis) {
+            vorbis_block_clear(&block);
+            vorbis_dsp_clear(&dsp);
+        }
+        if (hasVorbisStream)
+            ogg_stream_clear(&vorbisStream);
+        vorbis_comment_clear(&vorbisComment);
+        vorbis_info_clear(&vorbisInfo);
         if (decoder)
             th_decode_free(decoder);
         if (setup)
@@ -72,6 +95,17 @@ double FrameTime(const th_info& info, ogg_int64_t frame)
     return static_cast<double>(frame) * info.fps_denominator / info.fps_numerator;
 }
 
+// One decoded sample as 16 bits, rounded as value x 32767 + 0.5 truncated;
+// out-of-range values (a damaged stream can give any) are clamped, and a
+// value that is not a number is silence.
+int16_t ToSample(float value)
+{
+    const double scaled = static_cast<double>(value) * 32767.0 + 0.5;
+    if (std::isnan(scaled))
+        return 0;
+    return static_cast<int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+}
+
 }  // namespace
 
 KVideo::KVideo(KRenderSystem* renderSystem) : m_renderSystem(renderSystem), m_clock(KSystem::getMilliseconds) {}
@@ -92,7 +126,15 @@ void KVideo::logError(const char* what)
     KLog::print("KVideo: %s: %s", m_path, what);
 }
 
-bool KVideo::open(const char* path, bool preload, bool loop)
+void KVideo::buildAlphaTable(uint32_t* table)
+{
+    for (int i = 0; i < 256; ++i) {
+        const float alpha = static_cast<float>(i - 128) * kAlphaContrast + 128.0f + kAlphaOffset;
+        table[i] = static_cast<uint32_t>(std::clamp(static_cast<int>(alpha), 0, 255)) << 24;
+    }
+}
+
+bool KVideo::open(const char* path, bool preload, KVideo* companion, KVideoAudioSink* sink, bool loop)
 {
     close();
     if (!path || !HasVideoExtension(path))
@@ -117,7 +159,7 @@ bool KVideo::open(const char* path, bool preload, bool loop)
         }
     }
     m_loop = loop;
-    if (!parseHeaders()) {
+    if (!parseHeaders(sink) || (companion && !attachCompanion(companion, loop)) || !start(sink)) {
         close();
         return false;
     }
@@ -141,22 +183,28 @@ int KVideo::readChunk()
     return static_cast<int>(count);
 }
 
-// Puts every complete page into the video stream (pages of other streams are
-// refused by the stream state and dropped); true when one was taken.
+// Puts every complete page into the stream it belongs to (pages of other
+// streams are refused by the stream states and dropped); true when one was
+// taken.
 bool KVideo::pageIn()
 {
+    Codec& c = *m_codec;
     bool added = false;
     ogg_page page;
-    while (ogg_sync_pageout(&m_codec->sync, &page) > 0) {
-        if (m_codec->hasStream && ogg_stream_pagein(&m_codec->theoraStream, &page) == 0) {
+    while (ogg_sync_pageout(&c.sync, &page) > 0) {
+        if (c.hasStream && ogg_stream_pagein(&c.theoraStream, &page) == 0) {
             m_videoNeedsData = false;
+            added = true;
+        }
+        if (c.hasVorbisStream && ogg_stream_pagein(&c.vorbisStream, &page) == 0) {
+            m_audioNeedsData = false;
             added = true;
         }
     }
     return added;
 }
 
-bool KVideo::findStreams()
+bool KVideo::findStreams(bool takeSound)
 {
     Codec& c = *m_codec;
     ogg_page page;
@@ -164,19 +212,26 @@ bool KVideo::findStreams()
         while (ogg_sync_pageout(&c.sync, &page) > 0) {
             if (!ogg_page_bos(&page)) {
                 // The first page that does not begin a stream ends the search.
-                if (c.hasStream)
-                    ogg_stream_pagein(&c.theoraStream, &page);
+                if (c.hasStream && ogg_stream_pagein(&c.theoraStream, &page) == 0)
+                    m_videoNeedsData = false;
+                if (c.hasVorbisStream && ogg_stream_pagein(&c.vorbisStream, &page) == 0)
+                    m_audioNeedsData = false;
                 return true;
             }
             ogg_stream_state probe;
             ogg_stream_init(&probe, ogg_page_serialno(&page));
             ogg_stream_pagein(&probe, &page);
             ogg_packet packet;
-            if (!c.hasStream && ogg_stream_packetout(&probe, &packet) > 0 &&
-                th_decode_headerin(&c.info, &c.comment, &c.setup, &packet) > 0) {
+            const bool hasPacket = ogg_stream_packetout(&probe, &packet) > 0;
+            if (hasPacket && !c.hasStream && th_decode_headerin(&c.info, &c.comment, &c.setup, &packet) > 0) {
                 c.theoraStream = probe;
                 c.hasStream = true;
                 m_theoraHeaders = 1;
+            } else if (hasPacket && takeSound && !c.hasVorbisStream &&
+                       vorbis_synthesis_headerin(&c.vorbisInfo, &c.vorbisComment, &packet) == 0) {
+                c.vorbisStream = probe;
+                c.hasVorbisStream = true;
+                m_vorbisHeaders = 1;
             } else {
                 ogg_stream_clear(&probe);
             }
@@ -192,10 +247,10 @@ bool KVideo::findStreams()
 bool KVideo::readHeaderPackets()
 {
     Codec& c = *m_codec;
-    while (m_theoraHeaders > 0 && m_theoraHeaders < 3) {
+    const auto incomplete = [](int headers) { return headers > 0 && headers < 3; };
+    while (incomplete(m_theoraHeaders) || incomplete(m_vorbisHeaders)) {
         ogg_packet packet;
-        const int got = ogg_stream_packetout(&c.theoraStream, &packet);
-        if (got > 0) {
+        if (incomplete(m_theoraHeaders) && ogg_stream_packetout(&c.theoraStream, &packet) > 0) {
             if (th_decode_headerin(&c.info, &c.comment, &c.setup, &packet) <= 0) {
                 logError("error parsing Theora stream headers; corrupt stream?");
                 return false;
@@ -203,9 +258,20 @@ bool KVideo::readHeaderPackets()
             ++m_theoraHeaders;
             continue;
         }
+        if (incomplete(m_vorbisHeaders) && ogg_stream_packetout(&c.vorbisStream, &packet) > 0) {
+            if (vorbis_synthesis_headerin(&c.vorbisInfo, &c.vorbisComment, &packet) != 0) {
+                logError("error parsing Vorbis stream headers; corrupt stream?");
+                return false;
+            }
+            ++m_vorbisHeaders;
+            continue;
+        }
         ogg_page page;
         if (ogg_sync_pageout(&c.sync, &page) > 0) {
-            ogg_stream_pagein(&c.theoraStream, &page);
+            if (c.hasStream)
+                ogg_stream_pagein(&c.theoraStream, &page);
+            if (c.hasVorbisStream)
+                ogg_stream_pagein(&c.vorbisStream, &page);
         } else if (readChunk() == 0) {
             logError("end of file while searching for codec headers, ERROR");
             return false;
@@ -246,48 +312,127 @@ bool KVideo::setUpDecoder()
     return true;
 }
 
-bool KVideo::parseHeaders()
+// Sets up sound synthesis and sizes the sound buffers: about four video
+// frames of sound with a picture, a fixed length without.
+bool KVideo::setUpSynthesis()
+{
+    Codec& c = *m_codec;
+    const vorbis_info& info = c.vorbisInfo;
+    // The sound clock divides by both; the library refuses such headers
+    // already, and a rate the sink cannot be told is refused as well.
+    if (info.channels < 1 || info.rate < 1 || info.rate > INT_MAX ||
+        vorbis_synthesis_init(&c.dsp, &c.vorbisInfo) != 0) {
+        logError("error parsing Vorbis stream headers; corrupt stream?");
+        return false;
+    }
+    vorbis_block_init(&c.dsp, &c.block);
+    c.hasSynthesis = true;
+    int64_t length = kSoundOnlyPcmSamples;
+    if (hasVideo()) {
+        const int64_t fps =
+            c.info.fps_denominator > 0 ? static_cast<int64_t>(c.info.fps_numerator / c.info.fps_denominator) : 0;
+        length = static_cast<int64_t>(info.rate) * info.channels * 4 / std::max<int64_t>(fps, 1);
+        length = std::clamp<int64_t>(length, kMinPcmSamples, kMaxPcmSamples);
+    }
+    m_pcmLength = static_cast<int>(length - length % info.channels);
+    return true;
+}
+
+bool KVideo::parseHeaders(KVideoAudioSink* sink)
 {
     m_codec = std::make_unique<Codec>();
     m_videoNeedsData = true;
+    m_audioNeedsData = true;
     m_endOfData = false;
     m_finished = false;
     m_hasPicture = false;
     m_timerStarted = false;
     m_hasLastReading = false;
     m_paused = false;
+    m_pcmLength = 0;
     m_theoraHeaders = 0;
-    if (!findStreams() || !readHeaderPackets())
+    m_vorbisHeaders = 0;
+    if (!findStreams(sink != nullptr) || !readHeaderPackets())
         return false;
-    if (m_theoraHeaders == 0) {
-        // Nothing in the file could ever be shown, and such a video would
-        // never finish.
+    if (!hasVideo()) {
         logError("no video stream found, WARNING");
-        return false;
+        // Nothing in the file could ever be shown or heard, and such a video
+        // would never finish.
+        if (!hasSound())
+            return false;
     }
-    if (!setUpDecoder())
-        return false;
+    return (!hasVideo() || setUpDecoder()) && (!hasSound() || setUpSynthesis()) && allocateBuffers();
+}
 
+bool KVideo::allocateBuffers()
+{
     m_ready.clear();
     m_shown.clear();
     m_free.clear();
+    m_pcmReady.clear();
+    m_pcmFree.clear();
     const th_info& info = m_codec->info;
     const std::size_t pixels = static_cast<std::size_t>(info.pic_width) * info.pic_height;
     for (int i = 0; i < kFrameBuffers; ++i) {
         m_free.push_back(i);
         m_buffers[i].time = 0.0;
         m_buffers[i].generation = 0;
-        if (!m_buffers[i].pixels.Allocate(pixels)) {
+        if (hasVideo() && !m_buffers[i].pixels.Allocate(pixels)) {
             logError("out of memory for the frame buffers, ERROR");
             return false;
         }
+    }
+    for (int i = 0; i < kPcmBuffers; ++i) {
+        m_pcmFree.push_back(i);
+        m_pcm[i] = PcmBuffer{};
+        if (hasSound())
+            m_pcm[i].samples = std::make_unique<int16_t[]>(static_cast<std::size_t>(m_pcmLength));
     }
     m_consumerGeneration = 0;
     m_producerGeneration = 0;
     m_latestFrameTime = 0.0;
     m_droppedFrames = 0;
-    m_passHadFrame = false;
-    if (m_renderSystem) {
+    m_passHadData = false;
+    return true;
+}
+
+// A companion's frames must cover this video's picture exactly. Frames it
+// already decoded as colour pictures cannot give alpha, so it is opened again
+// from its first frame, now converting luma to alpha.
+bool KVideo::attachCompanion(KVideo* companion, bool loop)
+{
+    if (companion == this || !companion->m_open || !companion->hasVideo() || !hasVideo()) {
+        logError("alpha companion is not an open video, ERROR");
+        return false;
+    }
+    const th_info& mine = m_codec->info;
+    const th_info& theirs = companion->m_codec->info;
+    if (mine.pic_width != theirs.pic_width || mine.pic_height != theirs.pic_height) {
+        KLog::print("KVideo: %s: alpha companion is %ux%u, not %ux%u, ERROR", m_path, theirs.pic_width,
+                    theirs.pic_height, mine.pic_width, mine.pic_height);
+        return false;
+    }
+    const std::string path = companion->m_path;
+    const bool preload = companion->m_preloaded != nullptr;
+    companion->m_becomingCompanion = true;
+    const bool reopened = companion->open(path.c_str(), preload, nullptr, nullptr, loop);
+    companion->m_becomingCompanion = false;
+    if (!reopened) {
+        logError("alpha companion could not be opened again, ERROR");
+        return false;
+    }
+    m_companion = companion;
+    return true;
+}
+
+bool KVideo::start(KVideoAudioSink* sink)
+{
+    if (m_becomingCompanion) {
+        m_alphaTable = std::make_unique<uint32_t[]>(256);
+        buildAlphaTable(m_alphaTable.get());
+        m_isAlphaCompanion = true;
+    }
+    if (hasVideo() && m_renderSystem) {
         m_graphic.reset(m_renderSystem->createGraphic());
         if (m_graphic) {
             m_graphic->setFilter(true);
@@ -295,6 +440,11 @@ bool KVideo::parseHeaders()
         }
     }
     m_open = true;
+    m_sinkStarted = false;
+    // With a picture and sound, time waits for the sink's first pull.
+    m_audioClockValid = !(hasVideo() && hasSound());
+    m_audioClockOffset = 0.0;
+    m_soundEnded = false;
     m_lock = std::make_unique<KSysLock>();
     m_currentTime = getTime();
     m_stopRequest = false;
@@ -304,6 +454,11 @@ bool KVideo::parseHeaders()
         return false;
     }
     m_thread->setPriority(-1);
+    if (hasSound()) {
+        m_sink = sink;
+        const vorbis_info& info = m_codec->vorbisInfo;
+        m_sink->open(info.channels, 16, static_cast<int>(info.rate), 0, &KVideo::pullEntry, this, m_pcmLength * 2);
+    }
     return true;
 }
 
@@ -320,7 +475,17 @@ void KVideo::close()
         m_thread.reset();
         m_stopRequest = false;
     }
+    if (m_sink) {
+        m_sink->release();
+        m_sink = nullptr;
+    }
+    m_sinkStarted = false;
+    m_companion = nullptr;
     m_lock.reset();
+    m_alphaTable.reset();
+    m_isAlphaCompanion = false;
+    for (PcmBuffer& buffer : m_pcm)
+        buffer = PcmBuffer{};
     m_graphic.reset();
     for (FrameBuffer& buffer : m_buffers)
         buffer.pixels.Reset();
@@ -330,14 +495,22 @@ void KVideo::close()
     m_ready.clear();
     m_free.clear();
     m_shown.clear();
+    m_pcmReady.clear();
+    m_pcmFree.clear();
+    m_pcmLength = 0;
     m_open = false;
     m_videoNeedsData = true;
+    m_audioNeedsData = true;
     m_endOfData = false;
     m_finished = false;
     m_hasPicture = false;
     m_paused = false;
     m_theoraHeaders = 0;
+    m_vorbisHeaders = 0;
     m_currentTime = 0.0;
+    m_audioClockValid = false;
+    m_audioClockOffset = 0.0;
+    m_soundEnded = false;
 }
 
 void KVideo::decodeEntry(void* video, uint32_t)
@@ -359,102 +532,207 @@ bool KVideo::stopRequested()
 void KVideo::decodeLoop()
 {
     for (;;) {
-        int buffer = -1;
+        int frame = -1;
+        int pcm = -1;
         {
             KSysLockGuard guard(m_lock.get());
             if (m_stopRequest)
                 return;
-            if (!m_free.empty()) {
-                buffer = m_free.front();
+            if (hasVideo() && !m_free.empty()) {
+                frame = m_free.front();
                 m_free.pop_front();
             }
+            if (hasSound() && !m_pcmFree.empty()) {
+                pcm = m_pcmFree.front();
+                m_pcmFree.pop_front();
+            }
         }
-        if (buffer >= 0)
-            decodeStep(buffer);
+        if (frame >= 0 || pcm >= 0)
+            decodeStep(frame, pcm);
         KSystem::sleep(1);
     }
 }
 
-// Decodes packets until one frame fills the buffer, the data runs out for
+// Decodes until the given buffers (-1: none) are filled, the data runs out for
 // now, or the file ends (with looping, it starts again from the beginning).
-void KVideo::decodeStep(int index)
+void KVideo::decodeStep(int frame, int pcm)
 {
-    Codec& c = *m_codec;
-    FrameBuffer& buffer = m_buffers[index];
-    bool done = false;
-    while (!done && !stopRequested()) {
-        ogg_packet packet;
-        while (!done) {
-            if (ogg_stream_packetout(&c.theoraStream, &packet) <= 0) {
-                m_videoNeedsData = true;
-                break;
-            }
-            double currentTime;
-            bool restartPending;
-            {
-                KSysLockGuard guard(m_lock.get());
-                if (m_pendingLevelChange != 0) {
-                    m_postProcessingLevel += m_pendingLevelChange;
-                    m_pendingLevelChange = 0;
-                    th_decode_ctl(c.decoder, TH_DECCTL_SET_PPLEVEL, &m_postProcessingLevel,
-                                  sizeof(m_postProcessingLevel));
-                }
-                currentTime = m_currentTime;
-                restartPending = m_consumerGeneration != m_producerGeneration;
-            }
-            // Header packets come round again when a looping file restarts.
-            if (packet.bytes > 0 && (packet.packet[0] & 0x80) != 0)
-                continue;
-            if (packet.granulepos >= 0)
-                th_decode_ctl(c.decoder, TH_DECCTL_SET_GRANPOS, &packet.granulepos, sizeof(packet.granulepos));
-            ogg_int64_t granule = 0;
-            if (th_decode_packetin(c.decoder, &packet, &granule) < 0)
-                continue;
-            m_passHadFrame = true;
-            // Times from the frame number as one division each, so that a frame
-            // starts exactly when the millisecond clock reaches it.
-            const ogg_int64_t frame = th_granule_frame(c.decoder, granule);
-            const double start = FrameTime(c.info, frame);
-            const double end = FrameTime(c.info, frame + 1);
-            if (end >= currentTime || restartPending) {
-                convertFrame(buffer);
-                KSysLockGuard guard(m_lock.get());
-                m_latestFrameTime = std::max(m_latestFrameTime, end);
-                buffer.time = start;
-                buffer.generation = m_producerGeneration;
-                m_ready.push_back(index);
-                done = true;
-            } else {
-                KSysLockGuard guard(m_lock.get());
-                m_latestFrameTime = std::max(m_latestFrameTime, end);
-                ++m_droppedFrames;
-                if (m_postProcessingLevel > 0)
-                    m_pendingLevelChange = -1;
-            }
-        }
-        if (done)
+    bool videoDone = frame < 0;
+    bool soundDone = pcm < 0;
+    int filled = 0;
+    const uint32_t* alphaTable;
+    bool loop;
+    {
+        KSysLockGuard guard(m_lock.get());
+        alphaTable = m_isAlphaCompanion ? m_alphaTable.get() : nullptr;
+        loop = m_loop;
+    }
+    while (!(videoDone && soundDone) && !stopRequested()) {
+        if (!soundDone)
+            soundDone = decodeSound(pcm, filled);
+        if (!videoDone)
+            videoDone = decodeVideo(frame, alphaTable);
+        if (videoDone && soundDone)
             break;
         // Pages already read (with the headers, or several in one chunk) come
         // before new bytes, so a file is decoded to its last page.
-        if (pageIn())
-            continue;
-        if (readChunk() == 0) {
-            // A pass that decoded no frame at all would restart forever.
-            const bool again = m_loop && m_passHadFrame;
-            if (again)
-                rewind();
-            if (!again || readChunk() == 0) {
-                KSysLockGuard guard(m_lock.get());
-                m_endOfData = true;
-                break;
-            }
-        }
+        if (!pageIn() && !refill(loop))
+            break;
+    }
+    // Sound that ends before the buffer is full is still played.
+    if (!soundDone && filled > 0) {
+        queueSound(pcm, filled);
+        soundDone = true;
+    }
+    KSysLockGuard guard(m_lock.get());
+    if (!videoDone)
+        m_free.push_back(frame);
+    if (!soundDone)
+        m_pcmFree.push_back(pcm);
+}
+
+// Reads the next chunk into the streams; false when this step must stop: the
+// source is exhausted (and a looping file could not start again) while a
+// stream still has packets to decode, or for good.
+bool KVideo::refill(bool loop)
+{
+    if (readChunk() > 0) {
         pageIn();
+        return true;
     }
-    if (!done) {
+    if (!m_videoNeedsData) {
+        // The sound is over before the picture: the timer takes over.
+        if (m_audioNeedsData) {
+            KSysLockGuard guard(m_lock.get());
+            m_soundEnded = true;
+            m_audioClockValid = true;
+        }
+        return false;
+    }
+    if (!m_audioNeedsData)
+        return false;
+    // A pass that decoded nothing at all would restart forever.
+    if (loop && m_passHadData) {
+        rewind();
+        if (readChunk() > 0) {
+            pageIn();
+            return true;
+        }
+    }
+    KSysLockGuard guard(m_lock.get());
+    m_endOfData = true;
+    if (m_audioNeedsData) {
+        m_soundEnded = true;
+        m_audioClockValid = true;
+    }
+    return false;
+}
+
+// Decodes Theora packets until one frame that is not late fills the buffer
+// (true) or no packet is left.
+bool KVideo::decodeVideo(int frame, const uint32_t* alphaTable)
+{
+    Codec& c = *m_codec;
+    FrameBuffer& buffer = m_buffers[frame];
+    for (;;) {
+        ogg_packet packet;
+        if (ogg_stream_packetout(&c.theoraStream, &packet) <= 0) {
+            m_videoNeedsData = true;
+            return false;
+        }
+        double currentTime;
+        bool restartPending;
+        {
+            KSysLockGuard guard(m_lock.get());
+            if (m_pendingLevelChange != 0) {
+                m_postProcessingLevel += m_pendingLevelChange;
+                m_pendingLevelChange = 0;
+                th_decode_ctl(c.decoder, TH_DECCTL_SET_PPLEVEL, &m_postProcessingLevel, sizeof(m_postProcessingLevel));
+            }
+            currentTime = m_currentTime;
+            restartPending = m_consumerGeneration != m_producerGeneration;
+        }
+        // Header packets come round again when a looping file restarts.
+        if (packet.bytes > 0 && (packet.packet[0] & 0x80) != 0)
+            continue;
+        if (packet.granulepos >= 0)
+            th_decode_ctl(c.decoder, TH_DECCTL_SET_GRANPOS, &packet.granulepos, sizeof(packet.granulepos));
+        ogg_int64_t granule = 0;
+        if (th_decode_packetin(c.decoder, &packet, &granule) < 0)
+            continue;
+        m_passHadData = true;
+        // Times from the frame number as one division each, so that a frame
+        // starts exactly when the millisecond clock reaches it.
+        const ogg_int64_t number = th_granule_frame(c.decoder, granule);
+        const double start = FrameTime(c.info, number);
+        const double end = FrameTime(c.info, number + 1);
+        if (end >= currentTime || restartPending) {
+            convertFrame(buffer, alphaTable);
+            KSysLockGuard guard(m_lock.get());
+            m_latestFrameTime = std::max(m_latestFrameTime, end);
+            buffer.time = start;
+            buffer.generation = m_producerGeneration;
+            m_ready.push_back(frame);
+            return true;
+        }
         KSysLockGuard guard(m_lock.get());
-        m_free.push_back(index);
+        m_latestFrameTime = std::max(m_latestFrameTime, end);
+        ++m_droppedFrames;
+        if (m_postProcessingLevel > 0)
+            m_pendingLevelChange = -1;
     }
+}
+
+// Takes decoded sound into the buffer, `filled` samples of it so far, until it
+// is full (true, and queued for the sink) or no packet is left.
+bool KVideo::decodeSound(int pcm, int& filled)
+{
+    Codec& c = *m_codec;
+    const int channels = c.vorbisInfo.channels;
+    int16_t* samples = m_pcm[pcm].samples.get();
+    for (;;) {
+        float** decoded = nullptr;
+        const int pending = vorbis_synthesis_pcmout(&c.dsp, &decoded);
+        if (pending > 0) {
+            const int taken = std::min(pending, (m_pcmLength - filled) / channels);
+            for (int i = 0; i < taken; ++i)
+                for (int channel = 0; channel < channels; ++channel)
+                    samples[filled++] = ToSample(decoded[channel][i]);
+            vorbis_synthesis_read(&c.dsp, taken);
+            if (c.dsp.granulepos >= 0)
+                c.audioPosition = c.dsp.granulepos - pending + taken;
+            else
+                c.audioPosition += taken;
+            m_passHadData = true;
+            if (filled >= m_pcmLength) {
+                queueSound(pcm, filled);
+                return true;
+            }
+            continue;
+        }
+        ogg_packet packet;
+        const int got = ogg_stream_packetout(&c.vorbisStream, &packet);
+        if (got == 0) {
+            m_audioNeedsData = true;
+            return false;
+        }
+        // A gap in the data (got < 0) is skipped; header packets of a
+        // restarted file are refused by the synthesis.
+        if (got > 0 && vorbis_synthesis(&c.block, &packet) == 0)
+            vorbis_synthesis_blockin(&c.dsp, &c.block);
+    }
+}
+
+void KVideo::queueSound(int pcm, int filled)
+{
+    const int channels = m_codec->vorbisInfo.channels;
+    KSysLockGuard guard(m_lock.get());
+    PcmBuffer& buffer = m_pcm[pcm];
+    buffer.filled = filled * 2;
+    buffer.remaining = buffer.filled;
+    buffer.firstSample = m_codec->audioPosition - filled / channels;
+    buffer.generation = m_producerGeneration;
+    m_pcmReady.push_back(pcm);
 }
 
 // Starts the source again from its first byte for the next pass of a looping
@@ -468,81 +746,226 @@ void KVideo::rewind()
         m_file.seek(0, 0);
     // A fresh decoder counts frames from the first one again, as it did on
     // the first pass.
-    if (th_dec_ctx* fresh = th_decode_alloc(&c.info, c.setup)) {
-        th_decode_free(c.decoder);
-        c.decoder = fresh;
-        th_decode_ctl(c.decoder, TH_DECCTL_SET_PPLEVEL, &m_postProcessingLevel, sizeof(m_postProcessingLevel));
+    if (c.decoder) {
+        if (th_dec_ctx* fresh = th_decode_alloc(&c.info, c.setup)) {
+            th_decode_free(c.decoder);
+            c.decoder = fresh;
+            th_decode_ctl(c.decoder, TH_DECCTL_SET_PPLEVEL, &m_postProcessingLevel, sizeof(m_postProcessingLevel));
+        }
     }
     ogg_sync_reset(&c.sync);
-    ogg_stream_reset(&c.theoraStream);
+    if (c.hasStream)
+        ogg_stream_reset(&c.theoraStream);
+    if (c.hasVorbisStream)
+        ogg_stream_reset(&c.vorbisStream);
+    if (c.hasSynthesis)
+        vorbis_synthesis_restart(&c.dsp);
+    c.audioPosition = 0;
+    m_soundEnded = false;
     ++m_producerGeneration;
-    m_passHadFrame = false;
+    m_passHadData = false;
     m_videoNeedsData = true;
+    m_audioNeedsData = true;
     m_endOfData = false;
     m_finished = false;
 }
 
-void KVideo::convertFrame(FrameBuffer& buffer)
+void KVideo::convertFrame(FrameBuffer& buffer, const uint32_t* alphaTable)
 {
     th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(m_codec->decoder, planes) == 0)
+    if (th_decode_ycbcr_out(m_codec->decoder, planes) != 0)
+        return;
+    if (alphaTable)
+        ConvertLumaToAlpha(planes, m_codec->info, alphaTable, buffer.pixels.Get());
+    else
         ConvertPictureToRgba(planes, m_codec->info, buffer.pixels.Get());
+}
+
+// Under the lock: the playback time, following a loop restart of the decoder,
+// and the oldest decoded frame when its time has come (-1 for none).
+int KVideo::takeDueFrame()
+{
+    KSysLockGuard guard(m_lock.get());
+    m_currentTime = getTime();
+    if (m_ready.empty())
+        return -1;
+    const FrameBuffer& oldest = m_buffers[m_ready.front()];
+    if (oldest.generation != m_consumerGeneration) {
+        // The decoder has started the next pass: the clock goes back by the
+        // length of one pass.
+        m_consumerGeneration = oldest.generation;
+        const auto pass = static_cast<uint32_t>(m_latestFrameTime * 1000.0);
+        m_timerStart += pass;
+        if (m_paused)
+            m_pausedAt += pass;
+        m_currentTime = getTime();
+    }
+    if (m_currentTime < oldest.time)
+        return -1;
+    const int frame = m_ready.front();
+    m_ready.pop_front();
+    return frame;
+}
+
+// True when the companion will decode no more frames for this video.
+bool KVideo::companionEnded()
+{
+    KSysLockGuard guard(m_companion->m_lock.get());
+    return !m_companion->m_open || (m_companion->m_endOfData && m_companion->m_ready.empty());
 }
 
 void KVideo::update()
 {
     if (m_paused || !m_lock)
         return;
-    int upload = -1;
+    bool startSink = false;
+    int frame = -1;
     {
         KSysLockGuard guard(m_lock.get());
-        m_currentTime = getTime();
-        if (!m_ready.empty()) {
-            FrameBuffer& oldest = m_buffers[m_ready.front()];
-            if (oldest.generation != m_consumerGeneration) {
-                // The decoder has started the next pass: the clock goes back
-                // by the length of one pass.
-                m_consumerGeneration = oldest.generation;
-                const auto pass = static_cast<uint32_t>(m_latestFrameTime * 1000.0);
-                m_timerStart += pass;
-                m_currentTime = getTime();
-            }
-            if (m_currentTime >= oldest.time) {
-                upload = m_ready.front();
-                m_ready.pop_front();
-            }
-        } else if (m_endOfData) {
-            m_finished = true;
+        // The sink starts once two buffers of sound are ready, or all the
+        // sound there is when it is shorter.
+        if (hasSound() && m_sink && !m_sinkStarted &&
+            (m_pcmReady.size() >= 2 || (m_endOfData && !m_pcmReady.empty()))) {
+            startSink = true;
+            m_sinkStarted = true;
+        }
+        if (!hasVideo()) {
+            m_currentTime = getTime();
+            if (m_endOfData && m_pcmReady.empty())
+                m_finished = true;
+        } else {
+            frame = takeDueFrame();
+            if (frame < 0 && m_ready.empty() && m_endOfData)
+                m_finished = true;
         }
     }
-    // Lets the low-priority decode thread run between logic frames.
-    const bool finished = isFinished();
-    if (upload >= 0) {
-        m_hasPicture = true;
-        if (m_graphic) {
-            const th_info& info = m_codec->info;
-            m_graphic->makePictureFromArray(m_buffers[upload].pixels, static_cast<int32_t>(info.pic_width),
-                                            static_cast<int32_t>(info.pic_height), true, true, false);
+    if (startSink)
+        m_sink->start(true);
+    if (frame >= 0 && m_companion) {
+        // The companion's frame of the same time gives the alpha; until it is
+        // decoded the frame waits (unless the companion has ended).
+        const int alpha = m_companion->takeDueFrame();
+        if (alpha >= 0) {
+            uploadMergedFrame(frame, alpha);
+            KSysLockGuard guard(m_companion->m_lock.get());
+            m_companion->m_shown.push_back(alpha);
+        } else if (companionEnded()) {
+            uploadFrame(frame);
+        } else {
+            KSysLockGuard guard(m_lock.get());
+            m_ready.push_front(frame);
+            frame = -1;
         }
+    } else if (frame >= 0) {
+        uploadFrame(frame);
+    }
+    if (frame >= 0) {
         KSysLockGuard guard(m_lock.get());
-        m_shown.push_back(upload);
+        m_shown.push_back(frame);
         if (!m_graphic)
             onUploaded(this);
     }
-    if (!finished)
+    // Lets the low-priority decode thread run between logic frames.
+    if (!isFinished())
         KSystem::sleep(1);
 }
 
+void KVideo::uploadFrame(int frame)
+{
+    m_hasPicture = true;
+    if (!m_graphic)
+        return;
+    const th_info& info = m_codec->info;
+    m_graphic->makePictureFromArray(m_buffers[frame].pixels, static_cast<int32_t>(info.pic_width),
+                                    static_cast<int32_t>(info.pic_height), true, true, false);
+}
+
+// The companion's pixels hold only alpha (colour bytes 0); this video's
+// alpha is replaced by it.
+void KVideo::uploadMergedFrame(int frame, int companionFrame)
+{
+    const th_info& info = m_codec->info;
+    const std::size_t count = static_cast<std::size_t>(info.pic_width) * info.pic_height;
+    uint32_t* pixels = m_buffers[frame].pixels.Get();
+    const uint32_t* alpha = m_companion->m_buffers[companionFrame].pixels.Get();
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = (pixels[i] & 0x00FFFFFFu) | alpha[i];
+    uploadFrame(frame);
+}
+
 // The picture has taken the pixels of the frame shown before the current one:
-// that buffer can be filled again.
+// that buffer can be filled again, and so can the companion's.
 void KVideo::onUploaded(void* video)
 {
     auto* self = static_cast<KVideo*>(video);
-    KSysLockGuard guard(self->m_lock.get());
-    if (self->m_shown.empty())
+    self->recycleShownFrame();
+    if (self->m_companion)
+        self->m_companion->recycleShownFrame();
+}
+
+void KVideo::recycleShownFrame()
+{
+    KSysLockGuard guard(m_lock.get());
+    if (m_shown.empty())
         return;
-    self->m_free.push_back(self->m_shown.front());
-    self->m_shown.pop_front();
+    m_free.push_back(m_shown.front());
+    m_shown.pop_front();
+}
+
+int KVideo::pullEntry(void* video, void* destination, int bytes)
+{
+    return static_cast<KVideo*>(video)->pullAudio(destination, bytes);
+}
+
+int KVideo::pullAudio(void* destination, int bytes)
+{
+    if (!destination || bytes <= 0 || !m_lock)
+        return 0;
+    auto* out = static_cast<unsigned char*>(destination);
+    const int channels = m_codec->vorbisInfo.channels;
+    const long rate = m_codec->vorbisInfo.rate;
+    int delivered = 0;
+    bool timed = false;
+    double audioTime = 0.0;
+    while (delivered < bytes) {
+        int index, offset, count;
+        bool removed;
+        {
+            KSysLockGuard guard(m_lock.get());
+            if (m_pcmReady.empty())
+                break;
+            index = m_pcmReady.front();
+            const PcmBuffer& buffer = m_pcm[index];
+            removed = buffer.remaining <= bytes - delivered;
+            if (removed)
+                m_pcmReady.pop_front();
+            offset = buffer.filled - buffer.remaining;
+            count = std::min(bytes - delivered, buffer.remaining);
+            if (!timed && buffer.generation == m_consumerGeneration) {
+                // The sink hears this sound one sink buffer later.
+                timed = true;
+                audioTime = static_cast<double>(buffer.firstSample + offset / (channels * 2) - m_pcmLength / channels) /
+                            static_cast<double>(rate);
+            }
+        }
+        std::memcpy(out + delivered, reinterpret_cast<const unsigned char*>(m_pcm[index].samples.get()) + offset,
+                    static_cast<std::size_t>(count));
+        delivered += count;
+        KSysLockGuard guard(m_lock.get());
+        m_pcm[index].remaining -= count;
+        if (removed)
+            m_pcmFree.push_back(index);
+    }
+    if (delivered == 0) {
+        std::memset(destination, 0, static_cast<std::size_t>(bytes));
+        delivered = bytes;
+    }
+    if (timed) {
+        KSysLockGuard guard(m_lock.get());
+        m_audioClockValid = true;
+        m_audioClockOffset = audioTime - getClock();
+    }
+    return delivered;
 }
 
 double KVideo::getClock()
@@ -578,29 +1001,56 @@ double KVideo::getTime()
     if (!m_open)
         return 0.0;
     KSysLockGuard guard(m_lock.get());
-    return getClock();
+    if (!m_audioClockValid)
+        return 0.0;
+    return getClock() + m_audioClockOffset;
 }
 
 void KVideo::pause()
 {
-    if (!m_open || m_paused)
-        return;
-    KSysLockGuard guard(m_lock.get());
-    getClock();
-    m_pausedAt = m_clock();
-    m_paused = true;
+    pauseOne();
+    if (m_companion)
+        m_companion->pauseOne();
 }
 
 void KVideo::resume()
 {
+    resumeOne();
+    if (m_companion)
+        m_companion->resumeOne();
+}
+
+void KVideo::pauseOne()
+{
+    if (!m_open || m_paused)
+        return;
+    {
+        KSysLockGuard guard(m_lock.get());
+        getClock();
+        m_pausedAt = m_clock();
+        m_paused = true;
+    }
+    if (m_sink)
+        m_sink->pause(true);
+}
+
+void KVideo::resumeOne()
+{
     if (!m_open || !m_paused || !m_timerStarted)
         return;
-    KSysLockGuard guard(m_lock.get());
-    const uint32_t now = m_clock();
-    m_lastReading = now;
-    m_hasLastReading = true;
-    m_timerStart += now - m_pausedAt;
-    m_paused = false;
+    {
+        KSysLockGuard guard(m_lock.get());
+        const uint32_t now = m_clock();
+        m_lastReading = now;
+        m_hasLastReading = true;
+        m_timerStart += now - m_pausedAt;
+        m_paused = false;
+        // The next pull sets the clock again from the sound; once all the
+        // sound has been pulled, no pull will, and the timer runs on.
+        m_audioClockValid = !(hasVideo() && hasSound()) || (m_soundEnded && m_pcmReady.empty());
+    }
+    if (m_sink)
+        m_sink->pause(false);
 }
 
 bool KVideo::isFinished()
@@ -640,4 +1090,13 @@ double KVideo::getDecodedLength()
 {
     KSysLockGuard guard(m_lock.get());
     return m_latestFrameTime;
+}
+
+int KVideo::getQueuedAudioBytes()
+{
+    KSysLockGuard guard(m_lock.get());
+    int bytes = 0;
+    for (const int index : m_pcmReady)
+        bytes += m_pcm[index].remaining;
+    return bytes;
 }

@@ -37,7 +37,7 @@ void OpalVideo::SetBits(const KPixelArray&, int, int) {}
 bool OpalVideo::OpenFile(const KString& path, bool preload)
 {
     KSysLockGuard guard(&m_videoLock);
-    if (!m_video->open(path.c_str(), preload, false)) {
+    if (!m_video->open(path.c_str(), preload, nullptr, nullptr, false)) {
         LogPrintf("Opal::OpalMovie::OpenFile: Error opening video file: %s", path.c_str());
         return false;
     }

@@ -64,3 +64,17 @@ void ConvertPictureToRgba(const th_ycbcr_buffer planes, const th_info& info, uin
         out += width;
     }
 }
+
+void ConvertLumaToAlpha(const th_ycbcr_buffer planes, const th_info& info, const uint32_t* table, uint32_t* out)
+{
+    const int width = static_cast<int>(info.pic_width);
+    const int height = static_cast<int>(info.pic_height);
+    for (int i = 0; i < height; ++i) {
+        const unsigned char* luma = planes[0].data +
+                                    static_cast<std::ptrdiff_t>(i + static_cast<int>(info.pic_y)) * planes[0].stride +
+                                    static_cast<int>(info.pic_x);
+        for (int x = 0; x < width; ++x)
+            out[x] = table[std::clamp<int>(luma[x], 16, 235)];
+        out += width;
+    }
+}

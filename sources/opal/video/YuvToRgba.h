@@ -14,3 +14,7 @@
 // Writes pic_width x pic_height pixels, rows without gaps, from the picture
 // region (pic_x, pic_y) of the frame.
 void ConvertPictureToRgba(const th_ycbcr_buffer planes, const th_info& info, uint32_t* out);
+
+// The same picture region as alpha only: each pixel is table[luma clamped to
+// 16..235], the table holding alpha in bits 24-31 and colour bytes 0.
+void ConvertLumaToAlpha(const th_ycbcr_buffer planes, const th_info& info, const uint32_t* table, uint32_t* out);

@@ -1,8 +1,10 @@
 #include "sources/opal/video/KVideo.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include "tests/sources/opal/video/VideoTestSupport.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/video/RecordingVideoSink.h"
 
 using namespace videotest;
 
@@ -39,16 +42,24 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(VideoFixtures, ColoursMatchTheGenerator)
+// The numbers of the generator's line `NAME = ...`.
+std::vector<double> GeneratorNumbers(const char* name)
 {
     const std::string script = ReadAll(Fixture("make_videos.py"));
-    std::smatch list;
-    ASSERT_TRUE(std::regex_search(script, list, std::regex(R"(COLOURS = \[(.*)\])")));
-    const std::string text = list[1].str();
-    std::vector<int> numbers;
-    const std::regex number(R"(\d+)");
+    std::smatch line;
+    if (!std::regex_search(script, line, std::regex("\\n" + std::string(name) + " = ([^\\n]*)")))
+        return {};
+    const std::string text = line[1].str();
+    std::vector<double> numbers;
+    const std::regex number(R"(\d+(\.\d+)?)");
     for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-        numbers.push_back(std::stoi(it->str()));
+        numbers.push_back(std::stod(it->str()));
+    return numbers;
+}
+
+TEST(VideoFixtures, ColoursMatchTheGenerator)
+{
+    const std::vector<double> numbers = GeneratorNumbers("COLOURS");
     ASSERT_EQ(numbers.size(), kColours.size() * 3);
     for (std::size_t k = 0; k < kColours.size(); ++k) {
         EXPECT_EQ(numbers[k * 3], kColours[k].y);
@@ -57,12 +68,21 @@ TEST(VideoFixtures, ColoursMatchTheGenerator)
     }
 }
 
+TEST(VideoFixtures, GreysAndSoundMatchTheGenerator)
+{
+    EXPECT_EQ(GeneratorNumbers("GREYS"), std::vector<double>(kGreys.begin(), kGreys.end()));
+    EXPECT_EQ(GeneratorNumbers("RATE"), std::vector<double>{kRate});
+    EXPECT_EQ(GeneratorNumbers("SILENCE"), std::vector<double>{kSilence});
+    EXPECT_EQ(GeneratorNumbers("TONE_HZ"), std::vector<double>(kToneHz.begin(), kToneHz.end()));
+    EXPECT_EQ(GeneratorNumbers("TONE_LEVEL"), std::vector<double>(kToneLevel.begin(), kToneLevel.end()));
+}
+
 TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
 {
     for (const bool preload : {false, true}) {
         SCOPED_TRACE(preload ? "preloaded" : "read in chunks");
         clock.ms = 1000;
-        ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), preload, false));
+        ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), preload, nullptr, nullptr, false));
         EXPECT_EQ(video.getWidth(), 64.0f);
         EXPECT_EQ(video.getHeight(), 48.0f);
         EXPECT_FALSE(video.hasPicture());
@@ -90,7 +110,7 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
 TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)
 {
     testsupport::LogCapture log;
-    ASSERT_TRUE(video.open(Fixture("odd.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("odd.ogv").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(log.contains("frame content is 17x9 with offset (6,2)."));
     EXPECT_EQ(video.getWidth(), 17.0f);
     EXPECT_EQ(video.getHeight(), 9.0f);
@@ -127,8 +147,8 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         testsupport::LogCapture log;
-        EXPECT_FALSE(video.open(c.path.c_str(), false, false));
-        EXPECT_FALSE(video.open(c.path.c_str(), true, false));
+        EXPECT_FALSE(video.open(c.path.c_str(), false, nullptr, nullptr, false));
+        EXPECT_FALSE(video.open(c.path.c_str(), true, nullptr, nullptr, false));
         if (c.line) {
             EXPECT_EQ(log.count(c.line), 2) << log.text();
         } else {
@@ -139,13 +159,13 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
         EXPECT_FALSE(video.hasPicture());
     }
     // The same object still opens a good file afterwards.
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(ShowsFrame(0, 64, 48));
 }
 
 TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 {
-    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, false));
+    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
     const int startLevel = video.getPostProcessingLevel();
     EXPECT_GT(startLevel, 0);
     ASSERT_TRUE(ShowsFrame(0, 32, 16));
@@ -169,7 +189,7 @@ TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 
 TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, nullptr, nullptr, false));
     ASSERT_TRUE(ShowsFrame(0, 64, 48));
     clock.ms = 50;
     video.pause();
@@ -191,7 +211,7 @@ TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
 
 TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, true));
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         for (int frame = 0; frame < 6; ++frame) {
@@ -208,7 +228,7 @@ TEST_F(KVideoTest, LoopingRestartsTheClockByOnePassEachGeneration)
 
 TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
 {
-    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, true));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, true));
     ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.6; }));
     clock.ms = 50;
     EXPECT_DOUBLE_EQ(video.getTime(), 0.05);
@@ -221,39 +241,559 @@ TEST_F(KVideoTest, StallLongerThanThePassAdvancesOnlyByTheRemainder)
 namespace {
 
 // Plays a damaged copy of a fixture through a few frames.
-void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload)
+void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, bool preload, RecordingVideoSink* sink)
 {
-    if (!video.open(path.c_str(), preload, true))
+    if (!video.open(path.c_str(), preload, nullptr, sink, true))
         return;
     for (int frame = 0; frame < 20 && !video.isFinished(); ++frame) {
         clock.ms += 40;
         video.update();
+        if (sink)
+            sink->Pull(4000);
     }
     video.close();
 }
 
+// Every few truncations and random byte changes of a picture-only file and
+// of one with sound (played through a sink).
 TEST_F(KVideoTest, DamagedFilesNeverCrash)
 {
     testsupport::LogCapture log;
     TempFolder folder("video");
-    const std::string flat = ReadAll(Fixture("flat.ogv"));
     const std::string path = folder / "damaged.ogv";
-    for (std::size_t size = 0; size < flat.size(); size += 61) {
-        SCOPED_TRACE(size);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << flat.substr(0, size);
-        PlayDamaged(video, clock, path, size % 2 == 0);
-    }
-    uint32_t seed = 12345;
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        std::string bytes = flat;
-        for (int k = 0; k < 1 + round % 8; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+    struct Case {
+        const char* fixture;
+        bool withSink;
+        std::size_t step;
+    } cases[] = {{"flat.ogv", false, 61}, {"tone.ogv", true, 211}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        RecordingVideoSink sink;
+        RecordingVideoSink* given = c.withSink ? &sink : nullptr;
+        const std::string good = ReadAll(Fixture(c.fixture));
+        for (std::size_t size = 0; size < good.size(); size += c.step) {
+            SCOPED_TRACE(size);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << good.substr(0, size);
+            PlayDamaged(video, clock, path, size % 2 == 0, given);
         }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        PlayDamaged(video, clock, path, round % 2 == 0);
+        uint32_t seed = 12345;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            std::string bytes = good;
+            for (int k = 0; k < 1 + round % 8; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                bytes[seed % bytes.size()] = static_cast<char>(seed >> 24);
+            }
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            PlayDamaged(video, clock, path, round % 2 == 0, given);
+        }
+        EXPECT_EQ(sink.Opens(), sink.Releases());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// tone.ogv: sound buffers of four frames of sound (0.4 s), pulled in chunks
+// of half a buffer.
+constexpr int kToneBufferFrames = kRate * 4 / 10;
+constexpr int kChunkBytes = kToneBufferFrames * kChannels;
+constexpr int kToneFrames = kRate;  // one second
+
+class KVideoSoundTest : public KVideoTest {
+protected:
+    // The video releases the sink when it closes: before the sink goes.
+    ~KVideoSoundTest() override { video.close(); }
+
+    // Waits (updating the video) until `bytes` of sound are decoded, then
+    // pulls them.
+    int PullDecoded(int bytes)
+    {
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() >= bytes; }))
+            << "queued " << video.getQueuedAudioBytes();
+        return sink.Pull(bytes);
+    }
+
+    RecordingVideoSink sink;
+};
+
+// The samples of one channel from `first` to `last` seconds.
+std::vector<int> Channel(const std::vector<int16_t>& samples, int channel, double first, double last)
+{
+    std::vector<int> out;
+    for (auto i = static_cast<std::size_t>(first * kRate); i < static_cast<std::size_t>(last * kRate); ++i)
+        out.push_back(samples.at(i * kChannels + static_cast<std::size_t>(channel)));
+    return out;
+}
+
+double Rms(const std::vector<int>& samples)
+{
+    double sum = 0;
+    for (const int s : samples)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+int SignChanges(const std::vector<int>& samples)
+{
+    int changes = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        changes += (samples[i - 1] < 0) != (samples[i] < 0);
+    return changes;
+}
+
+// Checks one pass of tone.ogv's sound: exact silence, then each channel's
+// tone at its level and pitch.
+void ExpectTone(const std::vector<int16_t>& samples)
+{
+    ASSERT_GE(samples.size(), static_cast<std::size_t>(kToneFrames * kChannels));
+    for (int channel = 0; channel < kChannels; ++channel) {
+        SCOPED_TRACE(channel);
+        // Away from the start of the tone (one long block), silence decodes
+        // to exact zeros.
+        const std::vector<int> quiet = Channel(samples, channel, 0.0, kSilence - 0.1);
+        EXPECT_EQ(std::count(quiet.begin(), quiet.end(), 0), static_cast<long>(quiet.size()));
+        const std::vector<int> tone = Channel(samples, channel, kSilence + 0.1, 0.95);
+        EXPECT_NEAR(Rms(tone), kToneLevel[channel] * 32767 / std::sqrt(2.0), kToneLevel[channel] * 32767 * 0.1);
+        const double expectedChanges = 2.0 * kToneHz[channel] * 0.35;
+        EXPECT_NEAR(SignChanges(tone), expectedChanges, expectedChanges * 0.05);
+    }
+}
+
+TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
+{
+    clock.ms = 1000;
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    EXPECT_EQ(sink.Opens(), 1);
+    const RecordingVideoSink::Format format = sink.GetFormat();
+    EXPECT_EQ(format.channels, kChannels);
+    EXPECT_EQ(format.bits, 16);
+    EXPECT_EQ(format.rate, kRate);
+    EXPECT_EQ(format.flags, 0);
+    EXPECT_EQ(format.bufferBytes, kToneBufferFrames * kChannels * 2);
+    // The sink starts once two buffers of sound are decoded.
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !sink.Starts().empty(); }));
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+    EXPECT_GE(video.getQueuedAudioBytes(), 2 * format.bufferBytes);
+    // Until the first pull the clock stands at 0, however far the timer runs.
+    ASSERT_TRUE(ShowsFrame(0, 32, 16));
+    clock.ms = 9000;
+    for (int i = 0; i < 5; ++i)
+        video.update();
+    EXPECT_EQ(video.getTime(), 0.0);
+    EXPECT_TRUE(IsFlat(video.getGraphic(), 32, 16, FrameRgba(0)));
+    // Each pull sets the time to the start of what it took, less the one
+    // sink buffer of sound that plays before it; the timer runs on from
+    // there.
+    for (int chunk = 0; chunk < kToneFrames * kChannels * 2 / kChunkBytes; ++chunk) {
+        SCOPED_TRACE(chunk);
+        clock.ms += 1000;
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+        const double heard = chunk * 0.2 - 0.4;
+        EXPECT_NEAR(video.getTime(), heard, 1e-9);
+        clock.ms += 150;
+        EXPECT_NEAR(video.getTime(), heard + 0.15, 1e-9);
+        if (heard >= 0)
+            EXPECT_TRUE(ShowsFrame(static_cast<int>(chunk * 2 - 4 + 1), 32, 16));
+    }
+    EXPECT_EQ(video.getQueuedAudioBytes(), 0);
+    ExpectTone(sink.Samples());
+    EXPECT_EQ(sink.Samples().size(), static_cast<std::size_t>(kToneFrames * kChannels));
+    // Once the sound has run out the timer carries the clock on to the end.
+    clock.ms += 1000;
+    EXPECT_TRUE(ShowsFrame(9, 32, 16));
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+    // With nothing decoded a pull delivers silence.
+    std::vector<int16_t> silence(7, 1);
+    EXPECT_EQ(video.pullAudio(silence.data(), 14), 14);
+    EXPECT_EQ(silence, std::vector<int16_t>(7, 0));
+    EXPECT_EQ(video.pullAudio(silence.data(), 0), 0);
+    video.close();
+    EXPECT_EQ(sink.Releases(), 1);
+    EXPECT_EQ(sink.Pull(4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One page of an Ogg file.
+struct OggPageAt {
+    std::size_t start, headerLength, bodyLength;
+    uint32_t serial;
+};
+
+std::vector<OggPageAt> OggPages(const std::string& file)
+{
+    std::vector<OggPageAt> pages;
+    for (std::size_t at = 0; at + 27 <= file.size() && file.compare(at, 4, "OggS") == 0;) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[at + i]); };
+        const std::size_t segments = byte(26);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += byte(27 + i);
+        const uint32_t serial = byte(14) | byte(15) << 8 | byte(16) << 16 | static_cast<uint32_t>(byte(17)) << 24;
+        pages.push_back({at, 27 + segments, body, serial});
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+// The n-th page (from 0) of the stream whose first packet starts with
+// `magic`.
+OggPageAt StreamPage(const std::string& file, const std::string& magic, int n)
+{
+    const std::vector<OggPageAt> pages = OggPages(file);
+    uint32_t serial = 0;
+    bool found = false;
+    for (const OggPageAt& page : pages) {
+        if (!found && file.compare(page.start + page.headerLength, magic.size(), magic) == 0) {
+            serial = page.serial;
+            found = true;
+        }
+        if (found && page.serial == serial && n-- == 0)
+            return page;
+    }
+    ADD_FAILURE() << "no such page";
+    return pages.front();
+}
+
+// Sets body bytes of a page and makes its checksum right again.
+void PatchPage(std::string& file, const OggPageAt& page, std::size_t offset, const std::string& bytes)
+{
+    file.replace(page.start + page.headerLength + offset, bytes.size(), bytes);
+    ogg_page patched;
+    patched.header = reinterpret_cast<unsigned char*>(&file[page.start]);
+    patched.header_len = static_cast<long>(page.headerLength);
+    patched.body = patched.header + page.headerLength;
+    patched.body_len = static_cast<long>(page.bodyLength);
+    ogg_page_checksum_set(&patched);
+}
+
+TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
+{
+    TempFolder folder("video");
+    const std::string tone = ReadAll(Fixture("tone.ogv"));
+    const std::string vorbis = std::string("\x01", 1) + "vorbis";
+    const std::string theora = std::string("\x80", 1) + "theora";
+    struct Case {
+        const char* name;
+        std::string magic;  // of the stream to damage
+        int page;
+        std::size_t offset;
+        std::string bytes;
+        const char* line;  // the error, or null when the video plays by the timer
+    } cases[] = {
+        // The identification header decides whether the stream is sound at
+        // all: one with no channels or no rate is not taken.
+        {"no channels", vorbis, 0, 11, std::string(1, '\0'), nullptr},
+        {"rate 0", vorbis, 0, 12, std::string(4, '\0'), nullptr},
+        {"sound comment", vorbis, 1, 1, "x", "KVideo: %s: error parsing Vorbis stream headers; corrupt stream?"},
+        {"video comment", theora, 1, 1, "x", "KVideo: %s: error parsing Theora stream headers; corrupt stream?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = tone;
+        PatchPage(bytes, StreamPage(bytes, c.magic, c.page), c.offset, c.bytes);
+        const std::string path = folder / "damaged.ogv";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::LogCapture log;
+        RecordingVideoSink damagedSink;
+        clock.ms = 0;
+        const bool opened = video.open(path.c_str(), false, nullptr, &damagedSink, false);
+        EXPECT_EQ(damagedSink.Opens(), 0);
+        if (c.line) {
+            EXPECT_FALSE(opened);
+            char expected[512];
+            std::snprintf(expected, sizeof(expected), c.line, path.c_str());
+            EXPECT_EQ(log.count(expected), 1) << log.text();
+        } else {
+            ASSERT_TRUE(opened);
+            clock.ms = kFrameMs;
+            EXPECT_TRUE(ShowsFrame(1, 32, 16));
+        }
+        video.close();
+        EXPECT_EQ(damagedSink.Releases(), 0);
+    }
+}
+
+// A file whose only stream is sound plays it through the sink and finishes
+// once all of it was pulled; so does a video whose picture stream has no
+// frame rate, which the decoder does not take as video.
+TEST_F(KVideoSoundTest, SoundOnlyFilesPlayThroughTheSinkAndFinish)
+{
+    TempFolder folder("video");
+    std::string noRate = ReadAll(Fixture("tone.ogv"));
+    PatchPage(noRate, StreamPage(noRate, std::string("\x80", 1) + "theora", 0), 22, std::string(4, '\0'));
+    const std::string noRatePath = folder / "rate0.ogv";
+    std::ofstream(noRatePath, std::ios::binary) << noRate;
+    struct Case {
+        std::string path;
+        int frames;  // of sound
+    } cases[] = {{Fixture("short.ogg"), kRate * 3 / 10}, {noRatePath, kToneFrames}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::LogCapture log;
+        RecordingVideoSink soundSink;
+        ASSERT_TRUE(video.open(c.path.c_str(), false, nullptr, &soundSink, false));
+        EXPECT_TRUE(log.contains("KVideo: " + c.path + ": no video stream found, WARNING"));
+        EXPECT_EQ(video.getWidth(), 0.0f);
+        EXPECT_EQ(soundSink.GetFormat().bufferBytes, KVideo::kSoundOnlyPcmSamples * 2);
+        // short.ogg has less than one buffer of sound: the sink starts once
+        // all of it is decoded.
+        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !soundSink.Starts().empty(); }));
+        const int bytes = c.frames * kChannels * 2;
+        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() == bytes; }));
+        video.update();
+        EXPECT_FALSE(video.isFinished());
+        EXPECT_EQ(soundSink.Pull(bytes), bytes);
+        if (c.frames == kToneFrames)
+            ExpectTone(soundSink.Samples());
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+        EXPECT_FALSE(video.hasPicture());
+        video.close();
+        EXPECT_EQ(soundSink.Releases(), 1);
+    }
+    // Without a sink such a file holds nothing to play.
+    testsupport::LogCapture log;
+    EXPECT_FALSE(video.open(Fixture("short.ogg").c_str(), false, nullptr, nullptr, false));
+    EXPECT_TRUE(log.contains("no video stream found, WARNING"));
+}
+
+TEST_F(KVideoSoundTest, PauseAndResumeHoldTheSinkAndTheNextPullSetsTheClock)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return !sink.Starts().empty(); }));
+    for (int chunk = 0; chunk < 3; ++chunk)
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    clock.ms = 40;
+    EXPECT_NEAR(video.getTime(), 0.04, 1e-9);
+    video.pause();
+    video.pause();
+    EXPECT_EQ(sink.Pauses(), std::vector<bool>{true});
+    clock.ms = 5040;
+    video.update();
+    EXPECT_NEAR(video.getTime(), 0.04, 1e-9);
+    video.resume();
+    video.resume();
+    EXPECT_EQ(sink.Pauses(), (std::vector<bool>{true, false}));
+    // The sound may have moved on while paused: the time waits for it.
+    EXPECT_EQ(video.getTime(), 0.0);
+    ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    EXPECT_NEAR(video.getTime(), 0.2, 1e-9);
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+}
+
+// Once all the sound has been pulled no pull will set the clock again: after
+// a resume the timer carries it on to the end.
+TEST_F(KVideoSoundTest, ResumingAfterTheSoundHasEndedLetsTheTimerRunOn)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
+    for (int chunk = 0; chunk < kToneFrames * kChannels * 2 / kChunkBytes; ++chunk)
+        ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes);
+    clock.ms = 300;
+    const double before = video.getTime();
+    EXPECT_NEAR(before, 0.4 + 0.3, 1e-9);
+    video.pause();
+    clock.ms += 5000;
+    video.resume();
+    EXPECT_NEAR(video.getTime(), before, 1e-9);
+    clock.ms += 300;
+    EXPECT_TRUE(ShowsFrame(9, 32, 16));
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+}
+
+// Without a sink the sound stream is never decoded (nothing asks for it) and
+// the video plays by the timer; a sink given for a file without sound is
+// never used.
+TEST_F(KVideoSoundTest, WithoutASinkOrWithoutSoundTheTimerRuns)
+{
+    struct Case {
+        const char* fixture;
+        bool withSink;
+        int width, height, frames;
+    } cases[] = {{"tone.ogv", false, 32, 16, 10}, {"flat.ogv", true, 64, 48, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        RecordingVideoSink unused;
+        clock.ms = 0;
+        ASSERT_TRUE(video.open(Fixture(c.fixture).c_str(), false, nullptr, c.withSink ? &unused : nullptr, false));
+        for (int frame = 0; frame < c.frames; ++frame) {
+            clock.ms = static_cast<uint32_t>(frame * kFrameMs);
+            EXPECT_NEAR(video.getTime(), frame * 0.1, 1e-9);
+            ASSERT_TRUE(ShowsFrame(frame, c.width, c.height)) << "frame " << frame;
+        }
+        EXPECT_EQ(video.getQueuedAudioBytes(), 0);
+        EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+        video.close();
+        EXPECT_EQ(unused.Opens() + unused.Releases() + unused.Pulls(), 0);
+        EXPECT_TRUE(unused.Starts().empty());
+    }
+}
+
+// Each pass of a looping video decodes its sound afresh: the same samples
+// every time, and the clock follows the sound of the current pass.
+TEST_F(KVideoSoundTest, LoopingRestartsTheSound)
+{
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), true, nullptr, &sink, true));
+    const int chunksPerPass = kToneFrames * kChannels * 2 / kChunkBytes;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int chunk = 0; chunk < chunksPerPass; ++chunk) {
+            // Sound of the next pass is decoded while this one plays; the
+            // clock follows it once the pictures have started the pass too.
+            clock.ms += 200;
+            for (int i = 0; i < 3; ++i)
+                video.update();
+            ASSERT_EQ(PullDecoded(kChunkBytes), kChunkBytes) << "chunk " << chunk;
+            const double heard = chunk * 0.2 - 0.4;
+            if (heard > 0) {
+                EXPECT_NEAR(video.getTime(), heard, 1e-9) << "chunk " << chunk;
+                clock.ms += 50;
+                EXPECT_TRUE(ShowsFrame(chunk * 2 - 4 + 0, 32, 16)) << "chunk " << chunk;
+            }
+        }
+    }
+    const std::vector<int16_t> samples = sink.Samples();
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(3 * kToneFrames * kChannels));
+    ExpectTone(samples);
+    const auto pass = static_cast<std::ptrdiff_t>(kToneFrames * kChannels);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + pass, samples.begin() + pass));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + pass, samples.begin() + 2 * pass));
+}
+
+// A sink that pulls from a thread of its own, as a real output does, while
+// the logic thread updates, pauses and resumes: the video plays to its end.
+TEST_F(KVideoSoundTest, ASinkPullingFromItsOwnThreadPlaysTheVideoToTheEnd)
+{
+    RecordingVideoSink threaded(true);
+    for (const bool preload : {false, true}) {
+        SCOPED_TRACE(preload);
+        ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), preload, nullptr, &threaded, false));
+        int step = 0;
+        EXPECT_TRUE(StepUntil(
+            [&] {
+                clock.ms += 5;
+                if (++step % 40 == 0)
+                    video.pause();
+                video.update();
+                (void)video.getTime();
+                if (step % 40 == 5)
+                    video.resume();
+            },
+            [&] { return video.isFinished(); }));
+        EXPECT_TRUE(IsFlat(video.getGraphic(), 32, 16, FrameRgba(9)));
+        video.close();
+    }
+    EXPECT_EQ(threaded.Releases(), 2);
+    EXPECT_GE(threaded.Samples().size(), static_cast<std::size_t>(2 * kToneFrames * kChannels));
+}
+
+TEST(KVideoAlpha, TableStretchesStudioRangeLumaToFullAlpha)
+{
+    uint32_t table[256];
+    KVideo::buildAlphaTable(table);
+    struct Case {
+        int luma;
+        uint32_t alpha;
+    } cases[] = {{0, 0}, {16, 0}, {17, 0}, {128, 109}, {235, 233}, {255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.luma);
+        EXPECT_EQ(table[c.luma], c.alpha << 24);
+    }
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_EQ(table[i] & 0x00FFFFFFu, 0u) << i;
+        EXPECT_GE(table[i], table[i - 1]) << i;
+    }
+}
+
+class KVideoCompanionTest : public KVideoTest {
+protected:
+    KVideoCompanionTest() { companion.setClock(clock.Function()); }
+    ~KVideoCompanionTest() override { video.close(); }
+
+    // Frame k of flat.ogv with the alpha of frame k of alpha.ogv.
+    static uint32_t Merged(int frame)
+    {
+        uint32_t table[256];
+        KVideo::buildAlphaTable(table);
+        const int luma = std::clamp(kGreys[static_cast<std::size_t>(frame) % kGreys.size()], 16, 235);
+        return (FrameRgba(frame) & 0x00FFFFFFu) | table[luma];
+    }
+
+    ::testing::AssertionResult ShowsMerged(int frame)
+    {
+        const auto shows = [&] { return IsFlat(video.getGraphic(), 64, 48, Merged(frame)); };
+        StepUntil([&] { video.update(); }, [&] { return static_cast<bool>(shows()); });
+        return shows();
+    }
+
+    KVideo companion{&render};
+};
+
+TEST_F(KVideoCompanionTest, TheCompanionsLumaBecomesTheAlphaOfEachFrame)
+{
+    ASSERT_TRUE(companion.open(Fixture("alpha.ogv").c_str(), false, nullptr, nullptr, false));
+    // Frames the companion decodes before it is attached are colour
+    // pictures: attaching starts it again.
+    ASSERT_TRUE(StepUntil([] {}, [&] { return companion.getDecodedLength() >= 0.6; }));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), true, &companion, nullptr, false));
+    uint32_t paused = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        clock.ms = static_cast<uint32_t>(frame * kFrameMs) + paused;
+        ASSERT_TRUE(ShowsMerged(frame)) << "frame " << frame;
+        if (frame == 2) {
+            // Pausing holds the companion's clock too.
+            clock.ms += 10;
+            video.pause();
+            paused = 5000;
+            clock.ms += paused;
+            EXPECT_NEAR(companion.getTime(), 0.21, 1e-9);
+            video.resume();
+            EXPECT_NEAR(companion.getTime(), 0.21, 1e-9);
+        }
+    }
+    EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
+    EXPECT_EQ(Uploads(companion.getGraphic()), 0);
+}
+
+TEST_F(KVideoCompanionTest, TheCompanionLoopsWithTheVideo)
+{
+    ASSERT_TRUE(companion.open(Fixture("alpha.ogv").c_str(), true, nullptr, nullptr, false));
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, &companion, nullptr, true));
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.ms = static_cast<uint32_t>((pass * 6 + frame) * kFrameMs + 10);
+            ASSERT_TRUE(ShowsMerged(frame)) << "frame " << frame;
+            EXPECT_EQ(Uploads(video.getGraphic()), pass * 6 + frame + 1) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(KVideoCompanionTest, ACompanionThatDoesNotFitIsRefused)
+{
+    ASSERT_TRUE(companion.open(Fixture("odd.ogv").c_str(), false, nullptr, nullptr, false));
+    KVideo closed(&render);
+    struct Case {
+        KVideo* companion;
+        std::string line;
+    } cases[] = {
+        {&companion, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is 17x9, not 64x48, ERROR"},
+        {&closed, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is not an open video, ERROR"},
+        {&video, "KVideo: " + Fixture("flat.ogv") + ": alpha companion is not an open video, ERROR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(video.open(Fixture("flat.ogv").c_str(), false, c.companion, nullptr, false));
+        EXPECT_EQ(log.count(c.line), 1) << log.text();
+        EXPECT_EQ(video.getWidth(), 0.0f);
+    }
+    // The refused companion still plays as itself.
+    EXPECT_TRUE(StepUntil([&] { companion.update(); },
+                          [&] { return static_cast<bool>(IsFlat(companion.getGraphic(), 17, 9, FrameRgba(0))); }));
 }
 
 }  // namespace

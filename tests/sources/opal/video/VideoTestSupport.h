@@ -29,6 +29,18 @@ inline constexpr std::array<Yuv, 6> kColours = {
 // Frames per second of every fixture.
 inline constexpr int kFrameMs = 100;
 
+// Frame k of alpha.ogv is flat grey with luma kGreys[k].
+inline constexpr std::array<int, 6> kGreys = {10, 16, 128, 200, 235, 250};
+
+// The sound of tone.ogv (with 1 s of pictures) and short.ogg (sound only):
+// kSilence seconds of silence, then a sine of kToneHz[c] hertz at amplitude
+// kToneLevel[c] in channel c, at kRate sample frames per second.
+inline constexpr int kRate = 22050;
+inline constexpr int kChannels = 2;
+inline constexpr double kSilence = 0.5;
+inline constexpr std::array<int, kChannels> kToneHz = {441, 882};
+inline constexpr std::array<double, kChannels> kToneLevel = {0.5, 0.25};
+
 inline std::string Fixture(const char* name)
 {
     return std::string(VELTRA_FIXTURES) + "/video/" + name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/sources/opal/video/VideoTestSupport.h"
@@ -55,6 +56,35 @@ TEST(YuvToRgba, EachPixelReadsItsOwnLumaAndTheChromaOfItsSubsampledPosition)
             }
         th_info_clear(&info);
     }
+}
+
+// Alpha reads only luma, from the picture region, clamped to studio range.
+TEST(YuvToRgba, AlphaTakesEachPixelsLumaThroughTheTable)
+{
+    th_info info;
+    th_info_init(&info);
+    info.frame_width = 32;
+    info.frame_height = 16;
+    info.pic_width = 17;
+    info.pic_height = 9;
+    info.pic_x = 5;
+    info.pic_y = 3;
+    std::vector<unsigned char> luma(32 * 16);
+    for (std::size_t i = 0; i < luma.size(); ++i)
+        luma[i] = static_cast<unsigned char>(i * 7 % 256);
+    th_ycbcr_buffer buffer{};
+    buffer[0] = {32, 16, 32, luma.data()};
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        table[i] = i * 0x01000000u + 1;  // distinct, and the low byte shows the table was used
+    std::vector<uint32_t> out(17 * 9);
+    ConvertLumaToAlpha(buffer, info, table, out.data());
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 17; ++x) {
+            const int sample = luma[static_cast<std::size_t>((y + 3) * 32 + x + 5)];
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 17 + x)], table[std::clamp(sample, 16, 235)]) << x << "," << y;
+        }
+    th_info_clear(&info);
 }
 
 }  // namespace
