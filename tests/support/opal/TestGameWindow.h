@@ -111,12 +111,14 @@ public:
         SDL_strlcpy(e.text.text, utf8.c_str(), sizeof(e.text.text));
         SDL_PushEvent(&e);
     }
-    // Pumps the window until `done` holds or about two seconds pass.
+    // Pumps the window until `done` holds or ten seconds pass (generous:
+    // a loaded machine running many display tests at once can be slow to
+    // deliver; a passing wait returns as soon as `done` holds).
     bool PumpUntil(const std::function<bool()>& done)
     {
         const uint32_t start = SDL_GetTicks();
         while (!done()) {
-            if (SDL_GetTicks() - start > 2000)
+            if (SDL_GetTicks() - start > 10000)
                 return false;
             window->processMessages();
             SDL_Delay(1);
