@@ -30,6 +30,19 @@ void ConvertRow(const unsigned char* luma, const unsigned char* cb, const unsign
     }
 }
 
+// Half-width chroma starting at an even pixel: every sample serves two
+// neighbouring pixels. Written pairwise so that the compiler can vectorise it.
+void SpreadHalfRow(const unsigned char* half, int width, unsigned char* out)
+{
+    const int pairs = width / 2;
+    for (int k = 0; k < pairs; ++k) {
+        out[2 * k] = half[k];
+        out[2 * k + 1] = half[k];
+    }
+    if (width & 1)
+        out[width - 1] = half[pairs];
+}
+
 }  // namespace
 
 void ConvertPictureToRgba(const th_ycbcr_buffer planes, const th_info& info, uint32_t* out)
@@ -53,10 +66,15 @@ void ConvertPictureToRgba(const th_ycbcr_buffer planes, const th_info& info, uin
         if (chromaRow != spreadRow) {
             const unsigned char* cb = planes[1].data + chromaRow * planes[1].stride;
             const unsigned char* cr = planes[2].data + chromaRow * planes[2].stride;
-            for (int x = 0; x < width; ++x) {
-                const int cx = (x + left) >> xShift;
-                cbRow[x] = cb[cx];
-                crRow[x] = cr[cx];
+            if (xShift == 1 && (left & 1) == 0) {
+                SpreadHalfRow(cb + (left >> 1), width, cbRow);
+                SpreadHalfRow(cr + (left >> 1), width, crRow);
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const int cx = (x + left) >> xShift;
+                    cbRow[x] = cb[cx];
+                    crRow[x] = cr[cx];
+                }
             }
             spreadRow = chromaRow;
         }
