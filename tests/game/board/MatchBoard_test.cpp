@@ -229,8 +229,9 @@ TEST(MatchBoardSave, SavedCopyRebuildsTheSameBoard)
 TEST(MatchBoardSetup, EachSetupMakesAGlintThatFollowsTheLogicSteps)
 {
     testsupport::GlintDouble* glint = nullptr;
+    int made = 0;
     MatchBoard board;
-    board.SetGlintFactory(testsupport::MakeGlintFactory(&glint));
+    board.SetGlintFactory(testsupport::MakeGlintFactory(&glint, &made));
     LevelMap map = testsupport::MakeLevelMap({"12", "34"});
     auto grid = CreateGrid(1, 2, 2, -1);
     ASSERT_TRUE(board.Setup(*grid, map, {1, 2, 3, 4}, false));
@@ -239,9 +240,9 @@ TEST(MatchBoardSetup, EachSetupMakesAGlintThatFollowsTheLogicSteps)
     board.Update(0.01f);
     board.Update(0.01f);
     EXPECT_EQ(glint->updates, 2);
-    testsupport::GlintDouble* first = glint;
     ASSERT_TRUE(board.Setup(*grid, map, {1, 2, 3, 4}, false));
-    EXPECT_NE(glint, first);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(board.GetGlint(), glint);
     EXPECT_EQ(glint->updates, 0);
 }
 

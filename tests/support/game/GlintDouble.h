@@ -20,12 +20,16 @@ public:
     float seconds = 0.0f;
 };
 
-// A factory that keeps a pointer to the glint it made last.
-inline BoardGlintFactory MakeGlintFactory(GlintDouble** last)
+// A factory that keeps a pointer to the glint it made last and, when asked,
+// counts the glints it made (a freed glint's address may be reused, so
+// pointers alone cannot tell a new glint from an old one).
+inline BoardGlintFactory MakeGlintFactory(GlintDouble** last, int* made = nullptr)
 {
-    return [last](const Grid&) {
+    return [last, made](const Grid&) {
         auto glint = std::make_unique<GlintDouble>();
         *last = glint.get();
+        if (made != nullptr)
+            ++*made;
         return glint;
     };
 }

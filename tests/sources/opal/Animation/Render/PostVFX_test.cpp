@@ -194,11 +194,13 @@ TEST_F(PostVFXTest, SharedTextureIsReadThroughTheRenderTargetAtEveryUse)
     RootFrame();
     ASSERT_TRUE(DrewThroughShader());
 
-    // Grown: a new texture, which the effect draws.
-    Opal::RenderTexture* before = rt->GetTexture();
+    // Grown: a new texture (400 wide; the old one may be freed and its
+    // address reused), which the effect draws.
+    ASSERT_LT(rt->GetTexture()->GetWidth(), 400);
     rt->SetLayout("width=400");
     rt->EvaluateLayout(false);
-    ASSERT_NE(rt->GetTexture(), before);
+    ASSERT_NE(rt->GetTexture(), nullptr);
+    ASSERT_GE(rt->GetTexture()->GetWidth(), 400);
     EXPECT_EQ(fx->GetTexture(), rt->GetTexture());
     rt->Update(0.01f);
     rt->DrawOverlay(recorder.get());
