@@ -1,22 +1,33 @@
 // An arbitrary XML document read as a layout through the creator registry
-// (every registered class), placed under a game-sized root, initialised and
-// laid out, updated, drawn into the recording drawing context, searched by
+// (the framework's classes, the 2D display objects, render targets, shader
+// programs, post effects and 3D views), placed under a game-sized root,
+// initialised and laid out, updated, drawn into the recording drawing
+// context with the overlay step that refreshes render targets, searched by
 // point and written back.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
 #include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/Drawables/RegisterDrawables.h"
+#include "sources/opal/Animation/Render/RegisterRenderObjects.h"
+#include "sources/opal/Animation/View3D/RegisterView3D.h"
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/shell/EventListener.h"
 #include "tests/support/opal/RecordingGraphics.h"
+#include "tests/support/opal/TestEventRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (OpalAnimation::RegisterAnimationDisplayObjects(), true);
+    static const bool registered =
+        (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(),
+         OpalAnimation::RegisterRenderObjects(), OpalAnimation::RegisterView3DObjects(), true);
     static testsupport::RecordingGraphics graphics;
+    static testsupport::TestEventRegistry listeners;
     (void)registered;
 
     std::unique_ptr<OpalAnimation::DisplayObject> object =
@@ -32,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root.Update(0.016f);
     root.Update(0.016f);
     graphics.device.clearRecord();
+    root.Render(graphics.get());
+    // The shell's overlay broadcast, to every listener that asks for it.
+    for (const auto& [listener, mask] : std::map<Opal::EventListener*, uint32_t>(listeners.masks))
+        if ((mask & Opal::EventListener::kDrawEvents) != 0 && listeners.masks.count(listener) != 0)
+            listener->DrawOverlay(graphics.get());
     root.Render(graphics.get());
     (void)root.FindDeepestChildAt(100, 100, true, true);
     (void)tree->GlobalToLocal(Opal::PointF(10.0f, 20.0f));
