@@ -3,8 +3,8 @@
 // Level maps written as ASCII pictures, one string per row, for board tests.
 //
 // Kinds: '.' no cell, '0' an empty cell, '1'..'9' kind 1..9 (colour slots in
-// a level map), 'a'..'i' butterflies 10..18, 'H' hammer, 'b' bomb 1 (20),
-// 'B' bomb 4 (23), 'F' fluids, 'M' magnet, 'R' row, 'C' column, 'S' stone 1,
+// a level map), 'a'..'i' butterflies 10..18, 'H' hammer, 'B' bomb 4 (23),
+// 'F' fluids, 'M' magnet, 'R' row, 'C' column, 'S' stone 1,
 // 's' stone 4, 'V' lava, 'Q' faller, 'K' skull, 'T' statue 1, 'P' placeholder
 // 40, 'Y' any butterfly 41, 'A' any colour 42.
 // Overlay (same shape, optional): ' ' or '.' nothing, 'L' locker 1, 'l'
@@ -42,7 +42,6 @@ inline int KindFromChar(char ch)
         return 10 + (ch - 'a');
     switch (ch) {
     case 'H': return 19;
-    case 'b': return 20;
     case 'B': return 23;
     case 'F': return 24;
     case 'M': return 25;
