@@ -46,8 +46,19 @@ std::size_t KArchiveTable::findFile(const char* name) const
 
 std::size_t KArchiveTable::findAny(const char* name) const
 {
-    auto it = m_index.find(key(name ? name : ""));
-    return it == m_index.end() ? kNoEntry : it->second.firstAny;
+    const char* n = name ? name : "";
+    auto it = m_index.find(key(n));
+    if (it != m_index.end())
+        return it->second.firstAny;
+    // Archivers write folder entries with a trailing '/'; a folder asked for
+    // by its plain name is that entry.
+    const std::size_t length = std::strlen(n);
+    if (length == 0 || n[length - 1] == '/')
+        return kNoEntry;
+    it = m_index.find(key((std::string(n) + "/").c_str()));
+    if (it == m_index.end() || it->second.firstAny == kNoEntry || !m_directory[it->second.firstAny])
+        return kNoEntry;
+    return it->second.firstAny;
 }
 
 // For every entry whose name begins with the folder (ASCII case ignored): the

@@ -24,7 +24,8 @@ public:
     const std::string& name(std::size_t index) const { return m_names[index]; }
     bool isDirectory(std::size_t index) const { return m_directory[index]; }
 
-    // The first entry of that name that is a file / of any kind, or kNoEntry.
+    // The first entry of that name that is a file / of any kind, or kNoEntry;
+    // findAny also finds a folder entry written "name/" by its plain name.
     std::size_t findFile(const char* name) const;
     std::size_t findAny(const char* name) const;
 

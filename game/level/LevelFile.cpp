@@ -44,12 +44,9 @@ std::vector<std::string> ListEntries(const std::string& folder, bool folders)
     return names;
 }
 
-// Archives name their folder entries with a trailing '/', so both forms are
-// asked.
 bool IsArchivedFolder(const std::string& folder)
 {
-    return !folder.empty() && (Opal::ResourceLoader::IsDirectory(folder.c_str()) == 1 ||
-                               Opal::ResourceLoader::IsDirectory((folder + "/").c_str()) == 1);
+    return !folder.empty() && Opal::ResourceLoader::IsDirectory(folder.c_str()) == 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/files/KResourceArchiveTar.h"
 #include "tests/engine/files/FilesTestSupport.h"
+#include "tests/support/files/TarBytes.h"
 
 using namespace files_test;
 
@@ -177,4 +178,32 @@ TEST_F(TarTest, SeeksNearThe64BitLimit)
     std::unique_ptr<KResourceFile> f(tar.openFile("data/levels/0001.lvl"));
     ASSERT_NE(f, nullptr);
     expectPositionLimits(f.get());
+}
+
+// Archivers write folder entries as "name/"; asked for by its plain name the
+// folder is found too, but a file never stands in for one.
+TEST_F(TarTest, AFolderEntryIsFoundByItsPlainName)
+{
+    const std::vector<uint8_t> bytes =
+        testsupport::MakeTar({{"levels/", {}}, {"levels/0001.lvl", {'1'}}, {"notes", {'n'}}});
+    const std::string path = m_root / "folders.tar";
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
+    KResourceArchiveTar tar;
+    ASSERT_EQ(tar.open(path.c_str(), 0, nullptr), K_RES_OK);
+    struct Case {
+        const char* name;
+        bool found;
+        int directory;
+    };
+    const Case cases[] = {{"levels", true, 1}, {"LEVELS", true, 1},  {"levels/", true, 1},
+                          {"notes", true, 0},  {"notes/", false, 0}, {"levels/0001.lvl/", false, 0},
+                          {"level", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KResourceStat st{};
+        ASSERT_EQ(tar.stat(c.name, &st), c.found);
+        if (c.found) {
+            EXPECT_EQ(st.isDirectory, c.directory);
+        }
+    }
 }

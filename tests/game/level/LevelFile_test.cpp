@@ -18,6 +18,7 @@
 #include "sources/opal/var/UBJSON.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/files/TarBytes.h"
 #include "tests/support/temp/TempFolder.h"
 
 using Opal::OpalVar;
@@ -98,35 +99,6 @@ void MakeRichLevel(LevelMap& map, LevelInfo& info)
     map.CellAt(6, 2)->pathCode = 17;
     map.CellAt(7, 2)->groundFlags = 4;
     map.CellAt(12, 2)->kind = 38;
-}
-
-// A tar archive (ustar headers) of folders (names ending in '/') and files.
-std::vector<uint8_t> MakeTar(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries)
-{
-    std::vector<uint8_t> out;
-    for (const auto& [name, bytes] : entries) {
-        uint8_t h[512] = {};
-        const bool folder = name.back() == '/';
-        std::snprintf(reinterpret_cast<char*>(h), 100, "%s", name.c_str());
-        std::snprintf(reinterpret_cast<char*>(h + 100), 8, "%07o", folder ? 0755 : 0644);
-        std::snprintf(reinterpret_cast<char*>(h + 108), 8, "%07o", 0);
-        std::snprintf(reinterpret_cast<char*>(h + 116), 8, "%07o", 0);
-        std::snprintf(reinterpret_cast<char*>(h + 124), 12, "%011o", unsigned(bytes.size()));
-        std::snprintf(reinterpret_cast<char*>(h + 136), 12, "%011o", 0);
-        h[156] = folder ? '5' : '0';
-        std::memcpy(h + 257, "ustar", 6);
-        std::memcpy(h + 263, "00", 2);
-        std::memset(h + 148, ' ', 8);
-        unsigned sum = 0;
-        for (uint8_t b : h)
-            sum += b;
-        std::snprintf(reinterpret_cast<char*>(h + 148), 8, "%06o", sum);
-        out.insert(out.end(), h, h + 512);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-        out.resize((out.size() + 511) / 512 * 512, 0);
-    }
-    out.resize(out.size() + 1024, 0);
-    return out;
 }
 
 class LevelFolders : public testing::Test {
@@ -553,7 +525,7 @@ TEST_F(LevelFolders, SavingReportsItsResultAndFallsBackToTheUserDataFolder)
 TEST_F(LevelFolders, ALevelShippedInAnArchiveIsReplacedThroughTheUserDataFolder)
 {
     const std::string pack = temp / "levels.tar";
-    Put(pack, MakeTar({{"levels/", {}}, {"levels/0003.lvl", LevelWithMoves(33)}}));
+    Put(pack, testsupport::MakeTar({{"levels/", {}}, {"levels/0003.lvl", LevelWithMoves(33)}}));
     ASSERT_TRUE(Opal::ResourceLoader::AddArchive(pack.c_str(), nullptr));
     KPathRules::setDeveloperMode(true);
 
