@@ -158,9 +158,9 @@ void PostVFX::CreateOwnTexture()
     // A new texture holds nothing yet: the children are drawn directly until
     // it has been rendered.
     content_ready = false;
-    const int w = static_cast<int>(neededWidth);
-    const int h = static_cast<int>(neededHeight);
-    if (w < 1 || h < 1)
+    int w = 0;
+    int h = 0;
+    if (!TexturePixelSize(neededWidth, neededHeight, w, h))
         return;
     own_texture = std::make_unique<Opal::RenderTexture>(Opal::GetAppRenderSystem());
     own_texture->alpha = false;

@@ -173,9 +173,9 @@ bool RenderTargetDO::CreateTexture()
             state = kNoTexture;
             return false;
         }
-        const int w = static_cast<int>(needed_width);
-        const int h = static_cast<int>(needed_height);
-        if (w < 1 || h < 1) {
+        int w = 0;
+        int h = 0;
+        if (!TexturePixelSize(needed_width, needed_height, w, h)) {
             state = kNoTexture;
             return false;
         }

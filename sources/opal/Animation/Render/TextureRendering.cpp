@@ -22,6 +22,16 @@ int RefreshRateForInterval(int interval)
     return interval > 0 ? 60 / interval : 0;
 }
 
+bool TexturePixelSize(float neededWidth, float neededHeight, int& width, int& height)
+{
+    const auto usable = [](float side) { return side >= 1.0f && side < float(kMaxTextureSide + 1); };
+    if (!usable(neededWidth) || !usable(neededHeight))
+        return false;
+    width = static_cast<int>(neededWidth);
+    height = static_cast<int>(neededHeight);
+    return true;
+}
+
 Opal::Vector2 CurrentBackingScale()
 {
     Opal::Matrix4 screen;

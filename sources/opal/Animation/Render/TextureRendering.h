@@ -20,6 +20,12 @@ int RefreshIntervalForRate(int rate);
 // The rate written for an interval, read back as the same interval.
 int RefreshRateForInterval(int interval);
 
+// The whole pixels of a texture for a needed size: false when either side
+// is below one pixel, above kMaxTextureSide or not a number (a layout can
+// produce any float; no device makes such a texture).
+constexpr int kMaxTextureSide = 16384;
+bool TexturePixelSize(float neededWidth, float neededHeight, int& width, int& height);
+
 // The screen scale times the device's pixel scale; (0, 0) before the
 // application's window exists.
 Opal::Vector2 CurrentBackingScale();

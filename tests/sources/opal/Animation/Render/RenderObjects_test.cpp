@@ -201,10 +201,15 @@ TEST_F(RenderObjectsTest, RenderTargetWithoutBackingScaleDrawsItsChildrenDirectl
     EXPECT_EQ(target->GetState(), RenderTargetDO::kTextureNeeded);
     EXPECT_EQ(target->GetTexture(), nullptr);
     EXPECT_EQ(Frame(*target), 1u);
-    // Smaller than one texture pixel: no texture can be made.
-    auto tiny = Read<RenderTargetDO>("<RenderTarget size='0.5,50'/>");
-    EXPECT_EQ(tiny->GetState(), RenderTargetDO::kNoTexture);
-    EXPECT_EQ(tiny->GetTexture(), nullptr);
+    // Smaller than one texture pixel, or larger than any device's texture
+    // (a layout can give any number): no texture can be made.
+    for (const char* size : {"0.5,50", "100,11111111111111111150", "16385,10"}) {
+        SCOPED_TRACE(size);
+        auto unusable = Read<RenderTargetDO>(std::string("<RenderTarget size='") + size + "'/>");
+        ASSERT_TRUE(unusable);
+        EXPECT_EQ(unusable->GetState(), RenderTargetDO::kNoTexture);
+        EXPECT_EQ(unusable->GetTexture(), nullptr);
+    }
 }
 
 TEST_F(RenderObjectsTest, ClonedRenderTargetMakesItsOwnTexture)
