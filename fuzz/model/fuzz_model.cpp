@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the OBJ decoder and its material reader. The input
 // up to the first NUL byte is written as the material library "m.mtl" beside
-// the model; the rest is the OBJ text.
+// the model; the rest is the OBJ text. The model is then made into a 3D
+// mesh's drawable data (geometry with one to four steps per key frame, the
+// first byte choosing) and drawn on the in-memory device, with and without
+// static geometry.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +17,8 @@
 #include "engine/render/model/KMaterialFileReader.h"
 #include "engine/render/model/KModel.h"
 #include "engine/render/model/KModelHandler.h"
+#include "sources/opal/graphics/Mesh3DData.h"
+#include "tests/support/render/MockRenderSystem.h"
 
 namespace {
 
@@ -52,5 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Any outcome is fine; the fuzzer looks for crashes and leaks.
     static_cast<void>(handler.decode(path.c_str(), data + objStart, size - objStart, &model));
     MeshLoader::GetMaterialTextures((folder() + "/m.mtl").c_str());
+
+    static mockrender::MockRenderSystem& device = []() -> mockrender::MockRenderSystem& {
+        static mockrender::MockRenderSystem d;
+        d.recordCalls = false;
+        d.recordVertices = false;
+        return d;
+    }();
+    OpalAnimation::Mesh3DData mesh;
+    if (!mesh.LoadFromMemory(path.c_str(), data + objStart, size - objStart))
+        return 0;
+    mesh.BuildGeometry(nullptr, nullptr, nullptr, size > 0 ? data[0] % 6 : 1);
+    mesh.SetStatic(size > 1 && (data[1] & 1) != 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        mesh.Draw(&device, frame, nullptr);
+        mesh.UpdateStaticGeometry(&device, false);
+    }
+    device.draws.clear();
     return 0;
 }
