@@ -823,9 +823,10 @@ void KVideo::update()
     {
         KSysLockGuard guard(m_lock.get());
         // The sink starts once two buffers of sound are ready, or all the
-        // sound there is when it is shorter.
+        // sound there is when it is shorter (the pictures may go on long
+        // after it).
         if (hasSound() && m_sink && !m_sinkStarted &&
-            (m_pcmReady.size() >= 2 || (m_endOfData && !m_pcmReady.empty()))) {
+            (m_pcmReady.size() >= 2 || (m_soundEnded && !m_pcmReady.empty()))) {
             startSink = true;
             m_sinkStarted = true;
         }
@@ -860,8 +861,12 @@ void KVideo::update()
         uploadFrame(frame);
     }
     if (frame >= 0) {
-        KSysLockGuard guard(m_lock.get());
-        m_shown.push_back(frame);
+        {
+            KSysLockGuard guard(m_lock.get());
+            m_shown.push_back(frame);
+        }
+        // Without a picture nothing takes the pixels: the buffer is free at
+        // once (outside this video's lock, as the companion's is taken).
         if (!m_graphic)
             onUploaded(this);
     }

@@ -561,6 +561,20 @@ TEST_F(KVideoSoundTest, SoundOnlyFilesPlayThroughTheSinkAndFinish)
     EXPECT_TRUE(log.contains("no video stream found, WARNING"));
 }
 
+// blip.ogv has 3 s of pictures and 0.2 s of sound, less than one sound
+// buffer: the sink starts as soon as that sound is decoded, not when the
+// pictures run out.
+TEST_F(KVideoSoundTest, SoundShorterThanTwoBuffersStartsTheSinkOnceItIsAllDecoded)
+{
+    ASSERT_TRUE(video.open(Fixture("blip.ogv").c_str(), false, nullptr, &sink, false));
+    const int bytes = kRate / 5 * kChannels * 2;
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() == bytes; }));
+    video.update();
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+    EXPECT_FALSE(video.isFinished());
+    EXPECT_EQ(sink.Pull(bytes), bytes);
+}
+
 TEST_F(KVideoSoundTest, PauseAndResumeHoldTheSinkAndTheNextPullSetsTheClock)
 {
     ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, &sink, false));
