@@ -518,6 +518,47 @@ TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
     }
 }
 
+// The sound buffer holds about four frames of sound, but at least
+// kMinPcmSamples and at most kMaxPcmSamples samples; a rate that the sink's
+// int cannot carry is refused.
+TEST_F(KVideoSoundTest, SoundBufferSizeIsBoundedAndAnUntellableRateRefused)
+{
+    TempFolder folder("video");
+    const std::string tone = ReadAll(Fixture("tone.ogv"));
+    struct Case {
+        const char* name;
+        std::string rate;  // little-endian, in the identification header
+        int bufferBytes;   // 0: refused
+    } cases[] = {
+        {"one sample frame per second", std::string("\x01\0\0\0", 4), KVideo::kMinPcmSamples * 2},
+        {"the largest int", "\xff\xff\xff\x7f", KVideo::kMaxPcmSamples * 2},
+        {"above the largest int", std::string("\0\0\0\x80", 4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = tone;
+        PatchPage(bytes, StreamPage(bytes, std::string("\x01", 1) + "vorbis", 0), 12, c.rate);
+        const std::string path = folder / "rate.ogv";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::LogCapture log;
+        RecordingVideoSink rateSink;
+        const bool opened = video.open(path.c_str(), false, nullptr, &rateSink, false);
+        EXPECT_EQ(opened, c.bufferBytes != 0);
+        if (opened) {
+            EXPECT_EQ(rateSink.GetFormat().bufferBytes, c.bufferBytes);
+            EXPECT_EQ(rateSink.GetFormat().rate, static_cast<int>(static_cast<unsigned char>(c.rate[0]) |
+                                                                  static_cast<unsigned char>(c.rate[1]) << 8 |
+                                                                  static_cast<unsigned char>(c.rate[2]) << 16 |
+                                                                  static_cast<unsigned char>(c.rate[3]) << 24));
+        } else {
+            EXPECT_EQ(log.count("KVideo: " + path + ": error parsing Vorbis stream headers; corrupt stream?"), 1)
+                << log.text();
+        }
+        video.close();
+        EXPECT_EQ(rateSink.Releases(), opened ? 1 : 0);
+    }
+}
+
 // A file whose only stream is sound plays it through the sink and finishes
 // once all of it was pulled; so does a video whose picture stream has no
 // frame rate, which the decoder does not take as video.
