@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "tests/sources/opal/video/VideoTestSupport.h"
 #include "tests/support/log/LogCapture.h"
@@ -256,6 +257,56 @@ void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, boo
 
 // Every few truncations and random byte changes of a picture-only file and
 // of one with sound (played through a sink).
+// A device whose pictures keep the last upload callback given to them, so
+// that a test can call it as a render thread that replays an upload would:
+// such a thread may have read the callback just before the video took it
+// away.
+class CallbackKeepingRender : public mockrender::MockRenderSystem {
+public:
+    struct Graphic : mockrender::MockGraphic {
+        explicit Graphic(CallbackKeepingRender* owner) : MockGraphic(owner), keeper(owner) {}
+        void setUploadCallback(KUploadCallback callback, void* user) override
+        {
+            if (callback) {
+                keeper->callback = callback;
+                keeper->user = user;
+            }
+            MockGraphic::setUploadCallback(callback, user);
+        }
+        CallbackKeepingRender* keeper;
+    };
+    KGraphic* createGraphic() override { return new Graphic(this); }
+    std::atomic<KUploadCallback> callback{nullptr};
+    std::atomic<void*> user{nullptr};
+};
+
+TEST(KVideoUploads, ACallbackFromARenderThreadDuringOrAfterCloseIsHarmless)
+{
+    CallbackKeepingRender render;
+    ManualClock clock;
+    auto video = std::make_unique<KVideo>(&render);
+    video->setClock(clock.Function());
+    ASSERT_TRUE(video->open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
+    ASSERT_TRUE(StepUntil([&] { video->update(); }, [&] { return video->hasPicture(); }));
+    const KUploadCallback callback = render.callback.load();
+    void* const user = render.user.load();
+    ASSERT_NE(callback, nullptr);
+    std::atomic<int> calls{0};
+    std::atomic<bool> stop{false};
+    std::thread replay([&] {
+        while (!stop.load()) {
+            callback(user);
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(StepUntil([] {}, [&] { return calls.load() > 100; }));
+    video.reset();
+    const int before = calls.load();
+    EXPECT_TRUE(StepUntil([] {}, [&] { return calls.load() > before + 100; }));
+    stop = true;
+    replay.join();
+}
+
 TEST_F(KVideoTest, DamagedFilesNeverCrash)
 {
     testsupport::LogCapture log;
