@@ -11,7 +11,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderSystem.h"
@@ -104,6 +106,18 @@ int16_t ToSample(float value)
     if (std::isnan(scaled))
         return 0;
     return static_cast<int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+// The videos whose picture may call back. A renderer that replays uploads on
+// a thread of its own can call a video's callback while its owner closes or
+// deletes it (even just after it was taken away): the call only reaches a
+// video on this list, and close takes the video off it first, waiting for a
+// call in progress.
+std::mutex g_uploadTargetsLock;
+std::unordered_set<const void*>& UploadTargets()
+{
+    static auto* targets = new std::unordered_set<const void*>;  // never freed: callbacks may outlive statics
+    return *targets;
 }
 
 }  // namespace
@@ -440,6 +454,10 @@ bool KVideo::start(KVideoAudioSink* sink)
         }
     }
     m_open = true;
+    {
+        std::lock_guard<std::mutex> guard(g_uploadTargetsLock);
+        UploadTargets().insert(this);
+    }
     m_sinkStarted = false;
     // With a picture and sound, time waits for the sink's first pull.
     m_audioClockValid = !(hasVideo() && hasSound());
@@ -464,6 +482,10 @@ bool KVideo::start(KVideoAudioSink* sink)
 
 void KVideo::close()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_uploadTargetsLock);
+        UploadTargets().erase(this);
+    }
     if (m_graphic)
         m_graphic->setUploadCallback(nullptr, nullptr);
     if (m_thread) {
@@ -823,9 +845,10 @@ void KVideo::update()
     {
         KSysLockGuard guard(m_lock.get());
         // The sink starts once two buffers of sound are ready, or all the
-        // sound there is when it is shorter.
+        // sound there is when it is shorter (the pictures may go on long
+        // after it).
         if (hasSound() && m_sink && !m_sinkStarted &&
-            (m_pcmReady.size() >= 2 || (m_endOfData && !m_pcmReady.empty()))) {
+            (m_pcmReady.size() >= 2 || (m_soundEnded && !m_pcmReady.empty()))) {
             startSink = true;
             m_sinkStarted = true;
         }
@@ -860,8 +883,12 @@ void KVideo::update()
         uploadFrame(frame);
     }
     if (frame >= 0) {
-        KSysLockGuard guard(m_lock.get());
-        m_shown.push_back(frame);
+        {
+            KSysLockGuard guard(m_lock.get());
+            m_shown.push_back(frame);
+        }
+        // Without a picture nothing takes the pixels: the buffer is free at
+        // once (outside this video's lock, as the companion's is taken).
         if (!m_graphic)
             onUploaded(this);
     }
@@ -897,9 +924,12 @@ void KVideo::uploadMergedFrame(int frame, int companionFrame)
 // that buffer can be filled again, and so can the companion's.
 void KVideo::onUploaded(void* video)
 {
+    std::lock_guard<std::mutex> guard(g_uploadTargetsLock);
+    if (UploadTargets().count(video) == 0)
+        return;
     auto* self = static_cast<KVideo*>(video);
     self->recycleShownFrame();
-    if (self->m_companion)
+    if (self->m_companion && UploadTargets().count(self->m_companion) != 0)
         self->m_companion->recycleShownFrame();
 }
 

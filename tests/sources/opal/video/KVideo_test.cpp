@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "tests/sources/opal/video/VideoTestSupport.h"
 #include "tests/support/log/LogCapture.h"
@@ -256,6 +257,56 @@ void PlayDamaged(KVideo& video, ManualClock& clock, const std::string& path, boo
 
 // Every few truncations and random byte changes of a picture-only file and
 // of one with sound (played through a sink).
+// A device whose pictures keep the last upload callback given to them, so
+// that a test can call it as a render thread that replays an upload would:
+// such a thread may have read the callback just before the video took it
+// away.
+class CallbackKeepingRender : public mockrender::MockRenderSystem {
+public:
+    struct Graphic : mockrender::MockGraphic {
+        explicit Graphic(CallbackKeepingRender* owner) : MockGraphic(owner), keeper(owner) {}
+        void setUploadCallback(KUploadCallback callback, void* user) override
+        {
+            if (callback) {
+                keeper->callback = callback;
+                keeper->user = user;
+            }
+            MockGraphic::setUploadCallback(callback, user);
+        }
+        CallbackKeepingRender* keeper;
+    };
+    KGraphic* createGraphic() override { return new Graphic(this); }
+    std::atomic<KUploadCallback> callback{nullptr};
+    std::atomic<void*> user{nullptr};
+};
+
+TEST(KVideoUploads, ACallbackFromARenderThreadDuringOrAfterCloseIsHarmless)
+{
+    CallbackKeepingRender render;
+    ManualClock clock;
+    auto video = std::make_unique<KVideo>(&render);
+    video->setClock(clock.Function());
+    ASSERT_TRUE(video->open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
+    ASSERT_TRUE(StepUntil([&] { video->update(); }, [&] { return video->hasPicture(); }));
+    const KUploadCallback callback = render.callback.load();
+    void* const user = render.user.load();
+    ASSERT_NE(callback, nullptr);
+    std::atomic<int> calls{0};
+    std::atomic<bool> stop{false};
+    std::thread replay([&] {
+        while (!stop.load()) {
+            callback(user);
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(StepUntil([] {}, [&] { return calls.load() > 100; }));
+    video.reset();
+    const int before = calls.load();
+    EXPECT_TRUE(StepUntil([] {}, [&] { return calls.load() > before + 100; }));
+    stop = true;
+    replay.join();
+}
+
 TEST_F(KVideoTest, DamagedFilesNeverCrash)
 {
     testsupport::LogCapture log;
@@ -518,6 +569,47 @@ TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
     }
 }
 
+// The sound buffer holds about four frames of sound, but at least
+// kMinPcmSamples and at most kMaxPcmSamples samples; a rate that the sink's
+// int cannot carry is refused.
+TEST_F(KVideoSoundTest, SoundBufferSizeIsBoundedAndAnUntellableRateRefused)
+{
+    TempFolder folder("video");
+    const std::string tone = ReadAll(Fixture("tone.ogv"));
+    struct Case {
+        const char* name;
+        std::string rate;  // little-endian, in the identification header
+        int bufferBytes;   // 0: refused
+    } cases[] = {
+        {"one sample frame per second", std::string("\x01\0\0\0", 4), KVideo::kMinPcmSamples * 2},
+        {"the largest int", "\xff\xff\xff\x7f", KVideo::kMaxPcmSamples * 2},
+        {"above the largest int", std::string("\0\0\0\x80", 4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = tone;
+        PatchPage(bytes, StreamPage(bytes, std::string("\x01", 1) + "vorbis", 0), 12, c.rate);
+        const std::string path = folder / "rate.ogv";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::LogCapture log;
+        RecordingVideoSink rateSink;
+        const bool opened = video.open(path.c_str(), false, nullptr, &rateSink, false);
+        EXPECT_EQ(opened, c.bufferBytes != 0);
+        if (opened) {
+            EXPECT_EQ(rateSink.GetFormat().bufferBytes, c.bufferBytes);
+            EXPECT_EQ(rateSink.GetFormat().rate, static_cast<int>(static_cast<unsigned char>(c.rate[0]) |
+                                                                  static_cast<unsigned char>(c.rate[1]) << 8 |
+                                                                  static_cast<unsigned char>(c.rate[2]) << 16 |
+                                                                  static_cast<unsigned char>(c.rate[3]) << 24));
+        } else {
+            EXPECT_EQ(log.count("KVideo: " + path + ": error parsing Vorbis stream headers; corrupt stream?"), 1)
+                << log.text();
+        }
+        video.close();
+        EXPECT_EQ(rateSink.Releases(), opened ? 1 : 0);
+    }
+}
+
 // A file whose only stream is sound plays it through the sink and finishes
 // once all of it was pulled; so does a video whose picture stream has no
 // frame rate, which the decoder does not take as video.
@@ -559,6 +651,20 @@ TEST_F(KVideoSoundTest, SoundOnlyFilesPlayThroughTheSinkAndFinish)
     testsupport::LogCapture log;
     EXPECT_FALSE(video.open(Fixture("short.ogg").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(log.contains("no video stream found, WARNING"));
+}
+
+// blip.ogv has 3 s of pictures and 0.2 s of sound, less than one sound
+// buffer: the sink starts as soon as that sound is decoded, not when the
+// pictures run out.
+TEST_F(KVideoSoundTest, SoundShorterThanTwoBuffersStartsTheSinkOnceItIsAllDecoded)
+{
+    ASSERT_TRUE(video.open(Fixture("blip.ogv").c_str(), false, nullptr, &sink, false));
+    const int bytes = kRate / 5 * kChannels * 2;
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() == bytes; }));
+    video.update();
+    EXPECT_EQ(sink.Starts(), std::vector<bool>{true});
+    EXPECT_FALSE(video.isFinished());
+    EXPECT_EQ(sink.Pull(bytes), bytes);
 }
 
 TEST_F(KVideoSoundTest, PauseAndResumeHoldTheSinkAndTheNextPullSetsTheClock)
