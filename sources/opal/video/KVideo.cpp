@@ -73,6 +73,17 @@ struct KVideo::Codec {
 
 namespace {
 
+// Milliseconds of one pass of the video: the latest frame time, which a
+// damaged file can make huge, negative or not a number (such passes count
+// as 0, which no clock rule acts on, or as the longest a 32-bit clock holds).
+uint32_t PassMilliseconds(double latestFrameTime)
+{
+    const double ms = latestFrameTime * 1000.0;
+    if (!(ms > 0.0))
+        return 0;
+    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
+}
+
 bool HasVideoExtension(const char* path)
 {
     const char* dot = std::strrchr(path, '.');
@@ -816,7 +827,7 @@ int KVideo::takeDueFrame()
         // The decoder has started the next pass: the clock goes back by the
         // length of one pass.
         m_consumerGeneration = oldest.generation;
-        const auto pass = static_cast<uint32_t>(m_latestFrameTime * 1000.0);
+        const auto pass = PassMilliseconds(m_latestFrameTime);
         m_timerStart += pass;
         if (m_paused)
             m_pausedAt += pass;
@@ -1009,7 +1020,7 @@ double KVideo::getClock()
         now = m_pausedAt;
     } else {
         now = m_clock();
-        const auto pass = static_cast<uint32_t>(m_latestFrameTime * 1000.0);
+        const auto pass = PassMilliseconds(m_latestFrameTime);
         if (m_hasLastReading && pass > 0) {
             // A stall longer than one pass moves the video on only by the
             // part of the stall that is not whole passes.
