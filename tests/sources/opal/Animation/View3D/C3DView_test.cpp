@@ -138,8 +138,8 @@ TEST_F(C3DViewTest, EmptySizeBuildsNoProjectionAndDrawsNothing)
     // projection divides.
     for (const char* size : {"width='200' height='0'", "width='0' height='100'", "width='0' height='0'"}) {
         SCOPED_TRACE(size);
-        auto view = Read<C3DView>(std::string("<View3D ") + size +
-                                  "><FillRect size='20,20' bgcolor='255,0,0,255'/></View3D>");
+        auto view =
+            Read<C3DView>(std::string("<View3D ") + size + "><FillRect size='20,20' bgcolor='255,0,0,255'/></View3D>");
         ASSERT_TRUE(view);
         const Opal::Matrix4& m = view->GetLocalTransform().matrix;
         for (int k = 0; k < 16; ++k)

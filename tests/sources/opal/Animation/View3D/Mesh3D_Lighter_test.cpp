@@ -206,10 +206,11 @@ TEST_F(Mesh3DLighting, ContainerWithoutStaticLightsStillLightsTheMeshBlack)
 {
     // Only shader lights: the baked colour is black and the shaders add
     // what they light.
-    auto lights = Read<Lights3D>("<Lights3D><Lights><DirectionalLight mode='pixel'/><AmbientLight mode='vertex'/>"
-                                 "</Lights><Mesh3D name='cube' path='" +
-                                     kFixtures + "cube.obj'/></Lights3D>",
-                                 &store);
+    auto lights = Read<Lights3D>(
+        "<Lights3D><Lights><DirectionalLight mode='pixel'/><AmbientLight mode='vertex'/>"
+        "</Lights><Mesh3D name='cube' path='" +
+            kFixtures + "cube.obj'/></Lights3D>",
+        &store);
     store.Load(true);
     Mesh3D* cube = CubeOf(*lights);
     ASSERT_NE(cube, nullptr);
