@@ -20,6 +20,7 @@
 
 #include "engine/render/model/KModel.h"
 #include "engine/system/CountedRef.h"
+#include "engine/system/KLog.h"
 #include "engine/system/KString.h"
 #include "engine/threads/IWorkItem.h"
 
@@ -28,7 +29,7 @@ class Load3DMesh_WorkItem : public Base {
 public:
     Load3DMesh_WorkItem(const char* path, Target* target) : m_target(target), m_path(path ? path : "") {}
 
-    // Runs on a background worker; false reports the error text.
+    // Runs on a background worker; false logs and reports the error text.
     bool Execute()
     {
         if (m_target == nullptr)
@@ -38,6 +39,8 @@ public:
         m_meshData.Adopt(data);
         if (!data->LoadFile(m_path.c_str())) {
             m_error = "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_path;
+            // The loader passes the description only to its listeners.
+            KLog::print("%s", m_error.c_str());
             // A failed load hands nothing over: the target stays as it was.
             m_meshData.Reset();
             return false;

@@ -1,5 +1,6 @@
 #include "tests/support/render/MockRenderSystem.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -215,6 +216,9 @@ bool MockShaderProgram::loadShaderProgramStr(const char* first, const char* seco
 bool MockShaderProgram::loadBuiltInShader(int32_t kind)
 {
     loads.push_back(format("builtin %d", kind));
+    if (owner != nullptr && std::find(owner->failBuiltInShaders.begin(), owner->failBuiltInShaders.end(), kind) !=
+                                owner->failBuiltInShaders.end())
+        return false;
     for (int i = 0; i < KRenderSystem::kBuiltInUniformCount; ++i)
         declare(KRenderSystem::kBuiltInUniformNames[i]);
     m_valid = true;

@@ -180,6 +180,8 @@ public:
     bool deviceLost = false;
     bool deviceUsable = true;
     bool failCreateWindow = false;
+    // Built-in shader kinds whose load fails.
+    std::vector<int32_t> failBuiltInShaders;
 
     // Record. Benchmarks switch the call log and the vertex copies off, so
     // that what they count is the engine's work, not the recorder's.

@@ -70,8 +70,9 @@ void C3DView::WriteDOM(Opal::DOMWriter* writer, const char* nameKey)
 
 bool C3DView::HasProjection() const
 {
-    const float h = GetHeight();
-    return h != 0.0f && std::isfinite(GetWidth() / h);
+    // The projection divides by the aspect ratio w / h.
+    const float aspect = GetWidth() / GetHeight();
+    return aspect != 0.0f && std::isfinite(aspect);
 }
 
 Opal::Matrix4 C3DView::CameraMatrix(float w, float h, float povDegrees)

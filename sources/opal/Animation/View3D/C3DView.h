@@ -16,8 +16,8 @@
 // in degrees, clamped to 45..90 (45 when absent); "cull" is "none" 0, "cw" 1,
 // "ccw" 2 or anything else 3, the back end's default (ASCII case ignored).
 //
-// A view of height 0 has no aspect ratio: it builds no projection (its
-// transform is the plain 2D one) and draws nothing.
+// A view of width or height 0 has no usable aspect ratio: it builds no
+// projection (its transform is the plain 2D one) and draws nothing.
 //
 // Update thread only, like the rest of the tree.
 
@@ -57,7 +57,7 @@ public:
     static int ParseCullMode(const KString& text);
     // The camera of a view of w x h seen with a vertical field of view of
     // `povDegrees`: view then projection, before the mapping onto the
-    // rectangle. The height must not be 0.
+    // rectangle. Neither size may be 0.
     static Opal::Matrix4 CameraMatrix(float w, float h, float povDegrees);
 
 private:

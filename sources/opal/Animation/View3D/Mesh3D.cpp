@@ -140,6 +140,9 @@ void Mesh3D::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* ob
         const KString name = a.GetName();
         if (NameIs(name, "path")) {
             load = ResolveModelPath(a.GetValue());
+            // A "material" read later still replaces (or clears) it.
+            if (load && material_path.empty())
+                material_path = Opal::GetFileDir(path, true) + Opal::GetFileName(path, true) + ".mtl";
         } else if (NameIs(name, "scale")) {
             // The state parser read it as the object's scale; it scales the
             // model instead.
@@ -156,11 +159,10 @@ void Mesh3D::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* ob
             ResolveMaterialPath(a.GetValue());
         }
     }
-    if (load) {
-        if (material_path.empty())
-            material_path = Opal::GetFileDir(path, true) + Opal::GetFileName(path, true) + ".mtl";
+    // Queued once every attribute is read, so that the load sees the final
+    // path and model scale.
+    if (load)
         QueueLoad();
-    }
     LoadTextures();
 }
 

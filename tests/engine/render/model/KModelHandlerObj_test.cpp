@@ -262,8 +262,12 @@ TEST_F(ObjFixture, WorkItemLoadsScalesAndHandsOverTheMesh)
     // The loader sees the item only through its base.
     Item missingItem((m_dir + "/none.obj").c_str(), &target);
     OpalThreads::IWorkItem& missing = missingItem;
+    LogCapture log;
     EXPECT_FALSE(missing.Execute());
-    EXPECT_EQ(missing.GetDescription(), "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_dir + "/none.obj");
+    const std::string failure = "Load3DMesh_WorkItem::Execute failed to LoadModel " + m_dir + "/none.obj";
+    EXPECT_EQ(missing.GetDescription(), failure);
+    // The loader only hands the description to its listeners: the item logs it.
+    EXPECT_TRUE(log.contains(failure));
     missing.OnFinishedCallBack();
     EXPECT_FALSE(target.mesh);
     Item noTarget(path.c_str(), nullptr);

@@ -132,16 +132,22 @@ TEST_F(C3DViewTest, RenderBracketsTheSubtreeWithBeginAndEnd3D)
     EXPECT_EQ(recorder.device.count("begin3D 1 1 2"), 1);
 }
 
-TEST_F(C3DViewTest, HeightZeroBuildsNoProjectionAndDrawsNothing)
+TEST_F(C3DViewTest, EmptySizeBuildsNoProjectionAndDrawsNothing)
 {
-    auto view = Read<C3DView>("<View3D width='200' height='0'><FillRect size='20,20' bgcolor='255,0,0,255'/></View3D>");
-    ASSERT_TRUE(view);
-    const Opal::Matrix4& m = view->GetLocalTransform().matrix;
-    for (int k = 0; k < 16; ++k)
-        EXPECT_TRUE(std::isfinite(m[k])) << k;
-    EXPECT_EQ(Frame(*view), 0u);
-    EXPECT_EQ(recorder.device.count("begin3D"), 0);
-    EXPECT_EQ(recorder.device.count("end3D"), 0);
+    // Height 0 leaves no aspect ratio; width 0 an aspect of 0, by which the
+    // projection divides.
+    for (const char* size : {"width='200' height='0'", "width='0' height='100'", "width='0' height='0'"}) {
+        SCOPED_TRACE(size);
+        auto view =
+            Read<C3DView>(std::string("<View3D ") + size + "><FillRect size='20,20' bgcolor='255,0,0,255'/></View3D>");
+        ASSERT_TRUE(view);
+        const Opal::Matrix4& m = view->GetLocalTransform().matrix;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(std::isfinite(m[k])) << k;
+        EXPECT_EQ(Frame(*view), 0u);
+        EXPECT_EQ(recorder.device.count("begin3D"), 0);
+        EXPECT_EQ(recorder.device.count("end3D"), 0);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/render/KShaderUniformDB.h"
 #include "sources/opal/graphics/Mesh3DData.h"
 #include "tests/sources/opal/Animation/View3D/View3DFixture.h"
+#include "tests/support/log/LogCapture.h"
 
 using OpalAnimation::AmbientLight3D;
 using OpalAnimation::DirLight3D;
@@ -226,6 +227,35 @@ TEST_F(Lights3DTest, PushesThePixelProgramThenTheVertexProgramThenNone)
         EXPECT_EQ(probe->seen, expected[c.program]);
         EXPECT_EQ(recorder.get()->shaderCount, 0);
     }
+}
+
+TEST_F(Lights3DTest, LightingProgramThatDoesNotLoadIsLoggedAndPushedAllTheSame)
+{
+    const struct {
+        int kind;
+        const char* line;
+        const char* lights;
+    } cases[] = {
+        {Lights3D::kBuiltInVertexLighting, "MISSING KSHADER_PROGRAM_LIGHTING_VERTEX", "<PointLight mode='vertex'/>"},
+        {Lights3D::kBuiltInPixelLighting, "MISSING KSHADER_PROGRAM_LIGHTING_PIXEL", "<PointLight mode='pixel'/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        recorder.device.failBuiltInShaders = {c.kind};
+        testsupport::LogCapture log;
+        auto lights = ReadLights(c.lights);
+        ASSERT_TRUE(lights);
+        EXPECT_EQ(log.count(c.line), 1);
+        EXPECT_EQ(log.count("MISSING KSHADER_PROGRAM_LIGHTING"), 1);
+        KShaderProgram* program =
+            c.kind == Lights3D::kBuiltInVertexLighting ? lights->GetVertexProgram() : lights->GetPixelProgram();
+        ASSERT_NE(program, nullptr);
+        auto* probe = new ShaderProbe();
+        lights->AddChild(probe, true);
+        Frame(*lights);
+        EXPECT_EQ(probe->seen, program);
+    }
+    recorder.device.failBuiltInShaders.clear();
 }
 
 TEST_F(Lights3DTest, FindLightIgnoresCaseAndClonesShareTheLights)

@@ -202,6 +202,28 @@ TEST_F(Mesh3DLighting, BakesTheStaticLightsIntoANewCopyOfTheData)
     EXPECT_FALSE(cube->IsLightingRunning());
 }
 
+TEST_F(Mesh3DLighting, ContainerWithoutStaticLightsStillLightsTheMeshBlack)
+{
+    // Only shader lights: the baked colour is black and the shaders add
+    // what they light.
+    auto lights = Read<Lights3D>(
+        "<Lights3D><Lights><DirectionalLight mode='pixel'/><AmbientLight mode='vertex'/>"
+        "</Lights><Mesh3D name='cube' path='" +
+            kFixtures + "cube.obj'/></Lights3D>",
+        &store);
+    store.Load(true);
+    Mesh3D* cube = CubeOf(*lights);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(cube->GetMeshData());
+    EXPECT_FLOAT_EQ(FirstRed(*cube), 0.5f);
+    lights->Update(0.0f);
+    ASSERT_TRUE(Finished(*cube));
+    for (const KBatchVertex& v : cube->GetMeshData()->GetVertices()) {
+        EXPECT_EQ(v.r + v.g + v.b, 0.0f);
+        EXPECT_EQ(v.a, 1.0f);
+    }
+}
+
 TEST_F(Mesh3DLighting, ReplacedContainerDropsTheRunningResultAndLightsAgain)
 {
     auto lights = Scene(0.5f);

@@ -54,6 +54,32 @@ TEST_F(Mesh3DTest, MissingFileIsLoggedAndNothingLoads)
     EXPECT_TRUE(log.contains("OPAL::3DMesh::Can not find specified file: " + kFixtures + "nothing"));
 }
 
+TEST_F(Mesh3DTest, MaterialFileIsReadInDocumentOrder)
+{
+    // The model's own material file is taken when "path" is read and no
+    // material file is named yet; a later "material" replaces it, and one
+    // that does not exist leaves the mesh without a material file.
+    const struct {
+        std::string attributes;
+        std::string material;
+    } cases[] = {
+        {"path='" + kFixtures + "cube' material='" + kFixtures + "materials'", kFixtures + "materials.mtl"},
+        {"material='" + kFixtures + "materials.mtl' path='" + kFixtures + "cube'", kFixtures + "materials.mtl"},
+        {"path='" + kFixtures + "cube' material='" + kFixtures + "none'", ""},
+        {"material='" + kFixtures + "none' path='" + kFixtures + "cube'", kFixtures + "cube.mtl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        testsupport::LogCapture log;
+        auto mesh = Load(c.attributes);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(std::string(mesh->GetMaterialPath().c_str()), c.material);
+        EXPECT_EQ(log.contains("OPAL::3DMesh::Can not find specified file: " + kFixtures + "none"),
+                  c.attributes.find("none") != std::string::npos);
+        EXPECT_TRUE(mesh->GetMeshData());
+    }
+}
+
 TEST_F(Mesh3DTest, OtherModelTypeIsFoundButLoadsNothing)
 {
     testsupport::LogCapture log;
