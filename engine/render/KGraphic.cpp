@@ -73,6 +73,7 @@ void KGraphic::selectTexture()
 
 void KGraphic::setUploadCallback(KUploadCallback callback, void* userValue)
 {
+    std::lock_guard<std::mutex> guard(m_uploadCallbackLock);
     m_uploadCallback = callback;
     m_uploadUserValue = userValue;
 }
@@ -112,8 +113,15 @@ bool KGraphic::makePictureFromArray(const KPixelRef& pixels, int32_t width, int3
     m_pending.active = false;
     m_pending.pixels.Reset();
     const bool result = makeSplicedPicture(pixels.Get(), width, height, trueColor, alpha, allowSplice, splices);
-    if (m_uploadCallback)
-        m_uploadCallback(m_uploadUserValue);
+    KUploadCallback callback = nullptr;
+    void* userValue = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_uploadCallbackLock);
+        callback = m_uploadCallback;
+        userValue = m_uploadUserValue;
+    }
+    if (callback)
+        callback(userValue);
     return result;
 }
 

@@ -8,6 +8,7 @@
 // only by KRenderSystem::createGraphic.
 
 #include <cstdint>
+#include <mutex>
 
 #include "engine/render/KGraphicState.h"
 #include "engine/render/KSplice.h"
@@ -130,6 +131,12 @@ protected:
     float m_width = 0.0f;
     float m_height = 0.0f;
     float m_scale = 1.0f;
+    // The upload callback and its value are set by the picture's owner and
+    // read by whichever thread uploads (the replay thread of a recorded
+    // frame): they change and are read as one pair under this lock, which
+    // is not held while the callback runs. A callback read just before
+    // setUploadCallback may still run after it returns.
+    mutable std::mutex m_uploadCallbackLock;
     KUploadCallback m_uploadCallback = nullptr;
     void* m_uploadUserValue = nullptr;
     KRenderSystem* m_renderSystem = nullptr;

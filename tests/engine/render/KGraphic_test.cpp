@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "engine/render/KGraphic.h"
 #include "engine/render/KSplicePacker.h"
@@ -262,3 +264,27 @@ TEST_F(GraphicTest, UploadOnALostDeviceFailsWithoutPresentingAndKeepsThePixels)
 }
 
 }  // namespace
+
+// The owner changes the callback while another thread uploads (a recorded
+// frame replayed elsewhere): every upload calls exactly one whole callback
+// pair, and the thread sanitizer sees no race.
+TEST_F(GraphicTest, UploadCallbackChangesWhileAnotherThreadUploads)
+{
+    KGraphic picture(&mock.device);
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    const auto count = [](void* user) { ++*static_cast<std::atomic<int>*>(user); };
+    picture.setUploadCallback(count, &first);
+    constexpr int kUploads = 200;
+    KPixelRef pixels = solidPixels(4, 4, rgba(1, 2, 3, 255));
+    std::atomic<bool> done{false};
+    std::thread uploader([&] {
+        for (int i = 0; i < kUploads; ++i)
+            (void)picture.makePictureFromArray(pixels, 4, 4, true, false);
+        done = true;
+    });
+    for (int i = 0; !done; ++i)
+        picture.setUploadCallback(count, i % 2 == 0 ? &second : &first);
+    uploader.join();
+    EXPECT_EQ(first + second, kUploads);
+}
