@@ -451,7 +451,11 @@ TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
     EXPECT_EQ(video.getQueuedAudioBytes(), 0);
     ExpectTone(sink.Samples());
     EXPECT_EQ(sink.Samples().size(), static_cast<std::size_t>(kToneFrames * kChannels));
-    // Once the sound has run out the timer carries the clock on to the end.
+    // Once the sound has run out the timer carries the clock on to the end
+    // (moved on only once the last frame is decoded: a frame decoded after
+    // its time has passed is dropped as late, which a loaded machine would
+    // otherwise cause).
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 1.0 - 1e-9; }));
     clock.ms += 1000;
     EXPECT_TRUE(ShowsFrame(9, 32, 16));
     EXPECT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.isFinished(); }));
@@ -780,7 +784,11 @@ TEST_F(KVideoSoundTest, ASinkPullingFromItsOwnThreadPlaysTheVideoToTheEnd)
         int step = 0;
         EXPECT_TRUE(StepUntil(
             [&] {
-                clock.ms += 5;
+                // The timer moves on only while the decoder is ahead of it
+                // (or done), so that no frame is late on a loaded machine.
+                const double decoded = video.getDecodedLength();
+                if (decoded >= 1.0 - 1e-9 || decoded > video.getTime() + 0.3)
+                    clock.ms += 5;
                 if (++step % 40 == 0)
                     video.pause();
                 video.update();
