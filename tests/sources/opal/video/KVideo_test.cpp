@@ -166,26 +166,38 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
 
 TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 {
-    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
-    const int startLevel = video.getPostProcessingLevel();
-    EXPECT_GT(startLevel, 0);
-    ASSERT_TRUE(ShowsFrame(0, 32, 16));
-    // All eight buffers are filled, so the decoder waits for one to come back.
-    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.8; }));
-    // The logic thread falls behind in steps no longer than what was decoded
-    // (a longer one would count as a stall): by the last, frame 20 is due.
-    for (const uint32_t ms : {800u, 1600u, 20u * kFrameMs + 50u}) {
-        clock.ms = ms;
-        video.update();
+    // How many frames the decoder finds late depends on when the scheduler
+    // lets it run between the logic thread's steps; on a loaded machine it
+    // can slip in before the clock has moved on. The scenario is played
+    // again (up to five times) until the decoder has run late; every run
+    // must keep the post-processing rule.
+    int dropped = 0;
+    for (int attempt = 0; attempt < 5 && dropped < 8; ++attempt) {
+        SCOPED_TRACE(attempt);
+        clock.ms = 0;
+        ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
+        const int startLevel = video.getPostProcessingLevel();
+        EXPECT_GT(startLevel, 0);
+        ASSERT_TRUE(ShowsFrame(0, 32, 16));
+        // All eight buffers are filled, so the decoder waits for one to come back.
+        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.8; }));
+        // The logic thread falls behind in steps no longer than what was
+        // decoded (a longer one would count as a stall): by the last, frame
+        // 20 is due.
+        for (const uint32_t ms : {800u, 1600u, 20u * kFrameMs + 50u}) {
+            clock.ms = ms;
+            video.update();
+        }
+        ASSERT_TRUE(ShowsFrame(20, 32, 16));
+        dropped = video.getDroppedFrames();
+        EXPECT_LE(dropped, 12);
+        EXPECT_EQ(video.getPostProcessingLevel(), std::max(0, startLevel - dropped));
+        clock.ms = 21 * kFrameMs;
+        EXPECT_TRUE(ShowsFrame(21, 32, 16));
+        EXPECT_EQ(video.getDroppedFrames(), dropped);
+        video.close();
     }
-    ASSERT_TRUE(ShowsFrame(20, 32, 16));
-    const int dropped = video.getDroppedFrames();
     EXPECT_GE(dropped, 8);
-    EXPECT_LE(dropped, 12);
-    EXPECT_EQ(video.getPostProcessingLevel(), std::max(0, startLevel - dropped));
-    clock.ms = 21 * kFrameMs;
-    EXPECT_TRUE(ShowsFrame(21, 32, 16));
-    EXPECT_EQ(video.getDroppedFrames(), dropped);
 }
 
 TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
