@@ -41,6 +41,25 @@ void Mutator::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
             ReadTags(a.GetValue(), tags);
 }
 
+void ReadMutatorAttributes(const Opal::DOMNodeIterator& node, std::initializer_list<MutatorAttribute> fields)
+{
+    if (!node.IsValid())
+        return;
+    const Opal::DOMAttributeIterator end = node.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        const KString key = a.GetName();
+        for (const MutatorAttribute& field : fields) {
+            if (key.compareNoCase(field.name) != 0)
+                continue;
+            if (field.text != nullptr)
+                *field.text = a.GetValue();
+            else
+                *field.flag = a.AsBool(false);
+            break;
+        }
+    }
+}
+
 void Mutator::WriteDOM(Opal::DOMWriter* writer) const
 {
     if (writer == nullptr)

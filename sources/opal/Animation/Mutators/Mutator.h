@@ -7,6 +7,7 @@
 // start-up. Tests use tests/support/opal/TestMutators.h. Update thread only.
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,6 +80,20 @@ protected:
 
 // Splits a tags value at ',', ';' and ' ' into the set (no empty tags).
 void ReadTags(const KString& value, MutatorTags& into);
+
+// One attribute a mutator's element reads into a field: its text, or its
+// truth value (AsBool with false).
+struct MutatorAttribute {
+    MutatorAttribute(const char* n, std::string* field) : name(n), text(field) {}
+    MutatorAttribute(const char* n, bool* field) : name(n), flag(field) {}
+    const char* name;
+    std::string* text = nullptr;
+    bool* flag = nullptr;
+};
+// Reads the element's attributes named in the table (names compared without
+// regard to case) in document order, so a repeated attribute's last value
+// stands; other attributes are left to the caller.
+void ReadMutatorAttributes(const Opal::DOMNodeIterator& node, std::initializer_list<MutatorAttribute> fields);
 
 // A library object ("MutatorList") holding an ordered list of unbound,
 // unstarted mutators; handed to a display object, its mutators move into the

@@ -56,18 +56,7 @@ void MutatorAddMutators::ParseDOM(const Opal::DOMNodeIterator& node, Opal::Objec
 {
     Mutator::ParseDOM(node, from);
     library = from;
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("name") == 0)
-            listName = a.GetValue();
-        else if (key.compareNoCase("target") == 0)
-            targetName = a.GetValue();
-        else if (key.compareNoCase("delay") == 0)
-            delayFormula = a.GetValue();
-    }
+    ReadMutatorAttributes(node, {{"name", &listName}, {"target", &targetName}, {"delay", &delayFormula}});
 }
 
 void MutatorAddMutators::WriteDOM(Opal::DOMWriter* writer) const

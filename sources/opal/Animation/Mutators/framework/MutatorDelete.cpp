@@ -47,12 +47,7 @@ void MutatorDelete::DeleteNow()
 void MutatorDelete::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
-        if (a.GetName().compareNoCase("target") == 0)
-            targetName = a.GetValue();
+    ReadMutatorAttributes(node, {{"target", &targetName}});
 }
 
 void MutatorDelete::WriteDOM(Opal::DOMWriter* writer) const

@@ -51,18 +51,7 @@ void MutatorPlaySound::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectL
 {
     Mutator::ParseDOM(node, from);
     library = from;
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("name") == 0)
-            soundName = a.GetValue();
-        else if (key.compareNoCase("delay") == 0)
-            delayFormula = a.GetValue();
-        else if (key.compareNoCase("target") == 0)
-            targetName = a.GetValue();
-    }
+    ReadMutatorAttributes(node, {{"name", &soundName}, {"delay", &delayFormula}, {"target", &targetName}});
 }
 
 void MutatorPlaySound::WriteDOM(Opal::DOMWriter* writer) const

@@ -18,16 +18,7 @@ bool MutatorRemoveMutators::Start()
 void MutatorRemoveMutators::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("target") == 0)
-            targetName = a.GetValue();
-        else if (key.compareNoCase("recursive") == 0)
-            recursive = a.AsBool(false);
-    }
+    ReadMutatorAttributes(node, {{"target", &targetName}, {"recursive", &recursive}});
 }
 
 void MutatorRemoveMutators::WriteDOM(Opal::DOMWriter* writer) const

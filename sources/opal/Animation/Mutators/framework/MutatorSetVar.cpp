@@ -20,18 +20,7 @@ bool MutatorSetVar::Start()
 void MutatorSetVar::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("name") == 0)
-            variableName = a.GetValue();
-        else if (key.compareNoCase("value") == 0)
-            valueFormula = a.GetValue();
-        else if (key.compareNoCase("target") == 0)
-            targetName = a.GetValue();
-    }
+    ReadMutatorAttributes(node, {{"name", &variableName}, {"value", &valueFormula}, {"target", &targetName}});
 }
 
 void MutatorSetVar::WriteDOM(Opal::DOMWriter* writer) const

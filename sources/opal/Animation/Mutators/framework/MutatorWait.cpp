@@ -46,18 +46,7 @@ int MutatorWait::Update(float dt)
 void MutatorWait::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("wait_previous") == 0)
-            waitPrevious = a.AsBool(false);
-        else if (key.compareNoCase("time") == 0)
-            timeFormula = a.GetValue();
-        else if (key.compareNoCase("target") == 0)
-            targetName = a.GetValue();
-    }
+    ReadMutatorAttributes(node, {{"wait_previous", &waitPrevious}, {"time", &timeFormula}, {"target", &targetName}});
 }
 
 void MutatorWait::WriteDOM(Opal::DOMWriter* writer) const

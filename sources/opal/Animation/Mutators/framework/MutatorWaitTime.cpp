@@ -24,16 +24,7 @@ int MutatorWaitTime::Update(float)
 void MutatorWaitTime::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (key.compareNoCase("time") == 0)
-            timeFormula = a.GetValue();
-        else if (key.compareNoCase("global") == 0)
-            global = a.AsBool(false);
-    }
+    ReadMutatorAttributes(node, {{"time", &timeFormula}, {"global", &global}});
 }
 
 void MutatorWaitTime::WriteDOM(Opal::DOMWriter* writer) const
