@@ -252,6 +252,11 @@ public:
     void CloneChildren(DisplayObject* target);
 
 protected:
+    // The object's own drawing state on top of the clip the caller set: its
+    // blend mode, its world colour when it tints (alpha or a shade below 1),
+    // then its local transform. Render uses it, and so do the objects that
+    // show a picture of their children instead.
+    void ApplyOwnDrawState(Opal::Graphics* graphics);
     // Applies the queued child changes (Update, InitAll, SetFontRecursive).
     void FlushChildren() { FlushPending(); }
 

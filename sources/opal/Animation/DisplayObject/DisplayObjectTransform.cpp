@@ -360,6 +360,17 @@ Opal::RectF DisplayObject::GetWorldClipRect()
 
 void DisplayObject::Draw(Opal::Graphics*) {}
 
+void DisplayObject::ApplyOwnDrawState(Opal::Graphics* g)
+{
+    if (blendmode != 0)
+        g->SetDrawMode(blendmode);
+    if (alpha < 1.0f || shade < 1.0f || r_shade < 1.0f || g_shade < 1.0f || b_shade < 1.0f) {
+        g->SetColorizeImages(true);
+        g->SetColor(GetWorldColor());
+    }
+    g->PushTransform(GetLocalTransform());
+}
+
 void DisplayObject::Render(Opal::Graphics* g)
 {
     if (!visible || alpha < 0.001f)
@@ -368,13 +379,7 @@ void DisplayObject::Render(Opal::Graphics* g)
     if (clip_ignore)
         g->ClearClipRect();
     g->ClipRect(clip_rect.x, clip_rect.y, clip_rect.width, clip_rect.height);
-    if (blendmode != 0)
-        g->SetDrawMode(blendmode);
-    if (alpha < 1.0f || shade < 1.0f || r_shade < 1.0f || g_shade < 1.0f || b_shade < 1.0f) {
-        g->SetColorizeImages(true);
-        g->SetColor(GetWorldColor());
-    }
-    g->PushTransform(GetLocalTransform());
+    ApplyOwnDrawState(g);
     g->PushState();
     DrawChildren(g, true);
     g->PopState();

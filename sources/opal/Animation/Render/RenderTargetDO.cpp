@@ -239,13 +239,7 @@ void RenderTargetDO::Render(Opal::Graphics* graphics)
             graphics->PushState();
             const Opal::RectF clip = GetWorldClipRect();
             graphics->ClipRect(clip.x, clip.y, clip.width, clip.height);
-            if (blendmode != 0)
-                graphics->SetDrawMode(blendmode);
-            if (alpha < 1.0f || shade < 1.0f || r_shade < 1.0f || g_shade < 1.0f || b_shade < 1.0f) {
-                graphics->SetColorizeImages(true);
-                graphics->SetColor(GetWorldColor());
-            }
-            graphics->PushTransform(GetLocalTransform());
+            ApplyOwnDrawState(graphics);
             Draw(graphics);
             graphics->PopState();
             if (post_draw)
