@@ -6,6 +6,7 @@
 #include "engine/math/Transform.h"
 #include "engine/render/KRenderSystem.h"
 #include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/shell/AppServices.h"
@@ -24,9 +25,17 @@ int RefreshRateForInterval(int interval)
 
 bool TexturePixelSize(float neededWidth, float neededHeight, int& width, int& height)
 {
-    const auto usable = [](float side) { return side >= 1.0f && side < float(kMaxTextureSide + 1); };
-    if (!usable(neededWidth) || !usable(neededHeight))
+    const auto tooSmall = [](float side) { return !(side >= 1.0f); };
+    if (tooSmall(neededWidth) || tooSmall(neededHeight))
+        return false;  // an empty or unlaid object: nothing to render into
+    const auto tooLarge = [](float side) { return side >= float(kMaxTextureSide + 1); };
+    if (tooLarge(neededWidth) || tooLarge(neededHeight)) {
+        Opal::LogPrintf(
+            "TextureRendering: a texture of %.0fx%.0f is refused (at most %d pixels a side); the children "
+            "are drawn directly",
+            neededWidth, neededHeight, kMaxTextureSide);
         return false;
+    }
     width = static_cast<int>(neededWidth);
     height = static_cast<int>(neededHeight);
     return true;

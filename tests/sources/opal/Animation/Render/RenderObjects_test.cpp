@@ -205,8 +205,10 @@ TEST_F(RenderObjectsTest, RenderTargetWithoutBackingScaleDrawsItsChildrenDirectl
     // (a layout can give any number): no texture can be made.
     for (const char* size : {"0.5,50", "100,11111111111111111150", "16385,10"}) {
         SCOPED_TRACE(size);
+        testsupport::LogCapture log;
         auto unusable = Read<RenderTargetDO>(std::string("<RenderTarget size='") + size + "'/>");
         ASSERT_TRUE(unusable);
+        EXPECT_EQ(log.contains("is refused (at most 16384 pixels a side)"), std::string(size) != "0.5,50");
         EXPECT_EQ(unusable->GetState(), RenderTargetDO::kNoTexture);
         EXPECT_EQ(unusable->GetTexture(), nullptr);
     }
