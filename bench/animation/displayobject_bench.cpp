@@ -20,8 +20,8 @@
 #include <new>
 #include <vector>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "sources/opal/Animation/Controls/ListWidget.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/controls/ListWidget.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
 

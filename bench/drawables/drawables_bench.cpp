@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/Drawables/Sprite.h"
-#include "sources/opal/Animation/Drawables/TextArea.h"
+#include "sources/opal/Animation/drawables/Sprite.h"
+#include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/font/GraphicsText.h"
 #include "tests/support/opal/RecordingGraphics.h"

@@ -18,10 +18,10 @@
 
 #include "bench/support/AllocationCount.h"
 #include "bench/support/ThreadCpuClock.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
-#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/Movie/MovieClip1.h"
-#include "sources/opal/Animation/Movie/RegisterMovieClips.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/movie/MovieClip1.h"
+#include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/document/DOM.h"
 
 namespace {

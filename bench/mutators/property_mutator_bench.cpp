@@ -16,10 +16,10 @@
 #include <new>
 #include <vector>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/framework/MutateProperty.h"
-#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/Tweener/EasingFuncWrapper.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/framework/MutateProperty.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/tweener/EasingFuncWrapper.h"
 #include "bench/support/AllocationCount.h"
 
 namespace {

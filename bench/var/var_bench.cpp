@@ -12,7 +12,7 @@
 #include <rapidjson/document.h>
 
 #include "bench/support/ThreadCpuClock.h"
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/var/JSONWriter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCount.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/opal/TestEventRegistry.h"
 
 namespace {

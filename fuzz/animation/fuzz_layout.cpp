@@ -10,12 +10,12 @@
 #include <map>
 #include <memory>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
-#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/Drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/Render/RegisterRenderObjects.h"
-#include "sources/opal/Animation/View3D/RegisterView3D.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/Animation/render/RegisterRenderObjects.h"
+#include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/shell/EventListener.h"
 #include "tests/support/opal/RecordingGraphics.h"

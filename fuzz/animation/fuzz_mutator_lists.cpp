@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
-#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "engine/files/KPathRules.h"
-#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
-#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/SharedImageRepository.h"

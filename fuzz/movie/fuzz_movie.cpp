@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObjectReader.h"
-#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/Movie/KeyFrame.h"
-#include "sources/opal/Animation/Movie/MovieClip1.h"
-#include "sources/opal/Animation/Movie/MovieClip2.h"
-#include "sources/opal/Animation/Movie/RegisterMovieClips.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/movie/KeyFrame.h"
+#include "sources/opal/Animation/movie/MovieClip1.h"
+#include "sources/opal/Animation/movie/MovieClip2.h"
+#include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/formula/ScriptBox.h"
 
 namespace {
 

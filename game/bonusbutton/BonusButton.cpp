@@ -7,7 +7,7 @@
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
-#include "sources/opal/Animation/Drawables/TextArea.h"
+#include "sources/opal/Animation/drawables/TextArea.h"
 
 namespace {
 

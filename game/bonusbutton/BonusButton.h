@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "game/bonusbutton/BonusDropTarget.h"
-#include "sources/opal/Animation/Controls/ButtonWidget.h"
+#include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/shell/EventListener.h"
 
 // What the drag offset depends on. On touch screens the cursor is drawn above (and on small devices

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Tweener/EaseCurves.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/tweener/EaseCurves.h"
 
 MutatorResetCursor::MutatorResetCursor(float targetX, float targetY, Callback onDone)
     : target_x(targetX), target_y(targetY), callback(std::move(onDone))

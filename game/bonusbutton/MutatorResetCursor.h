@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 
 class MutatorResetCursor : public OpalAnimation::Mutator {
 public:

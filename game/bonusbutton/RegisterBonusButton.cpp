@@ -1,7 +1,7 @@
 #include "game/bonusbutton/RegisterBonusButton.h"
 
 #include "game/bonusbutton/BonusButton.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 void RegisterBonusButton()
 {

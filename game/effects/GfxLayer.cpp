@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/GraphicsText.h"

@@ -32,7 +32,7 @@
 #include "game/effects/GfxBase.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/GfxParticles.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 
 class GfxLayer : public OpalAnimation::DisplayObject, public BoardEffectLayer {
 public:

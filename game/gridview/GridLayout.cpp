@@ -1,7 +1,7 @@
 #include "game/gridview/GridLayout.h"
 
 #include "game/grid/Grid.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 GridLayout::GridLayout() = default;
 

@@ -14,7 +14,7 @@
 
 #include "engine/math/Vector.h"
 #include "game/grid/GridInput.h"
-#include "sources/opal/Animation/Widgets/Widget.h"
+#include "sources/opal/Animation/widgets/Widget.h"
 
 class Grid;
 class GridListener;

@@ -1,6 +1,6 @@
 #include "game/matchview/BoardShake.h"
 
-#include "sources/opal/Animation/Tweener/TweenEasing.h"
+#include "sources/opal/Animation/tweener/TweenEasing.h"
 
 float BoardShake::StrengthOf(int bonusId)
 {

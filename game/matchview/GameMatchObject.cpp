@@ -2,7 +2,7 @@
 
 #include "game/gridview/GridLayout.h"
 #include "game/matchview/GameMatchView.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/ObjectLibrary.h"
 

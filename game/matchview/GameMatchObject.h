@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 
 class GameMatchView;
 

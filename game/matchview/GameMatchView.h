@@ -24,7 +24,7 @@
 #include "game/matchview/BoardShake.h"
 #include "game/match/GameMatch.h"
 #include "game/outline/BoardOutline.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/graphics/Graphics.h"
 
 class BoardEffectLayer;

@@ -3,14 +3,14 @@
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
-#include "sources/opal/Animation/Controls/RegisterControls.h"
-#include "sources/opal/Animation/DisplayObject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/Drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/Movie/RegisterMovieClips.h"
-#include "sources/opal/Animation/Mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/Render/RegisterRenderObjects.h"
-#include "sources/opal/Animation/Transitions/RegisterTransitions.h"
-#include "sources/opal/Animation/View3D/RegisterView3D.h"
+#include "sources/opal/Animation/controls/RegisterControls.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/Animation/movie/RegisterMovieClips.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/render/RegisterRenderObjects.h"
+#include "sources/opal/Animation/transitions/RegisterTransitions.h"
+#include "sources/opal/Animation/view3d/RegisterView3D.h"
 
 namespace Veltra {
 

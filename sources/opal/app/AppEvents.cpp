@@ -4,7 +4,7 @@
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KWindow.h"
 #include "platform/window/KWindowMessage.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/TouchDispatcher.h"
 #include "sources/opal/sound/SoundManager.h"

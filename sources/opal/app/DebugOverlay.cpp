@@ -8,7 +8,7 @@
 #include "engine/render/KDeferredRenderer.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindow.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontFiles.h"

@@ -20,7 +20,7 @@
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/properties/Properties.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/render/KShaderProgram.h"
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"

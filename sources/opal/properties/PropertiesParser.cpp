@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/system/StringUtils.h"
-#include "sources/opal/Animation/Formula/ScriptBox.h"
+#include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"

@@ -1,7 +1,7 @@
 #include "sources/opal/screens/GameScreen.h"
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Transitions/TransitionRegistry.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/screens/GameScreenManager.h"
 
 namespace Opal {

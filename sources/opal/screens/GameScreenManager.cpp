@@ -1,7 +1,7 @@
 #include "sources/opal/screens/GameScreenManager.h"
 
 #include "engine/system/KLog.h"
-#include "sources/opal/Animation/Widgets/Widget.h"
+#include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/app/OpalAppBase.h"
 
 namespace Opal {

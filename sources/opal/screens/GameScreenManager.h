@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "engine/system/KString.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectContainer.h"
-#include "sources/opal/Animation/Transitions/TransitionWidget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectContainer.h"
+#include "sources/opal/Animation/transitions/TransitionWidget.h"
 #include "sources/opal/screens/GameScreen.h"
 
 namespace Opal {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "sources/opal/Animation/Drawables/FillRect.h"
+#include "sources/opal/Animation/drawables/FillRect.h"
 
 namespace {
 

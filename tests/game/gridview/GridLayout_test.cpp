@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/grid/Grid.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/game/RecordingGridListener.h"
 #include "tests/support/opal/TestEventRegistry.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
-#include "sources/opal/Animation/Mutators/framework/MutatorCreator.h"
-#include "sources/opal/Animation/Transitions/TransitionRegistry.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
+#include "sources/opal/Animation/transitions/TransitionRegistry.h"
 
 TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
 {

@@ -18,7 +18,7 @@
 
 #include "engine/render/KRenderSystem.h"
 #include "game/boardview/BoardImageSource.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/image/ImageFrame.h"
 #include "sources/opal/library/ObjectLibrary.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/Widgets/Widget.h"
+#include "sources/opal/Animation/widgets/Widget.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/Movie/MovieClip.h"
+#include "sources/opal/Animation/movie/MovieClip.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 
 namespace testsupport {
 

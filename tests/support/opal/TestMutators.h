@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/properties/Properties.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "sources/opal/Animation/Controls/TextInputHost.h"
+#include "sources/opal/Animation/controls/TextInputHost.h"
 
 namespace testsupport {
 

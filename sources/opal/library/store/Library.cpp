@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"

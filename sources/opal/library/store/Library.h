@@ -26,7 +26,7 @@
 
 #include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
-#include "sources/opal/Animation/Drawables/TextSource.h"
+#include "sources/opal/Animation/drawables/TextSource.h"
 #include "sources/opal/Threads/Loader.h"
 #include "sources/opal/Threads/LoaderListener.h"
 #include "sources/opal/library/ObjectLibrary.h"

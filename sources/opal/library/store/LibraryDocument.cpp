@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/core/Log.h"

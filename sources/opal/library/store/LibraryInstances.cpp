@@ -2,8 +2,8 @@
 // is a copy of a library prototype or library object, or a new object of a
 // registered class, tried in that order.
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"

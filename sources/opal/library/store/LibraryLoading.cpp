@@ -6,7 +6,7 @@
 
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LibraryListener.h"

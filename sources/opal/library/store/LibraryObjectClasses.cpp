@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 #include "sources/opal/library/store/CustomLibrary.h"
 

@@ -15,7 +15,7 @@
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/window/KWindow.h"
 #include "engine/window/KWindowServices.h"
-#include "sources/opal/Animation/Widgets/WidgetManager.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/ResourceLoader.h"

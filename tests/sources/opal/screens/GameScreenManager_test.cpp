@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/Transitions/RegisterTransitions.h"
-#include "sources/opal/Animation/Transitions/TransitionFade.h"
-#include "sources/opal/Animation/Widgets/Widget.h"
+#include "sources/opal/Animation/transitions/RegisterTransitions.h"
+#include "sources/opal/Animation/transitions/TransitionFade.h"
+#include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "tests/support/log/LogCapture.h"
 

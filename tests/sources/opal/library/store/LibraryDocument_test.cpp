@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/library/store/Library.h"
 #include "tests/sources/opal/library/store/LibraryTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/CustomLibrary.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/DisplayObject/DisplayObject.h"
-#include "sources/opal/Animation/Mutators/Mutator.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "tests/sources/opal/library/store/LibraryTestSupport.h"

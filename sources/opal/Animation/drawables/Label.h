@@ -1,0 +1,24 @@
+#pragma once
+
+// A text on one line, aligned in its rectangle (see TextArea.h). Registered
+// as "Label"; a Label is not IsA "TextArea" and is written as a "TextArea"
+// element.
+
+#include "sources/opal/Animation/drawables/TextArea.h"
+
+namespace OpalAnimation {
+
+class Label : public TextArea {
+public:
+    Label();
+    Label(const Label&) = default;
+
+    void Draw(Opal::Graphics* graphics) override;
+    KString GetTypeName() const override { return "Label"; }
+    bool IsA(const KString& type) const override;
+    // Fits the line into the width and the line height into the height.
+    void EvaluateLayout(bool recursive) override;
+    Opal::RectF GetTextRect() override;
+};
+
+}  // namespace OpalAnimation

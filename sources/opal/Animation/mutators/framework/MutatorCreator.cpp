@@ -1,0 +1,32 @@
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
+
+#include <typeinfo>
+
+namespace OpalAnimation {
+
+MutatorCreatorMap& GetMutatorCreators()
+{
+    static MutatorCreatorMap creators;
+    return creators;
+}
+
+void CMutatorCreator::Register(const std::string& name)
+{
+    MutatorCreatorMap& creators = GetMutatorCreators();
+    auto found = creators.find(name);
+    if (found == creators.end()) {
+        creators.emplace(name, this);
+        return;
+    }
+    if (typeid(*found->second) != typeid(*this))
+        found->second = this;
+}
+
+std::unique_ptr<Mutator> CreateRegisteredMutator(const std::string& name)
+{
+    const MutatorCreatorMap& creators = GetMutatorCreators();
+    auto found = creators.find(name);
+    return found != creators.end() ? found->second->Create() : nullptr;
+}
+
+}  // namespace OpalAnimation

@@ -1,0 +1,63 @@
+#pragma once
+
+// 3D display objects read from text and drawn on the in-memory render
+// device.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/Animation/view3d/RegisterView3D.h"
+#include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
+#include "tests/support/opal/RecordingGraphics.h"
+#include "tests/support/opal/TestEventRegistry.h"
+#include "tests/support/opal/TestLayoutServices.h"
+#include "tests/support/opal/TestObjectLibrary.h"
+
+namespace view3dtest {
+
+class View3DFixture : public ::testing::Test {
+protected:
+    View3DFixture()
+    {
+        OpalAnimation::RegisterAnimationDisplayObjects();
+        OpalAnimation::RegisterDrawables();
+        OpalAnimation::RegisterView3DObjects();
+    }
+
+    // The object of the document's first element, initialised; null when it
+    // is not a T.
+    template <class T = OpalAnimation::DisplayObject>
+    std::unique_ptr<T> Read(const std::string& xml, Opal::ObjectLibrary* objectLibrary = nullptr)
+    {
+        auto doc = displayobject_test::ParseDoc(xml);
+        std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::ReadDisplayObject(
+            displayobject_test::FirstElement(*doc), objectLibrary != nullptr ? objectLibrary : &library);
+        auto* typed = dynamic_cast<T*>(object.get());
+        if (typed == nullptr)
+            return nullptr;
+        object.release();
+        typed->InitAll();
+        return std::unique_ptr<T>(typed);
+    }
+
+    // Draws the object once after clearing the record; the number of draws.
+    std::size_t Frame(OpalAnimation::DisplayObject& object)
+    {
+        recorder.device.clearRecord();
+        recorder.device.draws.clear();
+        object.Render(recorder.get());
+        return recorder.device.draws.size();
+    }
+
+    testsupport::TestLayoutServices layout;
+    testsupport::TestEventRegistry events;
+    testsupport::RecordingGraphics recorder;
+    testsupport::TestObjectLibrary library;
+};
+
+}  // namespace view3dtest
