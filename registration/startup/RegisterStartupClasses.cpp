@@ -3,6 +3,7 @@
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/screens/MutatorLambda.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -28,6 +29,7 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterScreenMutators();
 }
 
 }  // namespace Veltra
