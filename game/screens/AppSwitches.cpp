@@ -1,6 +1,7 @@
 #include "game/screens/AppSwitches.h"
 
 #include "engine/os/KSystem.h"
+#include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
@@ -28,4 +29,10 @@ int GetDeviceSize()
 bool IsSmallDevice()
 {
     return GetDeviceSize() == 1;
+}
+
+bool IsTouchMode()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr && app->IsTouchMode();
 }

@@ -16,3 +16,7 @@ int GetDeviceSize();
 
 // GetDeviceSize() == 1.
 bool IsSmallDevice();
+
+// Whether the application's window runs in touch mode (false without an
+// application). The board's swap controller selects on release then.
+bool IsTouchMode();
