@@ -168,3 +168,9 @@ bool IsSmallDevice()
 {
     return GetDeviceSize() == 1;
 }
+
+bool IsTouchMode()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr && app->IsTouchMode();
+}

@@ -67,3 +67,7 @@ bool IsSmallDevice();
 // Forgets the once-read flags, so the next call reads them again. Only for
 // tests: the game never changes them while it runs.
 void ForgetOnceReadSwitches();
+
+// Whether the application's window runs in touch mode (false without an
+// application). The board's swap controller selects on release then.
+bool IsTouchMode();
