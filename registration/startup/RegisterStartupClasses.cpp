@@ -1,8 +1,10 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -28,6 +30,8 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterGameControls();
+    RegisterWindows();
 }
 
 }  // namespace Veltra
