@@ -1,9 +1,11 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -30,6 +32,8 @@ void RegisterStartupClasses()
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
     RegisterScreenMutators();
+    RegisterGameControls();
+    RegisterWindows();
 }
 
 }  // namespace Veltra
