@@ -1,6 +1,7 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/carousel/RegisterCarousel.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
@@ -28,6 +29,7 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterCarousel();
 }
 
 }  // namespace Veltra
