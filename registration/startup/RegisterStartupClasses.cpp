@@ -4,6 +4,7 @@
 #include "game/carousel/RegisterCarousel.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/screens/MutatorLambda.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -29,6 +30,7 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterScreenMutators();
     RegisterCarousel();
 }
 
