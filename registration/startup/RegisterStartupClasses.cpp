@@ -2,6 +2,7 @@
 
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/carousel/RegisterCarousel.h"
+#include "game/mainmenu/RegisterMainMenu.h"
 #include "game/effects/GfxLayer.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
@@ -32,6 +33,7 @@ void RegisterStartupClasses()
     RegisterBonusButton();
     RegisterScreenMutators();
     RegisterCarousel();
+    RegisterMainMenu();
 }
 
 }  // namespace Veltra
