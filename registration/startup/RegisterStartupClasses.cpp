@@ -1,8 +1,10 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/carousel/RegisterCarousel.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/windows/RegisterWindows.h"
@@ -34,6 +36,8 @@ void RegisterStartupClasses()
     RegisterScreenMutators();
     RegisterGameControls();
     RegisterWindows();
+    RegisterCarousel();
+    RegisterMainMenu();
 }
 
 }  // namespace Veltra
