@@ -33,7 +33,7 @@ void ApplyScrambleKeySetting()
     const Opal::Properties* properties = Opal::GetAppProperties();
     if (properties == nullptr)
         return;
-    const KString text = properties->GetString(ProfileManager::kScrambleKeySetting);
+    const KString text = properties->GetStringOr(ProfileManager::kScrambleKeySetting, KString());
     if (text.empty())
         return;
     Profile::ScrambleKey key{};
