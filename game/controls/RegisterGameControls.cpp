@@ -2,6 +2,7 @@
 
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
+#include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
@@ -13,4 +14,8 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<SimpleObject> simpleObject("SimpleObject", 0);
     static const CDisplayObjectConcreteCreator<LabelCounter> labelCounter("LabelCounter", 0);
     static const CDisplayObjectConcreteCreator<LabelBuy> labelBuy("LabelBuy", 0);
+    static const CDisplayObjectConcreteCreator<FocusLayer> focusLayer("FocusLayer", 0);
+    static const CDisplayObjectConcreteCreator<ShadowLayer> shadowLayer("ShadowLayer", 0);
+    static const CDisplayObjectConcreteCreator<LayerCenter> layerCenter("LayerCenter", 0);
+    static const CDisplayObjectConcreteCreator<LightFlicker> lightFlicker("LightFlicker", 0);
 }
