@@ -1,5 +1,6 @@
 #include "game/controls/RegisterGameControls.h"
 
+#include "game/controls/ButtonMutate.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/OverlayLayers.h"
@@ -18,4 +19,7 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ShadowLayer> shadowLayer("ShadowLayer", 0);
     static const CDisplayObjectConcreteCreator<LayerCenter> layerCenter("LayerCenter", 0);
     static const CDisplayObjectConcreteCreator<LightFlicker> lightFlicker("LightFlicker", 0);
+    static const CDisplayObjectConcreteCreator<ButtonMutate> buttonMutate("ButtonMutate", 0);
+    static const CDisplayObjectConcreteCreator<ButtonBoardStat> buttonBoardStat("ButtonBoardStat", 0);
+    static const CDisplayObjectConcreteCreator<LabelBoardStat> labelBoardStat("LabelBoardStat", 0);
 }
