@@ -1,8 +1,13 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/carousel/RegisterCarousel.h"
+#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/screens/MutatorLambda.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -28,6 +33,11 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterScreenMutators();
+    RegisterGameControls();
+    RegisterWindows();
+    RegisterCarousel();
+    RegisterMainMenu();
 }
 
 }  // namespace Veltra
