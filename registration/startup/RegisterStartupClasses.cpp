@@ -2,10 +2,12 @@
 
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/carousel/RegisterCarousel.h"
-#include "game/mainmenu/RegisterMainMenu.h"
+#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -32,6 +34,8 @@ void RegisterStartupClasses()
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
     RegisterScreenMutators();
+    RegisterGameControls();
+    RegisterWindows();
     RegisterCarousel();
     RegisterMainMenu();
 }

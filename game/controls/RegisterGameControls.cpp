@@ -1,0 +1,16 @@
+#include "game/controls/RegisterGameControls.h"
+
+#include "game/controls/LabelBuy.h"
+#include "game/controls/LabelCounter.h"
+#include "game/controls/SimpleObjects.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+
+void RegisterGameControls()
+{
+    using OpalAnimation::CDisplayObjectConcreteCreator;
+    static const CDisplayObjectConcreteCreator<ImageRect> imageRect("ImageRect", 0);
+    static const CDisplayObjectConcreteCreator<Invisible> invisible("Invisible", 0);
+    static const CDisplayObjectConcreteCreator<SimpleObject> simpleObject("SimpleObject", 0);
+    static const CDisplayObjectConcreteCreator<LabelCounter> labelCounter("LabelCounter", 0);
+    static const CDisplayObjectConcreteCreator<LabelBuy> labelBuy("LabelBuy", 0);
+}
