@@ -195,7 +195,7 @@ int MutatorTweenDelegate::Update(float dt)
 {
     elapsed = std::fmin(elapsed + dt, time);
     DisplayObject* object = GetActingTarget();
-    const int status = CallUpdate(object, Ease(elapsed, 0.0f, 1.0f, time));
+    const int status = CallUpdate(object, easing.IsSet() ? Ease(elapsed, 0.0f, 1.0f, time) : 0.0f);
     if (status == kMutatorFinished || elapsed >= time) {
         CallFinish(object);
         return kMutatorFinished;
