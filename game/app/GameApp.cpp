@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "engine/files/KResource.h"
@@ -44,6 +45,16 @@ bool IsLogoScreen(const KString& name)
 KString PackPath(const char* name)
 {
     return KString(name);
+}
+
+// Opens a library document and says so in the log (the library logs its
+// own failures).
+bool OpenLogged(Opal::Library& library, const KString& name)
+{
+    if (!library.OpenRepository(name))
+        return false;
+    KLog::print("GAME: library '%s' opened", name.c_str());
+    return true;
 }
 
 }  // namespace
@@ -122,20 +133,20 @@ void GameApp::OpenLanguageLibrary(const KString& chosen, const KString& country)
 {
     Opal::Library& library = *m_languageLibrary;
     KString language = chosen;
-    (void)library.OpenRepository("language/country");
-    if (!library.OpenRepository(GetLocalizedFileName("language/language", language, country, ""))) {
-        (void)library.OpenRepository("language/language_en");
+    (void)OpenLogged(library, "language/country");
+    if (!OpenLogged(library, GetLocalizedFileName("language/language", language, country, ""))) {
+        (void)OpenLogged(library, "language/language_en");
         language = "en";
     }
     if (IsTouchMode()) {
         const KString touch = GetLocalizedFileName("language/touch/language", language, country, "_touch");
-        if (DocumentExists(touch) && !library.OpenRepository(touch))
-            (void)library.OpenRepository("language/touch/language_en_touch");
+        if (DocumentExists(touch) && !OpenLogged(library, touch))
+            (void)OpenLogged(library, "language/touch/language_en_touch");
     }
-    (void)library.OpenRepository(GetLocalizedFileName("properties/fonts", language, country, ""));
-    (void)library.OpenRepository("music/music");
+    (void)OpenLogged(library, GetLocalizedFileName("properties/fonts", language, country, ""));
+    (void)OpenLogged(library, "music/music");
     if (DocumentExists("properties/common"))
-        (void)library.OpenRepository("properties/common");
+        (void)OpenLogged(library, "properties/common");
 }
 
 void GameApp::CheckFontCharsets()
@@ -146,10 +157,11 @@ void GameApp::CheckFontCharsets()
         KString text;
         (void)library.GetString(name, text);
         long count = 0;
-        std::unique_ptr<uint32_t[]> units(KString::utf8ToUtf32(text.c_str(), -1, &count));
-        for (long i = 0; units && i < count; ++i)
+        uint32_t* units = KString::utf8ToUtf32(text.c_str(), -1, &count);
+        for (long i = 0; units != nullptr && i < count; ++i)
             if (units[i] != 0x200B)
                 codePoints.insert(units[i]);
+        std::free(units);
     }
     const std::vector<KString> fonts = library.GetFontExportNames();
     KLog::print("Checking total fonts: %d", static_cast<int>(fonts.size()));
@@ -180,6 +192,7 @@ void GameApp::InitHook()
     m_languageLibrary = std::make_unique<Opal::Library>(nullptr);
     OpenLanguageLibrary(language, country);
     m_languageLibrary->Load(true);
+    KLog::print("GAME: the language library has loaded");
     if (properties.GetBoolean("check_fonts", false))
         CheckFontCharsets();
 
@@ -189,7 +202,7 @@ void GameApp::InitHook()
         window->setTitle(title.c_str());
 
     Opal::Library* main = GetLibrary();
-    const bool ok = main != nullptr && main->OpenRepository("properties/resources");
+    const bool ok = main != nullptr && OpenLogged(*main, "properties/resources");
     if (main != nullptr)
         main->SetParent(m_languageLibrary.get());
     if (DocumentExists("properties/store")) {
@@ -273,6 +286,14 @@ bool GameApp::ShouldShowIntroVideo()
     // No film is shipped without its layout; then there is nothing to show.
     // With one, the profile's "video" value decides once profiles exist.
     return DocumentExists(kIntroVideoLayout);
+}
+
+void GameApp::FrameDrawnHook()
+{
+    ++m_framesDrawn;
+    for (long frame : m_screenshotFrames)
+        if (frame == m_framesDrawn)
+            (void)TakeScreenshot();
 }
 
 void GameApp::ParseCommandLine(const KString& text)

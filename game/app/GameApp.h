@@ -23,6 +23,7 @@
 // Main thread only (the hooks run inside the shell's start-up and loop).
 
 #include <memory>
+#include <vector>
 
 #include "engine/system/KString.h"
 #include "game/startup/StartupFlow.h"
@@ -63,6 +64,11 @@ public:
     // "music" children switch NoSound / NoMusic.
     void LoadConfig();
 
+    // Saves a screenshot after drawing frame `frame` (counted from 1), for
+    // unattended checks of what the game shows.
+    void AddScreenshotFrame(long frame) { m_screenshotFrames.push_back(frame); }
+    void FrameDrawnHook() override;
+
     Opal::GameScreenManager* GetScreenManager() const { return m_screens.get(); }
     Opal::Library* GetLanguageLibrary() const { return m_languageLibrary.get(); }
     // The screen to come back to after a reboot; empty otherwise.
@@ -81,6 +87,8 @@ private:
     std::unique_ptr<Opal::Library> m_languageLibrary;
     std::unique_ptr<EventSystemManager> m_events;
     KString m_pendingScreen;
+    std::vector<long> m_screenshotFrames;
+    long m_framesDrawn = 0;
 };
 
 // The application object while a GameApp lives; none otherwise.
