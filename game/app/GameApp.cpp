@@ -59,6 +59,14 @@ bool OpenLogged(Opal::Library& library, const KString& name)
 
 }  // namespace
 
+KString PendingScreenAfterReboot(const KString& current, const KString& pending)
+{
+    KString next = Opal::StringCompare(current, "Loader") == 0 ? pending : current;
+    if (IsLogoScreen(next))
+        next.clear();
+    return next;
+}
+
 GameApp* GetGameApp()
 {
     return dynamic_cast<GameApp*>(Opal::GetApp());
@@ -225,26 +233,37 @@ void GameApp::InitHook()
     SetDebugInfoShown(IsCheatKeysEnabled());
 }
 
+void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
+{
+    if (choice.skipLogos) {
+        screens.PushScreen("Loader");
+        return;
+    }
+    screens.QueueScreen("Loader", false);
+    if (choice.showVideo)
+        screens.QueueScreen("Video", false);
+    if (choice.branding) {
+        screens.QueueScreen(choice.dovangLast ? "Dovang" : "Branding", false);
+        screens.QueueScreen(choice.dovangLast ? "Branding" : "Dovang", true);
+    } else {
+        screens.QueueScreen("Dovang", true);
+    }
+}
+
 void GameApp::StartFirstScreens()
 {
     if (!m_screens)
         return;
-    if (GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty()) {
-        m_screens->PushScreen("Loader");
-        return;
+    FirstScreenChoice choice;
+    choice.skipLogos = GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty();
+    if (!choice.skipLogos) {
+        m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
+        m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
+        choice.showVideo = ShouldShowIntroVideo();
+        choice.branding = GetProperties()->GetBoolean("branding", false);
+        choice.dovangLast = GetProperties()->GetBoolean("dovang_last", false);
     }
-    m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
-    m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
-    m_screens->QueueScreen("Loader", false);
-    if (ShouldShowIntroVideo())
-        m_screens->QueueScreen("Video", false);
-    if (GetProperties()->GetBoolean("branding", false)) {
-        const bool dovangLast = GetProperties()->GetBoolean("dovang_last", false);
-        m_screens->QueueScreen(dovangLast ? "Dovang" : "Branding", false);
-        m_screens->QueueScreen(dovangLast ? "Branding" : "Dovang", true);
-    } else {
-        m_screens->QueueScreen("Dovang", true);
-    }
+    QueueFirstScreens(*m_screens, choice);
 }
 
 void GameApp::RegisterGameScreens()
@@ -259,17 +278,19 @@ void GameApp::RegisterGameScreens()
     (void)SaveSettings();
 }
 
+void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending)
+{
+    if (pending.empty() || !screens.ReplaceScreen(pending))
+        screens.ReplaceScreen("MainMenu");
+}
+
 void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    if (!m_pendingScreen.empty()) {
-        const KString pending = m_pendingScreen;
-        m_pendingScreen.clear();
-        if (m_screens->ReplaceScreen(pending))
-            return;
-    }
-    m_screens->ReplaceScreen("MainMenu");
+    const KString pending = m_pendingScreen;
+    m_pendingScreen.clear();
+    ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
 void GameApp::RemoveLogoScreens()
@@ -317,10 +338,7 @@ bool GameApp::Reboot()
 {
     KLog::print("GAME REBOOT");
     const KString current = m_screens ? m_screens->GetCurrentScreenName() : KString();
-    if (Opal::StringCompare(current, "Loader") != 0)
-        m_pendingScreen = current;
-    if (IsLogoScreen(m_pendingScreen))
-        m_pendingScreen.clear();
+    m_pendingScreen = PendingScreenAfterReboot(current, m_pendingScreen);
     ShutdownHook();
     if (GetLibrary() != nullptr)
         GetLibrary()->Clear();

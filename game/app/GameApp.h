@@ -93,3 +93,22 @@ private:
 
 // The application object while a GameApp lives; none otherwise.
 GameApp* GetGameApp();
+
+// What decides the first screens.
+struct FirstScreenChoice {
+    bool skipLogos = false;   // property dovang_skip, or a screen is pending after a reboot
+    bool branding = false;    // property branding
+    bool dovangLast = false;  // property dovang_last
+    bool showVideo = false;   // the intro film is shown
+};
+// Puts the first screens on the manager's stack, from the bottom: "Loader",
+// "Video" (when shown), the second logo (with branding), and enters the
+// first logo; with the logos skipped, pushes "Loader" alone. The logo
+// screens must be managed already unless they are skipped.
+void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice);
+// The screen to come back to after a reboot while `current` is shown: the
+// current one, except the loader (the pending one stays) and the logo and
+// video screens (none).
+KString PendingScreenAfterReboot(const KString& current, const KString& pending);
+// Leaves for the pending screen when it is managed, else for "MainMenu".
+void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending);
