@@ -129,16 +129,17 @@ TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
     const std::string program = copyProgram();
     std::ofstream(folder + "/plain-file") << "x";
     const Case cases[] = {
-        {"user-data folder cannot be made", folder + "/data", folder + "/data/Veltra", false},
+        {"user-data folder cannot be made", folder + "/data", folder + "/data/Dovang Studio", false},
         {"user-data log cannot be written", folder + "/data", folder + "/data/Dovang Studio/Veltra/log.txt", true},
-        {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Veltra", false},
+        {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Dovang Studio",
+         false},
         {"log beside the program cannot be written", folder + "/plain-file/data",
          folder + "/game/Dovang Studio/Veltra/log.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder + "/data");
-        fs::remove_all(folder + "/game/Veltra");
+        fs::remove_all(folder + "/game/Dovang Studio");
         fs::create_directories(fs::path(c.blocker).parent_path());
         if (c.blockerIsFolder)
             fs::create_directory(c.blocker);
