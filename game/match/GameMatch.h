@@ -90,6 +90,7 @@ public:
     // they were added, once.
     void AddListener(GameMatchListener* listener);
     void RemoveListener(GameMatchListener* listener);
+    const std::vector<GameMatchListener*>& GetListeners() const { return m_listeners; }
     // Ids 1..17; other ids are refused.
     void SetBonus(int id, std::unique_ptr<GameBonus> bonus);
     GameBonus* GetBonus(int id) const;

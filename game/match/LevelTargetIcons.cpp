@@ -9,8 +9,7 @@
 std::string LevelTargets::GetIconName(int type) const
 {
     switch (type) {
-    case LevelTargetType::Cells:
-        return m_gridType == 1 ? "UI_LABEL_COLLECT_CELLS_RECT" : "UI_LABEL_COLLECT_CELLS_HEX";
+    case LevelTargetType::Cells: return m_gridType == 1 ? "UI_LABEL_COLLECT_CELLS_RECT" : "UI_LABEL_COLLECT_CELLS_HEX";
     case LevelTargetType::Faller: return "UI_LABEL_COLLECT_FALLER";
     case LevelTargetType::Gold: return "UI_LABEL_COLLECT_GOLD";
     case LevelTargetType::Butterfly: return "UI_LABEL_COLLECT_BUTTERFLY";
