@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/KPathRules.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/effects/GfxLayer.h"
@@ -214,4 +215,41 @@ TEST_F(LevelWindowsTest, TheCompletedWindowEndsItsCountersAtTheProfileValuesWhen
     EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetText(), KString("250"));
     EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetText(), KString("4"));
     EXPECT_EQ(w->GetResult(), KString("Next"));
+}
+
+TEST_F(LevelWindowsTest, TheShippedDialogsOpenAndFill)
+{
+    // The content folder stands for the game folder, as the packs do.
+    KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
+    const bool read = library()->OpenRepository(VELTRA_SOURCE_DIR "/content/screens/windows/level_windows.xml") &&
+                      library()->OpenRepository(VELTRA_SOURCE_DIR "/content/screens/windows/hint_windows.xml");
+    KPathRules::setGameFolder("");
+    ASSERT_TRUE(read);
+    for (const char* name : {"WindowStart", "WindowCompleted", "WindowFailed", "WindowFailedBonus", "HintBoard"}) {
+        SCOPED_TRACE(name);
+        OpalAnimation::DisplayObject* dialog = library()->GetDisplayObject(name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->IsA("DialogData"));
+        EXPECT_FALSE(static_cast<DialogData*>(dialog)->GetShowMutators().empty());
+    }
+    EXPECT_TRUE(library()->GetDisplayObject("HintBoard")->IsA("HintData"));
+    EXPECT_NE(library()->GetDisplayObject("HintBoard")->FindChildOfType("FocusLayer"), nullptr);
+    EXPECT_NE(library()->GetDisplayObject("WindowFailedBonus")->FindChildOfType("LabelBuy"), nullptr);
+    EXPECT_NE(library()->GetMutatorList("EnableBlurVFX"), nullptr);
+
+    FakeLevel level({{LevelParam::Number, 3}, {LevelParam::Solidity, 15}});
+    auto* w = new WindowLevelStart(screen, nullptr);
+    Opal::Dialog* d = w->Open("WindowStart");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(w->Show());
+    w->Setup(level.Data());
+    EXPECT_EQ(Text(d, "Caption"), "Level 3");
+    EXPECT_EQ(Text(d->FindChild("target1"), "text1"), "15");
+    Steps(40);
+    EXPECT_FLOAT_EQ(d->GetAlpha(), 1.0f) << "faded in";
+    EXPECT_FALSE(w->IsBusy());
+    EXPECT_NE(d->FindChild("Play"), nullptr);
+    d->OnButtonClickedByName("Play");
+    Steps(40);
+    EXPECT_EQ(w->GetResult(), KString("Play"));
 }
