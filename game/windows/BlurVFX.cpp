@@ -10,6 +10,7 @@
 #include "engine/render/KShaderProgram.h"
 #include "game/controls/AttributeNames.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
+#include "sources/opal/Animation/render/TextureRendering.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/RenderTexture.h"
@@ -143,9 +144,11 @@ void BlurVFX::Setup(int requested)
         }
         if (m_intermediate == nullptr)
             CreateIntermediate();
-        if (m_output == nullptr) {
+        int w = 0;
+        int h = 0;
+        if (m_output == nullptr && OpalAnimation::TexturePixelSize(width, height, w, h)) {
             auto output = std::make_unique<Opal::RenderTexture>(Opal::GetAppRenderSystem());
-            if (output->Create(static_cast<int>(width), static_cast<int>(height)))
+            if (output->Create(w, h))
                 m_output = std::move(output);
         }
     }
@@ -204,8 +207,12 @@ void BlurVFX::CreateIntermediate()
         RefreshSource();
         return;
     }
+    int w = 0;
+    int h = 0;
+    if (!OpalAnimation::TexturePixelSize(width, height, w, h))
+        return;
     auto texture = std::make_unique<Opal::RenderTexture>(Opal::GetAppRenderSystem());
-    if (texture->Create(static_cast<int>(width), static_cast<int>(height))) {
+    if (texture->Create(w, h)) {
         m_ownIntermediate = std::move(texture);
         m_intermediate = m_ownIntermediate.get();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/controls/AttributeNames.h"
+#include "game/controls/ClampedInt.h"
 #include "game/profile/ProfileBlobs.h"
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -196,9 +197,9 @@ void WindowHint::OnShow()
     if (data->hintClick >= -1) {
         m_clickRadius = data->hintClick;
         if (m_clickRadius == 0 && m_target != nullptr) {
-            const int w = static_cast<int>(m_target->GetWidth());
-            const int h = static_cast<int>(m_target->GetHeight());
-            m_clickRadius = static_cast<int>(std::sqrt(static_cast<double>(w * w + h * h))) / 2;
+            const double w = ClampedInt(m_target->GetWidth());
+            const double h = ClampedInt(m_target->GetHeight());
+            m_clickRadius = ClampedInt(static_cast<float>(std::sqrt(w * w + h * h))) / 2;
         }
     }
     if (OpalAnimation::DisplayObject* focus = data->FindChildOfType("FocusLayer")) {
@@ -235,8 +236,8 @@ bool WindowHint::InClickArea(int x, int y)
     float cy = m_focus.y;
     if (m_target != nullptr) {
         const Opal::PointF p = m_target->GetPosition(true);
-        cx = static_cast<float>(static_cast<int>(p.x + m_target->GetWidth() / 2.0f));
-        cy = static_cast<float>(static_cast<int>(p.y + m_target->GetHeight() / 2.0f));
+        cx = static_cast<float>(ClampedInt(p.x + m_target->GetWidth() / 2.0f));
+        cy = static_cast<float>(ClampedInt(p.y + m_target->GetHeight() / 2.0f));
     }
     const double dx = x - cx;
     const double dy = y - cy;
