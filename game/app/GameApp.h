@@ -72,6 +72,10 @@ private:
     void ChooseLanguage(KString& language, KString& country);
     void OpenLanguageLibrary(const KString& language, const KString& country);
     void ReadOfflineProperties();
+    // Checks the language library's fonts against the characters of its
+    // strings; a font that lacks some is logged, and the characters are
+    // written to "charset_<language>.txt" in the user-data folder.
+    void CheckFontCharsets();
 
     std::unique_ptr<Opal::GameScreenManager> m_screens;
     std::unique_ptr<Opal::Library> m_languageLibrary;

@@ -31,9 +31,7 @@ CarouselPanel::CarouselPanel(const CarouselPanel& other)
       hidden_scale(other.hidden_scale),
       spacing(other.spacing),
       item_width(other.item_width),
-      scale_spline(other.scale_spline),
-      x_spline(other.x_spline),
-      alpha_spline(other.alpha_spline),
+      curves(other.curves),
       motion(other.motion),
       controller(other.controller->MakeFor(this)),
       listener(other.listener),
@@ -180,18 +178,13 @@ void CarouselPanel::BuildSlots()
     for (CarouselSlot& s : slots)
         s.x += shift;
 
-    scale_spline.Reset();
-    x_spline.Reset();
-    alpha_spline.Reset();
-    for (std::size_t j = 0; j < slots.size(); ++j) {
-        const float at = static_cast<float>(j);
-        scale_spline.AddPoint(at, slots[j].scale);
-        x_spline.AddPoint(at, slots[j].x);
-        alpha_spline.AddPoint(at, slots[j].alpha);
+    std::vector<float> xs, scales, alphas;
+    for (const CarouselSlot& s : slots) {
+        xs.push_back(s.x);
+        scales.push_back(s.scale);
+        alphas.push_back(s.alpha);
     }
-    scale_spline.Prepare();
-    x_spline.Prepare();
-    alpha_spline.Prepare();
+    curves.Build(xs, scales, alphas);
 }
 
 // ---- layout and placement
@@ -246,9 +239,10 @@ void CarouselPanel::PlaceItem(CarouselItem* item, float position)
     const int s = item->GetSlot();
     const int t = item->GetTargetSlot();
     const float u = s < t ? static_cast<float>(s + 1) + position : static_cast<float>(s + 1) - position;
-    const float scale = scale_spline.Evaluate(u);
-    const float alpha = alpha_spline.Evaluate(u);
-    item->SetX(x_spline.Evaluate(u) - item->GetWidth() / 2.0f);
+    const SlotCurveValues at = curves.At(u);
+    const float scale = at.scale;
+    const float alpha = at.alpha;
+    item->SetX(at.x - item->GetWidth() / 2.0f);
     item->SetScaleX(scale);
     item->SetScaleY(scale);
     item->SetAlpha(alpha);

@@ -7,7 +7,7 @@
 // middle); a tap on the middle item at rest is a click. Motion is a sequence
 // of one-slot steps: within a step every item moves between its slot and its
 // target slot along three natural cubic splines (centre x, scale, alpha) made
-// once from the slot table. The controller (CarouselController.h) decides
+// once from the slot table (SlotCurves.h). The controller (CarouselController.h) decides
 // what happens at the ends. Registered as "CarouselPanel".
 //
 // Document keys (ASCII case ignored): "items_shown" (3; forced odd),
@@ -30,7 +30,7 @@
 #include "game/carousel/CarouselController.h"
 #include "game/carousel/CarouselItem.h"
 #include "game/carousel/CarouselPanelListener.h"
-#include "sources/opal/Animation/curves/CubicSpline.h"
+#include "game/carousel/SlotCurves.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 
 enum CarouselMotion : int {
@@ -173,9 +173,7 @@ private:
     float hidden_scale = 0.5f;
     float spacing = 1.0f;
     float item_width = 0.0f;
-    CubicSpline scale_spline;
-    CubicSpline x_spline;
-    CubicSpline alpha_spline;
+    SlotCurves curves;
     int motion = kMotionUnbuilt;
     std::unique_ptr<CarouselController> controller;
     CarouselPanelListener* listener = nullptr;

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "game/controls/AttributeNames.h"
 #include "game/controls/DialogCharacter.h"
-#include "game/windows/WindowSteps.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/MutatorLambda.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -13,17 +15,7 @@
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
-#include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
-
-namespace {
-
-bool NameIs(const KString& name, const char* expected)
-{
-    return KString::compareNoCase(name.c_str(), expected) == 0;
-}
-
-}  // namespace
 
 // ---- DialogData
 
@@ -35,18 +27,14 @@ DialogData::DialogData() : Opal::Dialog("", nullptr, true)
 void DialogData::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Opal::Dialog::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString attributeName = a.GetName();
+    ForEachAttribute(node, [&](const KString& attributeName, const Opal::DOMAttributeIterator& a) {
         if (NameIs(attributeName, "mutator_show"))
             m_showMutators = a.GetValue();
         else if (NameIs(attributeName, "mutator_hide"))
             m_hideMutators = a.GetValue();
         else if (NameIs(attributeName, "clone"))
             m_clone = a.AsBool(false);
-    }
+    });
 }
 
 // ---- WindowController
@@ -248,7 +236,7 @@ void WindowController::QueueAfterDialogMutators(std::function<void()> step)
     if (dialog == nullptr)
         return;
     dialog->AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.0f, true), false);
-    dialog->AddMutator(std::make_unique<WindowStep>(std::move(step)), false);
+    dialog->AddMutator(std::make_unique<MutatorLambda>(std::move(step)), false);
 }
 
 void WindowController::Detach()
@@ -383,7 +371,7 @@ void WindowBase::OnShow()
         return;
     // The callers often fade the dialog in after a wait: the character and
     // the blur start when it first shows.
-    dialog->AddMutator(std::make_unique<WindowPoll>([this] {
+    dialog->AddMutator(std::make_unique<MutatorUpdateLambda>([this] {
                            Opal::Dialog* d = GetDialog();
                            if (d == nullptr)
                                return false;
@@ -404,7 +392,7 @@ void WindowBase::OnHide()
 
 void WindowBase::PlayBlur(bool enable)
 {
-    if (GetOwner() != nullptr && WindowBlurEnabled())
+    if (GetOwner() != nullptr && IsBlurEnabled())
         (void)GetOwner()->PlayMutatorListOn("BlurShader", enable ? "EnableBlurVFX" : "DisableBlurVFX");
 }
 
@@ -420,13 +408,4 @@ void WindowBase::StartCharacter(bool start)
         character->Start();
     else
         character->Stop();
-}
-
-bool WindowBlurEnabled()
-{
-    Opal::OpalAppBase* app = Opal::GetApp();
-    Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
-    if (settings == nullptr)
-        return true;
-    return settings->GetBoolean("PerfTestBlur", true) && settings->GetBoolean("PerfTestRTT", true);
 }

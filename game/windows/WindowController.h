@@ -201,7 +201,3 @@ protected:
     // Starts or stops the dialog's first "Shaman" descendant, when it has one.
     void StartCharacter(bool start);
 };
-
-// The user settings "PerfTestBlur" and "PerfTestRTT" (both true by default)
-// are both on.
-bool WindowBlurEnabled();

@@ -13,6 +13,8 @@
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
+#include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
@@ -24,6 +26,8 @@ void RegisterStartupClasses()
     // The engine's classes, then the game's.
     OpalAnimation::RegisterAnimationDisplayObjects();
     OpalAnimation::RegisterAnimationMutators();
+    OpalAnimation::RegisterScriptMutators();
+    OpalAnimation::RegisterRenderMutators();
     OpalAnimation::RegisterDrawables();
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
