@@ -4,6 +4,7 @@
 #include "game/carousel/RegisterCarousel.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
@@ -44,6 +45,7 @@ void RegisterStartupClasses()
     RegisterWindows();
     RegisterCarousel();
     RegisterMainMenu();
+    RegisterGameplayClasses();
 }
 
 }  // namespace Veltra
