@@ -5,6 +5,7 @@
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/mainmenu/RegisterMainMenu.h"
+#include "game/panels/RegisterPanels.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/windows/RegisterWindows.h"
@@ -42,6 +43,7 @@ void RegisterStartupClasses()
     RegisterWindows();
     RegisterCarousel();
     RegisterMainMenu();
+    RegisterPanels();
 }
 
 }  // namespace Veltra
