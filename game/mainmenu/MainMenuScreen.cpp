@@ -5,7 +5,6 @@
 #include "game/effects/GfxLayer.h"
 #include "game/level/LevelFile.h"
 #include "game/mainmenu/IslandItem.h"
-#include "game/mainmenu/LabelLevel.h"
 #include "game/menuwindows/GameReset.h"
 #include "game/menuwindows/WindowDialogTest.h"
 #include "game/menuwindows/WindowOptions.h"
@@ -189,18 +188,10 @@ PlayFacts MainMenuScreen::CurrentPlayFacts()
 void MainMenuScreen::Play()
 {
     switch (DecidePlay(CurrentPlayFacts())) {
-    case PlayOutcome::BuyHearts:
-        (void)ShowWindow("WindowHeartsBuy");
-        break;
-    case PlayOutcome::StartLevel:
-        ReplaceWithScreen("Gameplay");
-        break;
-    case PlayOutcome::NoLevelsYet:
-        (void)ShowWindow("WindowHintNoLevels");
-        break;
-    case PlayOutcome::GameCompleted:
-        OfferReplay();
-        break;
+    case PlayOutcome::BuyHearts: (void)ShowWindow("WindowHeartsBuy"); break;
+    case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
+    case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;
+    case PlayOutcome::GameCompleted: OfferReplay(); break;
     }
 }
 
@@ -266,8 +257,9 @@ void MainMenuScreen::StepLevel(int keyCode)
 
 void MainMenuScreen::RefreshPlayLevel()
 {
+    // The start button writes the level it starts at its Init.
     if (OpalAnimation::DisplayObject* play = FindChild("Play"))
-        play->InitAll();
+        play->Init();
 }
 
 // ---- the island carousel

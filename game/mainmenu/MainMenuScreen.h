@@ -23,6 +23,7 @@
 #include "game/screens/ScreenWidgetStretch.h"
 
 class GfxLayer;
+class WindowBase;
 
 class MainMenuScreen : public ScreenWidgetStretch, public CarouselPanelListener {
 public:
@@ -56,7 +57,7 @@ private:
     void OnDebugButton(const KString& name);
     // A plain window on this screen with that dialog, shown; none when the
     // layout has no such dialog.
-    class WindowBase* ShowWindow(const char* dialogName);
+    WindowBase* ShowWindow(const char* dialogName);
     void OfferReplay();
     void StepLevel(int keyCode);
     void ReplaceWithScreen(const char* name);

@@ -118,6 +118,7 @@ void WindowProfiles::RefreshScreen(Opal::ScreenWidget* screen)
         return;
     if (OpalAnimation::DisplayObject* panels = screen->FindChild("StatPanels"))
         panels->InitAll();
+    // The start button writes the level it starts at its Init.
     if (OpalAnimation::DisplayObject* play = screen->FindChild("Play"))
         play->Init();
     if (auto* island = dynamic_cast<PanelIsland*>(screen->FindChildOfType("PanelIsland")))

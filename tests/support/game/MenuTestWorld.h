@@ -163,11 +163,14 @@ protected:
             Step();
     }
     void Frame() { app->ProcessDeferredDeletes(); }
-    // The windows open on the screen, by their dialogs' names.
+    // The screen whose windows the helpers below look at: the test's own
+    // screen unless a test puts another one here.
+    Opal::ScreenWidget* Owner() { return owner != nullptr ? owner : Screen(); }
+    // The windows open on that screen, by their dialogs' names.
     std::string OpenWindows()
     {
         std::string names;
-        for (const OpalAnimation::ChildEntry& e : Screen()->GetChildren())
+        for (const OpalAnimation::ChildEntry& e : Owner()->GetChildren())
             if (auto* w = dynamic_cast<WindowController*>(e.child))
                 if (!w->IsClosing())
                     names += (names.empty() ? "" : ",") + std::string(w->GetName().c_str());
@@ -175,7 +178,7 @@ protected:
     }
     WindowController* FindWindow(const std::string& name)
     {
-        for (const OpalAnimation::ChildEntry& e : Screen()->GetChildren())
+        for (const OpalAnimation::ChildEntry& e : Owner()->GetChildren())
             if (auto* w = dynamic_cast<WindowController*>(e.child))
                 if (!w->IsClosing() && name == w->GetName().c_str())
                     return w;
@@ -201,6 +204,7 @@ protected:
     std::vector<std::string> opened_pages;
     std::unique_ptr<MenuTestApp> app = std::make_unique<MenuTestApp>();
     MenuLogScreen* screen = nullptr;
+    Opal::ScreenWidget* owner = nullptr;
 };
 
 }  // namespace testsupport
