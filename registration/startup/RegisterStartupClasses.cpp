@@ -19,6 +19,7 @@
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
+#include "sources/opal/scriptconsole/LuaConsoleWidget.h"
 
 namespace Veltra {
 
@@ -34,6 +35,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
     Opal::RegisterControls();
+    Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
