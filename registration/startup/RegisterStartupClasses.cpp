@@ -7,6 +7,7 @@
 #include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/panels/RegisterPanels.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
@@ -46,6 +47,7 @@ void RegisterStartupClasses()
     RegisterCarousel();
     RegisterMainMenu();
     RegisterGameplayClasses();
+    RegisterPanels();
 }
 
 }  // namespace Veltra
