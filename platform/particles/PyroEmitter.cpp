@@ -94,18 +94,12 @@ void CPyroParticleEmitter::Prepare(float time, float dt, float x, float y, float
 
 bool CPyroParticleEmitter::HasParticles() const
 {
-    for (const CPyroParticleLayer& l : m_layers)
-        if (l.m_count > 0)
-            return true;
-    return false;
+    return m_live > 0;
 }
 
 int CPyroParticleEmitter::GetParticleCount() const
 {
-    int n = 0;
-    for (const CPyroParticleLayer& l : m_layers)
-        n += l.m_count;
-    return n;
+    return m_live;
 }
 
 void CPyroParticleEmitter::SetVector(float a, float b, float c)
@@ -139,6 +133,7 @@ CPyroParticleLayer::CPyroParticleLayer(CPyroParticleEmitter& emitter, CPyroParti
 
 void CPyroParticleLayer::Clear()
 {
+    m_emitter->m_live -= m_count;
     m_count = 0;
     m_pending = 0.0f;
 }
@@ -157,6 +152,7 @@ void CPyroParticleLayer::Grow(int capacity)
 
 void CPyroParticleLayer::Remove(int i)
 {
+    --m_emitter->m_live;
     const int last = --m_count;
     if (i == last)
         return;
@@ -214,7 +210,8 @@ void CPyroParticleLayer::Emit(float time, float dt, float fromX, float fromY, fl
         return;
     }
     const float owed = m_pending + rate * dt;
-    const float room = static_cast<float>(kMaxParticlesPerLayer - m_count);
+    const float room =
+        static_cast<float>(std::min(kMaxParticlesPerLayer - m_count, kMaxParticlesPerEmitter - m_emitter->m_live));
     const int n = static_cast<int>(std::min(std::floor(owed), room));
     m_pending = owed - std::floor(owed);
     if (n <= 0)
@@ -238,6 +235,7 @@ void CPyroParticleLayer::Spawn(float time, float age, float x, float y, const fl
     const PyroLayerRecord& r = m_prototype->GetRecord();
     const PyroEmitterRecord& e = em.GetPrototype().GetRecord();
     const std::size_t i = static_cast<std::size_t>(m_count++);
+    ++em.m_live;
 
     const float life = r.Curve(M::kLife).Evaluate(time) * Multiplier(e.Curve(M::kEmitterLife), time) +
                        r.Curve(M::kLifeVariation).Evaluate(time) * em.Signed();

@@ -8,6 +8,7 @@
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
@@ -23,6 +24,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
+    RegisterPyroClasses();
     Opal::RegisterControls();
     Transitions::RegisterTransitions();
     RegisterGameEffects();
