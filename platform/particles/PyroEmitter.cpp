@@ -27,8 +27,10 @@ float Multiplier(const PyroCurve& curve, float x)
 
 uint32_t Channel(float v)
 {
-    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-    return static_cast<uint32_t>(v * 255.0f + 0.5f);
+    // Not-a-number (a hostile curve) counts as 0.
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 1.0f ? 255u : static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 
 uint32_t PackColor(const std::array<float, 4>& c, float alpha)
@@ -239,7 +241,7 @@ void CPyroParticleLayer::Spawn(float time, float age, float x, float y, const fl
 
     const float life = r.Curve(M::kLife).Evaluate(time) * Multiplier(e.Curve(M::kEmitterLife), time) +
                        r.Curve(M::kLifeVariation).Evaluate(time) * em.Signed();
-    m_life[i] = std::max(life, kMinLife);
+    m_life[i] = life >= kMinLife ? life : kMinLife;  // not-a-number too
     m_size[i] = (r.Curve(M::kSize).Evaluate(time) + r.Curve(M::kSizeVariation).Evaluate(time) * em.Signed()) *
                 Multiplier(e.Curve(M::kEmitterSize), time);
     const float speed = (r.Curve(M::kSpeed).Evaluate(time) + r.Curve(M::kSpeedVariation).Evaluate(time) * em.Signed()) *
