@@ -211,10 +211,14 @@ void CPyroParticleLayer::Emit(float time, float dt, float fromX, float fromY, fl
         m_pending = 0.0f;
         return;
     }
-    const float owed = m_pending + rate * dt;
     const float room =
         static_cast<float>(std::min(kMaxParticlesPerLayer - m_count, kMaxParticlesPerEmitter - m_emitter->m_live));
-    const int n = static_cast<int>(std::min(std::floor(owed), room));
+    float owed = m_pending + rate * dt;
+    // Owing more than there is room for (an endless rate, a step of no
+    // number) owes what there is room for.
+    if (!(owed < room + 1.0f))
+        owed = room;
+    const int n = static_cast<int>(std::floor(owed));
     m_pending = owed - std::floor(owed);
     if (n <= 0)
         return;
