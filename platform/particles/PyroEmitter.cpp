@@ -206,14 +206,15 @@ void CPyroParticleLayer::Emit(float time, float dt, float fromX, float fromY, fl
 {
     const PyroLayerRecord& r = m_prototype->GetRecord();
     const PyroEmitterRecord& e = m_emitter->GetPrototype().GetRecord();
-    const float rate = r.Curve(M::kRate).Evaluate(time) * Multiplier(e.Curve(M::kEmitterRate), time);
-    if (!(rate > 0.0f)) {
+    // The particles of the step: the area under the rate curve over it.
+    const float count = r.Curve(M::kRate).Integrate(time - dt, time) * Multiplier(e.Curve(M::kEmitterRate), time);
+    if (!(count > 0.0f)) {
         m_pending = 0.0f;
         return;
     }
     const float room =
         static_cast<float>(std::min(kMaxParticlesPerLayer - m_count, kMaxParticlesPerEmitter - m_emitter->m_live));
-    float owed = m_pending + rate * dt;
+    float owed = m_pending + count;
     // Owing more than there is room for (an endless rate, a step of no
     // number) owes what there is room for.
     if (!(owed < room + 1.0f))

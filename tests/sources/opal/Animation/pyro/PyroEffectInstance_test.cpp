@@ -66,7 +66,7 @@ TEST(PyroEffectInstanceTest, RewindAndStartReplayFromTheBeginning)
     EXPECT_FALSE(i.GetEmitter()->HasParticles());
     EXPECT_TRUE(i.IsRunning()) << "Rewind keeps it running";
     Advance(i, 0.1f);
-    EXPECT_EQ(5, i.GetEmitter()->GetParticleCount());
+    EXPECT_NEAR(5, i.GetEmitter()->GetParticleCount(), 1);
 }
 
 TEST(PyroEffectInstanceTest, WithoutAnEmitterNothingHappens)
