@@ -17,6 +17,7 @@
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
 #include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
@@ -35,6 +36,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
+    RegisterPyroClasses();
     Opal::RegisterControls();
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();
