@@ -7,6 +7,7 @@
 #include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
@@ -42,6 +43,7 @@ void RegisterStartupClasses()
     RegisterWindows();
     RegisterCarousel();
     RegisterMainMenu();
+    RegisterTown();
 }
 
 }  // namespace Veltra

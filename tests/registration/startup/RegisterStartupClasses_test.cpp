@@ -7,6 +7,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
 {
@@ -22,6 +23,12 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
         ASSERT_TRUE(object);
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
+    for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
+    }
+    EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutatorDockItem"));
+    EXPECT_TRUE(Opal::CreateLibraryObject("TownPrice"));
     for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
