@@ -9,6 +9,7 @@
 #include "game/matchview/GameMatchObject.h"
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
@@ -50,6 +51,7 @@ void RegisterStartupClasses()
     RegisterMainMenu();
     RegisterGameplayClasses();
     RegisterPanels();
+    RegisterTown();
 }
 
 }  // namespace Veltra

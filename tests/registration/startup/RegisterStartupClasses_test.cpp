@@ -24,6 +24,12 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
     EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));
+    for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
+    }
+    EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutatorDockItem"));
+    EXPECT_TRUE(Opal::CreateLibraryObject("TownPrice"));
     for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
