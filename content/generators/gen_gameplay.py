@@ -286,6 +286,68 @@ def ground_picture(kind, tint, edge=False):
     return c
 
 
+def fire_picture(variant):
+    c = draw.Canvas(SQUARE, SQUARE)
+    h = SQUARE / 2.0
+    for k in range(2 + variant):
+        x = 14 + k * (36 / (1 + variant))
+        flame = draw.sd_polygon([(x, h + 18), (x + 8, h - 10 - 4 * (k % 2)), (x + 16, h + 18)])
+        c.shape(flame, draw.linear_gradient(0, h - 14, (255, 240, 120, 220), 0, h + 18, (240, 90, 20, 0)))
+    return c
+
+
+def pebbles_picture(variant, half):
+    c = draw.Canvas(SQUARE, SQUARE)
+    spots = [(14, 18, 6), (40, 14, 5), (22, 44, 7), (48, 40, 6)] if variant == 1 else [(20, 20, 7), (44, 28, 6),
+                                                                                        (28, 48, 5)]
+    for i, (x, y, r) in enumerate(spots):
+        if i % 2 == half:
+            glossy(c, draw.sd_circle(x, y, r), (140, 130, 120, 255), x, y, r, 1.0)
+    return c
+
+
+def details_picture(variant):
+    c = draw.Canvas(24, 24)
+    if variant == 1:
+        c.shape(draw.sd_ring(draw.sd_circle(12, 12, 7), 2), draw.solid((90, 60, 40, 160)))
+    else:
+        c.shape(draw.sd_polygon([(4, 18), (12, 4), (20, 18)]), draw.solid((90, 60, 40, 140)))
+    return c
+
+
+def cracks_picture(colour):
+    c = draw.Canvas(SQUARE, SQUARE)
+    for (x0, y0, x1, y1) in ((12, 14, 32, 30), (32, 30, 52, 22), (32, 30, 28, 52)):
+        c.shape(draw.sd_ring(draw.sd_polygon([(x0, y0), (x1, y1), (x1 + 1, y1 + 1)]), 2.0), draw.solid(colour))
+    return c
+
+
+def sack_picture(colour):
+    s = BRICK
+    h = s / 2.0
+    c = draw.Canvas(s, s)
+    bag = draw.sd_union(draw.sd_circle(h, h + 6, h * 0.62), draw.sd_polygon([(h - 8, h - 14), (h + 8, h - 14),
+                                                                             (h + 12, h), (h - 12, h)]))
+    glossy(c, bag, (200, 170, 120, 255), h, h, h * 0.7)
+    c.shape(draw.sd_round_rect(h - 10, h - 12, h + 10, h - 7, 2), draw.solid(colour))
+    c.shape(draw.sd_circle(h, h + 8, 8), draw.solid(colour))
+    return c
+
+
+def statue_picture(part):
+    s = BRICK
+    h = s / 2.0
+    c = draw.Canvas(s, s)
+    if part == 1:
+        body = draw.sd_circle(h, h + 4, h * 0.6)
+    elif part == 2:
+        body = draw.sd_round_rect(10, 6, s - 10, s - 4, 6)
+    else:
+        body = draw.sd_round_rect(6, 14, s - 6, s - 6, 4)
+    glossy(c, body, (170, 175, 190, 255), h, h, h * 0.7)
+    return c
+
+
 def gold_picture(variant, size=40):
     c = draw.Canvas(size, size)
     h = size / 2.0
@@ -341,6 +403,13 @@ def board_pictures():
     pics.append((both("BOX12"), overlay_box(1, 2)))
     for level in (2, 3, 4):
         pics.append((both("BOX%d" % level), overlay_box(level)))
+    bow = draw.Canvas(BRICK + 4, BRICK + 4)
+    h = (BRICK + 4) / 2.0
+    ribbon = draw.sd_union(draw.sd_round_rect(h - 4, 3, h + 4, 2 * h - 3, 2), draw.sd_round_rect(3, h - 4, 2 * h - 3, h + 4, 2))
+    glossy(bow, ribbon, (230, 60, 90, 255), h, h, h, 1.5)
+    for sx in (-1, 1):
+        glossy(bow, draw.sd_ellipse(h + sx * 9, h - 6, 9, 6), (240, 80, 110, 255), h + sx * 9, h - 6, 9, 1.5)
+    pics.append((["BOARD_RECT_BOX_BOW"], bow))
     pics.append((both("LOCKER1"), overlay_locker(1)))
     pics.append((both("LOCKER2"), overlay_locker(2)))
     pics.append((both("FROZEN0"), overlay_ice(0)))
@@ -351,6 +420,29 @@ def board_pictures():
     for v in (1, 2):
         pics.append((["BOARD_RECT_GROUND_GOLD%d" % v], gold_picture(v)))
         pics.append((["BOARD_RECT_GROUND_GOLD%d_FLY" % v], gold_picture(v, 32)))
+    for v in (1, 2, 3):
+        pics.append((both("GROUND_LAVA%d" % v), ground_picture("rect", (200 - v * 10, 70, 30, 255))))
+        pics.append((both("GROUND_LAVA%d_FIRE" % v), fire_picture(v)))
+    for v in (1, 2):
+        pics.append((["BOARD_RECT_GROUND_STONES%dA" % v], pebbles_picture(v, 0)))
+        pics.append((["BOARD_RECT_GROUND_STONES%dB" % v], pebbles_picture(v, 1)))
+        pics.append((["BOARD_RECT_GROUND_DETAILS%d" % v], details_picture(v)))
+    pics.append((both("GROUND_STONES3"), ground_picture("rect", (120, 110, 105, 255))))
+    pics.append((["BOARD_RECT_GROUND_CRACKS"], cracks_picture((60, 40, 25, 200))))
+    pics.append((["BOARD_RECT_GROUND_CRACKS2"], cracks_picture((255, 230, 150, 200))))
+    edge_h, edge_v = draw.Canvas(64, 6), draw.Canvas(6, 64)
+    edge_h.shape(draw.sd_round_rect(0, 1, 64, 5, 2), draw.solid((70, 45, 25, 255)))
+    edge_v.shape(draw.sd_round_rect(1, 0, 5, 64, 2), draw.solid((70, 45, 25, 255)))
+    pics.append((["BOARD_RECT_GROUND_EDGE_TOP", "BOARD_RECT_GROUND_EDGE_BOTTOM", "BOARD_HEX_GROUND_EDGE_TOP1",
+                  "BOARD_HEX_GROUND_EDGE_TOP2", "BOARD_HEX_GROUND_EDGE_BOTTOM1", "BOARD_HEX_GROUND_EDGE_BOTTOM2"],
+                 edge_h))
+    pics.append((both("GROUND_EDGE_LEFT") + both("GROUND_EDGE_RIGHT"), edge_v))
+    for name in ("BOMB1", "BOMB2", "BOMB3", "BOMB4", "FLUIDS", "MAGNET", "ROW", "COL"):
+        pics.append((["BOARD_RECT_GROUND_BONUS_" + name], scaled(bonus_picture(name), 40)))
+    for i, (colour, _) in enumerate(BRICKS):
+        pics.append((["BRICK_SACK_%d" % (i + 1)], sack_picture(colour)))
+    for part in (1, 2, 3):
+        pics.append((["BRICK_STATUE%d" % part], statue_picture(part)))
     wall = draw.Canvas(8, 64)
     glossy(wall, draw.sd_round_rect(1, 1, 7, 63, 3), (200, 200, 215, 255), 4, 32, 4, 1.0)
     pics.append((both("WALL"), wall))

@@ -48,6 +48,31 @@ GameMatch* GameplayScreen::GetMatch() const
     return m_view != nullptr ? &m_view->GetMatch() : nullptr;
 }
 
+namespace {
+
+// A short print of a board's cells for the log: the same bricks give the
+// same print.
+uint32_t BoardPrint(const LevelMap& map)
+{
+    Opal::Buffer bytes;
+    map.Write(bytes);
+    return bytes.ComputeCRC32(0);
+}
+
+uint32_t BoardPrint(const GameMatch& match)
+{
+    LevelMap map;
+    return match.SaveState(&map, nullptr, nullptr) ? BoardPrint(map) : 0;
+}
+
+}  // namespace
+
+void GameplayScreen::StartComputerPlayer()
+{
+    if (GameMatch* match = GetMatch(); match != nullptr && IsAutoPlayEnabled())
+        match->SetAutoPlay(true);
+}
+
 // ---- entering
 
 void GameplayScreen::LoadLayout()
@@ -96,6 +121,7 @@ void GameplayScreen::OnInit()
         m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
     }
     Start(false);
+    StartComputerPlayer();
 
     Opal::FadeOutMusic(0.01f);
     GameplayMusicList& music = GameplayMusicList::Get();
@@ -134,6 +160,8 @@ void GameplayScreen::StartFromFile(bool restart)
     }
     if (!m_view->StartLevel(map, info, colours, nullptr, 0, true))
         KLog::print("GAME: level %d: the board could not deal it", m_level);
+    else
+        KLog::print("GAME: level %d starts from its file", m_level);
     m_resumed = false;
     ApplyAssists();
 }
@@ -166,6 +194,7 @@ bool GameplayScreen::ResumeStoredGame()
         KLog::print("GAME: the stored game of level %d does not deal; the level starts afresh", m_level);
         return false;
     }
+    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(m_view->GetMatch()));
     return true;
 }
 
@@ -181,6 +210,7 @@ void GameplayScreen::StoreGameInProgress()
     Opal::Buffer blob;
     game.Write(blob);
     ProfileManager::SetGameSave(&blob);
+    KLog::print("GAME: level %d stored in progress (board %08x)", m_level, BoardPrint(game.map));
 }
 
 void GameplayScreen::LeaveToMainMenu()
@@ -246,6 +276,11 @@ void GameplayScreen::Tick()
     if (tick_count != kStartWindowTick || IsHintShowing())
         return;
     if (!m_resumed) {
+        if (IsAutoPlayEnabled()) {
+            Play("ShowOnStart");
+            return;
+        }
+        KLog::print("GAME: level %d: start window", m_level);
         const bool shown = OpenWindow("WindowStart", [this](const KString& result) {
             if (Opal::StringCompare(result, "Play") == 0) {
                 Play("ShowOnStart");

@@ -144,6 +144,8 @@ private:
     void LeaveTo(const char* screenName);
     void StartFromFile(bool restart);
     void ApplyAssists();
+    // The developer's unattended run: the computer plays.
+    void StartComputerPlayer();
     void PauseBoard(bool hideInput, bool stop);
     void ResumeBoard();
     // Plays a list of the screen's library on the screen.

@@ -49,6 +49,7 @@ void GameplayScreen::OnUpdate(float dt)
     const bool limit = match->IsLimitReached();
     if (m_outcome.Detect(complete, limit)) {
         PauseBoard(true, false);
+        match->SetAutoPlay(false);
         if (complete)
             Play("HideOnCompleteDetected");
     }
@@ -100,7 +101,7 @@ void GameplayScreen::Win()
         Play("Leave");
         LeaveTo(ProfileManager::GetTownCount() > 0 ? "Town" : "MainMenu");
     };
-    if (!OpenWindow("WindowCompleted", leave, nullptr, kCompletedWindowDelay))
+    if (IsAutoPlayEnabled() || !OpenWindow("WindowCompleted", leave, nullptr, kCompletedWindowDelay))
         leave(KString());
     Play("HideOnCompleted");
     m_discardOnLeave = true;
@@ -151,9 +152,11 @@ void GameplayScreen::Fail()
         m_discardOnLeave = true;
         ProfileManager::LoseHeart();
     }
-    const bool shown = OpenWindow(
-        final ? "WindowFailed" : "WindowFailedBonus", [this](const KString& result) { OnFailureClosed(result); },
-        nullptr, kFailedWindowDelay);
+    const bool autoplay = IsAutoPlayEnabled();
+    const bool shown =
+        !autoplay && OpenWindow(
+                         final ? "WindowFailed" : "WindowFailedBonus",
+                         [this](const KString& result) { OnFailureClosed(result); }, nullptr, kFailedWindowDelay);
     if (final)
         Play("HideOnFailed");
     // A failure counts once, however often its windows reopen.
@@ -166,7 +169,9 @@ void GameplayScreen::Fail()
     GameplayMusicList::Get().Hold();
     // Without its window the failure is closed at once: the final window
     // follows, and then the way out.
-    if (!shown)
+    if (autoplay)
+        OnFailureClosed("Replay");
+    else if (!shown)
         OnFailureClosed(KString());
 }
 
@@ -199,6 +204,7 @@ void GameplayScreen::Replay()
     m_outcome.PlayOn();
     ResumeBoard();
     Start(true);
+    StartComputerPlayer();
     tick_count = kReplayTick;
     Play("ShowOnStart");
     AfterScreenMutators([this] { OfferBonusAdvice(); });

@@ -11,6 +11,7 @@
 #include "game/gameplay/GameplayPrices.h"
 #include "game/gameplay/LevelOutcome.h"
 #include "game/level/SavedGame.h"
+#include "game/screens/AppSwitches.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "tests/game/gameplay/GameplayWorld.h"
@@ -314,4 +315,21 @@ TEST_F(GameplayScreenTest, LeavingInTheMiddleOfACascadeTearsDownCleanly)
     Steps(3);
     screens.reset();
     Frame();
+}
+
+TEST_F(GameplayScreenTest, InAnUnattendedRunTheComputerPlaysTheLevelToItsEnd)
+{
+    app->GetProperties()->SetString("cheat_keys", "true");
+    app->GetProperties()->SetString("autoplay", "true");
+    ForgetOnceReadSwitches();
+    WriteLevel(1, {{LevelParam::Collect1, 12}, {LevelParam::Moves, 30}});
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return !InGameplay(); }, 60000))
+        << "moves used " << Match().GetStats().GetMovesUsed(false) << " busy " << Match().IsBusy(true) << " possible "
+        << Match().GetPossibleMoveCount() << " auto " << Match().IsAutoPlay();
+    EXPECT_EQ(ProfileManager::GetGameLevel(), 2);
+    EXPECT_EQ(ProfileManager::GetStars(), 1);
+    EXPECT_GE(ProfileManager::GetCoins(), 50) << "the completion reward at least";
+    app->GetProperties()->SetString("cheat_keys", "false");
+    ForgetOnceReadSwitches();
 }
