@@ -298,6 +298,7 @@ void GameplayScreen::Tick()
     GameMatch* match = GetMatch();
     if (match == nullptr)
         return;
+    KLog::print("GAME: level %d goes on where it was left", m_level);
     const bool complete = match->IsLevelComplete(false, false);
     if (!complete && match->IsLimitReached()) {
         Play("ShowOnContinue");

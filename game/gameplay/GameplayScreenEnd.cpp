@@ -95,7 +95,8 @@ void GameplayScreen::Win()
     ProfileManager::SetGameLevelFails(0);
     ProfileManager::SetGameLevelContinues(0);
     ProfileManager::SetGameLevelSeconds(0);
-    KLog::print("GAME: level %d won: %d coins and a star", m_level, coins);
+    KLog::print("GAME: level %d won: %d coins and a star; the profile holds %d coins, %d stars, next level %d", m_level,
+                coins, ProfileManager::GetCoins(), ProfileManager::GetStars(), ProfileManager::GetGameLevel());
     auto leave = [this](const KString&) {
         SelectTownAfterLevel();
         Play("Leave");

@@ -15,6 +15,7 @@
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "tests/game/gameplay/GameplayWorld.h"
+#include "tests/support/log/LogCapture.h"
 
 using namespace gameplay_test;
 
