@@ -18,7 +18,7 @@
 #include "game/startup/DebugScreen.h"
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
-#include "game/startup/MenuStandInScreen.h"
+#include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -274,9 +274,8 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // The main menu's stand-in until the main menu screen takes the name;
     // "Town" and "Editor" join here as they are built.
-    m_screens->ManageGameScreen("MainMenu", std::make_unique<MenuStandInScreen>(), false);
+    m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
