@@ -13,7 +13,7 @@
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/BonusPanelButtons.h"
-#include "game/gameplay/GameplayPrices.h"
+#include "game/prices/GameplayPrices.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchView.h"

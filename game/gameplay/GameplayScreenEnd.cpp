@@ -8,7 +8,7 @@
 #include "game/bonuses/BonusNames.h"
 #include "game/gameplay/BonusPanelButtons.h"
 #include "game/gameplay/GameplayMusicList.h"
-#include "game/gameplay/GameplayPrices.h"
+#include "game/prices/GameplayPrices.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/level/BoardStats.h"
 #include "game/level/LevelFile.h"

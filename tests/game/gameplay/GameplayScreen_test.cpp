@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gameplay/BonusPanelButtons.h"
-#include "game/gameplay/GameplayPrices.h"
+#include "game/prices/GameplayPrices.h"
 #include "game/gameplay/LevelOutcome.h"
 #include "game/level/SavedGame.h"
 #include "game/screens/AppSwitches.h"
