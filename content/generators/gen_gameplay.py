@@ -480,35 +480,15 @@ def panel_picture(w, h, colour, radius=18):
     return c
 
 
-def coin_picture(size=40):
-    c = draw.Canvas(size, size)
-    h = size / 2.0
-    glossy(c, draw.sd_circle(h, h, h * 0.82), (255, 200, 40, 255), h, h, h * 0.82)
-    c.shape(draw.sd_ring(draw.sd_circle(h, h, h * 0.55), 2.0), draw.solid((200, 140, 20, 255)))
-    return c
-
-
-def icon_cells(kind):
-    c = draw.Canvas(48, 48)
-    if kind == "rect":
-        sdf = draw.sd_round_rect(6, 6, 42, 42, 8)
-    else:
-        sdf = draw.sd_polygon(hex_points(24, 24, 38, 44))
-    glossy(c, sdf, (240, 170, 90, 255), 24, 24, 20)
-    c.shape(draw.sd_ring(sdf, 2.0), draw.solid((255, 235, 180, 255)))
-    return c
-
-
 def ui_pictures():
+    """The heads-up pictures; the target icons, coin and check mark the level windows share come from their
+    library (screens/windows/level_windows.xml), which the gameplay library imports."""
     pics = []
     pics.append((["GAMEPLAY_BACKGROUND"], background_picture()))
     pics.append((["UI_TOP_PANEL"], panel_picture(560, 96, (80, 110, 200, 255))))
     pics.append((["UI_TARGET_FRAME"], panel_picture(96, 76, (60, 80, 160, 255), 14)))
     pics.append((["UI_BONUS_PANEL"], panel_picture(112, 470, (80, 110, 200, 255))))
-    pics.append((["UI_LABEL_COLLECT_CELLS_RECT"], icon_cells("rect")))
-    pics.append((["UI_LABEL_COLLECT_CELLS_HEX"], icon_cells("hex")))
     pics.append((["UI_LABEL_COLLECT_FALLER"], scaled(faller_picture(), 48)))
-    pics.append((["UI_LABEL_COLLECT_GOLD"], gold_picture(1, 48)))
     butterfly = draw.Canvas(48, 48)
     for sx in (-1, 1):
         wing = draw.sd_union(draw.sd_ellipse(24 + sx * 11, 17, 10, 10), draw.sd_ellipse(24 + sx * 9, 32, 7, 7))
@@ -517,7 +497,6 @@ def ui_pictures():
     pics.append((["UI_LABEL_COLLECT_BUTTERFLY"], butterfly))
     pics.append((["UI_LABEL_COLLECT_BOMB1"], scaled(bonus_picture("BOMB1"), 48)))
     pics.append((["UI_LABEL_COLLECT_BOMB2"], scaled(bonus_picture("BOMB2"), 48)))
-    pics.append((["UI_LABEL_COIN"], coin_picture()))
     pics.append((["UI_SKULL"], skull_picture(48)))
     dot = draw.Canvas(16, 16)
     dot.shape(draw.sd_circle(8, 8, 7), draw.radial_gradient(8, 8, 7, (255, 255, 230, 255), (120, 220, 255, 60)))
@@ -525,10 +504,6 @@ def ui_pictures():
     trail = draw.Canvas(32, 8)
     trail.shape(draw.sd_round_rect(0, 1, 32, 7, 3), draw.linear_gradient(0, 0, (255, 255, 255, 0), 32, 0, WHITE))
     pics.append((["GFX_TRAIL"], trail))
-    check = draw.Canvas(36, 36)
-    tick = draw.sd_polygon([(4, 18), (10, 12), (15, 18), (28, 4), (34, 10), (15, 30)])
-    glossy(check, tick, (80, 210, 80, 255), 18, 18, 16, 2.0)
-    pics.append((["UI_CHECK"], check))
     for name, picture in (("HAMMER", "HAMMER"), ("BOMB1", "BOMB1"), ("BOMB2", "BOMB2"), ("BOMB3", "BOMB3"),
                           ("BOMB4", "BOMB4"), ("MAGNET", "MAGNET"), ("FLUIDS", "FLUIDS"), ("ARROW", "ROW"),
                           ("ARROW2", "COL")):

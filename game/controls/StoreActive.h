@@ -1,5 +1,7 @@
 #pragma once
 
-// Whether this build has a store: the application property "store_active"
-// (false when absent). The windows and buttons that offer purchases ask it.
-bool IsStoreActive();
+// Whether the in-game store sells: one answer for the whole game, given by
+// the store through services/storestatus/StoreStatus.h (false while no store
+// is installed). The windows and buttons that offer purchases ask it.
+
+#include "services/storestatus/StoreStatus.h"

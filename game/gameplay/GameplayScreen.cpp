@@ -26,6 +26,8 @@
 #include "game/screens/MutatorLambda.h"
 #include "game/screens/StringCompare.h"
 #include "game/toppanel/TopPanel.h"
+#include "game/windows/Hints.h"
+#include "game/windows/LevelWindows.h"
 #include "game/windows/WindowController.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -104,6 +106,7 @@ void GameplayScreen::OnInit()
     ApplyPerformanceSettings(this, "GameRTT");
     RemoveDebugObjects(this, false);
     InitAll();
+    Hints::Load();
     m_draggedBonus = 0;
     m_outcome.Reset();
     tick_count = 0;
@@ -281,15 +284,23 @@ void GameplayScreen::Tick()
             return;
         }
         KLog::print("GAME: level %d: start window", m_level);
-        const bool shown = OpenWindow("WindowStart", [this](const KString& result) {
-            if (Opal::StringCompare(result, "Play") == 0) {
-                Play("ShowOnStart");
-                AfterScreenMutators([this] { ShowBonusPanelHints(); });
-            } else {
-                LeaveToMainMenu();
-                m_discardOnLeave = true;
-            }
-        });
+        auto* window = new WindowLevelStart(this, nullptr);
+        const bool shown = OpenWindow(
+            window, "WindowStart",
+            [this](const KString& result) {
+                if (Opal::StringCompare(result, "Play") == 0) {
+                    Play("ShowOnStart");
+                    AfterScreenMutators([this] { ShowBonusPanelHints(); });
+                } else {
+                    LeaveToMainMenu();
+                    m_discardOnLeave = true;
+                }
+            },
+            nullptr, 0.0f, nullptr,
+            [this, window] {
+                if (GameMatch* m = GetMatch())
+                    window->Setup(*m);
+            });
         if (!shown)
             Play("ShowOnStart");
         return;
@@ -311,8 +322,60 @@ void GameplayScreen::Tick()
 
 void GameplayScreen::ShowStartHints()
 {
-    // The first-time hints open through the hint windows, which decide and
-    // remember which hint a player has seen.
+    GameMatch* match = GetMatch();
+    const LevelInfo* info = match != nullptr ? match->GetLevel() : nullptr;
+    if (info == nullptr)
+        return;
+    // Every hint window's close starts the count to the next one anew.
+    auto again = [this](const KString&) { tick_count = kHintClosedTick; };
+    if (!Hints::WasShown(1)) {
+        ShowHint("WindowTutorialSwap", 1, again);
+        return;
+    }
+    if (!Hints::WasShown(2)) {
+        if (IsStoreActive()) {
+            Hints::SetShown(2, true);
+        } else {
+            ShowHint("WindowRelaxedMode", 2, [this](const KString& result) {
+                tick_count = kHintClosedTick;
+                ProfileManager::SetRelaxedMode(0);
+                if (Opal::StringCompare(result, "Relaxed") == 0)
+                    ProfileManager::SetRelaxedMode(1);
+                else if (Opal::StringCompare(result, "Zen") == 0)
+                    ProfileManager::SetRelaxedMode(2);
+            });
+            return;
+        }
+    }
+    struct Row {
+        int id;
+        const char* dialog;
+        bool applies;
+    };
+    const auto field = [info](int type) { return info->HasFieldType(type); };
+    const Row rows[] = {
+        {22, "WindowHintTimedmode", info->GetParam(LevelParam::PlayType) == 1},
+        {12, "WindowHintSkulls", field(LevelFieldType::Skulls)},
+        {8, "WindowHintCells", info->GetParam(LevelParam::Solidity) >= 1},
+        {9, "WindowHintFaller", info->GetParam(LevelParam::CollectFaller) >= 1},
+        {10, "WindowHintGold", info->GetParam(LevelParam::CollectGold) >= 1},
+        {13, "WindowHintCollectBomb", info->GetParam(LevelParam::CollectBomb1) >= 1},
+        {14, "WindowHintStone", field(LevelFieldType::Stone)},
+        {11, "WindowHintLavaStone", field(LevelFieldType::StoneLava)},
+        {15, "WindowHintButterfly", field(LevelFieldType::Butterfly)},
+        {16, "WindowHintSacks", field(LevelFieldType::Sacks)},
+        {21, "WindowHintTeleports", field(LevelFieldType::Teleports)},
+        {17, "WindowHintBox", field(LevelFieldType::Box)},
+        {18, "WindowHintWall", field(LevelFieldType::Wall)},
+        {19, "WindowHintWall2", field(LevelFieldType::WallBamboo)},
+        {20, "WindowHintFrozen", field(LevelFieldType::Ice)},
+        {33, "WindowHintStatue", field(LevelFieldType::Statue)},
+    };
+    for (const Row& row : rows)
+        if (row.applies && !Hints::WasShown(row.id)) {
+            ShowHint(row.dialog, row.id, again);
+            return;
+        }
 }
 
 void GameplayScreen::MouseDown(int, int)
@@ -348,10 +411,19 @@ void GameplayScreen::AfterScreenMutators(std::function<void()> step)
 bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                                 std::function<void(const KString&)> onClose, float showDelay)
 {
+    return OpenWindow(new WindowBase(this, nullptr), dialog, std::move(onClosed), std::move(onClose), showDelay,
+                      nullptr, nullptr);
+}
+
+bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
+                                std::function<void(const KString&)> onClose, float showDelay,
+                                const std::function<void()>& prepare, const std::function<void()>& shown)
+{
     // The window belongs to itself: it deletes itself when it has closed,
     // or at once when it has nothing to show.
-    auto* window = new WindowBase(this, nullptr);
     static_cast<void>(window->Open(dialog));
+    if (window->GetDialog() != nullptr && prepare)
+        prepare();
     if (Opal::Dialog* shown = window->GetDialog(); shown != nullptr && showDelay > 0.0f) {
         // Hidden until the delay has run, then the show lists play.
         shown->SetAlpha(0.0f);
@@ -364,12 +436,22 @@ bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KSt
     }
     window->SetOnClose(std::move(onClose));
     window->SetOnClosed(std::move(onClosed));
+    if (shown)
+        shown();
     return true;
+}
+
+void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)
+{
+    Hints::Show(this, dialog, id, [then = std::move(then)](const KString& result) {
+        if (then)
+            then(result);
+    });
 }
 
 bool GameplayScreen::IsHintShowing() const
 {
-    return m_hintShowing && m_hintShowing();
+    return Hints::IsShowing() || (m_hintShowing && m_hintShowing());
 }
 
 void GameplayScreen::Sound(const char* name, float interval)

@@ -19,6 +19,7 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/library/store/Library.h"
@@ -341,10 +342,20 @@ void GameplayScreen::OnCellSelected(int, int)
     Sound("BOARD_SWAP_ITEM_SELECT");
 }
 
-void GameplayScreen::OnMatchCollapsed(int, int, int32_t, int, bool)
+void GameplayScreen::OnMatchCollapsed(int, int, int32_t, int size, bool bySwap)
 {
-    // The bomb hints of a player's first four- and five-matches open through
-    // the hint windows.
+    // A player's own first bombs are explained once.
+    GameMatch* match = GetMatch();
+    if (!bySwap || match == nullptr || match->IsInputLocked() || match->IsLevelComplete(false, false) ||
+        match->IsLimitReached() || size < 4)
+        return;
+    const bool allBombs = !Hints::WasShown(7);
+    if (size == 4 && !Hints::WasShown(5))
+        ShowHint("WindowHintBomb1", 5);
+    else if (size == 5 && !Hints::WasShown(6))
+        ShowHint("WindowHintBomb2", 6);
+    else if (size >= 6 ? allBombs : (allBombs && Hints::WasShown(5) && Hints::WasShown(6)))
+        ShowHint("WindowHintBombs", 7);
 }
 
 void GameplayScreen::OnCombo(int id, int count, int column, int row, int required)

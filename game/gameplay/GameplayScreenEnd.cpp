@@ -17,6 +17,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/LevelWindows.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
@@ -102,8 +103,15 @@ void GameplayScreen::Win()
         Play("Leave");
         LeaveTo(ProfileManager::GetTownCount() > 0 ? "Town" : "MainMenu");
     };
-    if (IsAutoPlayEnabled() || !OpenWindow("WindowCompleted", leave, nullptr, kCompletedWindowDelay))
+    if (IsAutoPlayEnabled()) {
         leave(KString());
+    } else {
+        auto* window = new WindowLevelCompleted(this, nullptr);
+        if (!OpenWindow(
+                window, "WindowCompleted", leave, nullptr, kCompletedWindowDelay,
+                [window, coins] { window->SetCoins(coins); }, nullptr))
+            leave(KString());
+    }
     Play("HideOnCompleted");
     m_discardOnLeave = true;
     GameplayMusicList::Get().Stop();

@@ -111,9 +111,11 @@ TEST(GameplayContent, EveryPictureTheBoardAsksForIsOnTheBoardPage)
         EXPECT_EQ(exported.count(name), 1u) << name;
 }
 
-TEST(GameplayContent, TheHeadsUpPageHoldsTheIconsAndFlyingItems)
+TEST(GameplayContent, TheHeadsUpPageAndTheLevelWindowsHoldTheIconsAndFlyingItems)
 {
-    const std::set<std::string> exported = Values("hud.xml", "export");
+    std::set<std::string> exported = Values("hud.xml", "export");
+    for (const std::string& shared : Values("../windows/level_windows.xml", "export"))
+        exported.insert(shared);
     std::set<std::string> wanted = {"GFX_FLUID_DOT", "GFX_TRAIL", "UI_LABEL_COIN", "UI_SKULL"};
     for (int grid : {1, 2, 3}) {
         LevelInfo info;
@@ -133,7 +135,9 @@ TEST(GameplayContent, TheHeadsUpPageHoldsTheIconsAndFlyingItems)
 
 TEST(GameplayContent, TheLibraryNamesTheSoundsListsAndLabelsThePlayUses)
 {
-    const std::set<std::string> exported = Values("library.xml", "export");
+    std::set<std::string> exported = Values("library.xml", "export");
+    for (const std::string& shared : Values("../windows/level_windows.xml", "export"))
+        exported.insert(shared);
     for (const char* name : {"BOARD_SWAP_ITEM_SELECT",
                              "BOARD_SWAP_ITEM_WRONG",
                              "BOARD_BRICK_LANDED",

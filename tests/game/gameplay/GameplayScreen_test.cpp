@@ -12,6 +12,7 @@
 #include "game/gameplay/LevelOutcome.h"
 #include "game/level/SavedGame.h"
 #include "game/screens/AppSwitches.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "tests/game/gameplay/GameplayWorld.h"
@@ -333,4 +334,23 @@ TEST_F(GameplayScreenTest, InAnUnattendedRunTheComputerPlaysTheLevelToItsEnd)
     EXPECT_GE(ProfileManager::GetCoins(), 50) << "the completion reward at least";
     app->GetProperties()->SetString("cheat_keys", "false");
     ForgetOnceReadSwitches();
+}
+
+TEST_F(GameplayScreenTest, TheFirstLevelTeachesTheSwapThenOffersTheRelaxedModes)
+{
+    WriteLevel(1, {{LevelParam::Moves, 25}});
+    Hints::Reset();
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowTutorialSwap") != nullptr; }, 200));
+    EXPECT_EQ(Window("WindowStart"), nullptr) << "the hints come first";
+    ASSERT_TRUE(Press("WindowTutorialSwap", "Close"));
+    ASSERT_TRUE(Press("WindowRelaxedMode", "Zen"));
+    EXPECT_EQ(ProfileManager::GetRelaxedMode(), 2);
+    EXPECT_TRUE(Hints::WasShown(1));
+    EXPECT_TRUE(Hints::WasShown(2));
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    // From the next start on the level takes the zen assist.
+    Leave();
+    Enter();
+    EXPECT_EQ(Match().GetMovesLimit(), 25 + 50000);
 }

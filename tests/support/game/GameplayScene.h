@@ -27,6 +27,7 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/windows/Hints.h"
 #include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
@@ -69,6 +70,9 @@ inline const char* const kGameplayTestLayout = R"(<Stage>
     <DialogData export="WindowNoCoins" modal="0"><Button name="Close"/></DialogData>
     <DialogData export="WindowExitLife" modal="0"><Button name="Break"/><Button name="Close"/></DialogData>
     <DialogData export="WindowBonusAdvice" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
+    <DialogData export="WindowTutorialSwap" modal="0"><Button name="Close"/></DialogData>
+    <DialogData export="WindowRelaxedMode" modal="0">
+      <Button name="Normal"/><Button name="Relaxed"/><Button name="Zen"/></DialogData>
     <MutatorList export="ShowOnStart">
       <mutProperty target="GameMatchObject" property="mouse_visible" value="1" time="0"/></MutatorList>
     <MutatorList export="ShowOnContinue">
@@ -115,6 +119,11 @@ public:
         ProfileManager::SetProfileFolderOverride(temp / "profiles");
         ProfileManager::SetUserSettings(app->GetSettings());
         m_profile = ProfileManager::GetInstance()->ActivateSlot(0);
+        // A player past the first-time hints of the first level.
+        Hints::Load();
+        Hints::SetShown(1, true);
+        Hints::SetShown(2, true);
+        Hints::Save();
         screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
         auto owned = std::make_unique<GameplayScreen>();
         screen = owned.get();
