@@ -11,6 +11,7 @@
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
 #include "game/gameplay/GameplayScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
@@ -226,6 +227,8 @@ void GameApp::InitHook()
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
 
+    // The profile remembers its slot in the user settings.
+    ProfileManager::SetUserSettings(GetSettings());
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
     m_screens->ManageGameScreen("Video", std::make_unique<VideoScreen>(), false);
@@ -289,8 +292,11 @@ void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    const KString pending = m_pendingScreen;
+    KString pending = m_pendingScreen;
     m_pendingScreen.clear();
+    // A developer's unattended run may start elsewhere.
+    if (pending.empty())
+        pending = GetStartScreen();
     ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
@@ -329,7 +335,10 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    // The screens store what they keep in the profile as they leave (the
+    // game in progress); then the profile is saved and closed.
     m_screens.reset();
+    ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
