@@ -17,6 +17,7 @@
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -224,6 +225,8 @@ void GameApp::InitHook()
         return;
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
+    // The active profile slot is remembered in the user settings.
+    ProfileManager::SetUserSettings(GetSettings());
 
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
@@ -328,6 +331,9 @@ void GameApp::ShutdownHook()
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
     m_screens.reset();
+    // The screens have let go of the profile: it is saved, its slot
+    // remembered, and it is made anew on next use.
+    ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
