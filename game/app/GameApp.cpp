@@ -10,6 +10,7 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
@@ -273,8 +274,9 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Gameplay", "Town" and "Editor" join here as they are built.
+    // "Town" and "Editor" join here as they are built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
+    m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
