@@ -19,6 +19,7 @@
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -226,9 +227,9 @@ void GameApp::InitHook()
         return;
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
-
-    // The profile remembers its slot in the user settings.
+    // The active profile slot is remembered in the user settings.
     ProfileManager::SetUserSettings(GetSettings());
+
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
     m_screens->ManageGameScreen("Video", std::make_unique<VideoScreen>(), false);

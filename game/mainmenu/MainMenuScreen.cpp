@@ -187,7 +187,12 @@ PlayFacts MainMenuScreen::CurrentPlayFacts()
 
 void MainMenuScreen::Play()
 {
-    switch (DecidePlay(CurrentPlayFacts())) {
+    const PlayOutcome outcome = DecidePlay(CurrentPlayFacts());
+    static const char* const kOutcomes[] = {"the hearts store", "level play", "no further levels",
+                                            "the game completed"};
+    Opal::LogPrintf("GAME: MainMenu: Play at level %d leads to %s", ProfileManager::GetGameLevel(),
+                    kOutcomes[static_cast<int>(outcome)]);
+    switch (outcome) {
     case PlayOutcome::BuyHearts: (void)ShowWindow("WindowHeartsBuy"); break;
     case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
     case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;

@@ -301,6 +301,18 @@ void WindowOptions::OnUpdate(float dt)
         fullscreen_check->SetChecked(!app->IsWindowed(), false);
 }
 
+void WindowOptions::OnShown()
+{
+    WindowBase::OnShown();
+    Opal::LogPrintf("GAME: WindowOptions_Open");
+}
+
+void WindowOptions::OnHide()
+{
+    WindowBase::OnHide();
+    Opal::LogPrintf("GAME: WindowOptions_Close");
+}
+
 void WindowOptions::OnClosed()
 {
     WindowBase::OnClosed();

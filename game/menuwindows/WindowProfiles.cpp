@@ -99,6 +99,18 @@ void WindowProfiles::OnDialogButton(const KString& dialogName, const KString& bu
     Opal::PlaySound("UI_SFX_TEST", 0.1f);
 }
 
+void WindowProfiles::OnShown()
+{
+    WindowBase::OnShown();
+    Opal::LogPrintf("GAME: WindowProfiles_Open");
+}
+
+void WindowProfiles::OnHide()
+{
+    WindowBase::OnHide();
+    Opal::LogPrintf("GAME: WindowProfiles_Close");
+}
+
 void WindowProfiles::UpdateProfileButton(Opal::ScreenWidget* screen)
 {
     OpalAnimation::DisplayObject* button = screen != nullptr ? screen->FindChild("Profiles") : nullptr;
