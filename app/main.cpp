@@ -11,9 +11,11 @@
 // Studio/Veltra/ when the base folder cannot be made); when that file cannot
 // be written there is no log, and one line on standard error says so.
 //
-//   veltra [--help] [--frames N] [--render K]
+//   veltra [--help] [--frames N] [--render K] [--screenshot F ...]
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
 //                  run never waits while its window is inactive
+//     --screenshot F  save a screenshot of frame F (F >= 1) into the
+//                  user-data folder's "screenshots"; may be repeated
 //     --render K   the render back end to try first: 1 OpenGL (default),
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
@@ -31,11 +33,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 struct Options {
     long frames = -1;  // -1 runs until the window closes
+    std::vector<long> screenshots;
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
@@ -43,7 +47,7 @@ enum class Command { Run, Help, Refuse };
 
 void printUsage(std::FILE* to, const char* program)
 {
-    std::fprintf(to, "usage: %s [--frames N] [--render 1|3] [--help]   (N >= 1)\n", program);
+    std::fprintf(to, "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--help]   (N, F >= 1)\n", program);
 }
 
 // A whole decimal number that fits a long; false for anything else,
@@ -63,13 +67,18 @@ Command readOptions(int argc, char** argv, Options& options)
             return Command::Help;
         const bool frames = std::strcmp(argv[i], "--frames") == 0;
         const bool render = std::strcmp(argv[i], "--render") == 0;
-        if ((!frames && !render) || i + 1 >= argc)
+        const bool screenshot = std::strcmp(argv[i], "--screenshot") == 0;
+        if ((!frames && !render && !screenshot) || i + 1 >= argc)
             return Command::Refuse;
         long value = 0;
         if (!readNumber(argv[++i], value))
             return Command::Refuse;
-        if (frames && value < 1)
+        if ((frames || screenshot) && value < 1)
             return Command::Refuse;
+        if (screenshot) {
+            options.screenshots.push_back(value);
+            continue;
+        }
         if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9)
             return Command::Refuse;
         if (frames)
@@ -103,6 +112,7 @@ int main(int argc, char** argv)
         std::printf(
             "  --frames N   quit after N frames, never waiting while the window is inactive\n"
             "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
+            "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
             "  --help       print this and quit\n");
         return 0;
     case Command::Refuse: printUsage(stderr, argv[0]); return 2;
@@ -114,6 +124,8 @@ int main(int argc, char** argv)
     auto app = std::make_unique<GameApp>();
     app->SetFrameLimit(options.frames > 0 ? options.frames : 0);
     app->SetRenderPreference(options.render);
+    for (long frame : options.screenshots)
+        app->AddScreenshotFrame(frame);
     if (!app->Init()) {
         const bool other = app->IsOtherInstanceRunning();
         if (!other) {

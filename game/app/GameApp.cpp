@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "engine/files/KResource.h"
@@ -9,13 +10,14 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
 #include "game/startup/DebugScreen.h"
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
-#include "game/startup/MenuStandInScreen.h"
+#include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -46,7 +48,25 @@ KString PackPath(const char* name)
     return KString(name);
 }
 
+// Opens a library document and says so in the log (the library logs its
+// own failures).
+bool OpenLogged(Opal::Library& library, const KString& name)
+{
+    if (!library.OpenRepository(name))
+        return false;
+    KLog::print("GAME: library '%s' opened", name.c_str());
+    return true;
+}
+
 }  // namespace
+
+KString PendingScreenAfterReboot(const KString& current, const KString& pending)
+{
+    KString next = Opal::StringCompare(current, "Loader") == 0 ? pending : current;
+    if (IsLogoScreen(next))
+        next.clear();
+    return next;
+}
 
 GameApp* GetGameApp()
 {
@@ -122,20 +142,20 @@ void GameApp::OpenLanguageLibrary(const KString& chosen, const KString& country)
 {
     Opal::Library& library = *m_languageLibrary;
     KString language = chosen;
-    (void)library.OpenRepository("language/country");
-    if (!library.OpenRepository(GetLocalizedFileName("language/language", language, country, ""))) {
-        (void)library.OpenRepository("language/language_en");
+    (void)OpenLogged(library, "language/country");
+    if (!OpenLogged(library, GetLocalizedFileName("language/language", language, country, ""))) {
+        (void)OpenLogged(library, "language/language_en");
         language = "en";
     }
     if (IsTouchMode()) {
         const KString touch = GetLocalizedFileName("language/touch/language", language, country, "_touch");
-        if (DocumentExists(touch) && !library.OpenRepository(touch))
-            (void)library.OpenRepository("language/touch/language_en_touch");
+        if (DocumentExists(touch) && !OpenLogged(library, touch))
+            (void)OpenLogged(library, "language/touch/language_en_touch");
     }
-    (void)library.OpenRepository(GetLocalizedFileName("properties/fonts", language, country, ""));
-    (void)library.OpenRepository("music/music");
+    (void)OpenLogged(library, GetLocalizedFileName("properties/fonts", language, country, ""));
+    (void)OpenLogged(library, "music/music");
     if (DocumentExists("properties/common"))
-        (void)library.OpenRepository("properties/common");
+        (void)OpenLogged(library, "properties/common");
 }
 
 void GameApp::CheckFontCharsets()
@@ -146,10 +166,11 @@ void GameApp::CheckFontCharsets()
         KString text;
         (void)library.GetString(name, text);
         long count = 0;
-        std::unique_ptr<uint32_t[]> units(KString::utf8ToUtf32(text.c_str(), -1, &count));
-        for (long i = 0; units && i < count; ++i)
+        uint32_t* units = KString::utf8ToUtf32(text.c_str(), -1, &count);
+        for (long i = 0; units != nullptr && i < count; ++i)
             if (units[i] != 0x200B)
                 codePoints.insert(units[i]);
+        std::free(units);
     }
     const std::vector<KString> fonts = library.GetFontExportNames();
     KLog::print("Checking total fonts: %d", static_cast<int>(fonts.size()));
@@ -180,6 +201,7 @@ void GameApp::InitHook()
     m_languageLibrary = std::make_unique<Opal::Library>(nullptr);
     OpenLanguageLibrary(language, country);
     m_languageLibrary->Load(true);
+    KLog::print("GAME: the language library has loaded");
     if (properties.GetBoolean("check_fonts", false))
         CheckFontCharsets();
 
@@ -189,7 +211,7 @@ void GameApp::InitHook()
         window->setTitle(title.c_str());
 
     Opal::Library* main = GetLibrary();
-    const bool ok = main != nullptr && main->OpenRepository("properties/resources");
+    const bool ok = main != nullptr && OpenLogged(*main, "properties/resources");
     if (main != nullptr)
         main->SetParent(m_languageLibrary.get());
     if (DocumentExists("properties/store")) {
@@ -212,51 +234,64 @@ void GameApp::InitHook()
     SetDebugInfoShown(IsCheatKeysEnabled());
 }
 
+void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
+{
+    if (choice.skipLogos) {
+        screens.PushScreen("Loader");
+        return;
+    }
+    screens.QueueScreen("Loader", false);
+    if (choice.showVideo)
+        screens.QueueScreen("Video", false);
+    if (choice.branding) {
+        screens.QueueScreen(choice.dovangLast ? "Dovang" : "Branding", false);
+        screens.QueueScreen(choice.dovangLast ? "Branding" : "Dovang", true);
+    } else {
+        screens.QueueScreen("Dovang", true);
+    }
+}
+
 void GameApp::StartFirstScreens()
 {
     if (!m_screens)
         return;
-    if (GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty()) {
-        m_screens->PushScreen("Loader");
-        return;
+    FirstScreenChoice choice;
+    choice.skipLogos = GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty();
+    if (!choice.skipLogos) {
+        m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
+        m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
+        choice.showVideo = ShouldShowIntroVideo();
+        choice.branding = GetProperties()->GetBoolean("branding", false);
+        choice.dovangLast = GetProperties()->GetBoolean("dovang_last", false);
     }
-    m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
-    m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
-    m_screens->QueueScreen("Loader", false);
-    if (ShouldShowIntroVideo())
-        m_screens->QueueScreen("Video", false);
-    if (GetProperties()->GetBoolean("branding", false)) {
-        const bool dovangLast = GetProperties()->GetBoolean("dovang_last", false);
-        m_screens->QueueScreen(dovangLast ? "Dovang" : "Branding", false);
-        m_screens->QueueScreen(dovangLast ? "Branding" : "Dovang", true);
-    } else {
-        m_screens->QueueScreen("Dovang", true);
-    }
+    QueueFirstScreens(*m_screens, choice);
 }
 
 void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // The main menu's stand-in until the main menu screen takes the name;
-    // "Gameplay", "Town" and "Editor" join here as they are built.
-    m_screens->ManageGameScreen("MainMenu", std::make_unique<MenuStandInScreen>(), false);
+    // "Town" and "Editor" join here as they are built.
+    m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
+    m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
+}
+
+void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending)
+{
+    if (pending.empty() || !screens.ReplaceScreen(pending))
+        screens.ReplaceScreen("MainMenu");
 }
 
 void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    if (!m_pendingScreen.empty()) {
-        const KString pending = m_pendingScreen;
-        m_pendingScreen.clear();
-        if (m_screens->ReplaceScreen(pending))
-            return;
-    }
-    m_screens->ReplaceScreen("MainMenu");
+    const KString pending = m_pendingScreen;
+    m_pendingScreen.clear();
+    ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
 void GameApp::RemoveLogoScreens()
@@ -273,6 +308,14 @@ bool GameApp::ShouldShowIntroVideo()
     // No film is shipped without its layout; then there is nothing to show.
     // With one, the profile's "video" value decides once profiles exist.
     return DocumentExists(kIntroVideoLayout);
+}
+
+void GameApp::FrameDrawnHook()
+{
+    ++m_framesDrawn;
+    for (long frame : m_screenshotFrames)
+        if (frame == m_framesDrawn)
+            (void)TakeScreenshot();
 }
 
 void GameApp::ParseCommandLine(const KString& text)
@@ -296,10 +339,7 @@ bool GameApp::Reboot()
 {
     KLog::print("GAME REBOOT");
     const KString current = m_screens ? m_screens->GetCurrentScreenName() : KString();
-    if (Opal::StringCompare(current, "Loader") != 0)
-        m_pendingScreen = current;
-    if (IsLogoScreen(m_pendingScreen))
-        m_pendingScreen.clear();
+    m_pendingScreen = PendingScreenAfterReboot(current, m_pendingScreen);
     ShutdownHook();
     if (GetLibrary() != nullptr)
         GetLibrary()->Clear();

@@ -23,6 +23,7 @@
 // Main thread only (the hooks run inside the shell's start-up and loop).
 
 #include <memory>
+#include <vector>
 
 #include "engine/system/KString.h"
 #include "game/startup/StartupFlow.h"
@@ -63,6 +64,11 @@ public:
     // "music" children switch NoSound / NoMusic.
     void LoadConfig();
 
+    // Saves a screenshot after drawing frame `frame` (counted from 1), for
+    // unattended checks of what the game shows.
+    void AddScreenshotFrame(long frame) { m_screenshotFrames.push_back(frame); }
+    void FrameDrawnHook() override;
+
     Opal::GameScreenManager* GetScreenManager() const { return m_screens.get(); }
     Opal::Library* GetLanguageLibrary() const { return m_languageLibrary.get(); }
     // The screen to come back to after a reboot; empty otherwise.
@@ -81,7 +87,28 @@ private:
     std::unique_ptr<Opal::Library> m_languageLibrary;
     std::unique_ptr<EventSystemManager> m_events;
     KString m_pendingScreen;
+    std::vector<long> m_screenshotFrames;
+    long m_framesDrawn = 0;
 };
 
 // The application object while a GameApp lives; none otherwise.
 GameApp* GetGameApp();
+
+// What decides the first screens.
+struct FirstScreenChoice {
+    bool skipLogos = false;   // property dovang_skip, or a screen is pending after a reboot
+    bool branding = false;    // property branding
+    bool dovangLast = false;  // property dovang_last
+    bool showVideo = false;   // the intro film is shown
+};
+// Puts the first screens on the manager's stack, from the bottom: "Loader",
+// "Video" (when shown), the second logo (with branding), and enters the
+// first logo; with the logos skipped, pushes "Loader" alone. The logo
+// screens must be managed already unless they are skipped.
+void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice);
+// The screen to come back to after a reboot while `current` is shown: the
+// current one, except the loader (the pending one stays) and the logo and
+// video screens (none).
+KString PendingScreenAfterReboot(const KString& current, const KString& pending);
+// Leaves for the pending screen when it is managed, else for "MainMenu".
+void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending);

@@ -39,6 +39,11 @@ uint32_t BrandingSignature(const std::vector<uint8_t>& bytes, uint32_t seed)
     return Opal::UpdateCRC32(seed, bytes.data(), bytes.size());
 }
 
+bool AcceptBrandingPicture(const std::vector<uint8_t>& bytes, uint32_t signature, bool checkImages, uint32_t seed)
+{
+    return !checkImages || BrandingSignature(bytes, seed) == signature;
+}
+
 BrandingArchive::BrandingArchive() = default;
 BrandingArchive::~BrandingArchive() = default;
 

@@ -37,6 +37,10 @@ uint32_t BrandingSignatureSeed();
 // CRC-32 (MSB first, no final XOR) of the bytes from the seed.
 uint32_t BrandingSignature(const std::vector<uint8_t>& bytes, uint32_t seed);
 
+// Whether a picture's bytes may be shown for an entry: always when the
+// check is off, else when their signature from the seed is the entry's.
+bool AcceptBrandingPicture(const std::vector<uint8_t>& bytes, uint32_t signature, bool checkImages, uint32_t seed);
+
 // The files of one archive, opened on its own (not on the search list).
 class BrandingArchive {
 public:

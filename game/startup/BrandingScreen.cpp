@@ -86,7 +86,7 @@ bool BrandingScreen::LoadEntry(const BrandingEntry& entry, const KString& fileNa
         picture->GetHeight() == 0)
         return false;
     const bool check = !HasProperties() || GetProperties()->GetBoolean("CheckImages", true);
-    if (check && BrandingSignature(bytes, BrandingSignatureSeed()) != entry.signature)
+    if (!AcceptBrandingPicture(bytes, entry.signature, check, BrandingSignatureSeed()))
         return false;
     m_picture = std::move(picture);
     return true;

@@ -16,6 +16,7 @@
 #include "game/match/LevelTargets.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
+#include "game/profile/ProfileManager.h"
 #include "game/toppanel/MutatorDelay.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/drawables/Label.h"
@@ -150,7 +151,8 @@ GfxFactory& TopPanel::Factory() const
 
 TopPanel::PlayerValues TopPanel::ReadPlayerValues()
 {
-    return {};
+    return {ProfileManager::GetRelaxedMode(), ProfileManager::GetGameLevelFails(),
+            ProfileManager::GetGameLevelSeconds()};
 }
 
 GfxFunction TopPanel::Guard(std::function<void(TopPanel&)> body)

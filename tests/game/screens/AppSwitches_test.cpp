@@ -74,6 +74,15 @@ TEST(AppSwitches, OnceReadFlagsKeepTheirFirstValue)
     ForgetOnceReadSwitches();
     EXPECT_TRUE(IsDeveloperMode());
     EXPECT_TRUE(IsLevelSwitchEnabled());
+    // config.xml's attributes arrive as texts.
+    for (const char* text : {"true", "YES", "1"}) {
+        screens_test::TestApp fresh;
+        fresh.properties().SetString("cheat_keys", text);
+        EXPECT_TRUE(IsCheatKeysEnabled()) << text;
+    }
+    screens_test::TestApp other;
+    other.properties().SetString("cheat_keys", "false");
+    EXPECT_FALSE(IsCheatKeysEnabled());
 }
 
 TEST(AppSwitches, QualitySwitchesFromTheSettings)

@@ -16,13 +16,14 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
                                     "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
                                     "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
                                     "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout",
-                                    "View3D",        "Lights3D",   "Mesh3D"};
+                                    "View3D",        "Lights3D",   "Mesh3D",    "PyroEffect",      "PyroLayer"};
     for (const char* name : displayObjects) {
         SCOPED_TRACE(name);
         auto object = OpalAnimation::CreateDisplayObject(name);
         ASSERT_TRUE(object);
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
+    EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));
     for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
