@@ -11,7 +11,7 @@
 #include "game/screens/AppSwitches.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/gamefront/StoreListeners.h"
-#include "services/gamefront/StoreStateFile.h"
+#include "services/store/StoreStateFile.h"
 #include "services/store/DummyStore.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "game/profile/ProfileManager.h"
-#include "services/gamefront/StoreStateFile.h"
+#include "services/store/StoreStateFile.h"
 #include "services/store/DummyStore.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/buffer/Buffer.h"

@@ -1,4 +1,4 @@
-#include "services/gamefront/StoreStateFile.h"
+#include "services/store/StoreStateFile.h"
 
 #include "engine/system/KLog.h"
 #include "sources/opal/buffer/Buffer.h"
