@@ -1,7 +1,7 @@
 #include "game/controls/ButtonMutate.h"
 
 #include "game/controls/AttributeNames.h"
-#include "game/controls/StoreActive.h"
+#include "services/storestatus/StoreStatus.h"
 #include "game/level/LevelFile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"

@@ -3,7 +3,7 @@
 #include "engine/system/StringUtils.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
-#include "game/controls/StoreActive.h"
+#include "services/storestatus/StoreStatus.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/GameplayPrices.h"
 #include "game/level/LevelInfo.h"
