@@ -10,6 +10,7 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
@@ -236,6 +237,9 @@ void GameApp::InitHook()
     m_events = std::make_unique<EventSystemManager>(m_screens.get());
     m_debugMode = IsCheatKeysEnabled();
     SetDebugInfoShown(IsCheatKeysEnabled());
+    if (IsDeveloperMode() && GetWidgetManager() != nullptr)
+        m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
+                                                       Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -336,6 +340,7 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    m_console.reset();
     // The screens store what they keep in the profile as they leave (the
     // game in progress); then the profile is saved and closed.
     m_screens.reset();
