@@ -1,33 +1,53 @@
 #pragma once
 
-// The effect registry: how the board driver, the board's rules and the
-// bonuses make the concrete effects they hand to an effect layer, with the
-// arguments each effect needs. Implemented by the board effects (the swap,
-// flight, lightning, explosion and timing effects, which register one
-// factory at start-up with RegisterGfxFactory); until then the registry
-// holds a factory that makes nothing, so callers hand the layer a null
-// effect (dropped on its next update) and the board goes on without them.
-// Tests install tests/support/game/GfxDoubles.h's recording factory, whose
-// effects end after set times and do to the board what the real ones do.
+// The effect registry: how the board driver, the board's rules, the bonuses
+// and the screens make the concrete effects they hand to an effect layer,
+// with the arguments each effect needs. The game's factory (GameGfxFactory,
+// installed at start-up by RegisterGameEffects) makes the board effects;
+// before that the registry holds a factory that makes nothing, so callers
+// hand the layer a null effect (dropped on its next update) and the board
+// goes on without them. Tests install tests/support/game/GfxDoubles.h's
+// recording factory, whose effects end after set times and do to the board
+// what the real ones do.
 //
 // Effects that hit cells call GameMatchServices::BreakCell in its direct
 // mode when they arrive or end, and also from their destructor when a layer
-// is cleared before that: a cell a bonus aimed at is always hit.
+// is cleared before that: a cell a bonus aimed at is always hit. Effects
+// that hold bricks or call back into the board watch the board's life and
+// let go without a touch once it is gone.
+//
+// Entries with a default body make nothing unless a factory overrides them.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/SharedItem.h"
 #include "game/board/BoardEffectLayer.h"
 #include "game/effects/GfxBase.h"
 #include "game/grid/Grid.h"
+#include "sources/opal/graphics/Image.h"
 
 class GameMatchServices;
 class MatchBoard;
 class MatchBrick;
 
+namespace OpalAnimation {
+class DisplayObject;
+}
+
 using GfxPtr = std::unique_ptr<GfxBase>;
 using GfxFunction = std::function<void()>;
+using GfxImage = Opal::SharedItem<Opal::Image>;
+
+// Where a flying item goes: a fixed point, or a display object that it
+// follows (its global position, plus the point as an offset). The object is
+// borrowed and must outlive the effect.
+struct GfxTarget {
+    Opal::Vector2 point;
+    OpalAnimation::DisplayObject* object = nullptr;
+};
 
 class GfxFactory {
 public:
@@ -65,6 +85,15 @@ public:
     // (the whole-field explosion), then the function.
     virtual GfxPtr DoubleBombExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
     virtual GfxPtr DoubleExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
+    // A group of four or more (or of skulls) collapses into `target`: made
+    // at once, it hits the group's cells whose bricks cannot match (match
+    // mode) and holds the others; when it ends the target becomes the bomb
+    // of the group's size (none for skulls) and the others are removed.
+    virtual GfxPtr MatchCollapse(MatchBoard& /*board*/, GameMatchServices& /*match*/,
+                                 const std::vector<GridCell>& /*group*/, GridCell /*target*/)
+    {
+        return nullptr;
+    }
 
     // --- movement
     virtual GfxPtr BricksSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
@@ -76,6 +105,21 @@ public:
     // positions; `half` is half the board's width and height.
     virtual GfxPtr BricksExchange(MatchBrick& a, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick& b,
                                   Opal::Vector2 oldB, Opal::Vector2 newB, Opal::Vector2 half) = 0;
+    // The board moved the brick of `from` along a conveyor into `to`: shown,
+    // a fading copy stays at `from` and the brick appears at `to`; not shown,
+    // the brick is sent sliding from `from` (made at once: no effect).
+    virtual GfxPtr BricksPath(MatchBoard& /*board*/, GridCell /*from*/, GridCell /*to*/, bool /*shown*/)
+    {
+        return nullptr;
+    }
+    // The brick shrinks away and comes back as `kind` (set half-way, and at
+    // the latest when the effect goes).
+    virtual GfxPtr ChangeBrick(MatchBrick& /*brick*/, int /*kind*/) { return nullptr; }
+    // The same, into a butterfly, with its sparkle and sound.
+    virtual GfxPtr ChangeButterfly(MatchBrick& /*brick*/, int /*kind*/) { return nullptr; }
+    // The sack around the brick opens; holds the brick meanwhile. Made
+    // before the sack is taken off (it shows the sack's colour).
+    virtual GfxPtr ExplodeSack(MatchBrick& /*brick*/) { return nullptr; }
 
     // --- display only
     // A lightning strip that grows over drawTime after startDelay and stays
@@ -88,6 +132,68 @@ public:
     virtual GfxPtr ExplodeBombDebris(Opal::Vector2 point, int size) = 0;
     // Debris of the bamboo wall piece (its wall bit).
     virtual GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) = 0;
+    // Blockers bursting where a hit peeled them (positions in board pixels).
+    virtual GfxPtr ExplodeGround(Opal::Vector2 /*point*/, int /*level*/, int /*groundFlags*/) { return nullptr; }
+    virtual GfxPtr ExplodeLocker(Opal::Vector2 /*point*/, int /*lockerFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeBox(Opal::Vector2 /*point*/, int /*boxFlag*/, bool /*bonusBrick*/) { return nullptr; }
+    virtual GfxPtr ExplodeIce(Opal::Vector2 /*point*/, int /*iceFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeChain(Opal::Vector2 /*point*/, int /*chainFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeBrickStone(Opal::Vector2 /*point*/, int /*kind*/) { return nullptr; }
+    virtual GfxPtr ExplodeBrick(Opal::Vector2 /*point*/, int /*kind*/, bool /*direct*/) { return nullptr; }
+    virtual GfxPtr ExplodeCell(Opal::Vector2 /*point*/, int /*cellType*/) { return nullptr; }
+    virtual GfxPtr ExplodeStatue(Opal::Vector2 /*point*/, float /*delay*/) { return nullptr; }
+    virtual GfxPtr ExplodeLocked(Opal::Vector2 /*point*/) { return nullptr; }
+    // A sparkle on a brick of the hinted move.
+    virtual GfxPtr HintsBrick(Opal::Vector2 /*point*/) { return nullptr; }
+
+    // --- flying items (screen effects; points in the layer's coordinates)
+    // Each calls its arrival function exactly once: on arrival, or when it
+    // is deleted before.
+    // Swings away from the target, then sweeps into it, growing.
+    virtual GfxPtr FlyItem2(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
+                            GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // A coin with its trail and sparkle.
+    virtual GfxPtr FlyCoin(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/, GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // A bonus brick flying to the bonus panel.
+    virtual GfxPtr FlyBonusBrick(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
+                                 GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // A fluid dot (0.5 s); `onStart` runs in the layer's first update of it.
+    virtual GfxPtr FlyBonusFluid(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
+                                 GfxFunction /*onStart*/, GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    virtual GfxPtr FlyOneStar(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
+                              GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // Back-eased along each axis, squashing along its heading.
+    virtual GfxPtr FlyItem(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/, GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // The town's wave marker: a straight quarter-second flight.
+    virtual GfxPtr FlyWave(GfxImage /*image*/, Opal::Vector2 /*start*/, Opal::Vector2 /*target*/,
+                           GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
+    // A butterfly of `kind` (10..18) leaving the board for its counter.
+    virtual GfxPtr FlyButterfly(int /*kind*/, Opal::Vector2 /*start*/, Opal::Vector2 /*target*/,
+                                GfxFunction /*onArrival*/)
+    {
+        return nullptr;
+    }
 };
 
 // Makes nothing; sounds are silent.

@@ -8,6 +8,12 @@
 //
 // A library reaches a layer by name ("pyro" in the layer's element) through
 // the lookup the bridge installs with SetParticleLibraryLookup.
+//
+// Instances: an instance belongs to its set and stays there until it has
+// been stopped and its particles have died, until StopAll, or until the set
+// dies. Effects that keep an instance beyond the call that started it hold
+// it through GfxParticleRef, which asks the set before every use, so a set
+// may drop instances at any of those moments.
 
 #include <memory>
 
@@ -27,6 +33,11 @@ public:
     // emitter of wave effects has).
     virtual bool HasEmitterCommands(const char* emitter) const = 0;
     virtual void SetPosition(float x, float y) = 0;
+    // Stops emitting; with reset the particles already out vanish too.
+    virtual void Stop(bool reset) = 0;
+    // The direction the emitters throw their particles in (pixels per
+    // second): flying effects send their sparks along their way.
+    virtual void SetEmitterVector(float x, float y) = 0;
     // Sets the two-float uniform of the emitter's render commands.
     virtual void SetUniform2f(const char* emitter, const char* uniform, float x, float y) = 0;
 };

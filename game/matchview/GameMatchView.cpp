@@ -16,6 +16,10 @@ GameMatchView::GameMatchView()
 
 GameMatchView::~GameMatchView()
 {
+    // Effects that hold the board's bricks let go of them first; then the
+    // layer (if it still lives) gives the painter back before it goes.
+    m_match.GetBoard().EndLife();
+    LendPainter(false);
     // The painter and outline read the board the driver owns; the widget is
     // a borrowed child.
     m_painter.reset();
@@ -42,13 +46,13 @@ void GameMatchView::Init()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_effects = FindEffectLayer();
-    if (m_effects == nullptr)
+    BoardEffectLayer* effects = FindEffectLayer();
+    if (effects == nullptr)
         KLog::print("GameMatch: the screen holds no effect layer \"%s\"; the board cannot start levels",
                     kEffectLayerName);
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
-    m_match.Init(m_effects);
+    m_match.Init(effects);
     m_match.AddListener(this);
 }
 
@@ -57,11 +61,12 @@ bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::
 {
     if (!m_initialised)
         Init();
-    if (m_effects == nullptr) {
+    if (m_match.GetEffects() == nullptr) {
         KLog::print("GameMatch::StartLevel: refused, no effect layer \"%s\"", kEffectLayerName);
         return false;
     }
     // The painter reads the board the driver is about to rebuild.
+    LendPainter(false);
     m_painter.reset();
     m_outline.reset();
     const bool ok = m_match.StartLevel(map, info, colours, stats, ignored, newLevel);
@@ -173,6 +178,13 @@ void GameMatchView::RebuildPictures()
     m_painter->SetOutline(*m_outline);
     BuildArrows();
     m_painter->SetPaths(&m_arrows);
+    LendPainter(true);
+}
+
+void GameMatchView::LendPainter(bool lend)
+{
+    if (BoardEffectLayer* fx = m_match.GetEffects())
+        fx->SetBrickPainter(lend ? m_painter.get() : nullptr);
 }
 
 void GameMatchView::UpdateScreenOrigin()

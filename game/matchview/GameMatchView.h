@@ -74,7 +74,8 @@ public:
     GameMatch& GetMatch() { return m_match; }
     const GameMatch& GetMatch() const { return m_match; }
     GridLayout* GetGridLayout() const { return m_gridLayout.get(); }
-    BoardEffectLayer* GetEffectLayer() const { return m_effects; }
+    // The effect layer while it lives.
+    BoardEffectLayer* GetEffectLayer() const { return m_match.GetEffects(); }
     BoardPainter* GetPainter() const { return m_painter.get(); }
     // The cell's centre on the screen; a negative column or row is the
     // centre cell.
@@ -107,6 +108,9 @@ private:
     // The rectangle of the open cells (the whole grid when none is open).
     Opal::RectD UsedCellsRect() const;
     void RebuildPictures();
+    // Lends the painter to the effect layer (for the bricks effects hold), or
+    // takes it back.
+    void LendPainter(bool lend);
     void UpdateScreenOrigin();
     // One set of arrows per conveyor path, boosted as the path moves and
     // stopped while it is blocked.
@@ -121,7 +125,6 @@ private:
     std::vector<PathArrows> m_arrows;
     std::vector<int> m_pending;
     BoardShake m_shake;
-    BoardEffectLayer* m_effects = nullptr;
     Opal::ImageLibrary* m_library = nullptr;
     bool m_initialised = false;
     bool m_paused = false;
