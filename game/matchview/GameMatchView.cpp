@@ -5,6 +5,8 @@
 
 #include "engine/system/KLog.h"
 #include "game/board/BoardEffectLayer.h"
+#include "game/bonuses/GameBonuses.h"
+#include "game/effects/GfxLayer.h"
 #include "game/grid/Grid.h"
 #include "game/gridview/GridLayout.h"
 #include "game/screens/AppSwitches.h"
@@ -53,6 +55,9 @@ void GameMatchView::Init()
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
     m_match.Init(effects);
+    // The bonuses act through the screen's effect layers.
+    if (auto* layer = dynamic_cast<GfxLayer*>(effects))
+        InstallBonuses(m_match, *layer);
     m_match.AddListener(this);
 }
 

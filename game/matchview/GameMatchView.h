@@ -10,6 +10,7 @@
 // The board's effects go to the display object named "GfxBoard" below the
 // nearest "ScreenWidget" ancestor, which must be an effect layer: a screen
 // without one cannot start levels (StartLevel refuses with a log line).
+// When it is the game's GfxLayer, Init installs the bonus table through it.
 // Logic thread only.
 
 #include <cstdint>
