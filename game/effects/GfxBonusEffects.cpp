@@ -11,6 +11,7 @@
 #include "game/board/BoardImageNames.h"
 #include "game/board/MatchBoard.h"
 #include "game/effects/GfxFluids.h"
+#include "game/effects/GfxDrawState.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
@@ -201,14 +202,13 @@ void GfxBricksMagnetFly::Draw(Opal::Graphics* graphics)
     const Opal::Vector2 at = GetFlightPosition();
     const float rotation = FastSin(m_elapsed / m_duration * kPi) * m_sign;
     const float scale = 1.0f + 0.5f * FastSin(m_fade * kPi);
-    graphics->PushState();
+    const GfxDrawState saved(*graphics);
     graphics->SetColorizeImages(true);
     graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, m_fade * graphics->color.a));
     Opal::Transform t;
     t.Scale(scale, scale);
     t.RotateRadFast(rotation);
     graphics->DrawImageTransformedRect(image, t, Rect(image->GetAnimCelRect(0)), at.x, at.y, true);
-    graphics->PopState();
 }
 
 // --- GfxBricksRowCol --------------------------------------------------------------
@@ -345,13 +345,12 @@ void GfxBricksRowCol::DrawRocket(Opal::Graphics* g, int k, float a)
     }
     const float f = 1.0f - (a - time) / 0.2f;
     if (f > 0.0f && image) {
-        g->PushState();
+        const GfxDrawState saved(*g);
         g->SetColorizeImages(true);
         g->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, f * g->color.a));
         Opal::Transform t;
         t.Scale(m_scale * f, m_scale * f);
         g->DrawImageTransformed(image, t, m_end[k].x, m_end[k].y, true);
-        g->PopState();
     }
     m_distortion[k].Stop(false);
     m_fly[k].Stop(false);
@@ -518,7 +517,7 @@ void GfxDoubleExplode::Draw(Opal::Graphics* graphics)
         return;
     const Opal::Vector2 d = a - b;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    graphics->PushState();
+    const GfxDrawState saved(*graphics);
     graphics->SetColorizeImages(true);
     graphics->SetDrawMode(1);
     graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, bolt * alpha));
@@ -531,5 +530,4 @@ void GfxDoubleExplode::Draw(Opal::Graphics* graphics)
         const int time = stroke == 0 ? int(m_t * 25.0f) : int(m_t * 30.0f);
         graphics->DrawImageTransformedRect(image, t, Rect(image->GetAnimCelRect(time)), m_middle.x, m_middle.y, true);
     }
-    graphics->PopState();
 }

@@ -2,6 +2,7 @@
 
 #include "game/board/BrickPainter.h"
 #include "game/board/MatchBrick.h"
+#include "game/effects/GfxDrawState.h"
 #include "game/effects/GfxLayer.h"
 #include "sources/opal/graphics/Graphics.h"
 
@@ -26,9 +27,8 @@ void GfxBrickRef::Draw(const GfxLayer* layer, Opal::Graphics* g, Opal::Vector2 p
     const BrickPainter* painter = layer ? layer->GetBrickPainter() : nullptr;
     if (!b || !painter || !g || !(alpha > 0.0f))
         return;
-    g->PushState();
+    const GfxDrawState saved(*g);
     g->SetColorizeImages(true);
     g->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, alpha));
     painter->PaintBrick(*g, *b, position, angle, scaleX, scaleY, -1);
-    g->PopState();
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/math/Color.h"
+#include "game/effects/GfxDrawState.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
@@ -104,7 +105,7 @@ void GfxFluids::Draw(Opal::Graphics* graphics)
 {
     if (!graphics || m_head == 0.0f || !m_strip)
         return;
-    graphics->PushState();
+    const GfxDrawState saved(*graphics);
     graphics->SetDrawMode(1);
     // Spreads the picture evenly over the whole grid again.
     m_strip->SetImage(m_ribbon, false);
@@ -112,5 +113,4 @@ void GfxFluids::Draw(Opal::Graphics* graphics)
     graphics->SetDrawMode(0);
     if (Opal::Image* dot = m_dot.Get())
         graphics->DrawImage(dot, m_headPoint.x, m_headPoint.y, true);
-    graphics->PopState();
 }

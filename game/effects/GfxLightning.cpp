@@ -2,6 +2,7 @@
 
 #include "engine/math/FastMath.h"
 #include "engine/math/Transform.h"
+#include "game/effects/GfxDrawState.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
@@ -132,10 +133,9 @@ void GfxLightningLine::Draw(Opal::Graphics* graphics)
 {
     if (!graphics)
         return;
-    graphics->PushState();
+    const GfxDrawState saved(*graphics);
     graphics->SetColorizeImages(true);
     graphics->SetDrawMode(1);
     graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, m_alpha));
     m_path.Draw(graphics, m_animation.Get(), m_dot.Get(), int(m_elapsed * 15.0f));
-    graphics->PopState();
 }

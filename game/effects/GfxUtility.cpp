@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/math/FastMath.h"
+#include "game/effects/GfxDrawState.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/GfxLimits.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -236,12 +237,11 @@ void GfxExposeItem::Draw(Opal::Graphics* graphics)
     Opal::Image* image = m_image.Get();
     if (!graphics || !image)
         return;
-    graphics->PushState();
+    const GfxDrawState saved(*graphics);
     graphics->SetColorizeImages(true);
     graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, m_alphaCurve.Evaluate(m_progress) * graphics->color.a));
     const float s = m_scaleCurve.Evaluate(m_progress) * m_extraScale * m_scaleFactor;
     Opal::Transform t;
     t.Scale(s, s);
     graphics->DrawImageTransformedRect(image, t, CelRect(*image, 0), m_x, m_y, true);
-    graphics->PopState();
 }
