@@ -84,6 +84,35 @@ void removeStaleTemps(const std::string& folder, const std::string& prefix)
     ::closedir(dir);
 }
 
+// The process's file-creation mask, read without changing it (umask() would
+// set it, racing with other threads): "Umask:" of /proc/self/status, else the
+// usual 022.
+mode_t currentUmask()
+{
+    mode_t mask = 022;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mask;
+}
+
+// A new file gets what the user's umask allows of 0666; an existing one keeps
+// its bits. Neither is left writable by others.
+mode_t savedFileMode(const char* path)
+{
+    struct stat old;
+    const mode_t mode = ::stat(path, &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    return mode & ~mode_t(S_IWOTH);
+}
+
 bool refuseSave(const char* path, const char* why)
 {
     KLog::print("KSysFile: cannot save '%s': %s", path, why);
@@ -155,9 +184,7 @@ bool KSysFile::saveAtomic(const char* path, const void* data, std::size_t size)
     // Held until the descriptor closes (or the process dies): the mark of a
     // save in progress.
     ::flock(fd, LOCK_EX);
-    struct stat old;
-    mode_t mode = ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
+    bool ok = fchmod(fd, savedFileMode(path)) == 0;
     ok = ok && writeAll(fd, static_cast<const unsigned char*>(data), size);
     ok = ok && fsync(fd) == 0;
     if (ok) {

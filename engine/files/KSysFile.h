@@ -22,8 +22,10 @@ public:
     // Writes the bytes to a temporary file in the target's folder, flushes it
     // to the disk and renames it over the target, so readers and crashes see
     // either the old file or the whole new one. The folder must exist. An
-    // existing target keeps its permission bits. False on any failure, with a
-    // log line (the temporary file is removed, the target untouched).
+    // existing target keeps its permission bits, a new one gets 0666 less the
+    // process's umask, and neither stays writable by others. False on any
+    // failure, with a log line (the temporary file is removed, the target
+    // untouched).
     // Temporary files of the same name left by saves that died (killed
     // between write and rename) are removed first; the temporary name is cut
     // to fit the name limit, so every name up to the limit can be saved.

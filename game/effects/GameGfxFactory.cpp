@@ -16,11 +16,13 @@ namespace {
 // How long the flying items' stand-ins take: about their flights.
 constexpr float kFlight = 1.0f;
 constexpr float kFluidDot = 0.5f;
-constexpr float kWave = 0.25f;
+constexpr float kMaxImageScale = 16.0f;
 
-GfxPtr Arrival(float duration, GfxFunction onArrival, GfxFunction onStart = nullptr)
+// `promised`: the kind calls its arrival also when it is deleted early.
+GfxPtr Flight(const GfxFlight& flight, float duration, bool promised)
 {
-    return std::make_unique<GfxArrivalStandIn>(duration, std::move(onStart), std::move(onArrival));
+    return std::make_unique<GfxArrivalStandIn>(flight.duration > 0.0f ? flight.duration : duration, flight.onStart,
+                                               flight.onArrival, promised);
 }
 
 }  // namespace
@@ -164,42 +166,46 @@ GfxPtr GameGfxFactory::HintsBrick(Opal::Vector2 point)
     return std::make_unique<GfxPyroSystem>("brick_hint", point.x, point.y);
 }
 
-GfxPtr GameGfxFactory::FlyItem2(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onArrival)
+GfxPtr GameGfxFactory::FlyItem(const GfxFlight& flight)
 {
-    return Arrival(kFlight, std::move(onArrival));
+    return Flight(flight, kFlight, true);
 }
 
-GfxPtr GameGfxFactory::FlyCoin(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onArrival)
+GfxPtr GameGfxFactory::FlyCoin(const GfxFlight& flight)
 {
-    return Arrival(kFlight, std::move(onArrival));
+    return Flight(flight, kFlight, false);
 }
 
-GfxPtr GameGfxFactory::FlyBonusBrick(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onArrival)
+GfxPtr GameGfxFactory::FlyBonusBrick(const GfxFlight& flight)
 {
-    return Arrival(kFlight, std::move(onArrival));
+    return Flight(flight, kFlight, false);
 }
 
-GfxPtr GameGfxFactory::FlyBonusFluid(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onStart, GfxFunction onArrival)
+GfxPtr GameGfxFactory::FlyBonusFluid(const GfxFlight& flight)
 {
-    return Arrival(kFluidDot, std::move(onArrival), std::move(onStart));
+    return Flight(flight, kFluidDot, true);
 }
 
-GfxPtr GameGfxFactory::FlyOneStar(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onArrival)
+GfxPtr GameGfxFactory::FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& flight)
 {
-    return Arrival(kFlight, std::move(onArrival));
+    return Flight(flight, kFlight, true);
 }
 
-GfxPtr GameGfxFactory::FlyItem(GfxImage, Opal::Vector2, GfxTarget, GfxFunction onArrival)
+GfxPtr GameGfxFactory::ExposeItem(const Opal::SharedItem<Opal::Image>& image, Opal::Vector2 point, float imageScale)
 {
-    return Arrival(kFlight, std::move(onArrival));
+    // A size from data that is no positive number shows nothing; a huge one
+    // is capped.
+    if (!(imageScale > 0.0f))
+        return nullptr;
+    auto effect = std::make_unique<GfxExposeItem>(image, point.x, point.y);
+    effect->SetExtraScale(std::min(imageScale, kMaxImageScale));
+    return effect;
 }
 
-GfxPtr GameGfxFactory::FlyWave(GfxImage, Opal::Vector2, Opal::Vector2, GfxFunction onArrival)
+GfxPtr GameGfxFactory::Object(Opal::ObjectLibrary& library, const KString& objectName, const KString& mutatorList,
+                              Opal::Vector2 point)
 {
-    return Arrival(kWave, std::move(onArrival));
-}
-
-GfxPtr GameGfxFactory::FlyButterfly(int, Opal::Vector2, Opal::Vector2, GfxFunction onArrival)
-{
-    return Arrival(kFlight, std::move(onArrival));
+    auto effect = std::make_unique<GfxObject>(&library, objectName, mutatorList);
+    effect->SetPosition(point);
+    return effect;
 }

@@ -48,13 +48,12 @@ public:
     GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) override;
     GfxPtr HintsBrick(Opal::Vector2 point) override;
 
-    GfxPtr FlyItem2(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onArrival) override;
-    GfxPtr FlyCoin(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onArrival) override;
-    GfxPtr FlyBonusBrick(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onArrival) override;
-    GfxPtr FlyBonusFluid(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onStart,
-                         GfxFunction onArrival) override;
-    GfxPtr FlyOneStar(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onArrival) override;
-    GfxPtr FlyItem(GfxImage image, Opal::Vector2 start, GfxTarget target, GfxFunction onArrival) override;
-    GfxPtr FlyWave(GfxImage image, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onArrival) override;
-    GfxPtr FlyButterfly(int kind, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onArrival) override;
+    GfxPtr FlyItem(const GfxFlight& flight) override;
+    GfxPtr FlyCoin(const GfxFlight& flight) override;
+    GfxPtr FlyBonusBrick(const GfxFlight& flight) override;
+    GfxPtr FlyBonusFluid(const GfxFlight& flight) override;
+    GfxPtr FlyButterfly(int kind, int rendererTime, const GfxFlight& flight) override;
+    GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& image, Opal::Vector2 point, float imageScale) override;
+    GfxPtr Object(Opal::ObjectLibrary& library, const KString& objectName, const KString& mutatorList,
+                  Opal::Vector2 point) override;
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-// The effect registry: how the board driver, the board's rules, the bonuses
-// and the screens make the concrete effects they hand to an effect layer,
-// with the arguments each effect needs. The game's factory (GameGfxFactory,
-// installed at start-up by RegisterGameEffects) makes the board effects;
-// before that the registry holds a factory that makes nothing, so callers
-// hand the layer a null effect (dropped on its next update) and the board
-// goes on without them. Tests install tests/support/game/GfxDoubles.h's
-// recording factory, whose effects end after set times and do to the board
-// what the real ones do.
+// The effect registry: how the board driver, the board's rules, the
+// bonuses and the screens make the concrete effects they hand to an effect
+// layer, with the arguments each effect needs. The game's factory
+// (GameGfxFactory, installed at start-up by RegisterGameEffects) makes the
+// board effects; before that the registry holds a factory that makes
+// nothing, so callers hand the layer a null effect (dropped on its next
+// update) and the board goes on without them. Tests install
+// tests/support/game/GfxDoubles.h's recording factory, whose effects end
+// after set times and do to the board what the real ones do.
 //
 // Effects that hit cells call GameMatchServices::BreakCell in its direct
 // mode when they arrive or end, and also from their destructor when a layer
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
 #include "game/board/BoardEffectLayer.h"
 #include "game/effects/GfxBase.h"
@@ -33,6 +34,10 @@ class GameMatchServices;
 class MatchBoard;
 class MatchBrick;
 
+namespace Opal {
+class ObjectLibrary;
+}  // namespace Opal
+
 namespace OpalAnimation {
 class DisplayObject;
 }
@@ -41,12 +46,27 @@ using GfxPtr = std::unique_ptr<GfxBase>;
 using GfxFunction = std::function<void()>;
 using GfxImage = Opal::SharedItem<Opal::Image>;
 
-// Where a flying item goes: a fixed point, or a display object that it
-// follows (its global position, plus the point as an offset). The object is
-// borrowed and must outlive the effect.
-struct GfxTarget {
-    Opal::Vector2 point;
-    OpalAnimation::DisplayObject* object = nullptr;
+// A picture flying across the screen (a coin, a target's dot, a collected
+// brick, a bonus icon, a butterfly) in the coordinates of the layer that
+// runs it. The flight effect keeps its own copy of everything here.
+struct GfxFlight {
+    Opal::SharedItem<Opal::Image> image;
+    Opal::Vector2 from;
+    // The fixed destination, used when there is no target object.
+    Opal::Vector2 to;
+    // Followed: its global position plus the offset is read on every update.
+    // Borrowed; it must outlive the flight.
+    OpalAnimation::DisplayObject* target = nullptr;
+    Opal::Vector2 targetOffset;
+    // Below 0: the effect's own value.
+    float startScale = -1.0f;
+    float endScale = -1.0f;
+    float duration = -1.0f;
+    bool shadow = false;
+    // Run when the item leaves (fluid dots only) and when it arrives (or is
+    // deleted early, for the kinds that promise it).
+    GfxFunction onStart;
+    GfxFunction onArrival;
 };
 
 class GfxFactory {
@@ -146,51 +166,31 @@ public:
     // A sparkle on a brick of the hinted move.
     virtual GfxPtr HintsBrick(Opal::Vector2 /*point*/) { return nullptr; }
 
-    // --- flying items (screen effects; points in the layer's coordinates)
-    // Each calls its arrival function exactly once: on arrival, or when it
-    // is deleted before.
-    // Swings away from the target, then sweeps into it, growing.
-    virtual GfxPtr FlyItem2(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
-                            GfxFunction /*onArrival*/)
+    // --- flights and screen items (the heads-up display, the screens). A
+    // caller that gets no effect runs its callbacks itself, at once.
+    // Swings out and sweeps into the target, growing (callback on arrival
+    // and on early deletion).
+    virtual GfxPtr FlyItem(const GfxFlight& /*flight*/) { return nullptr; }
+    // A coin with a trail (callback on arrival only).
+    virtual GfxPtr FlyCoin(const GfxFlight& /*flight*/) { return nullptr; }
+    // A bonus icon flying into the bonus panel (callback on arrival only).
+    virtual GfxPtr FlyBonusBrick(const GfxFlight& /*flight*/) { return nullptr; }
+    // A glowing dot bowing out sideways (start callback as it leaves,
+    // arrival callback on arrival and on early deletion).
+    virtual GfxPtr FlyBonusFluid(const GfxFlight& /*flight*/) { return nullptr; }
+    // A butterfly of kind 10..18 rising and curving to the target; its wings
+    // go on from `rendererTime` (callback on arrival and on early deletion).
+    virtual GfxPtr FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& /*flight*/) { return nullptr; }
+    // An image that pops up at the point and vanishes.
+    virtual GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& /*image*/, Opal::Vector2 /*point*/,
+                              float /*imageScale*/)
     {
         return nullptr;
     }
-    // A coin with its trail and sparkle.
-    virtual GfxPtr FlyCoin(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/, GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    // A bonus brick flying to the bonus panel.
-    virtual GfxPtr FlyBonusBrick(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
-                                 GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    // A fluid dot (0.5 s); `onStart` runs in the layer's first update of it.
-    virtual GfxPtr FlyBonusFluid(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
-                                 GfxFunction /*onStart*/, GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    virtual GfxPtr FlyOneStar(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/,
-                              GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    // Back-eased along each axis, squashing along its heading.
-    virtual GfxPtr FlyItem(GfxImage /*image*/, Opal::Vector2 /*start*/, GfxTarget /*target*/, GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    // The town's wave marker: a straight quarter-second flight.
-    virtual GfxPtr FlyWave(GfxImage /*image*/, Opal::Vector2 /*start*/, Opal::Vector2 /*target*/,
-                           GfxFunction /*onArrival*/)
-    {
-        return nullptr;
-    }
-    // A butterfly of `kind` (10..18) leaving the board for its counter.
-    virtual GfxPtr FlyButterfly(int /*kind*/, Opal::Vector2 /*start*/, Opal::Vector2 /*target*/,
-                                GfxFunction /*onArrival*/)
+    // A copy of the library's display object at the point, run by the
+    // library's mutator list of that name until its mutators end.
+    virtual GfxPtr Object(Opal::ObjectLibrary& /*library*/, const KString& /*objectName*/,
+                          const KString& /*mutatorList*/, Opal::Vector2 /*point*/)
     {
         return nullptr;
     }

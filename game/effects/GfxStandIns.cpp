@@ -268,12 +268,17 @@ void GfxSackStandIn::Draw(Opal::Graphics* graphics)
 
 // --- GfxArrivalStandIn --------------------------------------------------------------
 
-GfxArrivalStandIn::GfxArrivalStandIn(float duration, GfxFunction onStart, GfxFunction onArrival)
-    : m_remaining(GfxLimits::Seconds(duration)), m_onStart(std::move(onStart)), m_onArrival(std::move(onArrival))
+GfxArrivalStandIn::GfxArrivalStandIn(float duration, GfxFunction onStart, GfxFunction onArrival, bool arriveWhenDeleted)
+    : m_remaining(GfxLimits::Seconds(duration)),
+      m_onStart(std::move(onStart)),
+      m_onArrival(std::move(onArrival)),
+      m_arriveWhenDeleted(arriveWhenDeleted)
 {}
 
 GfxArrivalStandIn::~GfxArrivalStandIn()
 {
+    if (!m_arriveWhenDeleted)
+        return;
     if (GfxFunction f = std::exchange(m_onArrival, nullptr))
         f();
 }

@@ -124,10 +124,11 @@ private:
 };
 
 // A flying item's timing without its flight: `onStart` in the layer's first
-// update, `onArrival` after `duration`, or when deleted before; each once.
+// update, `onArrival` after `duration` and, for the kinds that promise it,
+// when deleted before; each at most once.
 class GfxArrivalStandIn : public GfxBase {
 public:
-    GfxArrivalStandIn(float duration, GfxFunction onStart, GfxFunction onArrival);
+    GfxArrivalStandIn(float duration, GfxFunction onStart, GfxFunction onArrival, bool arriveWhenDeleted);
     ~GfxArrivalStandIn() override;
     int Update(float dt) override;
 
@@ -135,4 +136,5 @@ private:
     float m_remaining;
     GfxFunction m_onStart;
     GfxFunction m_onArrival;
+    bool m_arriveWhenDeleted;
 };

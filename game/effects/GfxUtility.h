@@ -131,6 +131,8 @@ private:
 class GfxExposeItem : public GfxBase {
 public:
     GfxExposeItem(GfxImage image, float x, float y);
+    // A further factor on its size (1 by default).
+    void SetExtraScale(float scale) { m_extraScale = scale; }
 
     bool Start(GfxLayer* layer) override;
     int Update(float dt) override;

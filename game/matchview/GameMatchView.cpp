@@ -55,7 +55,8 @@ void GameMatchView::Init()
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
     m_match.Init(effects);
-    // The bonuses act through the screen's effect layers.
+    // Every board the program makes has its bonus table; the bonuses run
+    // their effects on the board's effect layer.
     if (auto* layer = dynamic_cast<GfxLayer*>(effects))
         InstallBonuses(m_match, *layer);
     m_match.AddListener(this);
@@ -74,6 +75,8 @@ bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::
     LendPainter(false);
     m_painter.reset();
     m_outline.reset();
+    // The level's swap controller plays the way the window takes input.
+    m_match.SetTouchMode(IsTouchMode());
     const bool ok = m_match.StartLevel(map, info, colours, stats, ignored, newLevel);
     ReplaceGridLayout();
     TakeGridSize();
@@ -197,6 +200,23 @@ void GameMatchView::UpdateScreenOrigin()
     const Opal::PointF origin = LocalToGlobal(Opal::PointF(0.0f, 0.0f));
     const Opal::PointF unit = LocalToGlobal(Opal::PointF(1.0f, 1.0f));
     m_match.SetScreenMapping({origin.x, origin.y}, {unit.x - origin.x, unit.y - origin.y});
+    FollowBoard(origin, unit);
+}
+
+void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
+{
+    // The board's effects run in the board's own pixels: the layer that
+    // shows them lies exactly over the board, wherever the layout put it.
+    auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_match.GetEffects());
+    OpalAnimation::DisplayObject* parent = layer != nullptr ? layer->GetParent() : nullptr;
+    if (parent == nullptr || layer == this)
+        return;
+    const Opal::PointF at = parent->GlobalToLocal(origin);
+    const Opal::PointF one = parent->GlobalToLocal(unit);
+    layer->SetX(at.x);
+    layer->SetY(at.y);
+    layer->SetScaleX(one.x - at.x);
+    layer->SetScaleY(one.y - at.y);
 }
 
 Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)

@@ -10,7 +10,9 @@
 // The board's effects go to the display object named "GfxBoard" below the
 // nearest "ScreenWidget" ancestor, which must be an effect layer: a screen
 // without one cannot start levels (StartLevel refuses with a log line).
-// When it is the game's GfxLayer, Init installs the bonus table through it.
+// Effects work in the board's pixels, so that layer is kept over the board
+// (same place and scale on the screen) at every start and update. When it
+// is the game's GfxLayer, Init installs the bonus table through it.
 // Logic thread only.
 
 #include <cstdint>
@@ -112,7 +114,10 @@ private:
     // Lends the painter to the effect layer (for the bricks effects hold), or
     // takes it back.
     void LendPainter(bool lend);
+    // Tells the driver where the board lies on the screen and moves the
+    // board's effect layer over the board.
     void UpdateScreenOrigin();
+    void FollowBoard(Opal::PointF origin, Opal::PointF unit);
     // One set of arrows per conveyor path, boosted as the path moves and
     // stopped while it is blocked.
     void BuildArrows();

@@ -29,7 +29,7 @@ protected:
         std::filesystem::create_directories(m_root + "/data");
         std::filesystem::create_directories(m_root + "/run");
         std::filesystem::permissions(m_root + "/run", std::filesystem::perms::owner_all);
-        m_user = m_root + "/data/Veltra/Veltra/";
+        m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
 

@@ -97,10 +97,10 @@ TEST_F(VeltraCommandLine, LogGoesToTheUserDataFolder)
     auto program = run({"--frames", "1"});
     ASSERT_TRUE(program.waitEnd(60s));
     EXPECT_EQ(program.code(), 1);  // no window on the dummy driver
-    const std::string log = apptest::readFile(folder + "/data/Veltra/Veltra/log.txt");
+    const std::string log = apptest::readFile(folder + "/data/Dovang Studio/Veltra/log.txt");
     EXPECT_NE(log.find("Start log: Veltra"), std::string::npos);
     EXPECT_NE(log.find("the game window could not be created"), std::string::npos);
-    EXPECT_NE(program.err().find(folder + "/data/Veltra/Veltra/log.txt"), std::string::npos) << program.err();
+    EXPECT_NE(program.err().find(folder + "/data/Dovang Studio/Veltra/log.txt"), std::string::npos) << program.err();
 }
 
 TEST_F(VeltraCommandLine, LogMovesBesideTheProgramWhenTheDataBaseCannotBeMade)
@@ -110,9 +110,9 @@ TEST_F(VeltraCommandLine, LogMovesBesideTheProgramWhenTheDataBaseCannotBeMade)
     auto run = this->run({"--frames", "1"}, folder + "/plain-file/data", program);
     ASSERT_TRUE(run.waitEnd(60s));
     EXPECT_EQ(run.code(), 1);
-    const std::string log = apptest::readFile(folder + "/game/Veltra/Veltra/log.txt");
+    const std::string log = apptest::readFile(folder + "/game/Dovang Studio/Veltra/log.txt");
     EXPECT_NE(log.find("the game window could not be created"), std::string::npos) << run.err();
-    EXPECT_NE(run.err().find(folder + "/game/Veltra/Veltra/log.txt"), std::string::npos) << run.err();
+    EXPECT_NE(run.err().find(folder + "/game/Dovang Studio/Veltra/log.txt"), std::string::npos) << run.err();
 }
 
 TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
@@ -129,16 +129,17 @@ TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
     const std::string program = copyProgram();
     std::ofstream(folder + "/plain-file") << "x";
     const Case cases[] = {
-        {"user-data folder cannot be made", folder + "/data", folder + "/data/Veltra", false},
-        {"user-data log cannot be written", folder + "/data", folder + "/data/Veltra/Veltra/log.txt", true},
-        {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Veltra", false},
+        {"user-data folder cannot be made", folder + "/data", folder + "/data/Dovang Studio", false},
+        {"user-data log cannot be written", folder + "/data", folder + "/data/Dovang Studio/Veltra/log.txt", true},
+        {"folder beside the program cannot be made", folder + "/plain-file/data", folder + "/game/Dovang Studio",
+         false},
         {"log beside the program cannot be written", folder + "/plain-file/data",
-         folder + "/game/Veltra/Veltra/log.txt", true},
+         folder + "/game/Dovang Studio/Veltra/log.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder + "/data");
-        fs::remove_all(folder + "/game/Veltra");
+        fs::remove_all(folder + "/game/Dovang Studio");
         fs::create_directories(fs::path(c.blocker).parent_path());
         if (c.blockerIsFolder)
             fs::create_directory(c.blocker);

@@ -37,7 +37,7 @@ TEST(VeltraFocus, FrameLimitEndsTheRunAfterTheWindowLosesFocus)
     char pattern[] = "/tmp/veltra-focus-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
-    const std::string log = folder + "/data/Veltra/Veltra/log.txt";
+    const std::string log = folder + "/data/Dovang Studio/Veltra/log.txt";
     {
         apptest::ProgramRun program(VELTRA_PROGRAM, {"--frames", "300"},
                                     {{"XDG_DATA_HOME", folder + "/data"},

@@ -97,6 +97,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     else
         UpdateFrame(timer);
     renderer->replay(false);
+    FrameDrawnHook();
     // A run with a frame limit is unattended: it never waits while inactive.
     m_window->flipBackBuffer(m_frameLimit <= 0);
     DrawFpsCounter().Tick();

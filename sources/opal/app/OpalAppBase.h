@@ -74,6 +74,9 @@ public:
     // Rebuilds the game after Ctrl+R; false ends the program.
     virtual bool Reboot() { return true; }
     virtual void AfterMessageBoxHook() {}
+    // On the main thread after the frame has been drawn into the back buffer
+    // and before it is presented (a screenshot there holds the whole frame).
+    virtual void FrameDrawnHook() {}
 
     // --- names and flags
     virtual void SetTitle(const KString& title) { m_title = title; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -116,20 +117,37 @@ TEST(GameGfxFactory, ACollapseHitsWhatCannotMatchAndMakesTheBombWhenItEnds)
     EXPECT_FALSE(s.Brick(2, 5).IsBeingRemoved());
 }
 
-TEST(GameGfxFactory, TheFlyingItemsCallTheirArrivalOnceAndFluidDotsStartFirst)
+TEST(GameGfxFactory, TheFlightsKeepTheirCallbackPromisesWhetherTheyArriveOrAreCleared)
 {
     EffectScene s;
     GameGfxFactory f;
     std::vector<std::string> calls;
-    s.Add(f.FlyBonusFluid(
-        {}, {}, {}, [&] { calls.push_back("start"); }, [&] { calls.push_back("arrived"); }));
-    s.Add(f.FlyCoin({}, {}, {}, [&] { calls.push_back("coin"); }));
+    GfxFlight fluid;
+    fluid.onStart = [&] { calls.push_back("start"); };
+    fluid.onArrival = [&] { calls.push_back("arrived"); };
+    GfxFlight coin;
+    coin.onArrival = [&] { calls.push_back("coin"); };
+    GfxFlight item;
+    item.duration = 5.0f;
+    item.onArrival = [&] { calls.push_back("item"); };
+    s.Add(f.FlyBonusFluid(fluid));
+    s.Add(f.FlyCoin(coin));
+    s.Add(f.FlyItem(item));
     s.Step(kStep);
     EXPECT_EQ(calls, (std::vector<std::string>{"start"}));
     s.Step(0.5f);
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "arrived"}));
+    // Cleared early: an item promises its arrival, a coin does not.
     s.Layer().Clear(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "arrived", "coin"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "arrived", "item"}));
+}
+
+TEST(GameGfxFactory, AnExposedPictureOfNoPositiveSizeShowsNothing)
+{
+    GameGfxFactory f;
+    for (float scale : {0.0f, -1.0f, std::nanf("")})
+        EXPECT_EQ(f.ExposeItem({}, {}, scale), nullptr);
+    EXPECT_NE(f.ExposeItem({}, {}, 1e9f), nullptr);
 }
 
 // The library document's export names and file paths.

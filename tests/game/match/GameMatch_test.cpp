@@ -699,3 +699,22 @@ TEST_F(GameMatchTest, APathShowsItsLastStepWhileItsBricksSlide)
     EXPECT_FLOAT_EQ(match.GetBoard().GetBrick(2, 1).GetPosition(false).x, match.GetBoard().GetCellCenter(1, 1).x);
     EXPECT_EQ(match.GetBoard().GetBrick(1, 1).GetState(), BrickState::Settled);
 }
+
+TEST_F(GameMatchTest, TouchPlaySelectsOnReleaseFromTheNextLevelOn)
+{
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.OnCellDown(3, 3);
+    EXPECT_EQ(listener.Count("selected 3 3"), 1) << "a mouse selects on the press";
+    match.ClearSelection();
+
+    match.SetTouchMode(true);
+    EXPECT_TRUE(match.IsTouchMode());
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    listener.events.clear();
+    match.OnCellDown(3, 3);
+    EXPECT_EQ(listener.Count("selected"), 0) << "touch shows the selection on release";
+    match.OnCellUp(3, 3);
+    EXPECT_EQ(listener.Count("selected 3 3"), 1);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/effects/GfxLayer.h"
 #include "game/gridview/GridLayout.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelMap.h"
@@ -338,4 +339,41 @@ TEST_F(GameMatchObjectTest, SmallAndHighDensityScreensScaleTheBoardToItsArea)
         screen->RemoveChild(shadow);
         delete shadow;
     }
+}
+
+TEST_F(GameMatchObjectTest, ABoardOnTheScreensEffectLayerHasEveryBonus)
+{
+    // The screen's real effect layer instead of the double.
+    screen->RemoveChild(effects);
+    delete effects;
+    effects = nullptr;
+    auto* layer = new GfxLayer();
+    layer->SetName("GfxBoard");
+    screen->AddChild(layer, true);
+    GameMatchView& board = *Place()->GetBoard();
+    EXPECT_EQ(board.GetEffectLayer(), static_cast<BoardEffectLayer*>(layer));
+    EXPECT_EQ(board.GetMatch().GetBonus(0), nullptr);
+    for (int id = 1; id <= 17; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(board.GetMatch().GetBonus(id), nullptr);
+    }
+    ASSERT_TRUE(Start(board));
+    EXPECT_TRUE(board.GetMatch().ApplyBonus(4, 4, 1, 0.0f)) << "the hammer breaks a brick";
+}
+
+TEST_F(GameMatchObjectTest, TheEffectLayerLiesOverTheBoardWhereverTheLayoutPutsIt)
+{
+    GameMatchObject* placed = Place("<GameMatchObject x='130' y='112' game_scale='0.5'/>");
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    for (const Opal::PointF p : {Opal::PointF(0.0f, 0.0f), Opal::PointF(64.0f, 128.0f)}) {
+        const Opal::PointF onBoard = board.LocalToGlobal(p);
+        const Opal::PointF onLayer = effects->LocalToGlobal(p);
+        EXPECT_FLOAT_EQ(onLayer.x, onBoard.x);
+        EXPECT_FLOAT_EQ(onLayer.y, onBoard.y);
+    }
+    placed->SetX(200.0f);
+    screen->Update(0.01f);
+    EXPECT_FLOAT_EQ(effects->LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x,
+                    board.LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x);
 }

@@ -104,6 +104,7 @@ public:
     int GetScrollOffset() const { return scroll_offset; }
     bool IsCaretVisible() const { return caret_visible; }
     void SetPasswordChar(uint32_t c) { password_char = c; }
+    void SetTextColor(const Opal::Color& value) { color = value; }
     void SetMaxChars(int value) { max_chars = value; }
     void SetMaxWidth(int value) { max_width = value; }
     int GetMaxChars() const { return max_chars; }

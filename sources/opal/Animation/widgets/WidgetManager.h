@@ -116,8 +116,10 @@ public:
     Widget* GetPressedWidget() const { return pressed_widget; }
     Widget* GetModalWidget() const { return modal_widget; }
 
-    // Dialogs are owned children; a modal one (IsModal) gets a modal layer.
-    void AddDialog(Widget* dialog);
+    // Dialogs are children, owned unless `owned` is false (a library's own
+    // object, which its library deletes); a modal one (IsModal) gets a modal
+    // layer.
+    void AddDialog(Widget* dialog, bool owned = true);
     // False when the dialog is not registered. With `detach` or
     // `deleteLater` it leaves the tree; with `deleteLater` it is deleted at
     // the end of the frame (after the next Draw).
@@ -132,6 +134,13 @@ public:
     const std::vector<ModalLayer>& GetModalLayers() const { return modal_layers; }
     int GetModalAdd() const { return modal_add; }
     int GetModalRemove() const { return modal_remove; }
+    // The two masks alone, without the hover, press and focus checks of
+    // SetBaseModal: a hint lets one press through its modal layer this way.
+    void SetModalMasks(int addMask, int removeMask)
+    {
+        modal_add = addMask;
+        modal_remove = removeMask;
+    }
 
     // Lets a pressed widget hand its press to its nearest mouse-visible
     // ancestor widget (a panel that wants to drag); the widget hears only

@@ -1,0 +1,114 @@
+#pragma once
+
+// The game's application object. It gives the shell (Opal::OpalAppBase) the
+// product's identity and fills its hooks:
+//   PreInitHook           mounts "main.pak", "settings.pak" and, when
+//                         present, "custom.pak", in that order;
+//   PropertiesLoadedHook  applies "config" (config.xml), reports the debug
+//                         and developer flags, reads the offline properties;
+//   InitHook              chooses the language, loads the language library
+//                         (strings, fonts, music, common properties), opens
+//                         "properties/resources" into the main library,
+//                         creates the screen manager with "Loader" and
+//                         "Video" and the application-wide event listener;
+//   ShutdownHook          tears those down again;
+//   Reboot                remembers the current screen, rebuilds the game
+//                         and comes back to that screen through the loader.
+// The entry point then calls ParseCommandLine and StartFirstScreens.
+//
+// Screens are registered under fixed names ("Loader", "Video", "Dovang",
+// "Branding", "MainMenu", "Gameplay", "Town", "Editor", "Debug") and
+// switched only by name, ASCII case ignored.
+//
+// Main thread only (the hooks run inside the shell's start-up and loop).
+
+#include <memory>
+#include <vector>
+
+#include "engine/system/KString.h"
+#include "game/startup/StartupFlow.h"
+#include "sources/opal/app/OpalAppBase.h"
+
+class EventSystemManager;
+
+namespace Opal {
+class GameScreenManager;
+class Library;
+}  // namespace Opal
+
+class GameApp : public Opal::OpalAppBase, public StartupFlow {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    void PreInitHook() override;
+    void PropertiesLoadedHook() override;
+    void InitHook() override;
+    void ShutdownHook() override;
+    bool Reboot() override;
+
+    // Chooses and starts the first screens: the loader alone (logos off or
+    // after a reboot), else the logo screens on top of the loader and the
+    // intro video.
+    void StartFirstScreens();
+    // StartupFlow, called by the loader.
+    void RemoveLogoScreens() override;
+    void RegisterGameScreens() override;
+    void ShowMainMenu() override;
+    // True when the intro film is shipped and the player has not seen it.
+    bool ShouldShowIntroVideo();
+    // Logs a non-empty command line; it has no other effect.
+    void ParseCommandLine(const KString& text);
+    // Applies "config" (config.xml and its other forms): attributes become
+    // string properties, Properties children are parsed, "sound" and
+    // "music" children switch NoSound / NoMusic.
+    void LoadConfig();
+
+    // Saves a screenshot after drawing frame `frame` (counted from 1), for
+    // unattended checks of what the game shows.
+    void AddScreenshotFrame(long frame) { m_screenshotFrames.push_back(frame); }
+    void FrameDrawnHook() override;
+
+    Opal::GameScreenManager* GetScreenManager() const { return m_screens.get(); }
+    Opal::Library* GetLanguageLibrary() const { return m_languageLibrary.get(); }
+    // The screen to come back to after a reboot; empty otherwise.
+    const KString& GetPendingScreen() const { return m_pendingScreen; }
+
+private:
+    void ChooseLanguage(KString& language, KString& country);
+    void OpenLanguageLibrary(const KString& language, const KString& country);
+    void ReadOfflineProperties();
+    // Checks the language library's fonts against the characters of its
+    // strings; a font that lacks some is logged, and the characters are
+    // written to "charset_<language>.txt" in the user-data folder.
+    void CheckFontCharsets();
+
+    std::unique_ptr<Opal::GameScreenManager> m_screens;
+    std::unique_ptr<Opal::Library> m_languageLibrary;
+    std::unique_ptr<EventSystemManager> m_events;
+    KString m_pendingScreen;
+    std::vector<long> m_screenshotFrames;
+    long m_framesDrawn = 0;
+};
+
+// The application object while a GameApp lives; none otherwise.
+GameApp* GetGameApp();
+
+// What decides the first screens.
+struct FirstScreenChoice {
+    bool skipLogos = false;   // property dovang_skip, or a screen is pending after a reboot
+    bool branding = false;    // property branding
+    bool dovangLast = false;  // property dovang_last
+    bool showVideo = false;   // the intro film is shown
+};
+// Puts the first screens on the manager's stack, from the bottom: "Loader",
+// "Video" (when shown), the second logo (with branding), and enters the
+// first logo; with the logos skipped, pushes "Loader" alone. The logo
+// screens must be managed already unless they are skipped.
+void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice);
+// The screen to come back to after a reboot while `current` is shown: the
+// current one, except the loader (the pending one stays) and the logo and
+// video screens (none).
+KString PendingScreenAfterReboot(const KString& current, const KString& pending);
+// Leaves for the pending screen when it is managed, else for "MainMenu".
+void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending);

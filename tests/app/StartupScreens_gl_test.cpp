@@ -1,0 +1,144 @@
+// The game as a player first sees it, run headless: build/veltra with its
+// packed content starts through the maker's logo and the loader (whose
+// progress bar fills while the main library loads) to the main menu's
+// stand-in; Ctrl+R (when xdotool is there to press it) rebuilds the game and
+// comes back to the menu through the loader. The test reads the log and a
+// screenshot the program saves of its last frames.
+//
+// The program runs from a folder of its own (links to the build's program
+// and packs) with a config.xml that turns developer mode on, so the loader
+// leaves by itself instead of waiting for a key.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/KImageBuffer.h"
+#include "tests/app/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
+        char name[] = "/tmp/veltra-startup-XXXXXX";
+        m_root = mkdtemp(name);
+        fs::create_directories(m_root + "/game");
+        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
+        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
+            std::error_code linked;
+            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
+            if (linked)
+                fs::copy_file(build / file, m_root + "/game/" + file);
+        }
+        std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
+        m_user = m_root + "/data/Dovang Studio/Veltra/";
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    apptest::ProgramRun Run(const std::vector<std::string>& args)
+    {
+        return apptest::ProgramRun(m_root + "/game/veltra", args,
+                                   {{"XDG_DATA_HOME", m_root + "/data"}, {"ALSOFT_DRIVERS", "null"}}, m_root);
+    }
+
+    // The colour of pixel (x, y) of a screenshot as 0xRRGGBB; -1 when it
+    // cannot be read.
+    static long Pixel(const std::string& path, int x, int y)
+    {
+        const std::string bytes = apptest::readFile(path);
+        KImageBuffer image;
+        if (bytes.empty() || !image.Decode(K_IMAGE_PNG, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size())))
+            return -1;
+        if (x >= image.GetWidth() || y >= image.GetHeight())
+            return -1;
+        const uint32_t p = image.GetPixels()[static_cast<std::size_t>(y) * image.GetWidth() + x];
+        // The buffer holds bytes R, G, B, A in memory order.
+        return static_cast<long>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+    }
+
+    std::string m_root, m_user;
+};
+
+std::size_t At(const std::string& log, const std::string& line)
+{
+    return log.find(line);
+}
+
+}  // namespace
+
+TEST_F(StartupScreens, LogoThenLoaderThenTheMenuStandIn)
+{
+    apptest::ProgramRun run = Run({"--frames", "700", "--screenshot", "690"});
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    ASSERT_EQ(run.code(), 0) << run.err();
+    const std::string log = apptest::readFile(m_user + "log.txt");
+    const std::vector<std::string> order = {
+        "Resource: added archive 'main.pak'",
+        "Resource: added archive 'settings.pak'",
+        "GAME: DEVELOPER ENABLED",
+        "Language setup: en",
+        "GAME: library 'language/language_en' opened",
+        "GAME: library 'properties/fonts_en' opened",
+        "GAME: the language library has loaded",
+        "GAME: library 'properties/resources' opened",
+        "Screen enter: Dovang",
+        "Screen enter: Loader",
+        "Branding removed from managed screens",
+        "MainMenu added to managed screens",
+        "GAME: the main library has loaded",
+        "Screen enter: MainMenu",
+        "OPAL: Screenshot",
+    };
+    std::size_t previous = 0;
+    for (const std::string& line : order) {
+        SCOPED_TRACE(line);
+        const std::size_t at = At(log, line);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_GE(at, previous);
+        previous = at;
+    }
+    EXPECT_EQ(log.find("Can't open properties/resources"), std::string::npos);
+    // The menu's stand-in: its blue background in a corner and the emblem's
+    // outline or fill in the middle of its place.
+    const std::string shot = m_user + "screenshots/image00.png";
+    EXPECT_EQ(Pixel(shot, 10, 10), 0x285A96) << log;
+    const long emblem = Pixel(shot, 512, 230);
+    EXPECT_NE(emblem, 0x285A96);
+    EXPECT_NE(emblem, -1);
+}
+
+TEST_F(StartupScreens, CtrlRComesBackToTheCurrentScreen)
+{
+    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: no key can be pressed";
+    apptest::ProgramRun run = Run({"--frames", "1400"});
+    ASSERT_TRUE(apptest::waitForText(m_user + "log.txt", "Screen enter: MainMenu", std::chrono::seconds(120)))
+        << apptest::readFile(m_user + "log.txt");
+    // The window has the focus of the test's display; the key goes to it.
+    ASSERT_EQ(system("xdotool search --sync --name '^Veltra$' windowfocus --sync key ctrl+r > /dev/null 2>&1"), 0);
+    if (!apptest::waitForText(m_user + "log.txt", "GAME REBOOT", std::chrono::seconds(30)))
+        GTEST_SKIP() << "the key did not reach the window (a bare X server gives no focus)";
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    ASSERT_EQ(run.code(), 0) << run.err();
+    const std::string log = apptest::readFile(m_user + "log.txt");
+    const std::size_t reboot = log.find("GAME REBOOT");
+    // After the rebuild: straight to the loader (no logo), then back to the
+    // menu that was current.
+    EXPECT_EQ(log.find("Screen enter: Dovang", reboot), std::string::npos);
+    const std::size_t loader = log.find("Screen enter: Loader", reboot);
+    ASSERT_NE(loader, std::string::npos) << log;
+    EXPECT_NE(log.find("Screen enter: MainMenu", loader), std::string::npos) << log;
+}

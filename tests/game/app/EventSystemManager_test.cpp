@@ -1,0 +1,80 @@
+#include "game/app/EventSystemManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sources/opal/Animation/transitions/RegisterTransitions.h"
+#include "tests/game/app/AppTestSupport.h"
+#include "tests/game/screens/ScreenSupport.h"
+
+using app_test::Manage;
+
+TEST(EventSystemManager, TheBackKeyPerScreen)
+{
+    struct Case {
+        const char* current;
+        bool quits;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"MainMenu", true, "MainMenu"},  {"Loader", true, "Loader"},  {"Branding", true, "Branding"},
+        {"Video", true, "Video"},        {"Dovang", true, "Dovang"},  {"Town", false, "MainMenu"},
+        {"gameplay", false, "MainMenu"}, {"Editor", false, "Editor"}, {"Debug", false, "Debug"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        screens_test::TestApp app;
+        std::vector<std::string> log;
+        Opal::GameScreenManager manager(nullptr);
+        Manage(manager, log,
+               {"MainMenu", "Loader", "Branding", "Video", "Dovang", "Town", "Gameplay", "Editor", "Debug"});
+        manager.PushScreen(c.current);
+        EventSystemManager events(&manager);
+        events.SystemEvent(2);
+        EXPECT_FALSE(app.IsShuttingDown());
+        events.SystemEvent(1);
+        EXPECT_EQ(app.IsShuttingDown(), c.quits);
+        EXPECT_EQ(KString::compareNoCase(manager.GetCurrentScreenName(), c.after), 0);
+    }
+}
+
+TEST(EventSystemManager, TheBackKeyWaitsForARunningTransition)
+{
+    Transitions::RegisterTransitions();
+    screens_test::TestApp app;
+    std::vector<std::string> log;
+    // A host makes the screens' fades run.
+    Opal::Widget host;
+    Opal::GameScreenManager manager(&host);
+    class FadingScreen : public app_test::RecordingScreen {
+    public:
+        using RecordingScreen::RecordingScreen;
+        std::unique_ptr<Transitions::TransitionWidget> GetExitTransition(const KString& next) override
+        {
+            return GameScreen::GetExitTransition(next);
+        }
+    };
+    (void)manager.ManageGameScreen("Town", std::make_unique<FadingScreen>(&log, "Town"), false);
+    Manage(manager, log, {"MainMenu", "Gameplay"});
+    manager.PushScreen("Town");
+    manager.ReplaceScreen("Gameplay");
+    ASSERT_TRUE(manager.IsTransitionRunning());
+    EventSystemManager events(&manager);
+    events.SystemEvent(1);
+    EXPECT_FALSE(app.IsShuttingDown());
+    EXPECT_EQ(KString::compareNoCase(manager.GetCurrentScreenName(), "Town"), 0);
+}
+
+TEST(EventSystemManager, FocusLossSavesOnlyWithAProfile)
+{
+    screens_test::TestApp app;
+    Opal::GameScreenManager manager(nullptr);
+    EventSystemManager events(&manager);
+    events.LostFocus();
+    int saves = 0;
+    events.SetProfileSaver([&saves] { ++saves; });
+    events.LostFocus();
+    EXPECT_EQ(saves, 1);
+}
