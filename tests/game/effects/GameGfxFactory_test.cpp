@@ -8,14 +8,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/kinds/BrickKinds.h"
+#include "sources/opal/document/DOM.h"
 #include "tests/support/game/EffectScene.h"
 
 namespace {
@@ -150,13 +151,25 @@ TEST(GameGfxFactory, AnExposedPictureOfNoPositiveSizeShowsNothing)
     EXPECT_NE(f.ExposeItem({}, {}, 1e9f), nullptr);
 }
 
-// The library document's export names and file paths.
-std::vector<std::pair<std::string, std::string>> LibraryEntries(const std::string& text)
+// The library document's entries (element, export name, file path), read
+// with the document model the game's library reads it with.
+struct Entry {
+    std::string element;
+    std::string name;
+    std::string path;
+};
+
+std::vector<Entry> LibraryEntries(const std::string& text)
 {
-    std::vector<std::pair<std::string, std::string>> out;
-    const std::regex entry(R"re(<(Image|Sample)\s+export="([^"]+)"\s+path="([^"]+)")re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
-        out.emplace_back((*it)[2], (*it)[3]);
+    std::vector<Entry> out;
+    std::unique_ptr<Opal::DOMDoc> doc(
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0));
+    if (!doc)
+        return out;
+    const Opal::DOMNodeIterator root = doc->GetRoot().ChildrenBegin();
+    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e)
+        out.push_back({e.GetName().c_str(), e.FindAttribute("export").GetString().c_str(),
+                       e.FindAttribute("path").GetString().c_str()});
     return out;
 }
 
@@ -168,11 +181,17 @@ TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
     std::stringstream text;
     text << in.rdbuf();
     std::set<std::string> names;
-    for (const auto& [name, path] : LibraryEntries(text.str())) {
-        SCOPED_TRACE(name);
-        names.insert(name);
-        EXPECT_TRUE(std::filesystem::exists(content / path)) << path;
+    for (const Entry& e : LibraryEntries(text.str())) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(e.element == "Image" || e.element == "Sample") << e.element;
+        names.insert(e.name);
+        EXPECT_TRUE(std::filesystem::exists(content / e.path)) << e.path;
     }
+    // The gameplay screen's library brings them in.
+    std::ifstream gameplay(content / "screens" / "gameplay" / "library.xml");
+    std::stringstream gameplayText;
+    gameplayText << gameplay.rdbuf();
+    EXPECT_NE(gameplayText.str().find("<Import path=\"effects/effects.xml\"/>"), std::string::npos);
     for (const char* asked : {"GFX_FLUID",
                               "GFX_FLUID_DOT",
                               "GFX_LIGHTNING_ANIMATION",
