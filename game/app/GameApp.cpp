@@ -10,7 +10,9 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
@@ -235,6 +237,9 @@ void GameApp::InitHook()
     m_events = std::make_unique<EventSystemManager>(m_screens.get());
     m_debugMode = IsCheatKeysEnabled();
     SetDebugInfoShown(IsCheatKeysEnabled());
+    if (IsDeveloperMode() && GetWidgetManager() != nullptr)
+        m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
+                                                       Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -292,8 +297,11 @@ void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    const KString pending = m_pendingScreen;
+    KString pending = m_pendingScreen;
     m_pendingScreen.clear();
+    // A developer's unattended run may start elsewhere.
+    if (pending.empty())
+        pending = GetStartScreen();
     ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
@@ -332,9 +340,10 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    m_console.reset();
+    // The screens store what they keep in the profile as they leave (the
+    // game in progress); then the profile is saved and closed.
     m_screens.reset();
-    // The screens have let go of the profile: it is saved, its slot
-    // remembered, and it is made anew on next use.
     ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);

@@ -5,7 +5,7 @@
 #include "game/controls/LabelCounter.h"
 #include "services/storestatus/StoreStatus.h"
 #include "game/effects/GfxLayer.h"
-#include "game/gameplay/GameplayPrices.h"
+#include "game/prices/GameplayPrices.h"
 #include "game/level/LevelInfo.h"
 #include "game/match/GameMatch.h"
 #include "game/match/LevelTargets.h"
