@@ -5,6 +5,8 @@
 #include "game/controls/LabelCounter.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
+#include "game/controls/SliderOnButton.h"
+#include "game/controls/SliderOnNumber.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 void RegisterGameControls()
@@ -23,4 +25,8 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonBoardStat> buttonBoardStat("ButtonBoardStat", 0);
     static const CDisplayObjectConcreteCreator<StartButton> startButton("ButtonStart", 0);
     static const CDisplayObjectConcreteCreator<LabelBoardStat> labelBoardStat("LabelBoardStat", 0);
+    static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
+    static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
+    static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
+    static const CDisplayObjectConcreteCreator<SliderOnNumber> sliderOnNumber("SliderOnNumber", 0);
 }
