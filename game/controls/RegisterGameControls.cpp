@@ -1,6 +1,7 @@
 #include "game/controls/RegisterGameControls.h"
 
 #include "game/controls/ButtonMutate.h"
+#include "game/controls/DragControls.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/OverlayLayers.h"
@@ -25,6 +26,9 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonBoardStat> buttonBoardStat("ButtonBoardStat", 0);
     static const CDisplayObjectConcreteCreator<StartButton> startButton("ButtonStart", 0);
     static const CDisplayObjectConcreteCreator<LabelBoardStat> labelBoardStat("LabelBoardStat", 0);
+    static const CDisplayObjectConcreteCreator<ButtonDrag> buttonDrag("ButtonDrag", 0);
+    static const CDisplayObjectConcreteCreator<ButtonDragMutate> buttonDragMutate("ButtonDragMutate", 0);
+    static const CDisplayObjectConcreteCreator<CheckBoxDrag> checkboxDrag("CheckboxDrag", 0);
     static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
     static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
