@@ -4,6 +4,7 @@
 #include "game/controls/DragControls.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
+#include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
 #include "game/controls/SliderOnButton.h"
@@ -29,6 +30,7 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonDrag> buttonDrag("ButtonDrag", 0);
     static const CDisplayObjectConcreteCreator<ButtonDragMutate> buttonDragMutate("ButtonDragMutate", 0);
     static const CDisplayObjectConcreteCreator<CheckBoxDrag> checkboxDrag("CheckboxDrag", 0);
+    static const CDisplayObjectConcreteCreator<MutatorObject> mutatorObject("MutatorObject", 0);
     static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
     static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
