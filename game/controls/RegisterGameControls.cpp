@@ -1,5 +1,6 @@
 #include "game/controls/RegisterGameControls.h"
 
+#include "game/controls/BackgroundLayer.h"
 #include "game/controls/ButtonMutate.h"
 #include "game/controls/DragControls.h"
 #include "game/controls/LabelBuy.h"
@@ -10,6 +11,7 @@
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 void RegisterGameControls()
 {
@@ -30,6 +32,8 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonDrag> buttonDrag("ButtonDrag", 0);
     static const CDisplayObjectConcreteCreator<ButtonDragMutate> buttonDragMutate("ButtonDragMutate", 0);
     static const CDisplayObjectConcreteCreator<CheckBoxDrag> checkboxDrag("CheckboxDrag", 0);
+    static const CDisplayObjectConcreteCreator<BackgroundLayer> backgroundLayer("BackgroundLayer", 0);
+    Opal::CLibraryObjectConcreteCreator<BackgroundsInfo>::Register("BackgroundsInfo");
     static const CDisplayObjectConcreteCreator<MutatorObject> mutatorObject("MutatorObject", 0);
     static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
