@@ -5,6 +5,7 @@
 #include "game/controls/DragControls.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
+#include "game/controls/LabelEffect.h"
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
@@ -39,4 +40,5 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
     static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
     static const CDisplayObjectConcreteCreator<SliderOnNumber> sliderOnNumber("SliderOnNumber", 0);
+    static const CDisplayObjectConcreteCreator<LabelEffect> labelEffect("LabelEffect", 0);
 }
