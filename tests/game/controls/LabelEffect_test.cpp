@@ -26,14 +26,6 @@ protected:
         return label;
     }
 
-    std::size_t RenderCount(OpalAnimation::DisplayObject& object)
-    {
-        recorder.device.draws.clear();
-        object.Render(recorder.get());
-        recorder.get()->EndBatch();
-        return recorder.device.draws.size();
-    }
-
     Opal::FontManager fontManager;
     std::unique_ptr<Opal::FontRenderer> font;
 };
@@ -101,12 +93,12 @@ TEST_F(LabelEffectTest, DrawsEachSettledLetterAndNothingAtFontScaleZero)
     ASSERT_NE(label, nullptr);
     for (int i = 0; i < 10; ++i)
         label->Update(0.1f);
-    EXPECT_GT(RenderCount(*label), 0u);
+    EXPECT_GT(RenderDraws(*label), 0u);
 
     auto hidden = ReadInit("<LabelEffect text='abc' font_scale='0' width='100' height='30'/>");
     ASSERT_NE(hidden, nullptr);
     hidden->Update(1.0f);
-    EXPECT_EQ(RenderCount(*hidden), 0u);
+    EXPECT_EQ(RenderDraws(*hidden), 0u);
 }
 
 }  // namespace
