@@ -115,10 +115,10 @@ void LabelEffect::Draw(Opal::Graphics* graphics)
     }
     const float textWidth = font->StringWidth(plain_text.c_str());
     const auto lineHeight = static_cast<float>(font->GetLineHeight());
-    const float dx = std::floor(h_align == 0 ? (boxWidth - textWidth) * 0.5f
+    const float dx = std::floor(h_align == 0   ? (boxWidth - textWidth) * 0.5f
                                 : h_align == 1 ? boxWidth - textWidth
                                                : 0.0f);
-    const float dy = std::floor(v_align == 0 ? (boxHeight - lineHeight) * 0.5f
+    const float dy = std::floor(v_align == 0   ? (boxHeight - lineHeight) * 0.5f
                                 : v_align == 1 ? boxHeight - lineHeight
                                                : 0.0f);
     for (const Letter& letter : m_letters) {
