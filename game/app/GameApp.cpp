@@ -10,6 +10,9 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/profile/Profile.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
@@ -92,6 +95,9 @@ GameApp::~GameApp()
     if (GetLibrary() != nullptr && GetLibrary()->GetParent() == m_languageLibrary.get())
         GetLibrary()->SetParent(nullptr);
     m_languageLibrary.reset();
+    // The profiles borrow the settings, which the base deletes next.
+    ProfileManager::DestroyInstance();
+    ProfileManager::SetUserSettings(nullptr);
 }
 
 void GameApp::PreInitHook()
@@ -188,6 +194,9 @@ void GameApp::CheckFontCharsets()
 
 void GameApp::InitHook()
 {
+    // The profiles remember the active slot in these settings; the manager
+    // itself is made on first use.
+    ProfileManager::SetUserSettings(GetSettings());
     Opal::Properties& properties = *GetProperties();
     if (properties.GetBoolean("touch_screen", false))
         SetTouchMode(true);
@@ -299,14 +308,28 @@ void GameApp::RemoveLogoScreens()
         return;
     m_screens->DeleteGameScreen("Branding", true);
     m_screens->DeleteGameScreen("Dovang", true);
-    // The intro video counts as seen once the active profile can record it.
+    MarkIntroVideoSeen(ProfileManager::GetInstance()->GetActiveProfile());
+}
+
+void MarkIntroVideoSeen(Profile* active)
+{
+    // Saved with the profile's next save (focus loss, shutdown or any value
+    // the game sets).
+    if (active != nullptr)
+        (void)active->SetInt(ProfileKeys::kVideo, 1);
+}
+
+bool ShouldShowIntroVideo(bool filmShipped, const Profile* active)
+{
+    // Without its layout no film is shipped: there is nothing to show.
+    if (!filmShipped)
+        return false;
+    return active == nullptr || active->GetInt(ProfileKeys::kVideo, 0) == 0;
 }
 
 bool GameApp::ShouldShowIntroVideo()
 {
-    // No film is shipped without its layout; then there is nothing to show.
-    // With one, the profile's "video" value decides once profiles exist.
-    return DocumentExists(kIntroVideoLayout);
+    return ::ShouldShowIntroVideo(DocumentExists(kIntroVideoLayout), ProfileManager::GetInstance()->GetActiveProfile());
 }
 
 void GameApp::FrameDrawnHook()
@@ -332,6 +355,9 @@ void GameApp::ShutdownHook()
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
+    // Remembers the active slot in the settings (saved after this hook) and
+    // saves the profile; a reboot makes the manager again on first use.
+    ProfileManager::DestroyInstance();
 }
 
 bool GameApp::Reboot()
