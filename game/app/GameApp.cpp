@@ -198,7 +198,7 @@ void GameApp::InitHook()
     // itself is made on first use.
     ProfileManager::SetUserSettings(GetSettings());
     Opal::Properties& properties = *GetProperties();
-    if (properties.GetBoolean("touch_screen", false))
+    if (PropertyFlag("touch_screen", false))
         SetTouchMode(true);
     KString language;
     KString country;
@@ -210,7 +210,7 @@ void GameApp::InitHook()
     OpenLanguageLibrary(language, country);
     m_languageLibrary->Load(true);
     KLog::print("GAME: the language library has loaded");
-    if (properties.GetBoolean("check_fonts", false))
+    if (PropertyFlag("check_fonts", false))
         CheckFontCharsets();
 
     KString title = GetTitle();
@@ -264,13 +264,13 @@ void GameApp::StartFirstScreens()
     if (!m_screens)
         return;
     FirstScreenChoice choice;
-    choice.skipLogos = GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty();
+    choice.skipLogos = PropertyFlag("dovang_skip", false) || !m_pendingScreen.empty();
     if (!choice.skipLogos) {
         m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
         m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
         choice.showVideo = ShouldShowIntroVideo();
-        choice.branding = GetProperties()->GetBoolean("branding", false);
-        choice.dovangLast = GetProperties()->GetBoolean("dovang_last", false);
+        choice.branding = PropertyFlag("branding", false);
+        choice.dovangLast = PropertyFlag("dovang_last", false);
     }
     QueueFirstScreens(*m_screens, choice);
 }
