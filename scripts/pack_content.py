@@ -5,8 +5,8 @@
                 the main library's list and the other property files)
   main.pak      everything else below content/ (layouts, libraries, pictures, strings, levels)
 
-content/generators/ and content/level-sources/ (the sources of generated files) are left out, and so
-are files whose names start with a dot. The packs are plain zip files (deflated entries, no password);
+content/generators/, content/level-sources/ and content/particle-sources/ (the sources of generated
+files) are left out, and so are files whose names start with a dot. The packs are plain zip files (deflated entries, no password);
 their entries are sorted and stamped with a fixed time, so the same content always gives the same
 bytes. Each pack is written to a temporary file beside it and renamed over the old one.
 
@@ -20,7 +20,7 @@ import os
 import sys
 import zipfile
 
-SKIPPED = ("generators", "level-sources")
+SKIPPED = ("generators", "level-sources", "particle-sources")
 SETTINGS = ("properties",)
 STAMP = (2020, 1, 1, 0, 0, 0)
 

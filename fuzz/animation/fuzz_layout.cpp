@@ -1,6 +1,7 @@
 // An arbitrary XML document read as a layout through the creator registry
 // (the framework's classes, the 2D display objects, render targets, shader
-// programs, post effects and 3D views), placed under a game-sized root,
+// programs, post effects and 3D views, and the game's controls, dialogs,
+// hint dialogs and blur), placed under a game-sized root,
 // initialised and laid out, updated, drawn into the recording drawing
 // context with the overlay step that refreshes render targets, searched by
 // point and written back.
@@ -10,6 +11,8 @@
 #include <map>
 #include <memory>
 
+#include "game/controls/RegisterGameControls.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
@@ -25,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool registered =
         (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(),
-         OpalAnimation::RegisterRenderObjects(), OpalAnimation::RegisterView3DObjects(), true);
+         OpalAnimation::RegisterRenderObjects(), OpalAnimation::RegisterView3DObjects(), RegisterGameControls(),
+         RegisterWindows(), true);
     static testsupport::RecordingGraphics graphics;
     static testsupport::TestEventRegistry listeners;
     (void)registered;

@@ -10,6 +10,7 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
@@ -19,7 +20,7 @@
 #include "game/startup/DebugScreen.h"
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
-#include "game/startup/MenuStandInScreen.h"
+#include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -279,9 +280,9 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // The main menu's stand-in until the main menu screen takes the name;
-    // "Gameplay", "Town" and "Editor" join here as they are built.
-    m_screens->ManageGameScreen("MainMenu", std::make_unique<MenuStandInScreen>(), false);
+    // "Town" and "Editor" join here as they are built.
+    m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
+    m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
@@ -297,8 +298,11 @@ void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    const KString pending = m_pendingScreen;
+    KString pending = m_pendingScreen;
     m_pendingScreen.clear();
+    // A developer's unattended run may start elsewhere.
+    if (pending.empty())
+        pending = GetStartScreen();
     ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
@@ -351,13 +355,15 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    // The screens store what they keep in the profile as they leave (the
+    // game in progress); then the profile is saved and closed, and the
+    // active slot remembered in the settings (saved after this hook). A
+    // reboot makes the manager again on first use.
     m_screens.reset();
+    ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
-    // Remembers the active slot in the settings (saved after this hook) and
-    // saves the profile; a reboot makes the manager again on first use.
-    ProfileManager::DestroyInstance();
 }
 
 bool GameApp::Reboot()

@@ -1,6 +1,13 @@
 #include "game/controls/ButtonMutate.h"
 
 #include "game/controls/AttributeNames.h"
+#include "services/storestatus/StoreStatus.h"
+#include "game/level/LevelFile.h"
+#include "game/profile/ProfileManager.h"
+#include "game/screens/AppSwitches.h"
+#include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/properties/Properties.h"
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
@@ -154,6 +161,30 @@ void ButtonMutate::OnUpdate(float dt)
 {
     Opal::ButtonWidget::OnUpdate(dt);
     m_content->Update(dt);
+}
+
+// ---- StartButton
+
+StartButton::StartButton()
+{
+    AddTypeName("ButtonStart");
+}
+
+void StartButton::Init()
+{
+    ButtonMutate::Init();
+    auto* label = dynamic_cast<OpalAnimation::Label*>(FindChildOfType("Label"));
+    if (label == nullptr)
+        return;
+    const bool developer = IsDeveloperMode();
+    int level = ProfileManager::GetGameLevel();
+    if (developer) {
+        Opal::OpalAppBase* app = Opal::GetApp();
+        Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
+        level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
+    }
+    const bool available = IsStoreActive() || LevelFile::Exists(level, GetEditorFolder().c_str());
+    label->SetText((std::to_string(level) + (available && developer ? "*" : "")).c_str());
 }
 
 // ---- ButtonBoardStat

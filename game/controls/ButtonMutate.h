@@ -12,7 +12,7 @@
 // area stays where the layout put it. Registered as "ButtonMutate"; writes
 // nothing when a layout is saved.
 //
-// "ButtonBoardStat" shows and hides the board-statistics read-out beside it
+// "ButtonStart" shows the level Play starts. "ButtonBoardStat" shows and hides the board-statistics read-out beside it
 // at each click; "LabelBoardStat" shows the running match's statistics and a
 // "Movement" child while the board is busy.
 
@@ -62,6 +62,19 @@ private:
 };
 
 class LabelBoardStat;
+
+// The play button: its first "Label" shows the level that Play will start,
+// the profile's next level, or in developer mode the user setting
+// "EditorLevel" followed by "*" when that level can be played. Registered
+// as "ButtonStart"; the text is set once, at Init.
+class StartButton : public ButtonMutate {
+public:
+    StartButton();
+    StartButton(const StartButton&) = default;
+
+    KString GetTypeName() const override { return "ButtonStart"; }
+    void Init() override;
+};
 
 class ButtonBoardStat : public ButtonMutate {
 public:

@@ -5,6 +5,7 @@
 
 #include "engine/system/StringUtils.h"
 #include "game/controls/AttributeNames.h"
+#include "game/controls/ClampedInt.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
@@ -44,7 +45,7 @@ bool LabelBuy::SpaceRun(int& space, int& count) const
     Opal::Font* f = font.Get();
     if (f == nullptr || !m_icon)
         return false;
-    space = static_cast<int>(f->CharWidth(' '));
+    space = ClampedInt(f->CharWidth(' '));
     if (space <= 0)
         space = 1;
     count = m_icon->GetWidth() / space;

@@ -4,6 +4,7 @@
 
 #include "engine/system/StringUtils.h"
 #include "game/controls/AttributeNames.h"
+#include "game/controls/ClampedInt.h"
 
 LabelCounter::LabelCounter()
 {
@@ -38,7 +39,7 @@ void LabelCounter::WriteShown()
 {
     // Straight into the label: the count keeps the target while it runs.
     OpalAnimation::Label::SetText(
-        Opal::FormatString("%s%d%s", m_prefix.c_str(), static_cast<int>(m_shown), m_postfix.c_str()).c_str());
+        Opal::FormatString("%s%d%s", m_prefix.c_str(), ClampedInt(m_shown), m_postfix.c_str()).c_str());
 }
 
 void LabelCounter::SetCount(int value, bool animated)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/controls/AttributeNames.h"
+#include "game/controls/ClampedInt.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/shell/AppRandom.h"
@@ -239,7 +240,7 @@ void LightFlicker::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibra
 void LightFlicker::OnUpdate(float dt)
 {
     OpalAnimation::Sprite::OnUpdate(dt);
-    m_ticks += static_cast<int>(dt * 100.0f);
+    m_ticks += ClampedInt(dt * 100.0f);
     const int delay = m_lightDelay > 0 ? m_lightDelay : 1;
     if (m_ticks % delay == 0)
         m_light = RandRange(m_lightMin, m_lightMax);

@@ -101,7 +101,7 @@ public:
     float GetLight() const { return m_light; }
 
 private:
-    int m_ticks = 0;
+    long long m_ticks = 0;
     int m_lightDelay = 8;
     float m_lightMin = 0.2f;
     float m_lightMax = 0.4f;

@@ -21,5 +21,6 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<LightFlicker> lightFlicker("LightFlicker", 0);
     static const CDisplayObjectConcreteCreator<ButtonMutate> buttonMutate("ButtonMutate", 0);
     static const CDisplayObjectConcreteCreator<ButtonBoardStat> buttonBoardStat("ButtonBoardStat", 0);
+    static const CDisplayObjectConcreteCreator<StartButton> startButton("ButtonStart", 0);
     static const CDisplayObjectConcreteCreator<LabelBoardStat> labelBoardStat("LabelBoardStat", 0);
 }

@@ -1,6 +1,7 @@
 #include "game/effects/GfxFactory.h"
 
 #include "game/effects/GfxParticles.h"
+#include "game/effects/GfxPyro.h"
 
 namespace {
 
@@ -27,5 +28,5 @@ void SetParticleLibraryLookup(ParticleLibraryLookup lookup)
 
 GfxParticleLibrary* FindParticleLibrary(Opal::ObjectLibrary* library, const KString& name)
 {
-    return g_particleLookup ? g_particleLookup(library, name) : nullptr;
+    return g_particleLookup ? g_particleLookup(library, name) : FindGfxPyroLibrary(library, name);
 }

@@ -23,13 +23,13 @@
 #include "game/board/BoardEffectLayer.h"
 #include "game/effects/GfxBase.h"
 #include "game/grid/Grid.h"
+#include "sources/opal/graphics/Image.h"
 
 class GameMatchServices;
 class MatchBoard;
 class MatchBrick;
 
 namespace Opal {
-class Image;
 class ObjectLibrary;
 }  // namespace Opal
 

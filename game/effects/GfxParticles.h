@@ -2,12 +2,13 @@
 
 // What an effect layer asks of the particle kit: a set of running particle
 // effects made from one particle library, and the instances in it.
-// Implemented by the particle bridge (PyroEffectSet and PyroEffectInstance
-// over a PyroLibrary); until it exists layers have no particle set and start
-// no particles. Tests use tests/support/game/GfxDoubles.h.
+// Implemented over the particle bridge (PyroEffectSet and PyroEffectInstance
+// over a PyroLibrary) by game/effects/GfxPyro.h; tests use
+// tests/support/game/GfxDoubles.h.
 //
-// A library reaches a layer by name ("pyro" in the layer's element) through
-// the lookup the bridge installs with SetParticleLibraryLookup.
+// A library reaches a layer by name ("pyro" in the layer's element): the
+// PyroLibrary of that name in the resource library, unless a test installs
+// a lookup of its own with SetParticleLibraryLookup.
 
 #include <memory>
 
@@ -29,6 +30,12 @@ public:
     virtual void SetPosition(float x, float y) = 0;
     // Sets the two-float uniform of the emitter's render commands.
     virtual void SetUniform2f(const char* emitter, const char* uniform, float x, float y) = 0;
+    // Emission stops; with reset the particles vanish at once, else they fade
+    // and the set drops the instance once they are gone.
+    virtual void Stop(bool /*reset*/) {}
+    // A velocity added to every particle emitted from now on (a flight's
+    // direction, a collapse's pull towards its target).
+    virtual void SetEmitterVector(float /*a*/, float /*b*/) {}
 };
 
 class GfxParticleSet {
@@ -51,7 +58,8 @@ public:
     virtual void EvaluateAllRenderCommands(GfxLayer* layer, Opal::ObjectLibrary* library) = 0;
 };
 
-// The particle library of that name in the resource library, or none.
+// The particle library of that name in the resource library, or none. None
+// installed (the game): the PyroLibrary of that name.
 using ParticleLibraryLookup = GfxParticleLibrary* (*)(Opal::ObjectLibrary* library, const KString& name);
 void SetParticleLibraryLookup(ParticleLibraryLookup lookup);
 GfxParticleLibrary* FindParticleLibrary(Opal::ObjectLibrary* library, const KString& name);

@@ -28,8 +28,9 @@ void GameplayMusicList::Play(int n)
 {
     m_counter = n;
     m_index = ((n % kTracks) + kTracks) % kTracks;
+    const char* name = kNames[std::size_t(m_index)];
     Opal::SoundHost* host = Opal::GetSoundHost();
-    const int id = host != nullptr ? host->GetStream(kNames[std::size_t(m_index)]) : -1;
+    const int id = m_lookup ? m_lookup(name) : (host != nullptr ? host->GetStream(name) : -1);
     if (id == m_stream)
         return;
     Opal::MusicManager* music = Music();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 class GameplayMusicList {
 public:
@@ -38,6 +39,10 @@ public:
     bool IsStopped() const { return m_stopped; }
     // Back to the start state (tests, a restarted shell).
     void Reset();
+    // Where track names become stream ids (the gameplay screen's library,
+    // which falls back to the application's); none: the application's
+    // library through the sound host.
+    void SetStreamLookup(std::function<int(const char*)> lookup) { m_lookup = std::move(lookup); }
 
 private:
     static constexpr std::array<const char*, kTracks> kNames{"GAMEPLAY1", "GAMEPLAY2", "AMBIENT",
@@ -46,4 +51,5 @@ private:
     bool m_stopped = true;
     int m_stream = -1;
     int m_counter = 0;
+    std::function<int(const char*)> m_lookup;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/math/FastMath.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/tweener/EaseNames.h"
 #include "sources/opal/Animation/tweener/TweenEasing.h"
 #include "sources/opal/shell/AppRandom.h"
@@ -27,9 +28,8 @@ void IslandItem::Init()
         ground_base_y = ground->GetY();
     if (shadow != nullptr)
         shadow_base_y = shadow->GetY();
-    background_effect = FindChild("PyroBackground");
-    click_effect = FindChild("PyroClicked");
-    StopBackground();
+    background_effect = dynamic_cast<PyroEffect*>(FindChild("PyroBackground"));
+    click_effect = dynamic_cast<PyroEffect*>(FindChild("PyroClicked"));
 }
 
 void IslandItem::OnUpdate(float dt)
@@ -89,18 +89,22 @@ void IslandItem::TweenSquash(float to, float seconds)
 
 void IslandItem::StartBackground()
 {
-    if (background_effect != nullptr)
-        background_effect->SetVisible(true);
+    if (background_effect != nullptr) {
+        background_effect->Rewind(true);
+        background_effect->Start();
+    }
 }
 
 void IslandItem::StopBackground()
 {
     if (background_effect != nullptr)
-        background_effect->SetVisible(false);
+        background_effect->Stop(false);
 }
 
 void IslandItem::PlayClick()
 {
-    // A one-shot particle burst; nothing plays it before the particle bridge.
-    (void)click_effect;
+    if (click_effect != nullptr) {
+        click_effect->Rewind(true);
+        click_effect->Start();
+    }
 }

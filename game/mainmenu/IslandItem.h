@@ -7,14 +7,16 @@
 // island rests in the middle and "PyroClicked" plays when a side island is
 // pressed. Every child is optional. Registered as "IslandItem".
 //
-// Until the particle bridge's display object exists the background effect is
-// shown while it runs and hidden otherwise, and the click effect is bound
-// but not played.
+// The effect children count only when they are particle effects
+// ("PyroEffect"); the background one stops without clearing its particles, so
+// they fade out.
 //
 // The update thread only.
 
 #include "game/carousel/CarouselItem.h"
 #include "sources/opal/Animation/tweener/ValueTweener.h"
+
+class PyroEffect;
 
 class IslandItem : public CarouselItem {
 public:
@@ -43,6 +45,8 @@ public:
     void SetBobTime(float seconds) { bob_time = seconds; }
     float GetGroundBaseY() const { return ground_base_y; }
     float GetShadowBaseY() const { return shadow_base_y; }
+    PyroEffect* GetBackgroundEffect() const { return background_effect; }
+    PyroEffect* GetClickEffect() const { return click_effect; }
 
 private:
     void TweenSquash(float to, float seconds);
@@ -54,10 +58,10 @@ private:
     float ground_base_y = 0.0f;
     float shadow_base_y = 0.0f;
     float bob_time = 0.0f;
-    OpalAnimation::DisplayObject* ground = nullptr;             // a child
-    OpalAnimation::DisplayObject* shadow = nullptr;             // a child
-    OpalAnimation::DisplayObject* background_effect = nullptr;  // a child
-    OpalAnimation::DisplayObject* click_effect = nullptr;       // a child
+    OpalAnimation::DisplayObject* ground = nullptr;  // a child
+    OpalAnimation::DisplayObject* shadow = nullptr;  // a child
+    PyroEffect* background_effect = nullptr;         // a child
+    PyroEffect* click_effect = nullptr;              // a child
     ValueTweener squash_tweener;
     float squash = 1.0f;
     bool background_running = false;

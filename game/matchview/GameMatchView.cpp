@@ -188,6 +188,23 @@ void GameMatchView::UpdateScreenOrigin()
     const Opal::PointF origin = LocalToGlobal(Opal::PointF(0.0f, 0.0f));
     const Opal::PointF unit = LocalToGlobal(Opal::PointF(1.0f, 1.0f));
     m_match.SetScreenMapping({origin.x, origin.y}, {unit.x - origin.x, unit.y - origin.y});
+    FollowBoard(origin, unit);
+}
+
+void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
+{
+    // The board's effects run in the board's own pixels: the layer that
+    // shows them lies exactly over the board, wherever the layout put it.
+    auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_effects);
+    OpalAnimation::DisplayObject* parent = layer != nullptr ? layer->GetParent() : nullptr;
+    if (parent == nullptr || layer == this)
+        return;
+    const Opal::PointF at = parent->GlobalToLocal(origin);
+    const Opal::PointF one = parent->GlobalToLocal(unit);
+    layer->SetX(at.x);
+    layer->SetY(at.y);
+    layer->SetScaleX(one.x - at.x);
+    layer->SetScaleY(one.y - at.y);
 }
 
 Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)

@@ -10,6 +10,8 @@
 // The board's effects go to the display object named "GfxBoard" below the
 // nearest "ScreenWidget" ancestor, which must be an effect layer: a screen
 // without one cannot start levels (StartLevel refuses with a log line).
+// Effects work in the board's pixels, so that layer is kept over the board
+// (same place and scale on the screen) at every start and update.
 // Logic thread only.
 
 #include <cstdint>
@@ -107,7 +109,10 @@ private:
     // The rectangle of the open cells (the whole grid when none is open).
     Opal::RectD UsedCellsRect() const;
     void RebuildPictures();
+    // Tells the driver where the board lies on the screen and moves the
+    // board's effect layer over the board.
     void UpdateScreenOrigin();
+    void FollowBoard(Opal::PointF origin, Opal::PointF unit);
     // One set of arrows per conveyor path, boosted as the path moves and
     // stopped while it is blocked.
     void BuildArrows();

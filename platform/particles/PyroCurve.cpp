@@ -1,5 +1,6 @@
 #include "platform/particles/PyroCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PyroParticles {
@@ -26,6 +27,35 @@ float PyroCurve::Evaluate(float x) const
     if (smooth)
         s = s * s * (3.0f - 2.0f * s);
     return ka.value + (kb.value - ka.value) * s;
+}
+
+float PyroCurve::Integrate(float a, float b) const
+{
+    const std::size_t n = keys.size();
+    if (n == 0 || !(b > a))
+        return 0.0f;
+    // Antiderivative of the interpolation factor s(u).
+    const auto area = [this](float u) { return smooth ? u * u * u - 0.5f * u * u * u * u : 0.5f * u * u; };
+    float sum = 0.0f;
+    const float first = keys.front().time;
+    const float last = keys.back().time;
+    if (a < first)
+        sum += keys.front().value * (std::min(b, first) - a);
+    if (b > last)
+        sum += keys.back().value * (b - std::max(a, last));
+    for (std::size_t i = 1; i < n; ++i) {
+        const PyroKey& ka = keys[i - 1];
+        const PyroKey& kb = keys[i];
+        const float x0 = std::max(a, ka.time);
+        const float x1 = std::min(b, kb.time);
+        const float span = kb.time - ka.time;
+        if (!(x1 > x0) || !(span > 0.0f))
+            continue;
+        const float u0 = (x0 - ka.time) / span;
+        const float u1 = (x1 - ka.time) / span;
+        sum += span * (ka.value * (u1 - u0) + (kb.value - ka.value) * (area(u1) - area(u0)));
+    }
+    return sum;
 }
 
 PyroCurve PyroCurve::Constant(float value)

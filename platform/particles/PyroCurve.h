@@ -34,6 +34,10 @@ struct PyroCurve {
     bool smooth = false;
 
     float Evaluate(float x) const;
+    // The area under the curve from a to b (a <= b), exact for both kinds
+    // of interpolation: emission counts a step's particles by it, so a short
+    // burst is never stepped over.
+    float Integrate(float a, float b) const;
     bool IsConstant() const { return keys.size() <= 1; }
     // One key at time 0.
     static PyroCurve Constant(float value);

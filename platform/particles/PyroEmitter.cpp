@@ -27,8 +27,10 @@ float Multiplier(const PyroCurve& curve, float x)
 
 uint32_t Channel(float v)
 {
-    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-    return static_cast<uint32_t>(v * 255.0f + 0.5f);
+    // Not-a-number (a hostile curve) counts as 0.
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 1.0f ? 255u : static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 
 uint32_t PackColor(const std::array<float, 4>& c, float alpha)
@@ -94,18 +96,12 @@ void CPyroParticleEmitter::Prepare(float time, float dt, float x, float y, float
 
 bool CPyroParticleEmitter::HasParticles() const
 {
-    for (const CPyroParticleLayer& l : m_layers)
-        if (l.m_count > 0)
-            return true;
-    return false;
+    return m_live > 0;
 }
 
 int CPyroParticleEmitter::GetParticleCount() const
 {
-    int n = 0;
-    for (const CPyroParticleLayer& l : m_layers)
-        n += l.m_count;
-    return n;
+    return m_live;
 }
 
 void CPyroParticleEmitter::SetVector(float a, float b, float c)
@@ -139,6 +135,7 @@ CPyroParticleLayer::CPyroParticleLayer(CPyroParticleEmitter& emitter, CPyroParti
 
 void CPyroParticleLayer::Clear()
 {
+    m_emitter->m_live -= m_count;
     m_count = 0;
     m_pending = 0.0f;
 }
@@ -157,6 +154,7 @@ void CPyroParticleLayer::Grow(int capacity)
 
 void CPyroParticleLayer::Remove(int i)
 {
+    --m_emitter->m_live;
     const int last = --m_count;
     if (i == last)
         return;
@@ -208,14 +206,20 @@ void CPyroParticleLayer::Emit(float time, float dt, float fromX, float fromY, fl
 {
     const PyroLayerRecord& r = m_prototype->GetRecord();
     const PyroEmitterRecord& e = m_emitter->GetPrototype().GetRecord();
-    const float rate = r.Curve(M::kRate).Evaluate(time) * Multiplier(e.Curve(M::kEmitterRate), time);
-    if (!(rate > 0.0f)) {
+    // The particles of the step: the area under the rate curve over it.
+    const float count = r.Curve(M::kRate).Integrate(time - dt, time) * Multiplier(e.Curve(M::kEmitterRate), time);
+    if (!(count > 0.0f)) {
         m_pending = 0.0f;
         return;
     }
-    const float owed = m_pending + rate * dt;
-    const float room = static_cast<float>(kMaxParticlesPerLayer - m_count);
-    const int n = static_cast<int>(std::min(std::floor(owed), room));
+    const float room =
+        static_cast<float>(std::min(kMaxParticlesPerLayer - m_count, kMaxParticlesPerEmitter - m_emitter->m_live));
+    float owed = m_pending + count;
+    // Owing more than there is room for (an endless rate, a step of no
+    // number) owes what there is room for.
+    if (!(owed < room + 1.0f))
+        owed = room;
+    const int n = static_cast<int>(std::floor(owed));
     m_pending = owed - std::floor(owed);
     if (n <= 0)
         return;
@@ -238,10 +242,11 @@ void CPyroParticleLayer::Spawn(float time, float age, float x, float y, const fl
     const PyroLayerRecord& r = m_prototype->GetRecord();
     const PyroEmitterRecord& e = em.GetPrototype().GetRecord();
     const std::size_t i = static_cast<std::size_t>(m_count++);
+    ++em.m_live;
 
     const float life = r.Curve(M::kLife).Evaluate(time) * Multiplier(e.Curve(M::kEmitterLife), time) +
                        r.Curve(M::kLifeVariation).Evaluate(time) * em.Signed();
-    m_life[i] = std::max(life, kMinLife);
+    m_life[i] = life >= kMinLife ? life : kMinLife;  // not-a-number too
     m_size[i] = (r.Curve(M::kSize).Evaluate(time) + r.Curve(M::kSizeVariation).Evaluate(time) * em.Signed()) *
                 Multiplier(e.Curve(M::kEmitterSize), time);
     const float speed = (r.Curve(M::kSpeed).Evaluate(time) + r.Curve(M::kSpeedVariation).Evaluate(time) * em.Signed()) *

@@ -36,6 +36,9 @@ namespace PyroParticles {
 inline constexpr int kKitVersion = 0x10111;
 // Live particles one layer of one instance may hold; emission stops there.
 inline constexpr int kMaxParticlesPerLayer = 32768;
+// Live particles of all layers of one instance together, so that a file of
+// many layers cannot make one instance hold gigabytes.
+inline constexpr int kMaxParticlesPerEmitter = 65536;
 // Quads of the particle vertex buffer (2048 vertices).
 inline constexpr int kParticleBufferQuads = 512;
 
@@ -214,6 +217,7 @@ private:
     bool m_placed = false;
     float m_vector[3] = {0.0f, 0.0f, 0.0f};
     uint64_t m_random;
+    int m_live = 0;  // particles of all layers, kept by the layers
 };
 
 }  // namespace PyroParticles

@@ -4,9 +4,12 @@
 #include "game/carousel/RegisterCarousel.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/panels/RegisterPanels.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
@@ -15,6 +18,7 @@
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
 #include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
@@ -33,6 +37,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
+    RegisterPyroClasses();
     Opal::RegisterControls();
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();
@@ -44,6 +49,9 @@ void RegisterStartupClasses()
     RegisterWindows();
     RegisterCarousel();
     RegisterMainMenu();
+    RegisterGameplayClasses();
+    RegisterPanels();
+    RegisterTown();
 }
 
 }  // namespace Veltra

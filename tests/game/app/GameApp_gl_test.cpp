@@ -36,8 +36,10 @@
 
 namespace {
 
-// The town's place in the rebuilt game: a plain screen with the default fades.
-class TownStandIn : public Opal::GameScreen {};
+// A screen of the game besides the menu (registered with the game's
+// screens, so the rebuilt game has it again): a plain one with the default
+// fades.
+class ElsewhereScreen : public Opal::GameScreen {};
 
 class ScriptedGame : public GameApp {
 public:
@@ -50,7 +52,7 @@ public:
     void RegisterGameScreens() override
     {
         GameApp::RegisterGameScreens();
-        GetScreenManager()->ManageGameScreen("Town", std::make_unique<TownStandIn>(), false);
+        GetScreenManager()->ManageGameScreen("Elsewhere", std::make_unique<ElsewhereScreen>(), false);
     }
     bool Reboot() override
     {
@@ -188,8 +190,8 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
     bool pressed = false;
     Script script(*m_game, [&](const std::string& current) {
         if (!pressed && current == "MainMenu") {
-            m_game->GetScreenManager()->ReplaceScreen("Town");
-        } else if (!pressed && current == "Town") {
+            m_game->GetScreenManager()->ReplaceScreen("Elsewhere");
+        } else if (!pressed && current == "Elsewhere") {
             pressed = true;
             m_game->ctrlHeld = true;
             QueueCtrlR(*m_game);
@@ -202,9 +204,9 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
     });
     Run(script);
     EXPECT_EQ(m_game->reboots.load(), 1);
-    // After the rebuild: the loader alone (no logo), then the town again.
+    // After the rebuild: the loader alone (no logo), then that screen again.
     const std::vector<std::string> seen = script.Seen();
-    const std::vector<std::string> expected = {"Dovang", "Loader", "MainMenu", "Town", "Loader", "Town"};
+    const std::vector<std::string> expected = {"Dovang", "Loader", "MainMenu", "Elsewhere", "Loader", "Elsewhere"};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(m_game->GetPendingScreen().empty());
 }

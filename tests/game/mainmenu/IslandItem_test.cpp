@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/math/FastMath.h"
 #include "game/mainmenu/RegisterMainMenu.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
+#include "sources/opal/Animation/pyro/PyroEffectInstance.h"
+#include "sources/opal/document/DOM.h"
 
 namespace {
 
 using OpalAnimation::DisplayObject;
 
-// A 200 x 200 island with its ground at y 40, its shadow at y 150 and a
-// background effect, bobbing from phase 0.
+// A 200 x 200 island with its ground at y 40, its shadow at y 150 and its
+// two particle effects (without a particle library: they only run or not),
+// bobbing from phase 0.
 class IslandItemTest : public ::testing::Test {
 protected:
     IslandItemTest()
@@ -21,7 +26,8 @@ protected:
         item.SetHeight(200.0f);
         ground = Add("ground", 40.0f);
         shadow = Add("shadow", 150.0f);
-        background = Add("PyroBackground", 0.0f);
+        background = AddEffect("PyroBackground");
+        click = AddEffect("PyroClicked");
         item.InitAll();
         item.SetBobTime(0.0f);
     }
@@ -38,6 +44,18 @@ protected:
         item.AddChild(raw, true);
         return raw;
     }
+    PyroEffect* AddEffect(const char* name)
+    {
+        const std::string xml = std::string("<PyroEffect name='") + name + "' start='false'/>";
+        std::unique_ptr<Opal::DOMDoc> doc(
+            Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
+        auto effect = std::make_unique<PyroEffect>();
+        effect->ParseDOM(doc->GetRoot().ChildrenBegin(), nullptr);
+        PyroEffect* raw = effect.release();
+        item.AddChild(raw, true);
+        return raw;
+    }
+    static bool Running(const PyroEffect* effect) { return effect->GetInstance()->IsRunning(); }
     // Frames of 10 ms.
     void Run(float seconds)
     {
@@ -48,7 +66,8 @@ protected:
     IslandItem item;
     DisplayObject* ground = nullptr;
     DisplayObject* shadow = nullptr;
-    DisplayObject* background = nullptr;
+    PyroEffect* background = nullptr;
+    PyroEffect* click = nullptr;
 };
 
 TEST_F(IslandItemTest, InitBindsTheChildrenAndStartsFromARandomPhase)
@@ -59,7 +78,9 @@ TEST_F(IslandItemTest, InitBindsTheChildrenAndStartsFromARandomPhase)
     EXPECT_LE(fresh.GetBobTime(), 10.0f);
     EXPECT_FLOAT_EQ(40.0f, item.GetGroundBaseY());
     EXPECT_FLOAT_EQ(150.0f, item.GetShadowBaseY());
-    EXPECT_FALSE(background->visible);
+    EXPECT_EQ(background, item.GetBackgroundEffect());
+    EXPECT_EQ(click, item.GetClickEffect());
+    EXPECT_FALSE(Running(background));
     EXPECT_TRUE(item.IsA("CarouselItem"));
 }
 
@@ -132,7 +153,7 @@ TEST_F(IslandItemTest, BackgroundRunsInTheMiddleAndLeavingSpringsTheGroundBack)
     item.SetState(kCarouselCentered, 1.0f);
     item.Update(0.01f);
     EXPECT_TRUE(item.IsBackgroundRunning());
-    EXPECT_TRUE(background->visible);
+    EXPECT_TRUE(Running(background));
 
     item.OnPressed();
     Run(0.1f);
@@ -141,10 +162,21 @@ TEST_F(IslandItemTest, BackgroundRunsInTheMiddleAndLeavingSpringsTheGroundBack)
     item.SetState(kCarouselLeaving, 0.9f);
     item.Update(0.01f);
     EXPECT_FALSE(item.IsBackgroundRunning());
-    EXPECT_FALSE(background->visible);
+    EXPECT_FALSE(Running(background));
     EXPECT_FALSE(item.IsPressed());
     Run(0.4f);
     EXPECT_FLOAT_EQ(1.0f, item.GetSquash());
+}
+
+TEST_F(IslandItemTest, OnlyASideIslandPlaysItsClickEffect)
+{
+    item.SetState(kCarouselCentered, 1.0f);
+    item.OnPressed();
+    EXPECT_FALSE(Running(click));
+    item.OnReleased();
+    item.SetState(kCarouselShown, 1.0f);
+    item.OnPressed();
+    EXPECT_TRUE(Running(click));
 }
 
 TEST(IslandItemAlone, WorksWithoutAnyChild)

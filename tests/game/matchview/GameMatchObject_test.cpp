@@ -360,3 +360,20 @@ TEST_F(GameMatchObjectTest, ABoardOnTheScreensEffectLayerHasEveryBonus)
     ASSERT_TRUE(Start(board));
     EXPECT_TRUE(board.GetMatch().ApplyBonus(4, 4, 1, 0.0f)) << "the hammer breaks a brick";
 }
+
+TEST_F(GameMatchObjectTest, TheEffectLayerLiesOverTheBoardWhereverTheLayoutPutsIt)
+{
+    GameMatchObject* placed = Place("<GameMatchObject x='130' y='112' game_scale='0.5'/>");
+    GameMatchView& board = *placed->GetBoard();
+    ASSERT_TRUE(Start(board));
+    for (const Opal::PointF p : {Opal::PointF(0.0f, 0.0f), Opal::PointF(64.0f, 128.0f)}) {
+        const Opal::PointF onBoard = board.LocalToGlobal(p);
+        const Opal::PointF onLayer = effects->LocalToGlobal(p);
+        EXPECT_FLOAT_EQ(onLayer.x, onBoard.x);
+        EXPECT_FLOAT_EQ(onLayer.y, onBoard.y);
+    }
+    placed->SetX(200.0f);
+    screen->Update(0.01f);
+    EXPECT_FLOAT_EQ(effects->LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x,
+                    board.LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x);
+}

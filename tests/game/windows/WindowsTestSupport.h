@@ -26,6 +26,9 @@
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/store/Library.h"
+#include "game/profile/ProfileManager.h"
+#include "sources/opal/properties/Properties.h"
+#include "tests/support/temp/TempFolder.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 
@@ -81,6 +84,8 @@ protected:
         Opal::RegisterControls();
         RegisterGameControls();
         RegisterWindows();
+        ProfileManager::SetProfileFolderOverride(profiles / "profiles");
+        ProfileManager::SetUserSettings(app->GetSettings());
         screen = new LogScreen();
         screen->SetWidth(1024);
         screen->SetHeight(768);
@@ -92,8 +97,17 @@ protected:
     {
         if (app) {
             Frame();
+            // The screens and windows go first; the profile manager writes
+            // into the application's settings as it goes.
+            screen = nullptr;
+            app->GetWidgetManager()->RemoveAllChildren(true);
+            Frame();
+            ProfileManager::DestroyInstance();
             app.reset();
         }
+        ProfileManager::DestroyInstance();
+        ProfileManager::SetUserSettings(nullptr);
+        ProfileManager::SetProfileFolderOverride("");
     }
 
     Opal::WidgetManager* manager() { return app->GetWidgetManager(); }
@@ -158,6 +172,7 @@ protected:
         manager()->Events().MouseUp(x, y, 1);
     }
 
+    TempFolder profiles{"windows"};
     std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
     LogScreen* screen = nullptr;
 };

@@ -264,6 +264,20 @@ TEST(PyroCurveTest, KeysInterpolateLinearlyOrSmoothly)
     EXPECT_FLOAT_EQ(0.0f, PyroCurve().Evaluate(1.0f));
 }
 
+TEST(PyroCurveTest, TheAreaUnderACurveIsExact)
+{
+    PyroCurve c = PyroCurve::Linear({{0, 2}, {1, 4}});
+    EXPECT_FLOAT_EQ(3.0f, c.Integrate(0, 1));
+    EXPECT_FLOAT_EQ(2.0f * 0.5f + 4.0f * 2.0f + 3.0f, c.Integrate(-0.5f, 3));
+    EXPECT_FLOAT_EQ(1.25f, c.Integrate(0, 0.5f));
+    c.smooth = true;
+    EXPECT_FLOAT_EQ(3.0f, c.Integrate(0, 1));
+    EXPECT_NEAR(2.0f * 0.5f + 2.0f * (0.125f - 0.03125f), c.Integrate(0, 0.5f), 1e-6f);
+    const PyroCurve burst = PyroCurve::Linear({{0, 100}, {0.05f, 100}, {0.051f, 0}});
+    EXPECT_NEAR(5.05f, burst.Integrate(0, 1), 1e-4f);
+    EXPECT_FLOAT_EQ(0.0f, burst.Integrate(1, 0.5f));
+}
+
 TEST(PyroCurveTest, GradientsInterpolateAndRepeat)
 {
     PyroGradient g;

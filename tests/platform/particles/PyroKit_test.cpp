@@ -99,6 +99,23 @@ TEST(PyroKitTest, RateAndLifeDecideHowManyParticlesLive)
     EXPECT_FALSE(e->HasParticles());
 }
 
+TEST(PyroKitTest, AShortBurstIsNotSteppedOverByALongStep)
+{
+    Kit kit;
+    std::unique_ptr<IPyroFile> file =
+        kit.Load(testsupport::SimpleEffect("burst", [](PyroEmitterRecord&, PyroLayerRecord& l) {
+            l.Curve(M::kRate) = PyroCurve::Linear({{0, 400}, {0.05f, 400}, {0.0501f, 0}});
+            l.Curve(M::kLife) = PyroCurve::Constant(2);
+        }));
+    for (float step : {0.01f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(step);
+        std::unique_ptr<CPyroParticleEmitter> e = file->CreateEmitter("burst");
+        float time = 0;
+        Step(*e, 1.0f, step, time);
+        EXPECT_EQ(20, e->GetParticleCount());
+    }
+}
+
 TEST(PyroKitTest, TheSameSeedGivesTheSameParticles)
 {
     auto positions = [](uint32_t seed) {

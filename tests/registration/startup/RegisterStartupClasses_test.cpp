@@ -7,6 +7,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
 {
@@ -15,13 +16,20 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
                                     "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
                                     "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
                                     "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout",
-                                    "View3D",        "Lights3D",   "Mesh3D"};
+                                    "View3D",        "Lights3D",   "Mesh3D",    "PyroEffect",      "PyroLayer"};
     for (const char* name : displayObjects) {
         SCOPED_TRACE(name);
         auto object = OpalAnimation::CreateDisplayObject(name);
         ASSERT_TRUE(object);
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
+    EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));
+    for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
+    }
+    EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutatorDockItem"));
+    EXPECT_TRUE(Opal::CreateLibraryObject("TownPrice"));
     for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));

@@ -215,8 +215,12 @@ void PyroLibrary::EvaluateRenderCommands(CPyroRenderCommands_Opal* commands, Opa
         bool failed = true;
         bool report = true;
         if (command.textureSource == SIBLING_RTT || command.textureSource == PARENT_RTT) {
-            if (!object)
+            // Without an object (the evaluation at load) there is no target
+            // to find yet: the commands stay failed until one is evaluated.
+            if (!object) {
+                commands->SetEvaluationFailed(true);
                 continue;
+            }
             OpalAnimation::RenderTargetDO* target = FindRenderTarget(object, command.textureSource == PARENT_RTT);
             if (target) {
                 Opal::SharedItem<Opal::Image> image = target->GetImage();

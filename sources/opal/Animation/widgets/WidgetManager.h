@@ -134,6 +134,13 @@ public:
     const std::vector<ModalLayer>& GetModalLayers() const { return modal_layers; }
     int GetModalAdd() const { return modal_add; }
     int GetModalRemove() const { return modal_remove; }
+    // The two masks alone, without the hover, press and focus checks of
+    // SetBaseModal: a hint lets one press through its modal layer this way.
+    void SetModalMasks(int addMask, int removeMask)
+    {
+        modal_add = addMask;
+        modal_remove = removeMask;
+    }
 
     // Lets a pressed widget hand its press to its nearest mouse-visible
     // ancestor widget (a panel that wants to drag); the widget hears only

@@ -1,4 +1,4 @@
-#include "game/gameplay/GameplayPrices.h"
+#include "game/prices/GameplayPrices.h"
 
 #include <gtest/gtest.h>
 

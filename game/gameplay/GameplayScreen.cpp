@@ -1,0 +1,468 @@
+// The gameplay screen's life: entry, the start or resume of a level, the
+// start window, leaving with the game in progress stored or discarded, and
+// the teardown order.
+
+#include "game/gameplay/GameplayScreen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/math/Random.h"
+#include "engine/system/KLog.h"
+#include "game/effects/GfxLayer.h"
+#include "game/gameplay/BonusPanelButtons.h"
+#include "game/gameplay/GameplayMusicList.h"
+#include "game/gameplay/LevelAssists.h"
+#include "game/gameplay/LevelColours.h"
+#include "game/gameplay/StoredGame.h"
+#include "game/level/LevelFile.h"
+#include "game/level/SavedGame.h"
+#include "game/match/GameMatch.h"
+#include "game/matchview/GameMatchObject.h"
+#include "game/matchview/GameMatchView.h"
+#include "game/profile/ProfileManager.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/LayoutPruning.h"
+#include "game/screens/MutatorLambda.h"
+#include "game/screens/StringCompare.h"
+#include "game/toppanel/TopPanel.h"
+#include "game/windows/Hints.h"
+#include "game/windows/LevelWindows.h"
+#include "game/windows/WindowController.h"
+#include "services/storestatus/StoreStatus.h"
+#include "sources/opal/Animation/mutators/framework/MutatorWait.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/library/store/Library.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/sound/GameSound.h"
+
+GameplayScreen::GameplayScreen() : m_combos(std::make_unique<ComboManager>(this)) {}
+
+GameplayScreen::~GameplayScreen()
+{
+    if (m_entered)
+        TearDown();
+}
+
+GameMatch* GameplayScreen::GetMatch() const
+{
+    return m_view != nullptr ? &m_view->GetMatch() : nullptr;
+}
+
+namespace {
+
+// A short print of a board's cells for the log: the same bricks give the
+// same print.
+uint32_t BoardPrint(const LevelMap& map)
+{
+    Opal::Buffer bytes;
+    map.Write(bytes);
+    return bytes.ComputeCRC32(0);
+}
+
+uint32_t BoardPrint(const GameMatch& match)
+{
+    LevelMap map;
+    return match.SaveState(&map, nullptr, nullptr) ? BoardPrint(map) : 0;
+}
+
+}  // namespace
+
+void GameplayScreen::StartComputerPlayer()
+{
+    if (GameMatch* match = GetMatch(); match != nullptr && IsAutoPlayEnabled())
+        match->SetAutoPlay(true);
+}
+
+// ---- entering
+
+void GameplayScreen::LoadLayout()
+{
+    OpenFile(IsSmallDevice() ? kSmallLayout : kLayout);
+    LoadLibrary(true);
+}
+
+void GameplayScreen::FindLayoutParts()
+{
+    m_view = nullptr;
+    if (auto* holder = dynamic_cast<GameMatchObject*>(FindChild("GameMatchObject"))) {
+        holder->Init();
+        m_view = holder->GetBoard();
+    }
+    if (GameMatch* match = GetMatch())
+        match->AddListener(this);
+    m_panel = std::make_unique<BonusPanelButtons>(FindChild("BonusPanel"));
+    m_panel->SetDropTarget(this);
+    m_panel->Refresh();
+    m_effects = dynamic_cast<GfxLayer*>(FindChild("GfxScreen"));
+}
+
+void GameplayScreen::OnInit()
+{
+    m_entered = true;
+    if (GetChildCount() == 0)
+        LoadLayout();
+    ApplyPerformanceSettings(this, "GameRTT");
+    RemoveDebugObjects(this, false);
+    InitAll();
+    Hints::Load();
+    m_draggedBonus = 0;
+    m_outcome.Reset();
+    tick_count = 0;
+    m_resumed = false;
+    m_discardOnLeave = false;
+    m_leaveTo.clear();
+    m_combos->Reset();
+    FindLayoutParts();
+    Play("Setup");
+
+    m_level = ProfileManager::GetGameLevel();
+    if (IsDeveloperMode()) {
+        Opal::OpalAppBase* app = Opal::GetApp();
+        Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
+        m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
+    }
+    Start(false);
+    StartComputerPlayer();
+
+    Opal::FadeOutMusic(0.01f);
+    GameplayMusicList& music = GameplayMusicList::Get();
+    Opal::Library* library = GetScreenLibrary();
+    music.SetStreamLookup([library](const char* name) { return library->GetStream(name); });
+    music.Play(m_level >= 1 ? m_level - 1 : m_level);
+}
+
+// ---- a level
+
+void GameplayScreen::Start(bool restart)
+{
+    if (!restart && ResumeStoredGame()) {
+        m_resumed = true;
+        return;
+    }
+    StartFromFile(restart);
+    m_discardOnLeave = false;
+}
+
+void GameplayScreen::StartFromFile(bool restart)
+{
+    LevelMap map;
+    LevelInfo info;
+    if (m_view == nullptr || !LevelFile::Read(&map, info, m_level, std::string(GetEditorFolder().c_str()))) {
+        KLog::print("GAME: level %d cannot start: %s", m_level, m_view == nullptr ? "no board" : "no level file");
+        return;
+    }
+    std::vector<int32_t> colours;
+    if (restart)
+        static_cast<void>(m_view->GetMatch().SaveState(nullptr, nullptr, &colours));
+    if (!restart || colours.empty()) {
+        ChooseLevelColours(colours, LevelColourCount(info));
+        for (size_t i = colours.size(); i > 1; --i)
+            std::swap(colours[i - 1], colours[Opal::Rand(uint32_t(i))]);
+    }
+    if (!m_view->StartLevel(map, info, colours, nullptr, 0, true))
+        KLog::print("GAME: level %d: the board could not deal it", m_level);
+    else
+        KLog::print("GAME: level %d starts from its file", m_level);
+    m_resumed = false;
+    ApplyAssists();
+}
+
+void GameplayScreen::ApplyAssists()
+{
+    GameMatch* match = GetMatch();
+    if (match == nullptr || match->GetLevel() == nullptr || IsStoreActive())
+        return;
+    const LevelAssists a =
+        ComputeLevelAssists(*match->GetLevel(), ProfileManager::GetRelaxedMode(), ProfileManager::GetGameLevelSeconds(),
+                            ProfileManager::GetGameLevelFails());
+    match->AddMoves(a.moves);
+    match->AddSeconds(a.seconds);
+}
+
+bool GameplayScreen::ResumeStoredGame()
+{
+    Opal::Buffer* blob = ProfileManager::GetGameSave();
+    if (blob == nullptr || m_view == nullptr)
+        return false;
+    SavedGame game;
+    if (!ReadStoredGame(*blob, game)) {
+        // The blob stays: a later version may read it; this entry starts
+        // the level afresh and the next leave replaces it.
+        KLog::print("GAME: the stored game of level %d is not resumed; the level starts afresh", m_level);
+        return false;
+    }
+    if (!m_view->StartLevel(game.map, game.info, game.colours, &game.stats, game.resumeFlag, false)) {
+        KLog::print("GAME: the stored game of level %d does not deal; the level starts afresh", m_level);
+        return false;
+    }
+    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(m_view->GetMatch()));
+    return true;
+}
+
+void GameplayScreen::StoreGameInProgress()
+{
+    GameMatch* match = GetMatch();
+    if (match == nullptr || match->GetLevel() == nullptr)
+        return;
+    SavedGame game;
+    if (!match->SaveState(&game.map, &game.info, &game.colours))
+        return;
+    game.stats = match->GetStats();
+    Opal::Buffer blob;
+    game.Write(blob);
+    ProfileManager::SetGameSave(&blob);
+    KLog::print("GAME: level %d stored in progress (board %08x)", m_level, BoardPrint(game.map));
+}
+
+void GameplayScreen::LeaveToMainMenu()
+{
+    Play("Leave");
+    LeaveTo("MainMenu");
+}
+
+void GameplayScreen::LeaveTo(const char* screenName)
+{
+    // Asked from window callbacks and button handlers, which still run on
+    // objects the screen's teardown deletes: the change waits for the next
+    // update.
+    m_leaveTo = screenName;
+}
+
+// ---- leaving
+
+void GameplayScreen::TearDown()
+{
+    // Effects call back into the board and the panels as they die: every
+    // layer of the screen is emptied while all of them still stand.
+    if (m_effects != nullptr)
+        m_effects->ClearAllLayers(true);
+    else if (m_view != nullptr)
+        if (auto* board = dynamic_cast<GfxLayer*>(m_view->GetEffectLayer()))
+            board->ClearAllLayers(true);
+    if (GameMatch* match = GetMatch())
+        match->RemoveListener(this);
+    m_combos->Reset();
+}
+
+void GameplayScreen::OnCleanup()
+{
+    TearDown();
+    GameMatch* match = GetMatch();
+    const bool moved = match != nullptr && match->GetStats().GetMovesUsed(true) != 0;
+    if (m_discardOnLeave || !moved) {
+        ProfileManager::SetGameLevelContinues(0);
+        ProfileManager::SetGameSave(nullptr);
+    } else {
+        StoreGameInProgress();
+    }
+    if (m_panel) {
+        m_panel->StoreCounts();
+        m_panel.reset();
+    }
+    m_view = nullptr;
+    m_effects = nullptr;
+    RemoveAllChildren(true);
+    ResetLibrary();
+    GameplayMusicList::Get().Stop();
+    GameplayMusicList::Get().SetStreamLookup(nullptr);
+    m_entered = false;
+}
+
+// ---- ticks and the start window
+
+void GameplayScreen::Tick()
+{
+    if (tick_count == kHintTick)
+        ShowStartHints();
+    if (tick_count != kStartWindowTick || IsHintShowing())
+        return;
+    if (!m_resumed) {
+        if (IsAutoPlayEnabled()) {
+            Play("ShowOnStart");
+            return;
+        }
+        KLog::print("GAME: level %d: start window", m_level);
+        auto* window = new WindowLevelStart(this, nullptr);
+        const bool shown = OpenWindow(
+            window, "WindowStart",
+            [this](const KString& result) {
+                if (Opal::StringCompare(result, "Play") == 0) {
+                    Play("ShowOnStart");
+                    AfterScreenMutators([this] { ShowBonusPanelHints(); });
+                } else {
+                    LeaveToMainMenu();
+                    m_discardOnLeave = true;
+                }
+            },
+            nullptr, 0.0f, nullptr,
+            [this, window] {
+                if (GameMatch* m = GetMatch())
+                    window->Setup(*m);
+            });
+        if (!shown)
+            Play("ShowOnStart");
+        return;
+    }
+    m_resumed = false;
+    GameMatch* match = GetMatch();
+    if (match == nullptr)
+        return;
+    KLog::print("GAME: level %d goes on where it was left", m_level);
+    const bool complete = match->IsLevelComplete(false, false);
+    if (!complete && match->IsLimitReached()) {
+        Play("ShowOnContinue");
+        return;
+    }
+    Play("ShowOnStart");
+    if (complete)
+        Play("HideOnCompleteDetected");
+}
+
+void GameplayScreen::ShowStartHints()
+{
+    GameMatch* match = GetMatch();
+    const LevelInfo* info = match != nullptr ? match->GetLevel() : nullptr;
+    if (info == nullptr)
+        return;
+    // Every hint window's close starts the count to the next one anew.
+    auto again = [this](const KString&) { tick_count = kHintClosedTick; };
+    if (!Hints::WasShown(1)) {
+        ShowHint("WindowTutorialSwap", 1, again);
+        return;
+    }
+    if (!Hints::WasShown(2)) {
+        if (IsStoreActive()) {
+            Hints::SetShown(2, true);
+        } else {
+            ShowHint("WindowRelaxedMode", 2, [this](const KString& result) {
+                tick_count = kHintClosedTick;
+                ProfileManager::SetRelaxedMode(0);
+                if (Opal::StringCompare(result, "Relaxed") == 0)
+                    ProfileManager::SetRelaxedMode(1);
+                else if (Opal::StringCompare(result, "Zen") == 0)
+                    ProfileManager::SetRelaxedMode(2);
+            });
+            return;
+        }
+    }
+    struct Row {
+        int id;
+        const char* dialog;
+        bool applies;
+    };
+    const auto field = [info](int type) { return info->HasFieldType(type); };
+    const Row rows[] = {
+        {22, "WindowHintTimedmode", info->GetParam(LevelParam::PlayType) == 1},
+        {12, "WindowHintSkulls", field(LevelFieldType::Skulls)},
+        {8, "WindowHintCells", info->GetParam(LevelParam::Solidity) >= 1},
+        {9, "WindowHintFaller", info->GetParam(LevelParam::CollectFaller) >= 1},
+        {10, "WindowHintGold", info->GetParam(LevelParam::CollectGold) >= 1},
+        {13, "WindowHintCollectBomb", info->GetParam(LevelParam::CollectBomb1) >= 1},
+        {14, "WindowHintStone", field(LevelFieldType::Stone)},
+        {11, "WindowHintLavaStone", field(LevelFieldType::StoneLava)},
+        {15, "WindowHintButterfly", field(LevelFieldType::Butterfly)},
+        {16, "WindowHintSacks", field(LevelFieldType::Sacks)},
+        {21, "WindowHintTeleports", field(LevelFieldType::Teleports)},
+        {17, "WindowHintBox", field(LevelFieldType::Box)},
+        {18, "WindowHintWall", field(LevelFieldType::Wall)},
+        {19, "WindowHintWall2", field(LevelFieldType::WallBamboo)},
+        {20, "WindowHintFrozen", field(LevelFieldType::Ice)},
+        {33, "WindowHintStatue", field(LevelFieldType::Statue)},
+    };
+    for (const Row& row : rows)
+        if (row.applies && !Hints::WasShown(row.id)) {
+            ShowHint(row.dialog, row.id, again);
+            return;
+        }
+}
+
+void GameplayScreen::MouseDown(int, int)
+{
+    if (GameMatch* match = GetMatch())
+        match->ClearSelection();
+}
+
+// ---- helpers
+
+void GameplayScreen::PauseBoard(bool hideInput, bool stop)
+{
+    if (m_view != nullptr)
+        m_view->SetPaused(hideInput, stop);
+}
+
+void GameplayScreen::ResumeBoard()
+{
+    PauseBoard(m_outcome.IsPaused(), false);
+}
+
+void GameplayScreen::Play(const char* listName)
+{
+    static_cast<void>(PlayMutatorList(this, listName, false, false));
+}
+
+void GameplayScreen::AfterScreenMutators(std::function<void()> step)
+{
+    AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.0f, true), false);
+    AddMutator(std::make_unique<MutatorLambda>(std::move(step)), false);
+}
+
+bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
+                                std::function<void(const KString&)> onClose, float showDelay)
+{
+    return OpenWindow(new WindowBase(this, nullptr), dialog, std::move(onClosed), std::move(onClose), showDelay,
+                      nullptr, nullptr);
+}
+
+bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
+                                std::function<void(const KString&)> onClose, float showDelay,
+                                const std::function<void()>& prepare, const std::function<void()>& shown)
+{
+    // The window belongs to itself: it deletes itself when it has closed,
+    // or at once when it has nothing to show.
+    static_cast<void>(window->Open(dialog));
+    if (window->GetDialog() != nullptr && prepare)
+        prepare();
+    if (Opal::Dialog* shown = window->GetDialog(); shown != nullptr && showDelay > 0.0f) {
+        // Hidden until the delay has run, then the show lists play.
+        shown->SetAlpha(0.0f);
+        shown->AddMutator(std::make_unique<OpalAnimation::MutatorWait>(showDelay, true), false);
+        shown->AddMutator(std::make_unique<MutatorLambda>([shown] { shown->SetAlpha(1.0f); }), false);
+    }
+    if (!window->Show()) {
+        KLog::print("GAME: Gameplay: the window \"%s\" cannot open", dialog);
+        return false;
+    }
+    window->SetOnClose(std::move(onClose));
+    window->SetOnClosed(std::move(onClosed));
+    if (shown)
+        shown();
+    return true;
+}
+
+void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)
+{
+    Hints::Show(this, dialog, id, [then = std::move(then)](const KString& result) {
+        if (then)
+            then(result);
+    });
+}
+
+bool GameplayScreen::IsHintShowing() const
+{
+    return Hints::IsShowing() || (m_hintShowing && m_hintShowing());
+}
+
+void GameplayScreen::Sound(const char* name, float interval)
+{
+    Opal::Library* library = GetScreenLibrary();
+    const int id = library != nullptr ? library->GetSample(name) : -1;
+    if (id >= 0)
+        Opal::PlaySoundById(id, interval);
+}
+
+void RegisterGameplayClasses()
+{
+    RegisterTopPanel();
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+// The screen on which one level is played, registered as "Gameplay". Its
+// layout ("screens/gameplay/layout", "layout_small" on small devices) holds
+// the board ("GameMatchObject"), the board's effect layers, the top panel,
+// the bonus panel ("BonusPanel" with its "ButtonBonus" buttons), the screen
+// effect layer "GfxScreen" and the "Exit" button.
+//
+// A level starts from its level file, or resumes from the game in progress
+// the profile keeps ("gameSave"), checked in full first (StoredGame.h); a
+// stored game that fails is logged, left in the profile, and the level
+// starts afresh. Leaving the screen after at least one move stores the game
+// in progress; leaving after a win, a final failure or through the screen's
+// own exits discards it.
+//
+// Per update the screen watches for the level's end (LevelOutcome.h): six
+// quiet updates after the level is complete or its limit reached it pays a
+// win (coins earned on the board, a star, the next level) and opens
+// "WindowCompleted", or opens the failure window: "WindowFailedBonus" with
+// a paid continue while the player can pay (or the store sells coins),
+// else the final "WindowFailed", which costs a heart while the store is
+// active. The bonus panel's drags, purchases and advice, the combo labels
+// and the board's sounds are here too.
+//
+// Teardown: leaving clears every effect layer of the screen before
+// anything else (effects call back into the board and the panel as they
+// die), then the board's listeners, then the children; the destructor does
+// the same for a screen destroyed while entered.
+//
+// Logic thread only (the thread that updates the widgets).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "game/bonusbutton/BonusDropTarget.h"
+#include "game/gameplay/LevelOutcome.h"
+#include "game/match/ComboManager.h"
+#include "game/match/GameMatchListener.h"
+#include "game/screens/ScreenWidgetStretch.h"
+
+class BonusPanelButtons;
+class GameMatch;
+class GameMatchView;
+class GfxLayer;
+class SavedGame;
+class WindowBase;
+
+class GameplayScreen : public ScreenWidgetStretch,
+                       public GameMatchListener,
+                       public ComboListener,
+                       public BonusDropTarget {
+public:
+    static constexpr const char* kName = "Gameplay";
+    static constexpr const char* kLayout = "screens/gameplay/layout";
+    static constexpr const char* kSmallLayout = "screens/gameplay/layout_small";
+    // The start window opens at this tick of a fresh level, hints at 50.
+    static constexpr int kStartWindowTick = 60;
+    static constexpr int kHintTick = 50;
+    // After a replay neither runs again.
+    static constexpr int kReplayTick = 100;
+    // Where the count goes when a hint window closes: the next hint is
+    // looked for 30 ticks later.
+    static constexpr int kHintClosedTick = 20;
+
+    GameplayScreen();
+    ~GameplayScreen() override;
+
+    // --- entering and leaving
+    void OnInit() override;
+    void OnCleanup() override;
+
+    // --- per update
+    void OnUpdate(float dt) override;
+    void Tick() override;
+    void MouseDown(int x, int y) override;
+    using ScreenWidgetStretch::MouseDown;
+    void OnButtonClickedByName(const KString& name) override;
+
+    // --- a level
+    // Starts the level of the level number: the stored game unless
+    // restarting, else its file (a replay keeps the colours).
+    void Start(bool restart);
+    // Resumes the game in progress; false, touching nothing, when there is
+    // none or it does not check out.
+    [[nodiscard]] bool ResumeStoredGame();
+    void StoreGameInProgress();
+    // Plays "Leave" and changes to the main menu at the next update.
+    void LeaveToMainMenu();
+    // The level's number on this screen (the profile's next level, or the
+    // editor's level in developer mode).
+    int GetLevelNumber() const { return m_level; }
+    void SetLevelNumber(int level) { m_level = level; }
+    // The profile's next level +1, and its version 0.
+    static void AdvanceLevel();
+    // The town the town screen opens on after a win.
+    static void SelectTownAfterLevel();
+
+    // --- bonuses
+    void GiveBonusWithFly(const KString& bonusName, int amount);
+    void ShowCoinsBought();
+    void ShowBonusPanelHints();
+    void OfferBonusAdvice();
+    void OpenBonusAdvice(const KString& bonusName, bool buy);
+    // Which bonus the advice after repeated failures offers, and whether to
+    // buy it; an empty name offers nothing.
+    static KString ChooseBonusAdvice(int levelFails, int coins, bool storeActive, bool& buy);
+
+    // --- BonusDropTarget
+    void BeginDrag(const KString& name) override;
+    void DragOver(const KString& name, int x, int y) override;
+    bool DropAt(const KString& name, int x, int y) override;
+    void EndDrag(const KString& name) override;
+    void PutBack(const KString& name) override;
+    void OnNoBonusLeft(const KString& name) override;
+    void OnBonusLocked(const KString& name) override;
+
+    // --- GameMatchListener
+    void OnSwapMatched(int column, int row, int32_t kind, int cellsMatched) override;
+    void OnBonusFired(int column, int row, int bonusId) override;
+    void OnMatch(int column, int row, int32_t kind, int size) override;
+    void OnWrongSwap(int column, int row) override;
+    void OnMatchCollapsed(int column, int row, int32_t kind, int size, bool bySwap) override;
+    void OnBrickLanded() override;
+    void OnCellSelected(int column, int row) override;
+
+    // --- ComboListener
+    void OnCombo(int id, int count, int column, int row, int required) override;
+    void OnComboEnd(int id, int count, int column, int row) override;
+
+    // --- state, for the application and tests
+    GameMatchView* GetBoardView() const { return m_view; }
+    GameMatch* GetMatch() const;
+    const LevelOutcome& GetOutcome() const { return m_outcome; }
+    bool IsResumed() const { return m_resumed; }
+    bool WillDiscardOnLeave() const { return m_discardOnLeave; }
+    int GetDraggedBonus() const { return m_draggedBonus; }
+    BonusPanelButtons* GetBonusPanel() const { return m_panel.get(); }
+    ComboManager& GetComboManager() { return *m_combos; }
+    // Whether a hint window is open; the level's end waits for it to close.
+    void SetHintQuery(std::function<bool()> query) { m_hintShowing = std::move(query); }
+
+private:
+    void LoadLayout();
+    void FindLayoutParts();
+    void TearDown();
+    void LeaveTo(const char* screenName);
+    void StartFromFile(bool restart);
+    void ApplyAssists();
+    // The developer's unattended run: the computer plays.
+    void StartComputerPlayer();
+    void PauseBoard(bool hideInput, bool stop);
+    void ResumeBoard();
+    // Plays a list of the screen's library on the screen.
+    void Play(const char* listName);
+    // Appends a wait for the screen's running mutators and then the step.
+    void AfterScreenMutators(std::function<void()> step);
+    // Opens a window on a dialog; false (after a log line, with nothing
+    // shown) when the dialog cannot be shown. The callbacks take the result.
+    bool OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
+                    std::function<void(const KString&)> onClose = nullptr, float showDelay = 0.0f);
+    // The same with a window of a given class (it belongs to itself once
+    // handed over); `prepare` runs on the opened dialog before it shows,
+    // `shown` after.
+    bool OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
+                    std::function<void(const KString&)> onClose, float showDelay, const std::function<void()>& prepare,
+                    const std::function<void()>& shown);
+    // A first-time hint through the hint windows; `then` runs when it has
+    // closed (or at once when it cannot show).
+    void ShowHint(const char* dialog, int id, std::function<void(const KString&)> then = nullptr);
+    bool IsHintShowing() const;
+    void ShowStartHints();
+    void Sound(const char* name, float interval = 0.1f);
+
+    // The level's end.
+    void SettleOutcome(LevelEnd end);
+    void Win();
+    void Fail();
+    void OnFailureClosed(const KString& result);
+    void Replay();
+    void Continue();
+    void OnExit();
+
+    // Bonus purchases.
+    void OnBonusStoreClosing(const KString& bonusName, const KString& result);
+    void OnBonusStoreClosed(const KString& bonusName, const KString& result);
+    void OnAdviceClosed(const KString& bonusName, bool buy, const KString& result);
+    void ShowPraise(const char* label, int column, int row);
+
+    int m_level = 1;
+    GameMatchView* m_view = nullptr;
+    bool m_resumed = false;
+    bool m_discardOnLeave = false;
+    std::unique_ptr<BonusPanelButtons> m_panel;
+    int m_draggedBonus = 0;
+    GfxLayer* m_effects = nullptr;
+    std::unique_ptr<ComboManager> m_combos;
+    LevelOutcome m_outcome;
+    bool m_entered = false;
+    KString m_leaveTo;
+    std::function<bool()> m_hintShowing;
+};
+
+// Registers the classes the gameplay layout names ("TopPanel") with the
+// display-object creators; the application registers the screen itself.
+void RegisterGameplayClasses();

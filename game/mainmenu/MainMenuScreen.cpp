@@ -1,0 +1,323 @@
+#include "game/mainmenu/MainMenuScreen.h"
+
+#include "engine/window/KWindowEvent.h"
+#include "game/carousel/CarouselPanel.h"
+#include "game/effects/GfxLayer.h"
+#include "game/level/LevelFile.h"
+#include "game/mainmenu/IslandItem.h"
+#include "game/menuwindows/GameReset.h"
+#include "game/menuwindows/WindowDialogTest.h"
+#include "game/menuwindows/WindowOptions.h"
+#include "game/menuwindows/WindowProfiles.h"
+#include "game/menuwindows/WindowRateMe.h"
+#include "game/panels/PanelBase.h"
+#include "game/panels/PanelIsland.h"
+#include "game/profile/ProfileManager.h"
+#include "game/rateme/RateMe.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/LayoutPruning.h"
+#include "game/screens/StringCompare.h"
+#include "game/windows/WindowController.h"
+#include "services/storestatus/StoreStatus.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/library/store/Library.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/sound/GameSound.h"
+
+namespace {
+
+// Alternates the two rate dialogs of the debug button, for the whole run.
+int g_rateDialogCounter = 0;
+
+bool Is(const KString& name, const char* wanted)
+{
+    return Opal::StringCompare(name, wanted) == 0;
+}
+
+// The point effects start from: the item's middle on the screen.
+void ItemMiddle(CarouselItem* item, float& x, float& y)
+{
+    const Opal::PointF at = item->GetPosition(true);
+    x = at.x + item->GetWidth() / 2.0f;
+    y = at.y + item->GetHeight() / 2.0f;
+}
+
+Opal::Properties* Settings()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr ? app->GetSettings() : nullptr;
+}
+
+}  // namespace
+
+MainMenuScreen::MainMenuScreen()
+{
+    AddTypeName("MainMenuScreen");
+}
+
+MainMenuScreen::~MainMenuScreen()
+{
+    RateMe::DestroyInstance();
+}
+
+void MainMenuScreen::OnInit()
+{
+    seconds_shown = 0.0f;
+    tick_count = 0;
+    OpenFile(kLayout);
+    LoadLibrary(true);
+    ApplyPerformanceSettings(this, "GameRTT");
+    RemoveOtherDeviceObjects(this, false);
+    RemoveDebugObjects(this, false);
+    RemoveDeveloperObjects(this, false);
+    InitAll();
+
+    if (auto* carousel = dynamic_cast<CarouselPanel*>(FindChild("IslandsCarousel"))) {
+        if (!IsStoreActive())
+            carousel->SetLooped(true);
+        carousel->SetListener(this);
+        carousel->ScrollToItem(ProfileManager::GetTownSelected() - 1, false);
+        ProfileManager::SetTownCount(carousel->GetItemCount());
+    } else {
+        ProfileManager::SetTownCount(0);
+    }
+    WindowProfiles::UpdateProfileButton(this);
+    effect_layer = dynamic_cast<GfxLayer*>(FindChild("GfxLayer"));
+    Opal::ResumeMusic("MENU");
+
+    RateMe* rate = RateMe::GetInstance();
+    rate->SetPromptCallback([this] { WindowRateMe::ShowIfDue(this); });
+    rate->PostEvent("GameStart");
+
+    if (!ProfileManager::HasHearts())
+        if (auto* hearts = dynamic_cast<PanelBase*>(FindChild("PanelHearts")))
+            hearts->OnClick();
+    (void)PlayMutatorList(this, "ScreenEnter", false, false);
+}
+
+void MainMenuScreen::OnCleanup()
+{
+    if (RateMe* rate = RateMe::GetInstance())
+        rate->SetPromptCallback({});
+    effect_layer = nullptr;
+    RemoveAllChildren(true);
+    ResetLibrary();
+    Opal::LogPrintf("GAME: MainMenu left after %d s", static_cast<int>(seconds_shown));
+}
+
+void MainMenuScreen::OnUpdate(float dt)
+{
+    ScreenWidgetStretch::OnUpdate(dt);
+    seconds_shown += dt;
+}
+
+// ---- buttons
+
+WindowBase* MainMenuScreen::ShowWindow(const char* dialogName)
+{
+    auto* window = new WindowBase(this, nullptr);
+    const bool opened = window->Open(dialogName) != nullptr;
+    (void)window->Show();  // without a dialog the window deletes itself
+    return opened ? window : nullptr;
+}
+
+void MainMenuScreen::OnButtonClickedByName(const KString& name)
+{
+    if (IsInTransition())
+        return;
+    if (Is(name, "Play")) {
+        Play();
+    } else if (Is(name, "Exit")) {
+        if (Opal::OpalAppBase* app = Opal::GetApp())
+            app->Shutdown();
+    } else if (Is(name, "Options")) {
+        auto* options = new WindowOptions(this, nullptr);
+        (void)options->Open("WindowOptions");
+        (void)options->Show();
+    } else if (Is(name, "Profiles")) {
+        auto* profiles = new WindowProfiles(this, nullptr);
+        (void)profiles->Open("WindowProfiles");
+        (void)profiles->Show();
+    } else if (Is(name, "Editor")) {
+        // Leaving the editor rewrites the player's stored game: it is a
+        // developer's tool only.
+        if (IsDeveloperMode())
+            ReplaceWithScreen("Editor");
+        else
+            Opal::LogPrintf("WARNING: GAME: MainMenu: the editor opens only in developer mode");
+    }
+    if (IsCheatKeysEnabled())
+        OnDebugButton(name);
+}
+
+void MainMenuScreen::OnDebugButton(const KString& name)
+{
+    if (Is(name, "WindowTest")) {
+        auto* test = new WindowDialogTest(this, nullptr);
+        (void)test->Open("WindowDialogTest");
+        (void)test->Show();
+    } else if (Is(name, "WindowRate")) {
+        ++g_rateDialogCounter;
+        auto* rate = new WindowRateMe(this, nullptr);
+        (void)rate->Open(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2");
+        (void)rate->Show();
+    } else if (Is(name, "Video")) {
+        GotoScreen("Video");
+    }
+}
+
+void MainMenuScreen::ReplaceWithScreen(const char* name)
+{
+    if (!ReplaceWith(name))
+        Opal::LogPrintf("WARNING: GAME: MainMenu: no screen '%s' to go to", name);
+}
+
+// ---- Play
+
+PlayFacts MainMenuScreen::CurrentPlayFacts()
+{
+    PlayFacts facts;
+    facts.developer_mode = IsDeveloperMode();
+    facts.has_hearts = ProfileManager::HasHearts();
+    facts.level_exists = LevelFile::Exists(ProfileManager::GetGameLevel(), GetEditorFolder().c_str());
+    facts.store_active = IsStoreActive();
+    return facts;
+}
+
+void MainMenuScreen::Play()
+{
+    const PlayOutcome outcome = DecidePlay(CurrentPlayFacts());
+    static const char* const kOutcomes[] = {"the hearts store", "level play", "no further levels",
+                                            "the game completed"};
+    Opal::LogPrintf("GAME: MainMenu: Play at level %d leads to %s", ProfileManager::GetGameLevel(),
+                    kOutcomes[static_cast<int>(outcome)]);
+    switch (outcome) {
+    case PlayOutcome::BuyHearts: (void)ShowWindow("WindowHeartsBuy"); break;
+    case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
+    case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;
+    case PlayOutcome::GameCompleted: OfferReplay(); break;
+    }
+}
+
+void MainMenuScreen::OfferReplay()
+{
+    WindowBase* completed = ShowWindow("WindowHintGameCompleted");
+    if (completed == nullptr)
+        return;
+    completed->SetOnClosed([this](const KString& result) {
+        if (!Is(result, "Replay"))
+            return;
+        WindowBase* confirm = ShowWindow("WindowResetGame");
+        if (confirm == nullptr)
+            return;
+        confirm->SetOnClose([this](const KString& answer) {
+            if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy())
+                ReplaceWithScreen("Gameplay");
+        });
+    });
+}
+
+// ---- keys
+
+void MainMenuScreen::KeyDown(int keyCode)
+{
+    ScreenWidgetStretch::KeyDown(keyCode);
+    if (IsCheatKeysEnabled()) {
+        if (keyCode == K_VK_A + ('L' - 'A'))
+            ProfileManager::LoseHeart();
+        else if (keyCode == K_VK_A + ('D' - 'A'))
+            ReplaceWithScreen("Debug");
+    }
+    if (!IsDeveloperMode() && !IsCheatKeysEnabled())
+        return;
+    if (keyCode == K_VK_LEFT || keyCode == K_VK_RIGHT)
+        StepLevel(keyCode);
+    else if (keyCode == K_VK_RETURN)
+        OnButtonClickedByName("Play");
+}
+
+void MainMenuScreen::StepLevel(int keyCode)
+{
+    const int step = keyCode == K_VK_LEFT ? -1 : 1;
+    if (IsDeveloperMode()) {
+        Opal::Properties* settings = Settings();
+        if (settings == nullptr)
+            return;
+        const int level = settings->GetIntegerOr("EditorLevel", 1) + step;
+        if (!LevelFile::Exists(level, ""))
+            return;
+        settings->SetInteger("EditorLevel", level);
+    } else {
+        const int level = ProfileManager::GetGameLevel() + step;
+        if (!LevelFile::Exists(level, ""))
+            return;
+        ProfileManager::SetGameLevel(level);
+        ProfileManager::SetGameLevelFails(0);
+        ProfileManager::SetGameLevelContinues(0);
+        ProfileManager::SetGameLevelSeconds(0);
+    }
+    RefreshPlayLevel();
+}
+
+void MainMenuScreen::RefreshPlayLevel()
+{
+    // The start button writes the level it starts at its Init.
+    if (OpalAnimation::DisplayObject* play = FindChild("Play"))
+        play->Init();
+}
+
+// ---- the island carousel
+
+void MainMenuScreen::OnItemClicked(CarouselPanel*, CarouselItem* item)
+{
+    const int island = item->GetIndex() + 1;
+    if (ProfileManager::IsTownLocked(island)) {
+        (void)ShowWindow("WindowIslandClosed");
+        return;
+    }
+    ProfileManager::SetTownSelected(island);
+    ReplaceWithScreen("Town");
+    (void)item->AddMutatorListByName("IslandItem_Open", GetScreenLibrary(), false);
+    float x = 0.0f;
+    float y = 0.0f;
+    ItemMiddle(item, x, y);
+    if (effect_layer != nullptr)
+        (void)effect_layer->AddPyroToLayer("GfxWaves", "wave_distortion4", x, y);
+    Opal::PlaySound("UI_PLANET_OPEN", 0.1f);
+}
+
+void MainMenuScreen::OnItemPressed(CarouselPanel*, CarouselItem* item)
+{
+    if (item->GetState() == kCarouselShown)
+        Opal::PlaySound("UI_PLANET_CLICK", 0.1f);
+    else if (item->GetState() == kCarouselCentered)
+        Opal::PlaySound("UI_PLANET_CLICK2", 0.1f);
+}
+
+void MainMenuScreen::OnItemCentered(CarouselPanel*, CarouselItem* item)
+{
+    ProfileManager::SetTownSelected(item->GetIndex() + 1);
+}
+
+void MainMenuScreen::OnScrollStopped(CarouselPanel* panel)
+{
+    auto* island = dynamic_cast<IslandItem*>(panel->GetCenterItem());
+    if (island == nullptr)
+        return;
+    float x = 0.0f;
+    float y = 0.0f;
+    ItemMiddle(island, x, y);
+    if (effect_layer != nullptr) {
+        (void)effect_layer->AddPyroToLayer("GfxWaves", "island_distortion", x, y);
+        (void)effect_layer->AddPyro("island_clicked2", x, y);
+    }
+    Opal::PlaySound("UI_PLANET_SELECTED", 0.1f);
+    if (auto* panelIsland = dynamic_cast<PanelIsland*>(FindChildOfType("PanelIsland")))
+        panelIsland->FlashLock();
+}
+
+void MainMenuScreen::OnScrollStarted(CarouselPanel*)
+{
+    Opal::PlaySound("UI_PLANET_MOVING", 0.1f);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The main menu ("MainMenu"): the island carousel ("IslandsCarousel", one
+// IslandItem per island), the resource panels, the profile button and Play.
+// From here the player starts the next level ("Gameplay"), enters an island's
+// town ("Town"), or opens the options, profiles and rate-me windows; in
+// developer mode it also leads to the level editor. It is where the rate-me
+// prompt shows while it is the current screen.
+//
+// Entering loads "screens/mainmenu/layout" into the screen's library at once,
+// prunes it by the application switches ("GameRTT" is the render target the
+// quality settings may bypass), scrolls the carousel to the selected island
+// (a looping carousel while the store is inactive) and tells the profile how
+// many islands there are. Leaving deletes the layout and its library.
+//
+// The "Editor" button works only in developer mode: the editor rewrites the
+// player's stored game when it is left. The update thread only.
+
+#include <string>
+
+#include "game/carousel/CarouselPanelListener.h"
+#include "game/mainmenu/PlayDecision.h"
+#include "game/screens/ScreenWidgetStretch.h"
+
+class GfxLayer;
+class WindowBase;
+
+class MainMenuScreen : public ScreenWidgetStretch, public CarouselPanelListener {
+public:
+    static constexpr const char* kLayout = "screens/mainmenu/layout";
+
+    MainMenuScreen();
+    // Ends the rate-me controller (it saves its state).
+    ~MainMenuScreen() override;
+
+    void OnInit() override;
+    void OnCleanup() override;
+    void OnUpdate(float dt) override;
+    void KeyDown(int keyCode) override;
+    void OnButtonClickedByName(const KString& name) override;
+
+    // --- the island carousel
+    void OnItemClicked(CarouselPanel* panel, CarouselItem* item) override;
+    void OnItemPressed(CarouselPanel* panel, CarouselItem* item) override;
+    void OnItemCentered(CarouselPanel* panel, CarouselItem* item) override;
+    void OnScrollStopped(CarouselPanel* panel) override;
+    void OnScrollStarted(CarouselPanel* panel) override;
+
+    // The facts the Play button decides by, as they are now.
+    static PlayFacts CurrentPlayFacts();
+    // Seconds since the screen was entered.
+    float GetSecondsShown() const { return seconds_shown; }
+    GfxLayer* GetEffectLayer() const { return effect_layer; }
+
+private:
+    void Play();
+    void OnDebugButton(const KString& name);
+    // A plain window on this screen with that dialog, shown; none when the
+    // layout has no such dialog.
+    WindowBase* ShowWindow(const char* dialogName);
+    void OfferReplay();
+    void StepLevel(int keyCode);
+    void ReplaceWithScreen(const char* name);
+    void RefreshPlayLevel();
+
+    GfxLayer* effect_layer = nullptr;  // in the layout
+    float seconds_shown = 0.0f;
+};

@@ -1,0 +1,72 @@
+#include "game/menuwindows/WindowRateMe.h"
+
+#include "game/rateme/RateMe.h"
+#include "game/screens/StringCompare.h"
+#include "services/storestatus/StoreStatus.h"
+#include "sources/opal/Animation/controls/ScreenWidget.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/library/store/Library.h"
+
+WindowRateMe::WindowRateMe(Opal::ScreenWidget* owner, WindowControllerListener* listener)
+    : WindowBase(owner, listener),
+      library(std::make_unique<Opal::Library>(owner != nullptr ? owner->GetScreenLibrary() : nullptr))
+{
+    AddTypeName("WindowRateMe");
+    if (library->OpenRepository(kRepository))
+        library->Load(true);
+}
+
+WindowRateMe::~WindowRateMe() = default;
+
+OpalAnimation::DisplayObject* WindowRateMe::LoadDialog(const KString& name)
+{
+    return library->GetDisplayObject(name);
+}
+
+std::unique_ptr<OpalAnimation::MutatorList> WindowRateMe::FindMutator(const KString& name)
+{
+    Opal::ScreenWidget* owner = GetOwner();
+    return owner != nullptr ? owner->GetMutatorList(name, library.get()) : nullptr;
+}
+
+void WindowRateMe::MouseDown(int x, int y)
+{
+    if (!IsBusy() && !IsClosing())
+        RateMe::GetInstance()->Later();
+    WindowBase::MouseDown(x, y);
+}
+
+void WindowRateMe::OnDialogButton(const KString& dialogName, const KString& buttonName)
+{
+    if (IsBusy() || IsClosing())
+        return;
+    RateMe* rate = RateMe::GetInstance();
+    if (Opal::StringCompare(buttonName, "Rate") == 0) {
+        rate->SetAppRated();
+        (void)rate->OpenRatePage();
+    } else if (Opal::StringCompare(buttonName, "Never") == 0) {
+        rate->SetNeverRate();
+    } else {
+        rate->Later();
+    }
+    WindowBase::OnDialogButton(dialogName, buttonName);
+}
+
+const char* WindowRateMe::DialogFor(int laterCount)
+{
+    return laterCount < kLaterForSecondDialog ? "WindowRateMe" : "WindowRateMe2";
+}
+
+void WindowRateMe::ShowIfDue(Opal::ScreenWidget* screen)
+{
+    RateMe* rate = RateMe::GetInstance();
+    if (!IsStoreActive()) {
+        rate->SetNeverRate();
+        return;
+    }
+    if (screen == nullptr)
+        return;
+    auto* window = new WindowRateMe(screen, nullptr);
+    (void)window->Open(DialogFor(rate->GetStateValue("LaterCount")));
+    (void)window->Show();
+}

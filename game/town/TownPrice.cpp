@@ -1,0 +1,142 @@
+#include "game/town/TownPrice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/system/StringUtils.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/document/DOM.h"
+#include "sources/opal/library/AppLibrary.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
+#include "sources/opal/library/store/Library.h"
+
+namespace {
+
+bool NameIs(const KString& name, const char* expected)
+{
+    return KString::compareNoCaseAscii(name.c_str(), expected) == 0;
+}
+
+// A whole decimal integer (optional sign); 0 for anything else, as the
+// documents' integers read.
+int DecimalOrZero(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size())
+        return 0;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x7FFFFFFF)
+            return 0;
+    }
+    return static_cast<int>(text[0] == '-' ? -value : value);
+}
+
+TownPriceEntry ReadEntry(const Opal::DOMNodeIterator& element)
+{
+    TownPriceEntry entry;
+    const Opal::DOMAttributeIterator end = element.AttributesEnd();
+    for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        const KString name = a.GetName();
+        if (NameIs(name, "id"))
+            entry.building = a.AsInt(0) - 1;
+        else if (NameIs(name, "stage"))
+            entry.stage = a.AsInt(0);
+        else if (NameIs(name, "stars"))
+            entry.stars = a.AsInt(0);
+        else if (NameIs(name, "bonusCoins"))
+            entry.bonusCoins = a.AsInt(0);
+        else if (NameIs(name, "bonusTool"))
+            ParseBonusTool(a.GetString(), entry.bonusTool, entry.bonusCount);
+    }
+    return entry;
+}
+
+}  // namespace
+
+void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
+{
+    const Opal::DOMNodeIterator end = node.ChildrenEnd();
+    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+        if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "building"))
+            (void)Put(ReadEntry(e));
+    }
+}
+
+std::unique_ptr<Opal::LibraryObject> TownPrice::CloneObject(bool) const
+{
+    return std::make_unique<TownPrice>(*this);
+}
+
+bool TownPrice::Put(const TownPriceEntry& entry)
+{
+    if (entry.building < 0 || entry.stage < 1)
+        return false;
+    for (TownPriceEntry& e : m_entries) {
+        if (e.building == entry.building && e.stage == entry.stage) {
+            e = entry;
+            return true;
+        }
+    }
+    m_entries.push_back(entry);
+    return true;
+}
+
+TownPriceEntry TownPrice::Lookup(int building, int stage) const
+{
+    for (const TownPriceEntry& e : m_entries) {
+        if (e.building == building && e.stage == stage)
+            return e;
+    }
+    return TownPriceEntry();
+}
+
+TownPrice* TownPrice::Find(const KString& name)
+{
+    return Find(dynamic_cast<Opal::Library*>(Opal::GetAppObjectLibrary()), name);
+}
+
+TownPrice* TownPrice::Find(Opal::Library* library, const KString& name)
+{
+    if (library == nullptr)
+        return nullptr;
+    Opal::LibraryObject* object = library->GetLibObject(name);
+    if (object == nullptr)
+        return nullptr;
+    if (object->GetTypeName() != KString(kTypeName)) {
+        Opal::LogPrintf("ERROR: TownPrice::Find: '%s' is a %s, not a TownPrice", name.c_str(),
+                        object->GetTypeName().c_str());
+        return nullptr;
+    }
+    return static_cast<TownPrice*>(object);
+}
+
+KString TownPriceName(int town)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "TownPrice%02d", town);
+    return KString(name);
+}
+
+void ParseBonusTool(const KString& value, KString& tool, int& count)
+{
+    std::vector<std::string> pieces;
+    Opal::SplitString(value, pieces, " ,;-");
+    std::vector<std::string> words;
+    for (const std::string& p : pieces) {
+        if (!p.empty())
+            words.push_back(p);
+    }
+    tool = words.empty() ? KString() : KString(words[0].c_str());
+    count = words.size() > 1 ? DecimalOrZero(words[1]) : 1;
+}
+
+void RegisterTownPrice()
+{
+    Opal::CLibraryObjectConcreteCreator<TownPrice>::Register(TownPrice::kTypeName);
+}

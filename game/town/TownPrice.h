@@ -1,0 +1,81 @@
+#pragma once
+
+// The price table of one town: for every building and stage, the stars it
+// costs and the coins and bonus tool it gives. A library object of the
+// application library, one per town, named "TownPrice%02d" with the town
+// number and registered as "TownPrice". Its element holds one "building"
+// child (any case) per offer:
+//
+//   <TownPrice export="TownPrice01">
+//     <building id="1" stage="1" stars="2" bonusCoins="20" bonusTool="BonusBomb2;3"/>
+//   </TownPrice>
+//
+// `id` is 1-based; `bonusTool` is a tool name optionally followed by a count,
+// separated by any of " ,;-". Attribute names ignore case; an unparsable
+// integer reads as 0. An element without a usable id (below 1) or stage
+// (below 1) is dropped; a later element for the same building and stage
+// overwrites the earlier one's values and keeps its place.
+//
+// Update thread only (built while the application library loads, then read).
+
+#include <memory>
+#include <vector>
+
+#include "engine/system/KString.h"
+#include "sources/opal/library/ObjectLibrary.h"
+
+namespace Opal {
+class Library;
+}
+
+// One offer of a price table, also what a dock item carries.
+struct TownPriceEntry {
+    int building = -1;  // 0-based building index
+    int stage = -1;     // the stage sold (1 is the first upgrade)
+    int stars = 1;
+    int bonusCoins = 10;
+    KString bonusTool;  // a bonus name, or empty for none
+    int bonusCount = 1;
+
+    bool operator==(const TownPriceEntry& other) const = default;
+};
+
+class TownPrice : public Opal::LibraryObject {
+public:
+    static constexpr const char* kTypeName = "TownPrice";
+
+    TownPrice() = default;
+    TownPrice(const TownPrice&) = default;
+
+    KString GetTypeName() const override { return kTypeName; }
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
+    std::unique_ptr<Opal::LibraryObject> CloneObject(bool deep) const override;
+
+    // The first entry for that building and stage, else the default entry
+    // (building and stage -1, 1 star, 10 coins, no tool).
+    TownPriceEntry Lookup(int building, int stage) const;
+    // Adds or overwrites by the rules above; false (nothing kept) for an
+    // entry without a building or stage.
+    bool Put(const TownPriceEntry& entry);
+    const std::vector<TownPriceEntry>& GetEntries() const { return m_entries; }
+
+    // The application library's object of that name when it is a TownPrice;
+    // else none, after one log line (the library's for a missing name, ours
+    // for an object of another type).
+    static TownPrice* Find(const KString& name);
+    // The same in a given library and its parents; none for a null library.
+    static TownPrice* Find(Opal::Library* library, const KString& name);
+
+private:
+    std::vector<TownPriceEntry> m_entries;
+};
+
+// "TownPrice%02d" of the town number.
+KString TownPriceName(int town);
+
+// Splits a bonusTool value into the tool name and its count (1 when no count
+// follows; an unparsable count reads as 0).
+void ParseBonusTool(const KString& value, KString& tool, int& count);
+
+// Registers "TownPrice" with the library-object registry.
+void RegisterTownPrice();

@@ -1,0 +1,356 @@
+// The gameplay screen in its world (GameplayWorld.h): a level started from
+// its file or resumed from the profile, the start window, the level's end
+// with its windows, rewards, continues and hearts, the exit rule, combos,
+// and leaving the screen, also in the middle of a cascade.
+
+#include "game/gameplay/GameplayScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/gameplay/BonusPanelButtons.h"
+#include "game/prices/GameplayPrices.h"
+#include "game/gameplay/LevelOutcome.h"
+#include "game/level/SavedGame.h"
+#include "game/screens/AppSwitches.h"
+#include "game/windows/Hints.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/Animation/mutators/Mutator.h"
+#include "tests/game/gameplay/GameplayWorld.h"
+#include "tests/support/log/LogCapture.h"
+
+using namespace gameplay_test;
+
+namespace {
+
+class GameplayScreenTest : public GameplayWorld {};
+
+std::vector<int32_t> Colours(GameMatch& match)
+{
+    std::vector<int32_t> colours;
+    EXPECT_TRUE(match.SaveState(nullptr, nullptr, &colours));
+    return colours;
+}
+
+}  // namespace
+
+TEST_F(GameplayScreenTest, AFreshLevelStartsFromItsFileWithTheStartWindowAndItsMusic)
+{
+    WriteLevel(3, {{LevelParam::BricksCount, 4}});
+    ProfileManager::SetGameLevel(3);
+    Enter();
+    ASSERT_TRUE(InGameplay());
+    ASSERT_NE(screen->GetMatch(), nullptr);
+    EXPECT_EQ(screen->GetLevelNumber(), 3);
+    EXPECT_FALSE(screen->IsResumed());
+    EXPECT_EQ(Colours(Match()).size(), 4u);
+    EXPECT_EQ(GameplayMusicList::Get().GetIndex(), 2) << "level 3 starts at the third track";
+    EXPECT_NE(screen->GetBonusPanel(), nullptr);
+    EXPECT_EQ(screen->GetBonusPanel()->GetButtons().size(), 2u);
+    Steps(GameplayScreen::kStartWindowTick - 1);
+    EXPECT_EQ(Window("WindowStart"), nullptr);
+    Steps(2);
+    EXPECT_NE(Window("WindowStart"), nullptr);
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    EXPECT_TRUE(InGameplay());
+}
+
+TEST_F(GameplayScreenTest, ClosingTheStartWindowLeavesAndForgetsTheLevel)
+{
+    WriteLevel(1, {});
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Close"));
+    EXPECT_FALSE(InGameplay());
+    EXPECT_EQ(ProfileManager::GetGameSave(), nullptr);
+}
+
+TEST_F(GameplayScreenTest, RelaxedAssistsApplyOnlyWhileTheStoreIsInactive)
+{
+    WriteLevel(1, {{LevelParam::Moves, 25}, {LevelParam::Hardness, 5}});
+    ProfileManager::SetRelaxedMode(1);
+    Enter();
+    EXPECT_EQ(Match().GetMovesLimit(), 25 + 12 + 5);
+    Leave();
+    store.SetActive(true);
+    Enter();
+    EXPECT_EQ(Match().GetMovesLimit(), 25);
+}
+
+TEST_F(GameplayScreenTest, AWinPaysCoinsAndAStarAndMovesOnAfterSixQuietUpdates)
+{
+    WriteLevel(1, {});
+    ProfileManager::SetCoins(10);
+    ProfileManager::SetGameLevelFails(3);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    Match().GetStats().SetParam(BoardStat::Coins, 35);
+    ReachTargets();
+    ASSERT_TRUE(StepUntil([&] { return screen->GetOutcome().GetState() != LevelOutcomeState::Playing; }));
+    EXPECT_EQ(screen->GetOutcome().GetState(), LevelOutcomeState::Detected);
+    EXPECT_TRUE(screen->GetOutcome().IsPaused());
+    ASSERT_TRUE(StepUntil([&] { return screen->GetOutcome().GetState() == LevelOutcomeState::WindowShown; }));
+    EXPECT_GE(screen->GetOutcome().GetIdleUpdates(), LevelOutcome::kIdleUpdates);
+    // The panel's finale may still pay coins on the board; the win paid what
+    // the board counted then.
+    EXPECT_GE(ProfileManager::GetCoins(), 10 + 35);
+    EXPECT_EQ(ProfileManager::GetStars(), 1);
+    EXPECT_EQ(ProfileManager::GetGameLevel(), 2);
+    EXPECT_EQ(ProfileManager::GetGameLevelFails(), 0);
+    EXPECT_TRUE(screen->WillDiscardOnLeave());
+    ASSERT_TRUE(Press("WindowCompleted", "Next"));
+    EXPECT_FALSE(InGameplay()) << "no town yet: the main menu";
+    EXPECT_EQ(ProfileManager::GetGameSave(), nullptr);
+}
+
+TEST_F(GameplayScreenTest, AnOpenHintHoldsTheLevelsEnd)
+{
+    WriteLevel(1, {});
+    bool hint = true;
+    screen->SetHintQuery([&hint] { return hint; });
+    Enter();
+    Steps(100);
+    ReachTargets();
+    ASSERT_TRUE(
+        StepUntil([&] { return screen->GetOutcome().GetIdleUpdates() > 2 * LevelOutcome::kIdleUpdates; }, 20000));
+    EXPECT_EQ(screen->GetOutcome().GetState(), LevelOutcomeState::Detected);
+    hint = false;
+    ASSERT_TRUE(StepUntil([&] { return screen->GetOutcome().GetState() == LevelOutcomeState::WindowShown; }));
+}
+
+TEST_F(GameplayScreenTest, AFailureWithoutCoinsAndWithoutTheStoreIsFinalAndCountsOnce)
+{
+    WriteLevel(1, {{LevelParam::Moves, 5}});
+    ProfileManager::SetCoins(50);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    UseAllMoves();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowFailed") != nullptr; }));
+    EXPECT_EQ(Window("WindowFailedBonus"), nullptr);
+    EXPECT_TRUE(screen->GetOutcome().IsFinalFailure());
+    EXPECT_EQ(ProfileManager::GetGameLevelFails(), 1);
+    EXPECT_EQ(ProfileManager::GetHearts(false), 5) << "no heart is lost while the store is inactive";
+    EXPECT_EQ(Match().GetStats().GetParam(BoardStat::FailureCounted), 1);
+    ASSERT_TRUE(Press("WindowFailed", "Close"));
+    EXPECT_FALSE(InGameplay());
+    EXPECT_EQ(ProfileManager::GetGameLevelFails(), 1);
+    EXPECT_EQ(ProfileManager::GetGameSave(), nullptr);
+}
+
+TEST_F(GameplayScreenTest, AContinueIsPricedByHowManyWereBoughtAndAddsMoves)
+{
+    app->GetProperties()->SetInteger("Continue_Price2", 250);
+    app->GetProperties()->SetInteger("Continue_Moves2", 7);
+    WriteLevel(1, {{LevelParam::Moves, 5}});
+    ProfileManager::SetCoins(1000);
+    ProfileManager::SetGameLevelContinues(1);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    UseAllMoves();
+    ASSERT_TRUE(Press("WindowFailedBonus", "Continue"));
+    EXPECT_EQ(ProfileManager::GetCoins(), 750);
+    EXPECT_EQ(Match().GetMovesLimit(), 5 + 7);
+    EXPECT_EQ(ProfileManager::GetGameLevelContinues(), 2);
+    EXPECT_EQ(screen->GetOutcome().GetState(), LevelOutcomeState::Playing);
+    EXPECT_FALSE(screen->GetOutcome().IsPaused());
+    EXPECT_EQ(Match().GetStats().GetParam(BoardStat::FailureCounted), 0);
+    ASSERT_TRUE(StepUntil([&] { return ProfileManager::GetBonusCount("BonusHammer") >= 1; }))
+        << "the second continue gives a hammer";
+}
+
+TEST_F(GameplayScreenTest, DecliningTheContinueLeadsToTheFinalWindow)
+{
+    WriteLevel(1, {{LevelParam::Moves, 5}});
+    ProfileManager::SetCoins(1000);
+    store.SetActive(true);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    UseAllMoves();
+    ASSERT_TRUE(Press("WindowFailedBonus", "Close"));
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowFailed") != nullptr; }));
+    EXPECT_EQ(ProfileManager::GetHearts(false), 4) << "the final window costs a heart with the store";
+    EXPECT_EQ(ProfileManager::GetGameLevelFails(), 1);
+}
+
+TEST_F(GameplayScreenTest, AReplayKeepsTheColoursAndSkipsTheStartWindow)
+{
+    WriteLevel(1, {{LevelParam::Moves, 5}});
+    ProfileManager::SetGameLevelContinues(2);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    const std::vector<int32_t> colours = Colours(Match());
+    UseAllMoves();
+    ASSERT_TRUE(Press("WindowFailed", "Replay"));
+    EXPECT_TRUE(InGameplay());
+    EXPECT_EQ(Colours(Match()), colours);
+    EXPECT_EQ(Match().GetStats().GetMovesUsed(true), 0);
+    EXPECT_GE(screen->tick_count, GameplayScreen::kReplayTick);
+    EXPECT_EQ(ProfileManager::GetGameLevelContinues(), 0);
+    EXPECT_FALSE(screen->GetOutcome().IsPaused());
+    Steps(100);
+    EXPECT_EQ(Window("WindowStart"), nullptr);
+}
+
+TEST_F(GameplayScreenTest, ExitCostsAHeartOnlyAfterAMoveAndAsksWithTheStore)
+{
+    struct Case {
+        const char* name;
+        bool store;
+        bool moved;
+        int hearts;
+    };
+    for (const Case& c :
+         {Case{"before a move", true, false, 5}, Case{"store off", false, true, 5}, Case{"store on", true, true, 4}}) {
+        SCOPED_TRACE(c.name);
+        WriteLevel(1, {});
+        ProfileManager::SetHeartNumber(5);
+        store.SetActive(c.store);
+        Enter();
+        ASSERT_TRUE(Press("WindowStart", "Play"));
+        if (c.moved)
+            Match().GetStats().SetParam(BoardStat::Moves, 1);
+        screen->OnButtonClickedByName("exit");
+        if (c.store && c.moved) {
+            ASSERT_TRUE(Press("WindowExitLife", "Break"));
+        }
+        Steps(5);
+        EXPECT_FALSE(InGameplay());
+        EXPECT_EQ(ProfileManager::GetHearts(false), c.hearts);
+        EXPECT_EQ(ProfileManager::GetGameSave(), nullptr) << "an exit discards the game";
+    }
+}
+
+TEST_F(GameplayScreenTest, LeavingMidLevelStoresTheGameAndTheNextEntryResumesIt)
+{
+    WriteLevel(1, {});
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    ASSERT_TRUE(StepUntil([&] { return !Match().IsBusy(true) && Match().GetPossibleMoveCount() >= 0; }));
+    Match().GetStats().SetParam(BoardStat::Moves, 2);
+    std::vector<int32_t> kinds;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 13; ++c)
+            kinds.push_back(Match().GetBoard().GetReportedKind(c, r));
+    Leave();
+    ASSERT_NE(ProfileManager::GetGameSave(), nullptr);
+
+    Enter();
+    EXPECT_TRUE(screen->IsResumed());
+    EXPECT_EQ(Match().GetStats().GetParam(BoardStat::Moves), 2);
+    std::vector<int32_t> again;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 13; ++c)
+            again.push_back(Match().GetBoard().GetReportedKind(c, r));
+    EXPECT_EQ(again, kinds) << "the same bricks";
+    Steps(100);
+    EXPECT_EQ(Window("WindowStart"), nullptr) << "a resumed game shows no start window";
+    EXPECT_NE(ProfileManager::GetGameSave(), nullptr) << "kept until the screen is left";
+}
+
+TEST_F(GameplayScreenTest, AStoredGameThatDoesNotCheckOutStartsTheLevelAfreshAndIsKept)
+{
+    WriteLevel(1, {});
+    SavedGame game;
+    game.map.Resize(13, 10);
+    game.map.SetSaved(true);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 13; ++c)
+            game.map.SetCell(c, r, LevelCell{2 + (c + r) % 3, 1});
+    game.map.CellAt(3, 3)->teleportOut = 77;
+    game.info.SetParam(LevelParam::GridType, 1);
+    game.info.SetParam(LevelParam::Moves, 20);
+    game.stats.SetParam(BoardStat::Moves, 4);
+    game.colours = {1, 2, 3, 4};
+    Opal::Buffer blob;
+    game.Write(blob);
+    ProfileManager::SetGameSave(&blob);
+    testsupport::LogCapture log;
+    Enter();
+    EXPECT_FALSE(screen->IsResumed());
+    EXPECT_EQ(Match().GetStats().GetParam(BoardStat::Moves), 0);
+    EXPECT_TRUE(log.contains("GAME: stored game refused: cell 3,3"));
+    EXPECT_TRUE(log.contains("the level starts afresh"));
+    ASSERT_NE(ProfileManager::GetGameSave(), nullptr);
+    EXPECT_EQ(ProfileManager::GetGameSave()->GetDataSize(), blob.GetDataSize());
+}
+
+TEST_F(GameplayScreenTest, CombosShowPraiseAndQuickRefusalsChainABrick)
+{
+    WriteLevel(1, {});
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    factory.log.clear();
+    for (int i = 0; i < 5; ++i)
+        screen->OnMatch(4, 4, 2, 3);
+    EXPECT_EQ(factory.Count("Object gfx_label_master") + factory.Count("Object gfx_label_fantastic"), 1);
+    screen->OnMatch(4, 4, 2, 3);
+    EXPECT_EQ(factory.Count("Object"), 1) << "only when the combo is reached";
+    for (int i = 0; i < 3; ++i)
+        screen->OnBonusFired(5, 5, 2);
+    EXPECT_EQ(factory.Count("Object"), 1);
+    screen->GetComboManager().Update(0.5f);
+    EXPECT_EQ(factory.Count("Object"), 2) << "the bonus run's label comes when it ends";
+    ASSERT_TRUE(StepUntil([&] { return !Match().IsBusy(true) && Match().GetPossibleMoveCount() > 1; }));
+    factory.log.clear();
+    for (int i = 0; i < 5; ++i)
+        screen->OnWrongSwap(1, 1);
+    EXPECT_EQ(factory.Count("FlyChain"), 1) << "the fifth quick refusal chains a brick";
+    screen->OnWrongSwap(1, 1);
+    EXPECT_EQ(factory.Count("FlyChain"), 2);
+}
+
+TEST_F(GameplayScreenTest, LeavingInTheMiddleOfACascadeTearsDownCleanly)
+{
+    WriteLevel(1, {{LevelParam::Collect1, 200}});
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    // Bombs going off leave effects on every layer and bricks falling.
+    ASSERT_TRUE(Match().ApplyBonus(6, 5, 4, 0.0f));
+    ASSERT_TRUE(Match().ApplyBonus(2, 2, 3, 0.2f));
+    screen->GiveBonusWithFly("BonusHammer", 1);
+    Steps(3);
+    ASSERT_TRUE(Match().IsBusy(true));
+    Leave();
+    Frame();
+    EXPECT_FALSE(InGameplay());
+    // And the screen itself goes while entered, mid-cascade.
+    Enter();
+    ASSERT_TRUE(Match().ApplyBonus(6, 5, 4, 0.0f));
+    Steps(3);
+    screens.reset();
+    Frame();
+}
+
+TEST_F(GameplayScreenTest, InAnUnattendedRunTheComputerPlaysTheLevelToItsEnd)
+{
+    app->GetProperties()->SetString("cheat_keys", "true");
+    app->GetProperties()->SetString("autoplay", "true");
+    ForgetOnceReadSwitches();
+    WriteLevel(1, {{LevelParam::Collect1, 12}, {LevelParam::Moves, 30}});
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return !InGameplay(); }, 60000))
+        << "moves used " << Match().GetStats().GetMovesUsed(false) << " busy " << Match().IsBusy(true) << " possible "
+        << Match().GetPossibleMoveCount() << " auto " << Match().IsAutoPlay();
+    EXPECT_EQ(ProfileManager::GetGameLevel(), 2);
+    EXPECT_EQ(ProfileManager::GetStars(), 1);
+    EXPECT_GE(ProfileManager::GetCoins(), 50) << "the completion reward at least";
+    app->GetProperties()->SetString("cheat_keys", "false");
+    ForgetOnceReadSwitches();
+}
+
+TEST_F(GameplayScreenTest, TheFirstLevelTeachesTheSwapThenOffersTheRelaxedModes)
+{
+    WriteLevel(1, {{LevelParam::Moves, 25}});
+    Hints::Reset();
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowTutorialSwap") != nullptr; }, 200));
+    EXPECT_EQ(Window("WindowStart"), nullptr) << "the hints come first";
+    ASSERT_TRUE(Press("WindowTutorialSwap", "Close"));
+    ASSERT_TRUE(Press("WindowRelaxedMode", "Zen"));
+    EXPECT_EQ(ProfileManager::GetRelaxedMode(), 2);
+    EXPECT_TRUE(Hints::WasShown(1));
+    EXPECT_TRUE(Hints::WasShown(2));
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    // From the next start on the level takes the zen assist.
+    Leave();
+    Enter();
+    EXPECT_EQ(Match().GetMovesLimit(), 25 + 50000);
+}

@@ -1,0 +1,197 @@
+#include "game/mainmenu/MainMenuScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/files/KPathRules.h"
+#include "game/carousel/CarouselPanel.h"
+#include "game/mainmenu/IslandItem.h"
+#include "game/profile/ProfileManager.h"
+#include "game/rateme/RateMe.h"
+#include "game/screens/AppSwitches.h"
+#include "sources/opal/properties/Properties.h"
+#include "tests/support/game/MenuTestWorld.h"
+#include "tests/support/log/LogCapture.h"
+
+namespace {
+
+// The main menu entered on the real layout (content/ mounted as a folder),
+// without a screen manager: screen changes are refused and logged.
+class MainMenuScreenTest : public testsupport::MenuTestWorld {
+protected:
+    // Names of the content resolve below the game folder; the test's files
+    // (profiles, settings, rate-me state) lie in temporary folders.
+    static void SetUpTestSuite()
+    {
+        previousGameFolder = KPathRules::getGameFolder().c_str();
+        previousUserFolder = KPathRules::getUserDataFolder().c_str();
+        KPathRules::setGameFolder(kContent);
+        KPathRules::setUserDataFolder(std::filesystem::temp_directory_path().c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        KPathRules::setGameFolder(previousGameFolder.c_str());
+        KPathRules::setUserDataFolder(previousUserFolder.c_str());
+    }
+
+    void SetUp() override
+    {
+        ForgetOnceReadSwitches();
+        app->GetProperties()->SetBoolean("developer", developer);
+        app->GetProperties()->SetBoolean("cheat_keys", cheats);
+    }
+    void TearDown() override
+    {
+        Leave();
+        MenuTestWorld::TearDown();
+        ForgetOnceReadSwitches();
+    }
+    void Leave()
+    {
+        if (menu == nullptr)
+            return;
+        menu->OnCleanup();
+        manager()->RemoveChild(menu);
+        Frame();
+        delete menu;
+        menu = nullptr;
+        owner = nullptr;
+    }
+    MainMenuScreen* Enter()
+    {
+        menu = new MainMenuScreen();
+        menu->SetWidth(1024);
+        menu->SetHeight(768);
+        manager()->AddChild(menu, false);
+        owner = menu;  // the windows open here
+        menu->OnInit();
+        return menu;
+    }
+    CarouselPanel* Carousel() { return dynamic_cast<CarouselPanel*>(menu->FindChild("IslandsCarousel")); }
+
+    static constexpr const char* kContent = VELTRA_SOURCE_DIR "/content";
+    static inline std::string previousGameFolder;
+    static inline std::string previousUserFolder;
+    bool developer = false;
+    bool cheats = false;
+    MainMenuScreen* menu = nullptr;
+};
+
+TEST_F(MainMenuScreenTest, EnteringLaysOutTheIslandsAtTheSelectedOne)
+{
+    ProfileManager::SetTownSelected(3);
+    Enter();
+    CarouselPanel* carousel = Carousel();
+    ASSERT_NE(nullptr, carousel);
+    EXPECT_EQ(6, carousel->GetItemCount());
+    EXPECT_EQ(6, ProfileManager::GetTownCount());
+    EXPECT_TRUE(carousel->IsLooped()) << "an inactive store loops the islands";
+    EXPECT_EQ(carousel->GetItem(2), carousel->GetCenterItem());
+    EXPECT_NE(nullptr, dynamic_cast<IslandItem*>(carousel->GetItem(0)));
+    EXPECT_EQ(nullptr, menu->FindChild("Editor")) << "the editor is a developer's tool";
+    EXPECT_EQ(nullptr, menu->FindChild("WindowTest"));
+    EXPECT_EQ(1, RateMe::GetInstance()->GetStateValue("GameStart"));
+
+    // Scrolling selects the island that comes to rest in the middle.
+    carousel->ScrollToItem(4, true);
+    for (int i = 0; i < 500 && carousel->GetMotion() != kMotionRest; ++i)
+        Step();
+    EXPECT_EQ(5, ProfileManager::GetTownSelected());
+
+    // Entering again in the same run counts "GameStart" once.
+    menu->OnCleanup();
+    menu->OnInit();
+    EXPECT_EQ(1, RateMe::GetInstance()->GetStateValue("GameStart"));
+    EXPECT_EQ(carousel != Carousel(), true) << "the layout is made anew";
+    EXPECT_EQ(Carousel()->GetItem(4), Carousel()->GetCenterItem());
+}
+
+TEST_F(MainMenuScreenTest, EditorButtonWorksOnlyInDeveloperMode)
+{
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        developer = on;
+        SetUp();
+        Enter();
+        EXPECT_EQ(on, menu->FindChild("Editor") != nullptr);
+        testsupport::LogCapture log;
+        menu->OnButtonClickedByName("editor");
+        EXPECT_EQ(!on, log.contains("the editor opens only in developer mode"));
+        EXPECT_EQ(on, log.contains("no screen 'Editor'"));
+        Leave();
+    }
+}
+
+TEST_F(MainMenuScreenTest, PlayStartsTheNextLevelOrOffersANewGameAfterTheLast)
+{
+    Enter();
+    {
+        testsupport::LogCapture log;
+        menu->OnButtonClickedByName("PLAY");
+        EXPECT_TRUE(log.contains("no screen 'Gameplay'")) << "level 1 exists: Play leads to the gameplay";
+    }
+    ProfileManager::SetGameLevel(9999);
+    ProfileManager::SetCoins(40);
+    // Without the store the last level offers the game again; any other answer keeps the progress.
+    for (const char* answer : {"Close", "Replay"}) {
+        SCOPED_TRACE(answer);
+        menu->OnButtonClickedByName("Play");
+        Settle();
+        EXPECT_EQ("WindowHintGameCompleted", OpenWindows());
+        WindowController* completed = FindWindow("WindowHintGameCompleted");
+        completed->SetResult(answer);
+        (void)completed->Close();
+        Steps(40);
+        Frame();
+    }
+    EXPECT_EQ("WindowResetGame", OpenWindows());
+    testsupport::LogCapture log;
+    WindowController* confirm = FindWindow("WindowResetGame");
+    confirm->SetResult("ResetGameConfirmed");
+    (void)confirm->Close();
+    Steps(40);
+    Frame();
+    EXPECT_EQ(1, ProfileManager::GetGameLevel());
+    EXPECT_EQ(0, ProfileManager::GetCoins());
+    EXPECT_TRUE(log.contains("no screen 'Gameplay'"));
+}
+
+TEST_F(MainMenuScreenTest, IslandClicksOpenTheTownOrSayTheIslandIsClosed)
+{
+    Enter();
+    ProfileManager::SetTownLocked(2, true);
+    CarouselPanel* carousel = Carousel();
+    menu->OnItemClicked(carousel, carousel->GetItem(1));
+    Settle();
+    EXPECT_EQ("WindowIslandClosed", OpenWindows());
+    EXPECT_EQ(1, ProfileManager::GetTownSelected()) << "a closed island is not selected";
+
+    testsupport::LogCapture log;
+    menu->OnItemClicked(carousel, carousel->GetItem(0));
+    EXPECT_TRUE(log.contains("no screen 'Town'"));
+}
+
+TEST_F(MainMenuScreenTest, TheDebugRateButtonAlternatesItsTwoDialogs)
+{
+    cheats = true;
+    SetUp();
+    profiles.store.SetActive(true);
+    Enter();
+    ASSERT_NE(nullptr, menu->FindChild("WindowRate"));
+    std::string seen;
+    for (int i = 0; i < 3; ++i) {
+        menu->OnButtonClickedByName("WindowRate");
+        Settle();
+        const std::string open = OpenWindows();
+        seen += open.substr(open.find("WindowRateMe")) + ";";
+        WindowController* w = FindWindow(open.substr(open.find("WindowRateMe")));
+        ASSERT_NE(nullptr, w);
+        (void)w->Close();
+        Steps(40);
+        Frame();
+    }
+    EXPECT_EQ("WindowRateMe;WindowRateMe2;WindowRateMe;", seen);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "game/town/DockPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "game/town/DockItem.h"
+#include "game/town/MutatorDockItem.h"
+#include "game/town/PreviewControl.h"
+#include "sources/opal/Animation/controls/ButtonWidget.h"
+#include "tests/game/town/TownTestSupport.h"
+
+using namespace town_test;
+
+namespace {
+
+// Three items of 100, 120 and 100 in a 500 x 150 dock; the middle one has a
+// popup with "Buy" and "Close" and a preview of two pictures.
+const char kDock[] = R"(<DockPanel name="Dock" width="500" height="150" margins="10">
+  <DockItem name="" width="100" height="80"/>
+  <DockBuilding width="120" height="80">
+    <Properties><Integer id="popup_width" value="300"/><Integer id="popup_height" value="260"/></Properties>
+    <Button name="Buy" width="40" height="20"/>
+    <Button name="Close" width="20" height="20"/>
+    <PreviewControl name="PreviewB_02"><DisplayObject name="1"/><DisplayObject name="2"/></PreviewControl>
+  </DockBuilding>
+  <DockItem width="100" height="80"/>
+</DockPanel>)";
+
+class RecordingListener : public DockPanelListener {
+public:
+    bool OnBuy(DockItem* item) override
+    {
+        bought.push_back(item);
+        return accept;
+    }
+    void OnItemReturned(DockItem* item) override { returned.push_back(item); }
+    bool accept = true;
+    std::vector<DockItem*> bought;
+    std::vector<DockItem*> returned;
+};
+
+class DockTest : public TownObjectsTest {
+protected:
+    DockTest()
+    {
+        dock = Read<DockPanel>(kDock);
+        EXPECT_NE(dock, nullptr);
+        dock->InitAll();
+        EXPECT_EQ(dock->GetItems().size(), 3u);
+        a = dock->GetItems()[0];
+        b = dock->GetItems()[1];
+        c = dock->GetItems()[2];
+        dock->SetListener(&listener);
+    }
+    Opal::ButtonWidget* Button(const char* name) { return dynamic_cast<Opal::ButtonWidget*>(b->FindChild(name)); }
+
+    std::unique_ptr<DockPanel> dock;
+    DockItem* a = nullptr;
+    DockItem* b = nullptr;
+    DockItem* c = nullptr;
+    RecordingListener listener;
+};
+
+}  // namespace
+
+TEST_F(DockTest, ItemsFormACentredBottomAlignedRow)
+{
+    EXPECT_FLOAT_EQ(a->GetX(), 80.0f);
+    EXPECT_FLOAT_EQ(b->GetX(), 190.0f);
+    EXPECT_FLOAT_EQ(c->GetX(), 320.0f);
+    for (DockItem* item : dock->GetItems()) {
+        EXPECT_FLOAT_EQ(item->GetY(), 70.0f);
+        EXPECT_FLOAT_EQ(item->restY, 70.0f);
+        EXPECT_EQ(item->GetIndex(), -1);
+        EXPECT_EQ(item->GetListener(), dock.get());
+    }
+    EXPECT_FLOAT_EQ(a->zoomX, 200.0f);
+    EXPECT_FLOAT_EQ(a->zoomY, 35.0f);
+    EXPECT_FLOAT_EQ(b->zoomX, 100.0f) << "a dock building centres its popup";
+    EXPECT_FLOAT_EQ(b->zoomY, -55.0f);
+    EXPECT_EQ(Button("Buy")->GetListener(), dock.get());
+    dock->Init();
+    EXPECT_EQ(dock->GetItems().size(), 3u) << "a second Init lays nothing out again";
+}
+
+TEST_F(DockTest, ZoomingTheMiddleItemShiftsItsNeighboursBy65AndGrowsItsPopup)
+{
+    dock->OnButtonPressed(b);
+    EXPECT_EQ(dock->GetZoomed(), b);
+    EXPECT_EQ(sounds.played, (std::vector<int>{1}));
+    Run(*dock, 0.6f);
+    EXPECT_FLOAT_EQ(a->GetX(), 145.0f);
+    EXPECT_FLOAT_EQ(c->GetX(), 255.0f);
+    EXPECT_FLOAT_EQ(b->GetX(), 100.0f);
+    EXPECT_FLOAT_EQ(b->GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(b->GetWidth(), 300.0f);
+    EXPECT_FLOAT_EQ(b->GetHeight(), 260.0f);
+    EXPECT_FLOAT_EQ(b->GetAnimationValue(0), 1.0f);
+
+    dock->OnButtonPressed(b);
+    EXPECT_EQ(dock->GetZoomed(), b) << "a fully open item ignores presses";
+    dock->OnButtonClicked(Button("Close"));
+    EXPECT_EQ(dock->GetZoomed(), nullptr);
+    EXPECT_EQ(sounds.played, (std::vector<int>{1, 2}));
+    Run(*dock, 0.6f);
+    EXPECT_FLOAT_EQ(a->GetX(), 80.0f);
+    EXPECT_FLOAT_EQ(b->GetX(), 190.0f);
+    EXPECT_FLOAT_EQ(b->GetWidth(), 120.0f);
+}
+
+TEST_F(DockTest, PressingAnotherItemSwitchesWithOneSoundAndAGrowingItemZoomsOutSilently)
+{
+    dock->OnButtonPressed(a);
+    Run(*dock, 0.2f);
+    sounds.played.clear();
+    host.now += 1000;
+    dock->OnButtonPressed(c);
+    EXPECT_EQ(dock->GetZoomed(), c);
+    EXPECT_EQ(sounds.played, (std::vector<int>{1}));
+    Run(*dock, 0.1f);
+    ASSERT_LT(c->GetZoom(), 1.0f);
+    dock->OnButtonPressed(c);
+    EXPECT_EQ(dock->GetZoomed(), nullptr);
+    EXPECT_EQ(sounds.played.size(), 1u) << "no sound for zooming out the pressed item";
+    EXPECT_FALSE(dock->CloseZoomed());
+}
+
+TEST_F(DockTest, BuyingTheMiddleItemMovesItToTheEndAndReturnsIt)
+{
+    dock->OnButtonPressed(b);
+    Run(*dock, 0.6f);
+    dock->OnButtonClicked(Button("Buy"));
+    EXPECT_EQ(listener.bought, (std::vector<DockItem*>{b}));
+    EXPECT_EQ(dock->GetRemoving(), b);
+    EXPECT_EQ(dock->GetItems(), (std::vector<DockItem*>{a, c, b}));
+    dock->OnButtonClicked(Button("Buy"));
+    EXPECT_EQ(listener.bought.size(), 1u) << "no second purchase while the first item is away";
+    Run(*dock, 0.7f);
+    EXPECT_EQ(listener.returned, (std::vector<DockItem*>{b}));
+    EXPECT_EQ(dock->GetRemoving(), nullptr);
+    EXPECT_FLOAT_EQ(a->GetX(), 80.0f);
+    EXPECT_FLOAT_EQ(c->GetX(), 190.0f);
+    EXPECT_FLOAT_EQ(b->GetX(), 320.0f);
+    EXPECT_FLOAT_EQ(b->restX, 320.0f);
+    EXPECT_FLOAT_EQ(c->restX, 190.0f);
+    EXPECT_FLOAT_EQ(b->GetScaleX(), 1.0f);
+    EXPECT_TRUE(b->visible) << "its preview has a picture for the next stage";
+}
+
+TEST_F(DockTest, ARefusedPurchaseZoomsOutAndAFinishedBuildingStaysHidden)
+{
+    listener.accept = false;
+    dock->OnButtonPressed(b);
+    Run(*dock, 0.6f);
+    dock->OnButtonClicked(Button("Buy"));
+    EXPECT_EQ(dock->GetZoomed(), nullptr);
+    EXPECT_EQ(dock->GetRemoving(), nullptr);
+    EXPECT_EQ(dock->GetItems(), (std::vector<DockItem*>{a, b, c}));
+    Run(*dock, 0.6f);
+
+    listener.accept = true;
+    dynamic_cast<PreviewControl*>(b->FindChild("PreviewB_02"))->SetStage(1);
+    dock->OnButtonPressed(b);
+    Run(*dock, 0.6f);
+    dock->OnButtonClicked(Button("Buy"));
+    Run(*dock, 0.7f);
+    EXPECT_FALSE(b->visible) << "no picture for the stage after: the building is finished";
+
+    // The next purchase moves the first item behind the last visible one.
+    dock->OnButtonPressed(a);
+    Run(*dock, 0.6f);
+    dock->RemoveItem(a);
+    Run(*dock, 0.7f);
+    EXPECT_EQ(dock->GetItems(), (std::vector<DockItem*>{c, a, b}));
+    EXPECT_FLOAT_EQ(c->restX, 80.0f);
+    EXPECT_FLOAT_EQ(a->restX, 190.0f);
+}
+
+TEST_F(DockTest, ADockItemMutatorWhoseEndIsTheZoomIsDropped)
+{
+    MutatorDockItem same(0.0f, 0.5f, 1, 3);
+    same.Bind(a, nullptr);
+    EXPECT_FALSE(same.Start());
+    MutatorDockItem other(1.0f, 0.5f, 1, 3);
+    other.Bind(a, nullptr);
+    EXPECT_TRUE(other.Start());
+    MutatorDockItem noItem(1.0f, 0.5f, 1, 3);
+    noItem.Bind(dock.get(), nullptr);
+    EXPECT_FALSE(noItem.Start());
+    std::unique_ptr<OpalAnimation::Mutator> copy = other.Clone();
+    EXPECT_FLOAT_EQ(static_cast<MutatorDockItem*>(copy.get())->GetEndZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<MutatorDockItem*>(copy.get())->GetTime(), 0.0f);
+}
