@@ -215,6 +215,12 @@ TEST_F(GameRun, TheProfileRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
 {
     ASSERT_TRUE(m_game->Init());
     const std::string slot = UserFolder() + "profiles/slot0.profile";
+    // A value set in memory only, as the intro-video flag is.
+    const char* kProbe = "focus_probe";
+    auto onDisk = [&](const char* key) {
+        Profile saved;
+        return saved.Load(slot.c_str()) ? saved.GetInt(key, 0) : -1;
+    };
     int video = -1;
     int savedBefore = -1;
     bool focusLost = false;
@@ -222,21 +228,21 @@ TEST_F(GameRun, TheProfileRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
         if (current != "MainMenu")
             return true;
         ProfileManager* profiles = ProfileManager::GetExisting();
-        if (profiles == nullptr || profiles->GetActiveProfile() == nullptr)
+        Profile* active = profiles != nullptr ? profiles->GetActiveProfile() : nullptr;
+        if (active == nullptr)
             return false;
         if (!focusLost) {
-            // The loader marked the intro seen in memory only.
-            video = profiles->GetActiveProfile()->GetInt("video", 0);
-            Profile onDisk;
-            savedBefore = onDisk.Load(slot.c_str()) ? onDisk.GetInt("video", 0) : -1;
+            video = active->GetInt("video", 0);
+            (void)active->SetInt(kProbe, 7);
+            savedBefore = onDisk(kProbe);
             focusLost = true;
             QueueFocusLoss(*m_game);
             return true;
         }
-        Profile onDisk;
-        return !(onDisk.Load(slot.c_str()) && onDisk.GetInt("video", 0) == 1);
+        return onDisk(kProbe) != 7;
     });
     Run(script);
+    // The loader recorded the intro as seen once the logos were gone.
     EXPECT_EQ(video, 1);
     EXPECT_EQ(savedBefore, 0);
     // The shutdown hook ended the manager; the shell then saved the settings
