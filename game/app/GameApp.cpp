@@ -22,6 +22,7 @@
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/CheckChars.h"
@@ -264,6 +265,8 @@ void GameApp::StartFirstScreens()
 {
     if (!m_screens)
         return;
+    // The active player's hint flags (the profile manager is made here).
+    Hints::Load();
     FirstScreenChoice choice;
     choice.skipLogos = PropertyFlag("dovang_skip", false) || !m_pendingScreen.empty();
     if (!choice.skipLogos) {

@@ -27,7 +27,9 @@
 #include "game/app/GameApp.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileManager.h"
+#include "game/windows/Hints.h"
 #include "registration/startup/RegisterStartupClasses.h"
+#include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
@@ -211,10 +213,22 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
     EXPECT_TRUE(m_game->GetPendingScreen().empty());
 }
 
-TEST_F(GameRun, TheProfileRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
+TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
 {
-    ASSERT_TRUE(m_game->Init());
     const std::string slot = UserFolder() + "profiles/slot0.profile";
+    ASSERT_TRUE(m_game->Init());
+    {
+        // A returning player who has seen hint 3 (written before the first
+        // screens make the profile manager).
+        ASSERT_EQ(ProfileManager::GetExisting(), nullptr);
+        std::filesystem::create_directories(UserFolder() + "profiles");
+        Opal::Buffer hints;
+        Hints::WriteBlob({{3, true}}, hints);
+        Profile stored;
+        ASSERT_TRUE(stored.SetBlob("hints", &hints));
+        ASSERT_TRUE(stored.Save(slot.c_str()));
+    }
+    bool hintsAtStart = false;
     // A value set in memory only, as the intro-video flag is.
     const char* kProbe = "focus_probe";
     auto onDisk = [&](const char* key) {
@@ -225,6 +239,8 @@ TEST_F(GameRun, TheProfileRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
     int savedBefore = -1;
     bool focusLost = false;
     Script script(*m_game, [&](const std::string& current) {
+        if (current == "Loader")
+            hintsAtStart = Hints::WasShown(3);
         if (current != "MainMenu")
             return true;
         ProfileManager* profiles = ProfileManager::GetExisting();
@@ -242,6 +258,7 @@ TEST_F(GameRun, TheProfileRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
         return onDisk(kProbe) != 7;
     });
     Run(script);
+    EXPECT_TRUE(hintsAtStart);
     // The loader recorded the intro as seen once the logos were gone.
     EXPECT_EQ(video, 1);
     EXPECT_EQ(savedBefore, 0);
