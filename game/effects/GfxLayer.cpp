@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "game/board/MatchBoard.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
@@ -365,7 +366,15 @@ Opal::SharedItem<Opal::Image> GfxLayer::GetImage(const KString& name) const
 void GfxLayer::AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
                        MatchBrick& target, SwapEffectMode mode)
 {
-    AddGfx(GetFactory().BricksSwap(board, from, to, selected, target, mode));
+    GfxPtr swap = GetFactory().BricksSwap(board, from, to, selected, target, mode);
+    if (swap) {
+        AddGfx(std::move(swap));
+        return;
+    }
+    // No swap to show: the exchange is over at once, and the board goes on
+    // to its match search as the effect's end would have made it.
+    if (mode == SwapEffectMode::Exchange)
+        board.SetLanded();
 }
 
 void GfxLayer::AddTeleport(MatchBoard& board, GridCell from, GridCell to)

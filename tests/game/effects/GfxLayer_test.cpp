@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sources/opal/document/DOM.h"
+#include "tests/support/game/BoardFixture.h"
 #include "tests/support/game/GfxDoubles.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -344,4 +345,21 @@ TEST(GfxLayerRegistry, TheDebugTextCountsThisLayerThenEveryRegisteredLayer)
         waves.AddGfx(std::make_unique<RecordingGfx>("b", 1.0f));
     ASSERT_NE(first.AddPyro("spark", 0, 0), nullptr);
     EXPECT_EQ(first.GetDebugText(), "3/1  5/1");
+}
+
+TEST(GfxLayerSwaps, WithoutASwapEffectAnExchangeLandsAtOnce)
+{
+    // The factory that makes nothing: the board must not wait for an effect
+    // that never comes.
+    RegisterGfxFactory(nullptr);
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, std::vector<std::string>(10, std::string(13, '1')), {}, {}, {}, {1, 2, 3}, false));
+    GfxLayer layer;
+    MatchBrick& a = t.board.GetBrick(0, 0);
+    MatchBrick& b = t.board.GetBrick(1, 0);
+    layer.AddSwap(t.board, {0, 0}, {64, 0}, a, b, SwapEffectMode::ThereAndBack);
+    EXPECT_FALSE(t.board.HasLanded()) << "a refused swap lands nothing";
+    layer.AddSwap(t.board, {0, 0}, {64, 0}, a, b, SwapEffectMode::Exchange);
+    EXPECT_TRUE(t.board.HasLanded());
+    EXPECT_TRUE(layer.IsEmpty());
 }
