@@ -107,6 +107,7 @@ void GameplayScreen::OnInit()
     m_resumed = false;
     m_discardOnLeave = false;
     m_leaveTo.clear();
+    m_moved = false;
     m_combos->Reset();
     FindLayoutParts();
     Play("Setup");
