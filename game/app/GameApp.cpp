@@ -10,6 +10,7 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
@@ -19,6 +20,7 @@
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -226,15 +228,18 @@ void GameApp::InitHook()
         return;
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
-
-    // The profile remembers its slot in the user settings.
+    // The active profile slot is remembered in the user settings.
     ProfileManager::SetUserSettings(GetSettings());
+
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
     m_screens->ManageGameScreen("Video", std::make_unique<VideoScreen>(), false);
     m_events = std::make_unique<EventSystemManager>(m_screens.get());
     m_debugMode = IsCheatKeysEnabled();
     SetDebugInfoShown(IsCheatKeysEnabled());
+    if (IsDeveloperMode() && GetWidgetManager() != nullptr)
+        m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
+                                                       Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -335,6 +340,7 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    m_console.reset();
     // The screens store what they keep in the profile as they leave (the
     // game in progress); then the profile is saved and closed.
     m_screens.reset();

@@ -347,19 +347,62 @@ TEST(GfxLayerRegistry, TheDebugTextCountsThisLayerThenEveryRegisteredLayer)
     EXPECT_EQ(first.GetDebugText(), "3/1  5/1");
 }
 
-TEST(GfxLayerSwaps, WithoutASwapEffectAnExchangeLandsAtOnce)
+TEST_F(GfxLayerTest, AFailedStartDropsTheFollowUpsTheEffectQueuedUnstarted)
 {
-    // The factory that makes nothing: the board must not wait for an effect
-    // that never comes.
-    RegisterGfxFactory(nullptr);
-    testsupport::AsciiBoard t;
-    ASSERT_TRUE(t.Build(1, std::vector<std::string>(10, std::string(13, '1')), {}, {}, {}, {1, 2, 3}, false));
-    GfxLayer layer;
-    MatchBrick& a = t.board.GetBrick(0, 0);
-    MatchBrick& b = t.board.GetBrick(1, 0);
-    layer.AddSwap(t.board, {0, 0}, {64, 0}, a, b, SwapEffectMode::ThereAndBack);
-    EXPECT_FALSE(t.board.HasLanded()) << "a refused swap lands nothing";
-    layer.AddSwap(t.board, {0, 0}, {64, 0}, a, b, SwapEffectMode::Exchange);
-    EXPECT_TRUE(t.board.HasLanded());
+    RecordingGfx* refused = Add("refused");
+    refused->startAnswer = false;
+    refused->AddFollowUp(Make("queued"));
+    layer.OnUpdate(0.01f);
+    EXPECT_EQ(Take(), (Calls{"refused start", "refused delete", "queued delete"}));
     EXPECT_TRUE(layer.IsEmpty());
+}
+
+TEST(GfxLayerTeardown, ADyingLayerTakesNothingNewAndItsParticlesAreLeftAloneByEffectsElsewhere)
+{
+    testsupport::ParticleLibraryDouble particles;
+    std::vector<std::string> calls;
+    OpalAnimation::DisplayObject root;
+    root.AddTypeName("ScreenWidget");
+    auto* board = new GfxLayer();
+    board->SetName("GfxBoard");
+    auto* waves = new GfxLayer();
+    waves->SetName("GfxWaves");
+    waves->SetParticleLibrary(&particles);
+    root.AddChild(board, true);
+    root.AddChild(waves, true);
+    board->Init();
+    waves->Init();
+
+    // An effect on the board holds a particle of the waves layer.
+    GfxParticleRef distortion = board->KeepPyroOnLayer("GfxWaves", "wave_distortion1", 1.0f, 2.0f);
+    ASSERT_NE(distortion.Get(), nullptr);
+    root.RemoveChild(waves);
+    delete waves;
+    EXPECT_EQ(distortion.Get(), nullptr);
+    distortion.SetPosition(5.0f, 5.0f);
+    distortion.Stop(true);
+    EXPECT_FALSE(distortion.IsHeld());
+
+    // An effect whose destructor adds another to its dying layer: the new
+    // one is deleted at once, never run.
+    auto dying = std::make_unique<RecordingGfx>("dying", 1.0f, &calls);
+    dying->At(1e9f, [board, &calls] { board->AddGfx(std::make_unique<RecordingGfx>("late", 1.0f, &calls)); });
+    board->AddGfx(std::move(dying));
+    root.RemoveChild(board);
+    delete board;
+    EXPECT_EQ(calls, (Calls{"dying delete", "late delete"}));
+}
+
+TEST(GfxLayerBoard, AnExchangeNoEffectShowsLandsAtOnce)
+{
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"1234", "2341"}));
+    NullGfxFactory nothing;
+    GfxLayer layer;
+    layer.SetFactory(&nothing);
+    layer.AddSwap(t.board, {}, {}, t.board.GetBrick(0, 0), t.board.GetBrick(1, 0), SwapEffectMode::ThereAndBack);
+    EXPECT_FALSE(t.board.HasLanded());
+    layer.AddSwap(t.board, {}, {}, t.board.GetBrick(0, 0), t.board.GetBrick(1, 0), SwapEffectMode::Exchange);
+    EXPECT_TRUE(t.board.HasLanded());
+    EXPECT_TRUE(layer.IsEmpty()) << "what the factory does not make leaves no entry";
 }
