@@ -44,6 +44,9 @@ public:
     // The engine key code of V (the panels' switch with cheat keys).
     static constexpr int kKeyV = 46;
     static constexpr const char* kLayoutPath = "screens/town/layout";
+    // The ids of the building hints (the player's hint flags).
+    static constexpr int kHintBuilding = 3;
+    static constexpr int kHintBuilding2 = 4;
 
     TownScreen();
     // Waits for a layout step still running on a worker.
