@@ -49,7 +49,7 @@ public:
     static constexpr int kHintBuilding2 = 4;
 
     TownScreen();
-    // Waits for a layout step still running on a worker.
+    // StopLoading.
     ~TownScreen() override;
 
     // --- the screen manager
@@ -70,11 +70,17 @@ public:
     bool OnBuy(DockItem* item) override;
     void OnItemReturned(DockItem* item) override;
 
+    // Waits for a layout step running on a worker and keeps a queued one
+    // (and what follows it) from running. A class that overrides LoadLayout
+    // calls it from its own destructor.
+    void StopLoading();
+
     // --- own operations
     // The body of the layout step: opens the layout and the town's
     // repository into the screen; answers the town number shown (1 when
-    // the selected town has no content).
-    int LoadLayout(int town);
+    // the selected town has no content). Runs on a background worker while
+    // the screen is not shown (at once, blocking, without task queues).
+    virtual int LoadLayout(int town);
     // The first dock slot whose offer the player's stars pay; -1 for none.
     int FindAffordableItem() const;
     // Shows the "SignNote" of every affordable offer (animated: through the
@@ -99,6 +105,8 @@ public:
     DockPanel* GetDock() const { return m_dock; }
     const TownPrice& GetPrices() const { return m_prices != nullptr ? *m_prices : m_noPrices; }
     const TownRecord& GetSavedState() const { return m_saved; }
+    // The layout and the town's repository are read for this visit.
+    bool IsContentLoaded() const { return m_contentLoaded; }
     // A completion reward is waiting for its delay.
     bool IsRewardPending() const { return m_rewardPending; }
 

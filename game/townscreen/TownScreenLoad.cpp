@@ -2,6 +2,7 @@
 // then the screen library's background load on the main thread, whose end
 // completes the preparation.
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/threads/RunnableTask.h"
@@ -20,15 +21,22 @@ struct TownScreen::LoadTicket {
     TownScreen* screen = nullptr;  // null once the screen is gone
     int town = 1;                  // asked for; the shown one once done
     bool done = false;             // the layout step ran
-    bool cancelled = false;        // the queue refused or dropped the step
+    // The queue refused or dropped the step; read without the lock, which
+    // a running step holds.
+    std::atomic<bool> cancelled{false};
 };
 
 TownScreen::~TownScreen()
 {
-    if (m_load) {
-        std::lock_guard<std::mutex> guard(m_load->lock);
-        m_load->screen = nullptr;
-    }
+    StopLoading();
+}
+
+void TownScreen::StopLoading()
+{
+    if (!m_load)
+        return;
+    std::lock_guard<std::mutex> guard(m_load->lock);
+    m_load->screen = nullptr;
 }
 
 int TownScreen::LoadLayout(int town)
@@ -64,10 +72,7 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
             ticket->done = true;
         },
         Opal::RunnableTaskBase::kAnyThread);
-    layout->SetCancelCallback([ticket] {
-        std::lock_guard<std::mutex> guard(ticket->lock);
-        ticket->cancelled = true;
-    });
+    layout->SetCancelCallback([ticket] { ticket->cancelled = true; });
     auto* library = Opal::MakeContinuation(
         layout,
         [ticket] {
@@ -82,12 +87,7 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
         Opal::RunnableTaskBase::kMainThread);
     (void)library;
     KSystem::postBackgroundTask(layout);
-    bool refused = false;
-    {
-        std::lock_guard<std::mutex> guard(ticket->lock);
-        refused = ticket->cancelled && !ticket->done;
-    }
-    if (refused) {
+    if (ticket->cancelled) {
         // No background workers (a tool, a test, the last frames of a
         // shutdown): the whole load runs now.
         EnsureContentLoaded();
