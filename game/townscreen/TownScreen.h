@@ -110,6 +110,12 @@ public:
     // A completion reward is waiting for its delay.
     bool IsRewardPending() const { return m_rewardPending; }
 
+protected:
+    // Loads what the background load has not (an entry without
+    // preparation), waiting for a layout step that still runs before the
+    // screen is touched, then enters.
+    void EnterScreen() override;
+
 private:
     struct LoadTicket;
 
@@ -117,6 +123,9 @@ private:
     // Runs what the background load has not done (an entry without
     // preparation), blocking.
     void EnsureContentLoaded();
+    // Waits for a running layout step and keeps a queued one from running;
+    // answers whether the layout was read (and the town it showed).
+    bool TakeOverLayoutStep(int& town);
     void OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket);
     void ApplyTownFallback(int town);
 

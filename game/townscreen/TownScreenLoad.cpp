@@ -109,22 +109,38 @@ void TownScreen::OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket)
     LoadLibrary(false);
 }
 
-void TownScreen::EnsureContentLoaded()
+bool TownScreen::TakeOverLayoutStep(int& town)
 {
-    if (m_contentLoaded)
-        return;
-    int town = m_town;
+    town = m_town;
+    if (!m_load)
+        return false;
     bool done = false;
-    if (m_load) {
-        // Waits for a layout step that is running, and keeps a queued one
-        // (and its follow-on) from running later.
+    {
+        // A step that runs holds the lock: this waits for it. Marked done,
+        // a queued step does nothing when it runs, and its follow-on finds
+        // another ticket.
         std::lock_guard<std::mutex> guard(m_load->lock);
         done = m_load->done;
         m_load->done = true;
         town = m_load->town;
     }
     m_load.reset();
-    if (!done)
+    return done;
+}
+
+void TownScreen::EnterScreen()
+{
+    // Nothing touches the screen while a worker still builds it.
+    EnsureContentLoaded();
+    ScreenWidgetStretch::EnterScreen();
+}
+
+void TownScreen::EnsureContentLoaded()
+{
+    if (m_contentLoaded)
+        return;
+    int town = m_town;
+    if (!TakeOverLayoutStep(town))
         town = LoadLayout(m_town);
     ApplyTownFallback(town);
     m_contentLoaded = true;
