@@ -24,6 +24,7 @@
 #include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "game/windows/Hints.h"
+#include "game/townscreen/TownScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/CheckChars.h"
@@ -287,9 +288,10 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Town" and "Editor" join here as they are built.
+    // "Editor" joins here when it is built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
+    m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
