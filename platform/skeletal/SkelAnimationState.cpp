@@ -189,6 +189,7 @@ SkelTrackEntry* SkelAnimationState::setAnimation(int track, const SkelAnimation*
         disposeNext(current);
     SkelTrackEntry* entry = newEntry(track, animation, loop);
     setCurrent(track, entry);
+    drain();
     return entry;
 }
 
@@ -209,6 +210,7 @@ SkelTrackEntry* SkelAnimationState::addAnimation(int track, const SkelAnimation*
         setCurrent(track, entry);
         if (delay > 0.0f)
             entry->trackTime = -delay;
+        drain();
         return entry;
     }
     while (last->next != nullptr)
@@ -248,6 +250,7 @@ void SkelAnimationState::clearTrack(int track)
     }
     queue(kSkelEventInterrupt, current);
     retire(current);
+    drain();
 }
 
 SkelTrackEntry* SkelAnimationState::getCurrent(int track) const

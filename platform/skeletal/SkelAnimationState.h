@@ -8,10 +8,11 @@
 // Events: start (an entry became current), interrupt (another entry replaced
 // it), end (it will not be applied again), complete (it reached the end of
 // its animation, once per loop), dispose (it is freed after this event) and
-// event (an event key passed). They are queued while the state updates and
-// applies and handed to the listener at the end of update and of apply, in
-// the order they happened. A listener may set or add animations (their events
-// join the same hand-out); it must not dispose the state.
+// event (an event key passed). They are queued as they happen and handed to
+// the listener, in order, at the end of update, apply, setAnimation,
+// addAnimation and clearTrack (so a new entry's start is heard at once). A
+// listener may set or add animations (their events join the hand-out under
+// way); it must not dispose the state.
 //
 // Track entries come from a process-wide pool (no allocation per change once
 // warm); disposeStatics empties it. Update thread only.

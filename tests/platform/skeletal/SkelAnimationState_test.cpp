@@ -52,11 +52,10 @@ protected:
 TEST_F(SkelAnimationStateTest, AReplacedEntryIsInterruptedEndedAndDisposedAfterTheNewOneStarts)
 {
     ASSERT_NE(nullptr, state->setAnimationByName(0, "a", false));
+    EXPECT_EQ((Lines{"start 0 a"}), events.Take());  // heard at once
     Frame(0.25f);
-    EXPECT_EQ((Lines{"start 0 a"}), events.Take());
+    EXPECT_TRUE(events.Take().empty());
     state->setAnimationByName(0, "b", false);
-    EXPECT_TRUE(events.lines.empty());  // handed out at the end of the next update
-    Frame(0.1f);
     EXPECT_EQ((Lines{"interrupt 0 a", "end 0 a", "dispose 0 a", "start 0 b"}), events.Take());
     EXPECT_EQ(nullptr, state->setAnimationByName(0, "missing", false));
     EXPECT_EQ(nullptr, state->setAnimationByName(SkelAnimationState::kMaxTracks, "a", false));
@@ -155,7 +154,6 @@ TEST_F(SkelAnimationStateTest, ClearingATrackLeavesItInterruptedAndEmpty)
     Frame(0.1f);
     events.Take();
     state->clearTrack(0);
-    Frame(0.1f);
     EXPECT_EQ((Lines{"dispose 0 b", "interrupt 0 a", "end 0 a", "dispose 0 a"}), events.Take());
     EXPECT_EQ(nullptr, state->getCurrent(0));
 }
