@@ -286,6 +286,68 @@ def ground_picture(kind, tint, edge=False):
     return c
 
 
+def fire_picture(variant):
+    c = draw.Canvas(SQUARE, SQUARE)
+    h = SQUARE / 2.0
+    for k in range(2 + variant):
+        x = 14 + k * (36 / (1 + variant))
+        flame = draw.sd_polygon([(x, h + 18), (x + 8, h - 10 - 4 * (k % 2)), (x + 16, h + 18)])
+        c.shape(flame, draw.linear_gradient(0, h - 14, (255, 240, 120, 220), 0, h + 18, (240, 90, 20, 0)))
+    return c
+
+
+def pebbles_picture(variant, half):
+    c = draw.Canvas(SQUARE, SQUARE)
+    spots = [(14, 18, 6), (40, 14, 5), (22, 44, 7), (48, 40, 6)] if variant == 1 else [(20, 20, 7), (44, 28, 6),
+                                                                                        (28, 48, 5)]
+    for i, (x, y, r) in enumerate(spots):
+        if i % 2 == half:
+            glossy(c, draw.sd_circle(x, y, r), (140, 130, 120, 255), x, y, r, 1.0)
+    return c
+
+
+def details_picture(variant):
+    c = draw.Canvas(24, 24)
+    if variant == 1:
+        c.shape(draw.sd_ring(draw.sd_circle(12, 12, 7), 2), draw.solid((90, 60, 40, 160)))
+    else:
+        c.shape(draw.sd_polygon([(4, 18), (12, 4), (20, 18)]), draw.solid((90, 60, 40, 140)))
+    return c
+
+
+def cracks_picture(colour):
+    c = draw.Canvas(SQUARE, SQUARE)
+    for (x0, y0, x1, y1) in ((12, 14, 32, 30), (32, 30, 52, 22), (32, 30, 28, 52)):
+        c.shape(draw.sd_ring(draw.sd_polygon([(x0, y0), (x1, y1), (x1 + 1, y1 + 1)]), 2.0), draw.solid(colour))
+    return c
+
+
+def sack_picture(colour):
+    s = BRICK
+    h = s / 2.0
+    c = draw.Canvas(s, s)
+    bag = draw.sd_union(draw.sd_circle(h, h + 6, h * 0.62), draw.sd_polygon([(h - 8, h - 14), (h + 8, h - 14),
+                                                                             (h + 12, h), (h - 12, h)]))
+    glossy(c, bag, (200, 170, 120, 255), h, h, h * 0.7)
+    c.shape(draw.sd_round_rect(h - 10, h - 12, h + 10, h - 7, 2), draw.solid(colour))
+    c.shape(draw.sd_circle(h, h + 8, 8), draw.solid(colour))
+    return c
+
+
+def statue_picture(part):
+    s = BRICK
+    h = s / 2.0
+    c = draw.Canvas(s, s)
+    if part == 1:
+        body = draw.sd_circle(h, h + 4, h * 0.6)
+    elif part == 2:
+        body = draw.sd_round_rect(10, 6, s - 10, s - 4, 6)
+    else:
+        body = draw.sd_round_rect(6, 14, s - 6, s - 6, 4)
+    glossy(c, body, (170, 175, 190, 255), h, h, h * 0.7)
+    return c
+
+
 def gold_picture(variant, size=40):
     c = draw.Canvas(size, size)
     h = size / 2.0
@@ -341,6 +403,13 @@ def board_pictures():
     pics.append((both("BOX12"), overlay_box(1, 2)))
     for level in (2, 3, 4):
         pics.append((both("BOX%d" % level), overlay_box(level)))
+    bow = draw.Canvas(BRICK + 4, BRICK + 4)
+    h = (BRICK + 4) / 2.0
+    ribbon = draw.sd_union(draw.sd_round_rect(h - 4, 3, h + 4, 2 * h - 3, 2), draw.sd_round_rect(3, h - 4, 2 * h - 3, h + 4, 2))
+    glossy(bow, ribbon, (230, 60, 90, 255), h, h, h, 1.5)
+    for sx in (-1, 1):
+        glossy(bow, draw.sd_ellipse(h + sx * 9, h - 6, 9, 6), (240, 80, 110, 255), h + sx * 9, h - 6, 9, 1.5)
+    pics.append((["BOARD_RECT_BOX_BOW"], bow))
     pics.append((both("LOCKER1"), overlay_locker(1)))
     pics.append((both("LOCKER2"), overlay_locker(2)))
     pics.append((both("FROZEN0"), overlay_ice(0)))
@@ -351,6 +420,29 @@ def board_pictures():
     for v in (1, 2):
         pics.append((["BOARD_RECT_GROUND_GOLD%d" % v], gold_picture(v)))
         pics.append((["BOARD_RECT_GROUND_GOLD%d_FLY" % v], gold_picture(v, 32)))
+    for v in (1, 2, 3):
+        pics.append((both("GROUND_LAVA%d" % v), ground_picture("rect", (200 - v * 10, 70, 30, 255))))
+        pics.append((both("GROUND_LAVA%d_FIRE" % v), fire_picture(v)))
+    for v in (1, 2):
+        pics.append((["BOARD_RECT_GROUND_STONES%dA" % v], pebbles_picture(v, 0)))
+        pics.append((["BOARD_RECT_GROUND_STONES%dB" % v], pebbles_picture(v, 1)))
+        pics.append((["BOARD_RECT_GROUND_DETAILS%d" % v], details_picture(v)))
+    pics.append((both("GROUND_STONES3"), ground_picture("rect", (120, 110, 105, 255))))
+    pics.append((["BOARD_RECT_GROUND_CRACKS"], cracks_picture((60, 40, 25, 200))))
+    pics.append((["BOARD_RECT_GROUND_CRACKS2"], cracks_picture((255, 230, 150, 200))))
+    edge_h, edge_v = draw.Canvas(64, 6), draw.Canvas(6, 64)
+    edge_h.shape(draw.sd_round_rect(0, 1, 64, 5, 2), draw.solid((70, 45, 25, 255)))
+    edge_v.shape(draw.sd_round_rect(1, 0, 5, 64, 2), draw.solid((70, 45, 25, 255)))
+    pics.append((["BOARD_RECT_GROUND_EDGE_TOP", "BOARD_RECT_GROUND_EDGE_BOTTOM", "BOARD_HEX_GROUND_EDGE_TOP1",
+                  "BOARD_HEX_GROUND_EDGE_TOP2", "BOARD_HEX_GROUND_EDGE_BOTTOM1", "BOARD_HEX_GROUND_EDGE_BOTTOM2"],
+                 edge_h))
+    pics.append((both("GROUND_EDGE_LEFT") + both("GROUND_EDGE_RIGHT"), edge_v))
+    for name in ("BOMB1", "BOMB2", "BOMB3", "BOMB4", "FLUIDS", "MAGNET", "ROW", "COL"):
+        pics.append((["BOARD_RECT_GROUND_BONUS_" + name], scaled(bonus_picture(name), 40)))
+    for i, (colour, _) in enumerate(BRICKS):
+        pics.append((["BRICK_SACK_%d" % (i + 1)], sack_picture(colour)))
+    for part in (1, 2, 3):
+        pics.append((["BRICK_STATUE%d" % part], statue_picture(part)))
     wall = draw.Canvas(8, 64)
     glossy(wall, draw.sd_round_rect(1, 1, 7, 63, 3), (200, 200, 215, 255), 4, 32, 4, 1.0)
     pics.append((both("WALL"), wall))
@@ -388,35 +480,15 @@ def panel_picture(w, h, colour, radius=18):
     return c
 
 
-def coin_picture(size=40):
-    c = draw.Canvas(size, size)
-    h = size / 2.0
-    glossy(c, draw.sd_circle(h, h, h * 0.82), (255, 200, 40, 255), h, h, h * 0.82)
-    c.shape(draw.sd_ring(draw.sd_circle(h, h, h * 0.55), 2.0), draw.solid((200, 140, 20, 255)))
-    return c
-
-
-def icon_cells(kind):
-    c = draw.Canvas(48, 48)
-    if kind == "rect":
-        sdf = draw.sd_round_rect(6, 6, 42, 42, 8)
-    else:
-        sdf = draw.sd_polygon(hex_points(24, 24, 38, 44))
-    glossy(c, sdf, (240, 170, 90, 255), 24, 24, 20)
-    c.shape(draw.sd_ring(sdf, 2.0), draw.solid((255, 235, 180, 255)))
-    return c
-
-
 def ui_pictures():
+    """The heads-up pictures; the target icons, coin and check mark the level windows share come from their
+    library (screens/windows/level_windows.xml), which the gameplay library imports."""
     pics = []
     pics.append((["GAMEPLAY_BACKGROUND"], background_picture()))
     pics.append((["UI_TOP_PANEL"], panel_picture(560, 96, (80, 110, 200, 255))))
     pics.append((["UI_TARGET_FRAME"], panel_picture(96, 76, (60, 80, 160, 255), 14)))
     pics.append((["UI_BONUS_PANEL"], panel_picture(112, 470, (80, 110, 200, 255))))
-    pics.append((["UI_LABEL_COLLECT_CELLS_RECT"], icon_cells("rect")))
-    pics.append((["UI_LABEL_COLLECT_CELLS_HEX"], icon_cells("hex")))
     pics.append((["UI_LABEL_COLLECT_FALLER"], scaled(faller_picture(), 48)))
-    pics.append((["UI_LABEL_COLLECT_GOLD"], gold_picture(1, 48)))
     butterfly = draw.Canvas(48, 48)
     for sx in (-1, 1):
         wing = draw.sd_union(draw.sd_ellipse(24 + sx * 11, 17, 10, 10), draw.sd_ellipse(24 + sx * 9, 32, 7, 7))
@@ -425,7 +497,6 @@ def ui_pictures():
     pics.append((["UI_LABEL_COLLECT_BUTTERFLY"], butterfly))
     pics.append((["UI_LABEL_COLLECT_BOMB1"], scaled(bonus_picture("BOMB1"), 48)))
     pics.append((["UI_LABEL_COLLECT_BOMB2"], scaled(bonus_picture("BOMB2"), 48)))
-    pics.append((["UI_LABEL_COIN"], coin_picture()))
     pics.append((["UI_SKULL"], skull_picture(48)))
     dot = draw.Canvas(16, 16)
     dot.shape(draw.sd_circle(8, 8, 7), draw.radial_gradient(8, 8, 7, (255, 255, 230, 255), (120, 220, 255, 60)))
@@ -433,10 +504,6 @@ def ui_pictures():
     trail = draw.Canvas(32, 8)
     trail.shape(draw.sd_round_rect(0, 1, 32, 7, 3), draw.linear_gradient(0, 0, (255, 255, 255, 0), 32, 0, WHITE))
     pics.append((["GFX_TRAIL"], trail))
-    check = draw.Canvas(36, 36)
-    tick = draw.sd_polygon([(4, 18), (10, 12), (15, 18), (28, 4), (34, 10), (15, 30)])
-    glossy(check, tick, (80, 210, 80, 255), 18, 18, 16, 2.0)
-    pics.append((["UI_CHECK"], check))
     for name, picture in (("HAMMER", "HAMMER"), ("BOMB1", "BOMB1"), ("BOMB2", "BOMB2"), ("BOMB3", "BOMB3"),
                           ("BOMB4", "BOMB4"), ("MAGNET", "MAGNET"), ("FLUIDS", "FLUIDS"), ("ARROW", "ROW"),
                           ("ARROW2", "COL")):

@@ -10,7 +10,9 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
@@ -18,6 +20,7 @@
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
+#include "game/profile/ProfileManager.h"
 #include "game/startup/VideoScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -225,6 +228,8 @@ void GameApp::InitHook()
         return;
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
+    // The active profile slot is remembered in the user settings.
+    ProfileManager::SetUserSettings(GetSettings());
 
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
@@ -232,6 +237,9 @@ void GameApp::InitHook()
     m_events = std::make_unique<EventSystemManager>(m_screens.get());
     m_debugMode = IsCheatKeysEnabled();
     SetDebugInfoShown(IsCheatKeysEnabled());
+    if (IsDeveloperMode() && GetWidgetManager() != nullptr)
+        m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
+                                                       Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -289,8 +297,11 @@ void GameApp::ShowMainMenu()
 {
     if (!m_screens)
         return;
-    const KString pending = m_pendingScreen;
+    KString pending = m_pendingScreen;
     m_pendingScreen.clear();
+    // A developer's unattended run may start elsewhere.
+    if (pending.empty())
+        pending = GetStartScreen();
     ReplaceWithPendingOrMenu(*m_screens, pending);
 }
 
@@ -329,7 +340,11 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    m_console.reset();
+    // The screens store what they keep in the profile as they leave (the
+    // game in progress); then the profile is saved and closed.
     m_screens.reset();
+    ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();

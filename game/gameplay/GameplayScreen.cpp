@@ -26,6 +26,8 @@
 #include "game/screens/MutatorLambda.h"
 #include "game/screens/StringCompare.h"
 #include "game/toppanel/TopPanel.h"
+#include "game/windows/Hints.h"
+#include "game/windows/LevelWindows.h"
 #include "game/windows/WindowController.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -46,6 +48,31 @@ GameplayScreen::~GameplayScreen()
 GameMatch* GameplayScreen::GetMatch() const
 {
     return m_view != nullptr ? &m_view->GetMatch() : nullptr;
+}
+
+namespace {
+
+// A short print of a board's cells for the log: the same bricks give the
+// same print.
+uint32_t BoardPrint(const LevelMap& map)
+{
+    Opal::Buffer bytes;
+    map.Write(bytes);
+    return bytes.ComputeCRC32(0);
+}
+
+uint32_t BoardPrint(const GameMatch& match)
+{
+    LevelMap map;
+    return match.SaveState(&map, nullptr, nullptr) ? BoardPrint(map) : 0;
+}
+
+}  // namespace
+
+void GameplayScreen::StartComputerPlayer()
+{
+    if (GameMatch* match = GetMatch(); match != nullptr && IsAutoPlayEnabled())
+        match->SetAutoPlay(true);
 }
 
 // ---- entering
@@ -79,6 +106,7 @@ void GameplayScreen::OnInit()
     ApplyPerformanceSettings(this, "GameRTT");
     RemoveDebugObjects(this, false);
     InitAll();
+    Hints::Load();
     m_draggedBonus = 0;
     m_outcome.Reset();
     tick_count = 0;
@@ -96,6 +124,7 @@ void GameplayScreen::OnInit()
         m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
     }
     Start(false);
+    StartComputerPlayer();
 
     Opal::FadeOutMusic(0.01f);
     GameplayMusicList& music = GameplayMusicList::Get();
@@ -134,6 +163,8 @@ void GameplayScreen::StartFromFile(bool restart)
     }
     if (!m_view->StartLevel(map, info, colours, nullptr, 0, true))
         KLog::print("GAME: level %d: the board could not deal it", m_level);
+    else
+        KLog::print("GAME: level %d starts from its file", m_level);
     m_resumed = false;
     ApplyAssists();
 }
@@ -166,6 +197,7 @@ bool GameplayScreen::ResumeStoredGame()
         KLog::print("GAME: the stored game of level %d does not deal; the level starts afresh", m_level);
         return false;
     }
+    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(m_view->GetMatch()));
     return true;
 }
 
@@ -181,6 +213,7 @@ void GameplayScreen::StoreGameInProgress()
     Opal::Buffer blob;
     game.Write(blob);
     ProfileManager::SetGameSave(&blob);
+    KLog::print("GAME: level %d stored in progress (board %08x)", m_level, BoardPrint(game.map));
 }
 
 void GameplayScreen::LeaveToMainMenu()
@@ -246,15 +279,28 @@ void GameplayScreen::Tick()
     if (tick_count != kStartWindowTick || IsHintShowing())
         return;
     if (!m_resumed) {
-        const bool shown = OpenWindow("WindowStart", [this](const KString& result) {
-            if (Opal::StringCompare(result, "Play") == 0) {
-                Play("ShowOnStart");
-                AfterScreenMutators([this] { ShowBonusPanelHints(); });
-            } else {
-                LeaveToMainMenu();
-                m_discardOnLeave = true;
-            }
-        });
+        if (IsAutoPlayEnabled()) {
+            Play("ShowOnStart");
+            return;
+        }
+        KLog::print("GAME: level %d: start window", m_level);
+        auto* window = new WindowLevelStart(this, nullptr);
+        const bool shown = OpenWindow(
+            window, "WindowStart",
+            [this](const KString& result) {
+                if (Opal::StringCompare(result, "Play") == 0) {
+                    Play("ShowOnStart");
+                    AfterScreenMutators([this] { ShowBonusPanelHints(); });
+                } else {
+                    LeaveToMainMenu();
+                    m_discardOnLeave = true;
+                }
+            },
+            nullptr, 0.0f, nullptr,
+            [this, window] {
+                if (GameMatch* m = GetMatch())
+                    window->Setup(*m);
+            });
         if (!shown)
             Play("ShowOnStart");
         return;
@@ -263,6 +309,7 @@ void GameplayScreen::Tick()
     GameMatch* match = GetMatch();
     if (match == nullptr)
         return;
+    KLog::print("GAME: level %d goes on where it was left", m_level);
     const bool complete = match->IsLevelComplete(false, false);
     if (!complete && match->IsLimitReached()) {
         Play("ShowOnContinue");
@@ -275,8 +322,60 @@ void GameplayScreen::Tick()
 
 void GameplayScreen::ShowStartHints()
 {
-    // The first-time hints open through the hint windows, which decide and
-    // remember which hint a player has seen.
+    GameMatch* match = GetMatch();
+    const LevelInfo* info = match != nullptr ? match->GetLevel() : nullptr;
+    if (info == nullptr)
+        return;
+    // Every hint window's close starts the count to the next one anew.
+    auto again = [this](const KString&) { tick_count = kHintClosedTick; };
+    if (!Hints::WasShown(1)) {
+        ShowHint("WindowTutorialSwap", 1, again);
+        return;
+    }
+    if (!Hints::WasShown(2)) {
+        if (IsStoreActive()) {
+            Hints::SetShown(2, true);
+        } else {
+            ShowHint("WindowRelaxedMode", 2, [this](const KString& result) {
+                tick_count = kHintClosedTick;
+                ProfileManager::SetRelaxedMode(0);
+                if (Opal::StringCompare(result, "Relaxed") == 0)
+                    ProfileManager::SetRelaxedMode(1);
+                else if (Opal::StringCompare(result, "Zen") == 0)
+                    ProfileManager::SetRelaxedMode(2);
+            });
+            return;
+        }
+    }
+    struct Row {
+        int id;
+        const char* dialog;
+        bool applies;
+    };
+    const auto field = [info](int type) { return info->HasFieldType(type); };
+    const Row rows[] = {
+        {22, "WindowHintTimedmode", info->GetParam(LevelParam::PlayType) == 1},
+        {12, "WindowHintSkulls", field(LevelFieldType::Skulls)},
+        {8, "WindowHintCells", info->GetParam(LevelParam::Solidity) >= 1},
+        {9, "WindowHintFaller", info->GetParam(LevelParam::CollectFaller) >= 1},
+        {10, "WindowHintGold", info->GetParam(LevelParam::CollectGold) >= 1},
+        {13, "WindowHintCollectBomb", info->GetParam(LevelParam::CollectBomb1) >= 1},
+        {14, "WindowHintStone", field(LevelFieldType::Stone)},
+        {11, "WindowHintLavaStone", field(LevelFieldType::StoneLava)},
+        {15, "WindowHintButterfly", field(LevelFieldType::Butterfly)},
+        {16, "WindowHintSacks", field(LevelFieldType::Sacks)},
+        {21, "WindowHintTeleports", field(LevelFieldType::Teleports)},
+        {17, "WindowHintBox", field(LevelFieldType::Box)},
+        {18, "WindowHintWall", field(LevelFieldType::Wall)},
+        {19, "WindowHintWall2", field(LevelFieldType::WallBamboo)},
+        {20, "WindowHintFrozen", field(LevelFieldType::Ice)},
+        {33, "WindowHintStatue", field(LevelFieldType::Statue)},
+    };
+    for (const Row& row : rows)
+        if (row.applies && !Hints::WasShown(row.id)) {
+            ShowHint(row.dialog, row.id, again);
+            return;
+        }
 }
 
 void GameplayScreen::MouseDown(int, int)
@@ -312,10 +411,19 @@ void GameplayScreen::AfterScreenMutators(std::function<void()> step)
 bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                                 std::function<void(const KString&)> onClose, float showDelay)
 {
+    return OpenWindow(new WindowBase(this, nullptr), dialog, std::move(onClosed), std::move(onClose), showDelay,
+                      nullptr, nullptr);
+}
+
+bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
+                                std::function<void(const KString&)> onClose, float showDelay,
+                                const std::function<void()>& prepare, const std::function<void()>& shown)
+{
     // The window belongs to itself: it deletes itself when it has closed,
     // or at once when it has nothing to show.
-    auto* window = new WindowBase(this, nullptr);
     static_cast<void>(window->Open(dialog));
+    if (window->GetDialog() != nullptr && prepare)
+        prepare();
     if (Opal::Dialog* shown = window->GetDialog(); shown != nullptr && showDelay > 0.0f) {
         // Hidden until the delay has run, then the show lists play.
         shown->SetAlpha(0.0f);
@@ -328,12 +436,22 @@ bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KSt
     }
     window->SetOnClose(std::move(onClose));
     window->SetOnClosed(std::move(onClosed));
+    if (shown)
+        shown();
     return true;
+}
+
+void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)
+{
+    Hints::Show(this, dialog, id, [then = std::move(then)](const KString& result) {
+        if (then)
+            then(result);
+    });
 }
 
 bool GameplayScreen::IsHintShowing() const
 {
-    return m_hintShowing && m_hintShowing();
+    return Hints::IsShowing() || (m_hintShowing && m_hintShowing());
 }
 
 void GameplayScreen::Sound(const char* name, float interval)

@@ -59,6 +59,9 @@ public:
     static constexpr int kHintTick = 50;
     // After a replay neither runs again.
     static constexpr int kReplayTick = 100;
+    // Where the count goes when a hint window closes: the next hint is
+    // looked for 30 ticks later.
+    static constexpr int kHintClosedTick = 20;
 
     GameplayScreen();
     ~GameplayScreen() override;
@@ -144,6 +147,8 @@ private:
     void LeaveTo(const char* screenName);
     void StartFromFile(bool restart);
     void ApplyAssists();
+    // The developer's unattended run: the computer plays.
+    void StartComputerPlayer();
     void PauseBoard(bool hideInput, bool stop);
     void ResumeBoard();
     // Plays a list of the screen's library on the screen.
@@ -154,6 +159,15 @@ private:
     // shown) when the dialog cannot be shown. The callbacks take the result.
     bool OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                     std::function<void(const KString&)> onClose = nullptr, float showDelay = 0.0f);
+    // The same with a window of a given class (it belongs to itself once
+    // handed over); `prepare` runs on the opened dialog before it shows,
+    // `shown` after.
+    bool OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
+                    std::function<void(const KString&)> onClose, float showDelay, const std::function<void()>& prepare,
+                    const std::function<void()>& shown);
+    // A first-time hint through the hint windows; `then` runs when it has
+    // closed (or at once when it cannot show).
+    void ShowHint(const char* dialog, int id, std::function<void(const KString&)> then = nullptr);
     bool IsHintShowing() const;
     void ShowStartHints();
     void Sound(const char* name, float interval = 0.1f);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/math/Random.h"
+#include "engine/system/KLog.h"
+#include "game/level/BoardStats.h"
 #include "game/bonusbutton/BonusButton.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxLayer.h"
@@ -17,6 +19,7 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/library/store/Library.h"
@@ -314,6 +317,8 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
 void GameplayScreen::OnSwapMatched(int column, int row, int32_t, int)
 {
     m_combos->Register(0, column, row);
+    if (GameMatch* match = GetMatch(); match != nullptr && match->GetStats().GetParam(BoardStat::Moves) == 1)
+        KLog::print("GAME: level %d: first move", m_level);
 }
 
 void GameplayScreen::OnMatch(int column, int row, int32_t, int)
@@ -337,10 +342,20 @@ void GameplayScreen::OnCellSelected(int, int)
     Sound("BOARD_SWAP_ITEM_SELECT");
 }
 
-void GameplayScreen::OnMatchCollapsed(int, int, int32_t, int, bool)
+void GameplayScreen::OnMatchCollapsed(int, int, int32_t, int size, bool bySwap)
 {
-    // The bomb hints of a player's first four- and five-matches open through
-    // the hint windows.
+    // A player's own first bombs are explained once.
+    GameMatch* match = GetMatch();
+    if (!bySwap || match == nullptr || match->IsInputLocked() || match->IsLevelComplete(false, false) ||
+        match->IsLimitReached() || size < 4)
+        return;
+    const bool allBombs = !Hints::WasShown(7);
+    if (size == 4 && !Hints::WasShown(5))
+        ShowHint("WindowHintBomb1", 5);
+    else if (size == 5 && !Hints::WasShown(6))
+        ShowHint("WindowHintBomb2", 6);
+    else if (size >= 6 ? allBombs : (allBombs && Hints::WasShown(5) && Hints::WasShown(6)))
+        ShowHint("WindowHintBombs", 7);
 }
 
 void GameplayScreen::OnCombo(int id, int count, int column, int row, int required)

@@ -17,6 +17,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/LevelWindows.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
@@ -49,6 +50,7 @@ void GameplayScreen::OnUpdate(float dt)
     const bool limit = match->IsLimitReached();
     if (m_outcome.Detect(complete, limit)) {
         PauseBoard(true, false);
+        match->SetAutoPlay(false);
         if (complete)
             Play("HideOnCompleteDetected");
     }
@@ -94,14 +96,22 @@ void GameplayScreen::Win()
     ProfileManager::SetGameLevelFails(0);
     ProfileManager::SetGameLevelContinues(0);
     ProfileManager::SetGameLevelSeconds(0);
-    KLog::print("GAME: level %d won: %d coins and a star", m_level, coins);
+    KLog::print("GAME: level %d won: %d coins and a star; the profile holds %d coins, %d stars, next level %d", m_level,
+                coins, ProfileManager::GetCoins(), ProfileManager::GetStars(), ProfileManager::GetGameLevel());
     auto leave = [this](const KString&) {
         SelectTownAfterLevel();
         Play("Leave");
         LeaveTo(ProfileManager::GetTownCount() > 0 ? "Town" : "MainMenu");
     };
-    if (!OpenWindow("WindowCompleted", leave, nullptr, kCompletedWindowDelay))
+    if (IsAutoPlayEnabled()) {
         leave(KString());
+    } else {
+        auto* window = new WindowLevelCompleted(this, nullptr);
+        if (!OpenWindow(
+                window, "WindowCompleted", leave, nullptr, kCompletedWindowDelay,
+                [window, coins] { window->SetCoins(coins); }, nullptr))
+            leave(KString());
+    }
     Play("HideOnCompleted");
     m_discardOnLeave = true;
     GameplayMusicList::Get().Stop();
@@ -151,9 +161,11 @@ void GameplayScreen::Fail()
         m_discardOnLeave = true;
         ProfileManager::LoseHeart();
     }
-    const bool shown = OpenWindow(
-        final ? "WindowFailed" : "WindowFailedBonus", [this](const KString& result) { OnFailureClosed(result); },
-        nullptr, kFailedWindowDelay);
+    const bool autoplay = IsAutoPlayEnabled();
+    const bool shown =
+        !autoplay && OpenWindow(
+                         final ? "WindowFailed" : "WindowFailedBonus",
+                         [this](const KString& result) { OnFailureClosed(result); }, nullptr, kFailedWindowDelay);
     if (final)
         Play("HideOnFailed");
     // A failure counts once, however often its windows reopen.
@@ -166,7 +178,9 @@ void GameplayScreen::Fail()
     GameplayMusicList::Get().Hold();
     // Without its window the failure is closed at once: the final window
     // follows, and then the way out.
-    if (!shown)
+    if (autoplay)
+        OnFailureClosed("Replay");
+    else if (!shown)
         OnFailureClosed(KString());
 }
 
@@ -199,6 +213,7 @@ void GameplayScreen::Replay()
     m_outcome.PlayOn();
     ResumeBoard();
     Start(true);
+    StartComputerPlayer();
     tick_count = kReplayTick;
     Play("ShowOnStart");
     AfterScreenMutators([this] { OfferBonusAdvice(); });

@@ -7,6 +7,7 @@
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -242,6 +243,7 @@ void WindowOptions::ResetConfirmed(const KString& result)
         return;
     if (!ResetGameKeepingCopy())
         return;
+    Hints::Reset();
     WindowProfiles::RefreshScreen(GetOwner());
     Opal::PlaySound("UI_SFX_TEST", 0.1f);
 }
@@ -299,6 +301,18 @@ void WindowOptions::OnUpdate(float dt)
     const Opal::OpalAppBase* app = Opal::GetApp();
     if (fullscreen_check != nullptr && app != nullptr && fullscreen_check->IsChecked() == app->IsWindowed())
         fullscreen_check->SetChecked(!app->IsWindowed(), false);
+}
+
+void WindowOptions::OnShown()
+{
+    WindowBase::OnShown();
+    Opal::LogPrintf("GAME: WindowOptions_Open");
+}
+
+void WindowOptions::OnHide()
+{
+    WindowBase::OnHide();
+    Opal::LogPrintf("GAME: WindowOptions_Close");
 }
 
 void WindowOptions::OnClosed()

@@ -41,6 +41,10 @@ public:
     bool OnDialogLoaded(Opal::Dialog* dialog) override;
     // Only "Close" (ASCII case ignored) closes.
     bool IsCloseButton(const KString& buttonName) override;
+    // The log records the window's opening and closing (the analytics event
+    // names "WindowOptions_Open" and "WindowOptions_Close").
+    void OnShown() override;
+    void OnHide() override;
     void OnRemovedFromParent() override;
     // The controls of the library's dialogs stop reporting to this window.
     void OnClosed() override;

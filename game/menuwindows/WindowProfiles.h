@@ -34,6 +34,9 @@ public:
     bool IsCloseButton(const KString& buttonName) override;
     OpalAnimation::DisplayObject* LoadDialog(const KString& name) override;
     void OnDialogButton(const KString& dialogName, const KString& buttonName) override;
+    // The log records when the window can be used and when it goes.
+    void OnShown() override;
+    void OnHide() override;
 
     // Of the screen's "Profiles" descendants tagged "profile", only the one of
     // the active slot is shown.

@@ -184,3 +184,16 @@ bool IsTouchMode()
     Opal::OpalAppBase* app = Opal::GetApp();
     return app != nullptr && app->IsTouchMode();
 }
+
+KString GetStartScreen()
+{
+    const Opal::Properties* properties = Opal::GetAppProperties();
+    if (!IsCheatKeysEnabled() || properties == nullptr)
+        return KString();
+    return properties->GetStringOr("start_screen", "");
+}
+
+bool IsAutoPlayEnabled()
+{
+    return IsCheatKeysEnabled() && PropertyFlag("autoplay", false);
+}

@@ -71,3 +71,13 @@ void ForgetOnceReadSwitches();
 // Whether the application's window runs in touch mode (false without an
 // application). The board's swap controller selects on release then.
 bool IsTouchMode();
+
+// Switches of a developer's unattended run, honoured only with the cheat
+// keys on (the application properties or config.xml):
+// "start_screen": the screen entered when the main library has loaded, in
+// place of the main menu (the loader leaves by itself); "" without one.
+KString GetStartScreen();
+// "autoplay": the computer player plays every level, and the gameplay screen
+// answers its own level windows (Play, then on to the next screen; Replay
+// after a failure).
+bool IsAutoPlayEnabled();

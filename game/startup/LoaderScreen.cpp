@@ -226,7 +226,7 @@ void LoaderScreen::Complete()
         m_flow->RegisterGameScreens();
     m_loaded = true;
     KLog::print("GAME: the main library has loaded");
-    if (m_reload || IsDeveloperMode())
+    if (m_reload || IsDeveloperMode() || !GetStartScreen().empty())
         Leave();
     else
         (void)PlayMutatorList(this, "LoadCompleted", false, false);

@@ -24,6 +24,8 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/library/store/Library.h"
+#include "sources/opal/sound/GameSound.h"
 
 namespace {
 
@@ -208,7 +210,13 @@ void TopPanel::Pyro(const char* effect, Opal::Vector2 point)
 
 void TopPanel::Sound(const char* name, float interval)
 {
-    Factory().PlaySound(name, interval);
+    // The screen's library first (its sounds), then the application's.
+    auto* library = dynamic_cast<Opal::Library*>(m_library);
+    const int id = library != nullptr ? library->GetSample(name) : -1;
+    if (id >= 0)
+        Opal::PlaySoundById(id, interval);
+    else
+        Factory().PlaySound(name, interval);
 }
 
 bool TopPanel::IsBoardShown() const

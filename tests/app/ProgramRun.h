@@ -136,6 +136,12 @@ public:
         }
     }
     bool started() const { return m_pid > 0; }
+    // Sends a signal (SIGTERM asks the program to close its window).
+    void signal(int number)
+    {
+        if (running())
+            kill(m_pid, number);
+    }
     bool running()
     {
         if (m_pid <= 0 || m_ended)

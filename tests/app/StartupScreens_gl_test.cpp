@@ -1,7 +1,6 @@
 // The game as a player first sees it, run headless: build/veltra with its
 // packed content starts through the maker's logo and the loader (whose
-// progress bar fills while the main library loads) to the main menu's
-// stand-in; Ctrl+R (when xdotool is there to press it) rebuilds the game and
+// progress bar fills while the main library loads) to the main menu; Ctrl+R (when xdotool is there to press it) rebuilds the game and
 // comes back to the menu through the loader. The test reads the log and a
 // screenshot the program saves of its last frames.
 //
@@ -79,9 +78,9 @@ std::size_t At(const std::string& log, const std::string& line)
 
 }  // namespace
 
-TEST_F(StartupScreens, LogoThenLoaderThenTheMenuStandIn)
+TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 {
-    apptest::ProgramRun run = Run({"--frames", "700", "--screenshot", "690"});
+    apptest::ProgramRun run = Run({"--frames", "1500", "--screenshot", "1490"});
     ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
     ASSERT_EQ(run.code(), 0) << run.err();
     const std::string log = apptest::readFile(m_user + "log.txt");
@@ -111,13 +110,10 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMenuStandIn)
         previous = at;
     }
     EXPECT_EQ(log.find("Can't open properties/resources"), std::string::npos);
-    // The menu's stand-in: its blue background in a corner and the emblem's
-    // outline or fill in the middle of its place.
+    // The main menu: its sky in a corner (its whole picture is
+    // MainMenu_gl_test's golden).
     const std::string shot = m_user + "screenshots/image00.png";
-    EXPECT_EQ(Pixel(shot, 10, 10), 0x285A96) << log;
-    const long emblem = Pixel(shot, 512, 230);
-    EXPECT_NE(emblem, 0x285A96);
-    EXPECT_NE(emblem, -1);
+    EXPECT_EQ(Pixel(shot, 10, 10), 0x62ACF0) << log;
 }
 
 TEST_F(StartupScreens, CtrlRComesBackToTheCurrentScreen)

@@ -11,9 +11,12 @@
 #include "game/prices/GameplayPrices.h"
 #include "game/gameplay/LevelOutcome.h"
 #include "game/level/SavedGame.h"
+#include "game/screens/AppSwitches.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "tests/game/gameplay/GameplayWorld.h"
+#include "tests/support/log/LogCapture.h"
 
 using namespace gameplay_test;
 
@@ -314,4 +317,40 @@ TEST_F(GameplayScreenTest, LeavingInTheMiddleOfACascadeTearsDownCleanly)
     Steps(3);
     screens.reset();
     Frame();
+}
+
+TEST_F(GameplayScreenTest, InAnUnattendedRunTheComputerPlaysTheLevelToItsEnd)
+{
+    app->GetProperties()->SetString("cheat_keys", "true");
+    app->GetProperties()->SetString("autoplay", "true");
+    ForgetOnceReadSwitches();
+    WriteLevel(1, {{LevelParam::Collect1, 12}, {LevelParam::Moves, 30}});
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return !InGameplay(); }, 60000))
+        << "moves used " << Match().GetStats().GetMovesUsed(false) << " busy " << Match().IsBusy(true) << " possible "
+        << Match().GetPossibleMoveCount() << " auto " << Match().IsAutoPlay();
+    EXPECT_EQ(ProfileManager::GetGameLevel(), 2);
+    EXPECT_EQ(ProfileManager::GetStars(), 1);
+    EXPECT_GE(ProfileManager::GetCoins(), 50) << "the completion reward at least";
+    app->GetProperties()->SetString("cheat_keys", "false");
+    ForgetOnceReadSwitches();
+}
+
+TEST_F(GameplayScreenTest, TheFirstLevelTeachesTheSwapThenOffersTheRelaxedModes)
+{
+    WriteLevel(1, {{LevelParam::Moves, 25}});
+    Hints::Reset();
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowTutorialSwap") != nullptr; }, 200));
+    EXPECT_EQ(Window("WindowStart"), nullptr) << "the hints come first";
+    ASSERT_TRUE(Press("WindowTutorialSwap", "Close"));
+    ASSERT_TRUE(Press("WindowRelaxedMode", "Zen"));
+    EXPECT_EQ(ProfileManager::GetRelaxedMode(), 2);
+    EXPECT_TRUE(Hints::WasShown(1));
+    EXPECT_TRUE(Hints::WasShown(2));
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    // From the next start on the level takes the zen assist.
+    Leave();
+    Enter();
+    EXPECT_EQ(Match().GetMovesLimit(), 25 + 50000);
 }

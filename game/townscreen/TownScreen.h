@@ -1,0 +1,156 @@
+#pragma once
+
+// The town of one island ("Town"): its buildings, each showing the stages
+// bought so far, and the dock at the bottom that offers the next stage of
+// each building for stars. The screen loads its content when the manager is
+// about to enter it: the layout "screens/town/layout" and the town's
+// repository "screens/town/%02d/town" (town 1 when the selected town has
+// none) are read on a background task, then the screen's library loads in
+// the background and completes the preparation. Entering finds the buildings
+// ("Building_<n>" in the library's "TownLayer", shown inside "TownContent"),
+// their previews ("PreviewB_<n>" in "PreviewLayer"), the price table
+// "TownPrice%02d" and the dock, restores the saved stages and the dock
+// order, and pays a completion reward still owed. Buying, the saved record,
+// rewards and the next island are in TownPurchase.cpp.
+//
+// Buttons: "Exit" back to the main menu, "Play" to the next level (the main
+// menu without a heart or a level); with cheat keys "B1".."B5" raise a
+// building and "Stars" gives ten stars, and the key V hides the panels.
+// Timed hints: at tick 100 the building hints when the first dock slot is
+// affordable; at tick 1000 and every 2500 ticks after, the Play arrow when
+// nothing is.
+//
+// Update thread only, except the layout step of the load, which runs on a
+// background worker while the screen is not shown and touches nothing but
+// the screen's own tree and library.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/screens/ScreenWidgetStretch.h"
+#include "game/town/DockPanel.h"
+#include "game/town/TownPrice.h"
+#include "game/town/TownRecord.h"
+
+class BuildingControl;
+class GfxBase;
+class GfxLayer;
+class PreviewControl;
+
+class TownScreen : public ScreenWidgetStretch, public DockPanelListener {
+public:
+    // The engine key code of V (the panels' switch with cheat keys).
+    static constexpr int kKeyV = 46;
+    static constexpr const char* kLayoutPath = "screens/town/layout";
+
+    TownScreen();
+    // Waits for a layout step still running on a worker.
+    ~TownScreen() override;
+
+    // --- the screen manager
+    // Starts the content load; the preparation completes when the screen's
+    // library has loaded. Without task queues the load runs at once.
+    void PrepareToEnter(Opal::GameScreenManager* manager) override;
+    void OnInit() override;
+    void OnCleanup() override;
+
+    // --- input
+    void Tick() override;
+    void KeyDown(int keyCode) override;
+    void MouseDown(int x, int y, int code, int clicks) override;
+    using ScreenWidgetStretch::MouseDown;
+    void OnButtonClickedByName(const KString& name) override;
+
+    // --- the dock (TownPurchase.cpp)
+    bool OnBuy(DockItem* item) override;
+    void OnItemReturned(DockItem* item) override;
+
+    // --- own operations
+    // The body of the layout step: opens the layout and the town's
+    // repository into the screen; answers the town number shown (1 when
+    // the selected town has no content).
+    int LoadLayout(int town);
+    // The first dock slot whose offer the player's stars pay; -1 for none.
+    int FindAffordableItem() const;
+    // Shows the "SignNote" of every affordable offer (animated: through the
+    // "SignNote_Show" / "SignNote_Hide" lists).
+    void UpdateSignNotes(bool animated);
+
+    // --- progress (TownPurchase.cpp)
+    void LoadTownState();
+    void SaveTownState();
+    // The bought stage arrives: the building plays it in (a later purchase
+    // of the same building still in flight keeps its target).
+    void OnBuildingUpgraded(int index, bool newBonus, int stage);
+    void OnTownCompleted();
+    void ShowIslandOpened(int island);
+    void RainCoins(int count);
+    void FlyBonusToPlay(const TownPriceEntry& price);
+
+    // --- what the screen found
+    int GetTownNumber() const { return m_town; }
+    const std::vector<BuildingControl*>& GetBuildings() const { return m_buildings; }
+    const std::vector<PreviewControl*>& GetPreviews() const { return m_previews; }
+    DockPanel* GetDock() const { return m_dock; }
+    const TownPrice& GetPrices() const { return m_prices != nullptr ? *m_prices : m_noPrices; }
+    const TownRecord& GetSavedState() const { return m_saved; }
+    // A completion reward is waiting for its delay.
+    bool IsRewardPending() const { return m_rewardPending; }
+
+private:
+    struct LoadTicket;
+
+    // --- loading (TownScreenLoad.cpp)
+    // Runs what the background load has not done (an entry without
+    // preparation), blocking.
+    void EnsureContentLoaded();
+    void OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket);
+    void ApplyTownFallback(int town);
+
+    // --- entering
+    void FindBuildings();
+    void FindPrices();
+    void RestoreBuildings();
+    void SetUpDock();
+    void ShowIslandName();
+    void ScheduleOwedReward();
+
+    // --- helpers
+    GfxLayer* GetEffectLayer(const char* name);
+    PreviewControl* GetPreview(int index) const;
+    BuildingControl* GetBuilding(int index) const;
+    TownPriceEntry Lookup(int building, int stage) const { return GetPrices().Lookup(building, stage); }
+    // The building's stage after a purchase in flight.
+    int EffectiveStage(int index) const;
+    void CheatRaiseBuilding(int index);
+    void ShowHint(int hint);
+    // Clears every effect layer of the screen before anything they point
+    // at goes.
+    void ClearEffectLayers();
+    Opal::PointF CentreOf(const char* path, const Opal::PointF& otherwise);
+    Opal::PointF ScreenCentre() const { return Opal::PointF(GetWidth() / 2.0f, GetHeight() / 2.0f); }
+    void AddDelay(float seconds, std::function<void()> step);
+    // The record of the buildings (a purchase in flight counts) and the
+    // dock order, with the progress counters.
+    TownRecord BuildRecord(int& current, int& total) const;
+    // A flight on the layer through the effect factory, or a plain one
+    // while the factory makes none; answers its seconds.
+    float Fly(GfxLayer* layer, std::unique_ptr<GfxBase> made, const Opal::SharedItem<Opal::Image>& image,
+              const Opal::PointF& from, const Opal::PointF& to, float startScale, float endScale, float seconds,
+              std::function<void()> onArrival);
+    void ScheduleCompletion(float seconds);
+
+    int m_town = 1;
+    TownPrice* m_prices = nullptr;  // the application library's
+    TownPrice m_noPrices;           // stands in for a missing table
+    std::vector<BuildingControl*> m_buildings;
+    std::vector<PreviewControl*> m_previews;
+    DockPanel* m_dock = nullptr;
+    TownRecord m_saved;
+    std::shared_ptr<LoadTicket> m_load;
+    bool m_contentLoaded = false;
+    bool m_entered = false;
+    bool m_rewardPending = false;
+};

@@ -1,0 +1,142 @@
+// The town screen's content load: the layout step on a background worker,
+// then the screen library's background load on the main thread, whose end
+// completes the preparation.
+
+#include <mutex>
+
+#include "engine/threads/RunnableTask.h"
+#include "engine/threads/TaskQueues.h"
+#include "game/profile/ProfileManager.h"
+#include "game/townscreen/TownRules.h"
+#include "game/townscreen/TownScreen.h"
+#include "sources/opal/core/Log.h"
+#include "sources/opal/library/store/Library.h"
+
+// What the layout step and the screen share. The worker holds the lock for
+// the whole step; the screen takes it to read the outcome, to wait for a
+// step still running, and (in its destructor) to cut the worker off.
+struct TownScreen::LoadTicket {
+    std::mutex lock;
+    TownScreen* screen = nullptr;  // null once the screen is gone
+    int town = 1;                  // asked for; the shown one once done
+    bool done = false;             // the layout step ran
+    bool cancelled = false;        // the queue refused or dropped the step
+};
+
+TownScreen::~TownScreen()
+{
+    if (m_load) {
+        std::lock_guard<std::mutex> guard(m_load->lock);
+        m_load->screen = nullptr;
+    }
+}
+
+int TownScreen::LoadLayout(int town)
+{
+    OpenFile(kLayoutPath);
+    Opal::Library* library = GetScreenLibrary();
+    if (library->OpenRepository(TownContentPath(town)))
+        return town;
+    Opal::LogPrintf("GAME: TownScreen: town %d has no content; town 1 is shown", town);
+    (void)library->OpenRepository(TownContentPath(1));
+    return 1;
+}
+
+void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
+{
+    Opal::GameScreenManager* owner = to != nullptr ? to : manager;
+    m_buildings.clear();
+    m_town = ProfileManager::GetTownSelected();
+    if (m_contentLoaded) {
+        NotifyPrepared(owner);
+        return;
+    }
+    auto ticket = std::make_shared<LoadTicket>();
+    ticket->screen = this;
+    ticket->town = m_town;
+    m_load = ticket;
+    auto* layout = Opal::MakeTask(
+        [ticket] {
+            std::lock_guard<std::mutex> guard(ticket->lock);
+            if (ticket->screen == nullptr || ticket->done)
+                return;
+            ticket->town = ticket->screen->LoadLayout(ticket->town);
+            ticket->done = true;
+        },
+        Opal::RunnableTaskBase::kAnyThread);
+    layout->SetCancelCallback([ticket] {
+        std::lock_guard<std::mutex> guard(ticket->lock);
+        ticket->cancelled = true;
+    });
+    auto* library = Opal::MakeContinuation(
+        layout,
+        [ticket] {
+            TownScreen* screen = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(ticket->lock);
+                screen = ticket->screen;
+            }
+            if (screen != nullptr)
+                screen->OnLayoutLoaded(ticket);
+        },
+        Opal::RunnableTaskBase::kMainThread);
+    (void)library;
+    KSystem::postBackgroundTask(layout);
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> guard(ticket->lock);
+        refused = ticket->cancelled && !ticket->done;
+    }
+    if (refused) {
+        // No background workers (a tool, a test, the last frames of a
+        // shutdown): the whole load runs now.
+        EnsureContentLoaded();
+    }
+}
+
+void TownScreen::OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket)
+{
+    if (ticket != m_load || m_contentLoaded)
+        return;
+    int town = 1;
+    {
+        std::lock_guard<std::mutex> guard(ticket->lock);
+        town = ticket->town;
+    }
+    m_load.reset();
+    ApplyTownFallback(town);
+    m_contentLoaded = true;
+    LoadLibrary(false);
+}
+
+void TownScreen::EnsureContentLoaded()
+{
+    if (m_contentLoaded)
+        return;
+    int town = m_town;
+    bool done = false;
+    if (m_load) {
+        // Waits for a layout step that is running, and keeps a queued one
+        // (and its follow-on) from running later.
+        std::lock_guard<std::mutex> guard(m_load->lock);
+        done = m_load->done;
+        m_load->done = true;
+        town = m_load->town;
+    }
+    m_load.reset();
+    if (!done)
+        town = LoadLayout(m_town);
+    ApplyTownFallback(town);
+    m_contentLoaded = true;
+    LoadLibrary(true);
+}
+
+void TownScreen::ApplyTownFallback(int town)
+{
+    // The profile belongs to the update thread: the worker only reports
+    // the fallback, the update thread records it.
+    if (town != m_town) {
+        ProfileManager::SetTownSelected(town);
+        m_town = ProfileManager::GetTownSelected();
+    }
+}

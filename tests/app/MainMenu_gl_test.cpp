@@ -1,0 +1,196 @@
+// The main menu as a player meets it, run headless: build/veltra with its
+// packed content starts through the logo and the loader to the menu. Both
+// runs click like a player (with xdotool, when it is installed). One puts the
+// first visit's hint away and saves a screenshot of the menu resting on its
+// first island, compared with a golden picture; the other one uses the
+// options window's music slider, the profiles window's third slot, Play, then
+// Exit, and reads the log and the saved settings.
+//
+// The program runs from a folder of its own (links to the build's program and
+// packs) with a config.xml that turns developer mode on, so the loader leaves
+// by itself instead of waiting for a key. Its window is 1024 x 768, so a
+// point of the design is the same point of the window.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/KImageBuffer.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/support/render/GoldenImage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+const std::string kGolden = std::string(VELTRA_SOURCE_DIR) + "/tests/fixtures/mainmenu/menu_at_rest.png";
+
+// Where the islands' grounds may be while they bob: the ground picture's box
+// (240 x 160 at (0, 20) of its 240 x 200 item) 10 pixels taller each way, at
+// the five shown slots of the carousel (centre x, scale), the items' centre
+// at y 340. Their shadows stay put and are compared below these boxes.
+struct Box {
+    int x0, y0, x1, y1;
+};
+std::vector<Box> BobbingGrounds()
+{
+    const float slots[5][2] = {{95.03f, 0.6f}, {281.7f, 0.8f}, {512.0f, 1.0f}, {742.3f, 0.8f}, {928.97f, 0.6f}};
+    std::vector<Box> boxes;
+    for (const auto& slot : slots) {
+        const float cx = slot[0];
+        const float s = slot[1];
+        boxes.push_back(Box{static_cast<int>(cx - 120.0f * s) - 2, static_cast<int>(340.0f - 90.0f * s) - 2,
+                            static_cast<int>(cx + 120.0f * s) + 3, static_cast<int>(340.0f + 90.0f * s) + 3});
+    }
+    return boxes;
+}
+
+// One click of the left button at a point of the game's window.
+bool ClickAt(int x, int y)
+{
+    const std::string command = "xdotool search --sync --name '^Veltra$' mousemove --window %1 " + std::to_string(x) +
+                                " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+class MainMenuProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
+        char name[] = "/tmp/veltra-menu-XXXXXX";
+        m_root = mkdtemp(name);
+        fs::create_directories(m_root + "/game");
+        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
+        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
+            std::error_code linked;
+            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
+            if (linked)
+                fs::copy_file(build / file, m_root + "/game/" + file);
+        }
+        std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
+        m_user = m_root + "/data/Dovang Studio/Veltra/";
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    apptest::ProgramRun Run(const std::vector<std::string>& args)
+    {
+        return apptest::ProgramRun(m_root + "/game/veltra", args,
+                                   {{"XDG_DATA_HOME", m_root + "/data"}, {"ALSOFT_DRIVERS", "null"}}, m_root);
+    }
+    bool WaitForLog(const std::string& text, int seconds = 60) const
+    {
+        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
+    }
+    std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
+    // Clicks until the log shows the line: a click during a screen's or a
+    // window's fade is not taken.
+    bool ClickUntil(int x, int y, const std::string& text) const
+    {
+        for (int tries = 0; tries < 10; ++tries)
+            if (ClickAt(x, y) && WaitForLog(text, 3))
+                return true;
+        return false;
+    }
+
+    std::string m_root, m_user;
+};
+
+// The screenshot's pixels as the golden helper takes them (R in the low
+// byte, opaque); empty when it cannot be read.
+std::vector<uint32_t> ReadScreenshot(const std::string& path)
+{
+    const std::string bytes = apptest::readFile(path);
+    KImageBuffer image;
+    if (bytes.empty() || !image.Decode(K_IMAGE_PNG, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<int>(bytes.size())))
+        return {};
+    if (image.GetWidth() != kWidth || image.GetHeight() != kHeight)
+        return {};
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = image.GetPixels()[i] | 0xFF000000u;
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(MainMenuProgram, TheMenuResting)
+{
+    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: the first visit's hint cannot be put away";
+    // Three shots: an unattended run may miss the drawing of one frame (a
+    // focus change of the shared display), and a frame that shows nothing
+    // says nothing of the menu.
+    apptest::ProgramRun run =
+        Run({"--frames", "1800", "--screenshot", "1760", "--screenshot", "1775", "--screenshot", "1790"});
+    // A press on the sea puts the start hint away.
+    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
+    ASSERT_TRUE(ClickUntil(200, 570, "GAME: MainMenu: the start hint is put away")) << Log();
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(300))) << run.err();
+    ASSERT_EQ(run.code(), 0) << run.err();
+    const std::string log = Log();
+    const std::size_t away = log.find("GAME: MainMenu: the start hint is put away");
+    ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
+    std::vector<uint32_t> frame;
+    for (const char* shot : {"image00.png", "image01.png", "image02.png"}) {
+        frame = ReadScreenshot(m_user + "screenshots/" + shot);
+        if (!frame.empty() && frame[0] != 0xFF000000u)
+            break;
+    }
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    // The bobbing grounds are blanked in both pictures.
+    for (const Box& box : BobbingGrounds())
+        for (int y = std::max(box.y0, 0); y < std::min(box.y1, kHeight); ++y)
+            for (int x = std::max(box.x0, 0); x < std::min(box.x1, kWidth); ++x)
+                frame[static_cast<std::size_t>(y) * kWidth + x] = 0xFFFF00FFu;
+    EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight, kGolden));
+}
+
+TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
+{
+    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: nothing can click";
+    apptest::ProgramRun run = Run({"--frames", "4000"});
+    ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
+
+    // Options (bottom left; the first press may only put the start hint
+    // away): the music slider's middle is a volume of 0.25.
+    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 30)) << Log();
+    ASSERT_TRUE(ClickUntil(60, 708, "GAME: WindowOptions_Open")) << Log();
+    ASSERT_TRUE(ClickAt(592, 267));
+    ASSERT_TRUE(ClickUntil(764, 181, "GAME: WindowOptions_Close")) << Log();  // its close button
+
+    // Profiles (beside it): the third slot's row.
+    ASSERT_TRUE(ClickUntil(144, 708, "GAME: WindowProfiles_Open")) << Log();
+    ASSERT_TRUE(ClickUntil(512, 411, "User profile activated: 2")) << Log();
+    ASSERT_TRUE(ClickUntil(724, 201, "GAME: WindowProfiles_Close")) << Log();
+
+    // Play.
+    ASSERT_TRUE(ClickUntil(512, 646, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
+    // Play leads to level 1 on the gameplay screen, and the run ends at its
+    // frame limit there; without that screen the menu stays and Exit ends it.
+    const bool gameplay = WaitForLog("Screen enter: Gameplay", 60);
+    if (gameplay) {
+        EXPECT_EQ(Log().find("GAME: level 1 cannot start"), std::string::npos) << Log();
+    } else {
+        EXPECT_NE(Log().find("no screen 'Gameplay' to go to"), std::string::npos) << Log();
+        ASSERT_TRUE(ClickAt(960, 708));
+    }
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(600))) << run.err();
+    EXPECT_EQ(run.code(), 0) << run.err();
+
+    // Saved at the window's close and again at the exit.
+    const std::string settings = apptest::readFile(m_user + "settings.xml");
+    EXPECT_NE(settings.find("<Integer id=\"MusicVolume\">25</Integer>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<Integer id=\"UserProfile\">2</Integer>"), std::string::npos) << settings;
+}

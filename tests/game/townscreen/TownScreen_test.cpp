@@ -1,0 +1,344 @@
+#include "game/townscreen/TownScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/townscreen/TownProfile.h"
+#include "game/windows/WindowController.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "tests/game/townscreen/TownScreenTestSupport.h"
+#include "tests/support/game/FlightDoubles.h"
+#include "tests/support/log/LogCapture.h"
+
+using namespace townscreen_test;
+namespace K = ProfileKeys;
+
+namespace {
+
+// The open window of that dialog on the screen, or none.
+WindowController* OpenWindow(TownScreen* screen, const char* dialog)
+{
+    for (const OpalAnimation::ChildEntry& entry : screen->GetChildren()) {
+        auto* window = dynamic_cast<WindowController*>(entry.child);
+        if (window != nullptr && window->GetDialog() != nullptr && window->GetName() == KString(dialog) &&
+            !window->IsClosing())
+            return window;
+    }
+    return nullptr;
+}
+
+// Closes every open window of that dialog; answers how many there were.
+int CloseWindows(TownScreen* screen, const char* dialog)
+{
+    int closed = 0;
+    while (WindowController* window = OpenWindow(screen, dialog)) {
+        EXPECT_TRUE(window->Close());
+        ++closed;
+    }
+    return closed;
+}
+
+}  // namespace
+
+TEST_F(TownScreenTest, AFreshProfileShowsEveryLotAndOffersEachBuildingsFirstStage)
+{
+    ProfileManager::SetStars(1);
+    EnterTown();
+    EXPECT_EQ(screen->GetTownNumber(), 1);
+    ASSERT_EQ(screen->GetBuildings().size(), 3u);
+    ASSERT_EQ(screen->GetPreviews().size(), 3u);
+    ASSERT_NE(screen->GetDock(), nullptr);
+    EXPECT_EQ(screen->GetDock()->GetListener(), screen);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(Building(i), nullptr);
+        EXPECT_EQ(Building(i)->GetStage(), 0);
+        EXPECT_EQ(Building(i)->GetStageCount(), 2);
+        DockItem* item = Item(i);
+        EXPECT_EQ(item->GetIndex(), i);
+        EXPECT_EQ(item->GetPrice().building, i);
+        EXPECT_EQ(item->GetPrice().stage, 1);
+        EXPECT_EQ(item->GetPrice().stars, 1);
+        EXPECT_TRUE(item->visible);
+        EXPECT_EQ(screen->GetPreviews()[i]->GetParent(), item->FindChild("PreviewLayer"));
+        EXPECT_TRUE(item->FindChild("SignNote")->visible) << "one star pays any first stage";
+    }
+    EXPECT_EQ(screen->FindAffordableItem(), 0);
+    EXPECT_EQ(Building(0)->GetParent()->GetParent(), screen->FindChild("TownContent"));
+}
+
+TEST_F(TownScreenTest, BuyingTakesThePriceShowsTheStageAndSavesTheRecord)
+{
+    ProfileManager::SetStars(5);
+    ProfileManager::SetCoins(100);
+    EnterTown();
+    Buy(0);
+    EXPECT_EQ(ProfileManager::GetStars(), 4);
+    EXPECT_EQ(ProfileManager::GetCoins(), 120);
+    EXPECT_EQ(Building(0)->GetStage(), 1);
+    EXPECT_TRUE(Building(0)->GetStageObject(1)->visible);
+    EXPECT_FALSE(Building(0)->GetStageObject(0)->visible);
+    EXPECT_EQ(OnDisk(K::kStars, 0), 4) << "saved at once";
+    EXPECT_EQ(OnDisk(K::TownCurrent(1), 0), 1);
+    EXPECT_EQ(OnDisk(K::TownTotal(1), 0), 6);
+    TownRecord saved;
+    ASSERT_TRUE(ReadTownRecord(ProfileManager::GetTownData(1), saved));
+    EXPECT_EQ(saved.stages, (std::map<int, int>{{0, 1}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(saved.dockOrder, (std::vector<int>{1, 2, 0})) << "the bought offer went to the end";
+    DockItem* returned = Item(2);
+    EXPECT_EQ(returned->GetIndex(), 0);
+    EXPECT_EQ(returned->GetPrice().stage, 2);
+    EXPECT_EQ(returned->GetPrice().stars, 2);
+    EXPECT_EQ(screen->GetPreviews()[0]->GetStage(), 1);
+}
+
+TEST_F(TownScreenTest, TooFewStarsChangeNothingAndOpenTheNoStarsWindow)
+{
+    ProfileManager::SetStars(0);
+    EnterTown();
+    Buy(1);
+    EXPECT_EQ(ProfileManager::GetStars(), 0);
+    EXPECT_EQ(Building(1)->GetStage(), 0);
+    EXPECT_EQ(screen->GetDock()->GetZoomed(), nullptr) << "the offer zoomed back out";
+    EXPECT_EQ(ProfileManager::GetTownData(1), nullptr);
+    EXPECT_NE(OpenWindow(screen, "WindowNoStars"), nullptr);
+}
+
+TEST_F(TownScreenTest, ReEnteringRestoresEveryStageAndTheDockOrder)
+{
+    ProfileManager::SetStars(10);
+    EnterTown();
+    for (int building : {1, 2, 2, 0})
+        Buy(building);
+    std::vector<int> before;
+    for (DockItem* item : screen->GetDock()->GetItems())
+        before.push_back(item->GetIndex());
+    EXPECT_EQ(before, (std::vector<int>{1, 0, 2})) << "the finished building stays last";
+    LeaveTown();
+    EnterTown();
+    EXPECT_EQ(Building(0)->GetStage(), 1);
+    EXPECT_EQ(Building(1)->GetStage(), 1);
+    EXPECT_EQ(Building(2)->GetStage(), 2);
+    std::vector<int> after;
+    for (DockItem* item : screen->GetDock()->GetItems())
+        after.push_back(item->GetIndex());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(ItemFor(2)->visible) << "building 3 is finished";
+    EXPECT_TRUE(ItemFor(0)->visible);
+    EXPECT_EQ(ItemFor(1)->GetPrice().stage, 2);
+    EXPECT_EQ(screen->GetPreviews()[1]->GetStage(), 1);
+}
+
+TEST_F(TownScreenTest, TheLastStagePaysTheRewardOnceAndOpensTheNextIsland)
+{
+    ProfileManager::SetStars(8);
+    ProfileManager::SetCoins(0);
+    EnterTown();
+    for (int building : {0, 0, 1, 1, 2})
+        Buy(building);
+    EXPECT_FALSE(ProfileManager::GetTownBonus(1));
+    const int coins = ProfileManager::GetCoins();
+    Buy(2);
+    EXPECT_EQ(ProfileManager::GetStars(), 0);
+    // The last stage unlocks the magnet: its window comes first.
+    Run(1.6f);
+    EXPECT_FALSE(screen->IsRewardPending());
+    EXPECT_EQ(CloseWindows(screen, "WindowNewBonus"), 3) << "hammer, bomb and magnet were new";
+    Run(0.5f);
+    EXPECT_TRUE(screen->IsRewardPending());
+    EXPECT_FALSE(ProfileManager::GetTownBonus(1));
+    Run(1.6f);
+    EXPECT_TRUE(ProfileManager::GetTownBonus(1));
+    EXPECT_EQ(ProfileManager::GetCoins(), coins + 40 + 400);
+    EXPECT_FALSE(ProfileManager::IsTownLocked(2));
+    EXPECT_EQ(OnDisk(K::TownBonus(1), 0), 1);
+    EXPECT_EQ(OnDisk(K::kCoins, 0), coins + 40 + 400) << "the coins reached the file with the flag";
+    WindowController* window = OpenWindow(screen, "WindowTownCompleted");
+    ASSERT_NE(window, nullptr);
+    Run(0.5f);
+    EXPECT_EQ(ProfileManager::GetTownSelected(), 1) << "the island is selected when the window closes";
+    ASSERT_TRUE(window->Close());
+    EXPECT_EQ(ProfileManager::GetTownSelected(), 2);
+    Run(1.2f);
+    EXPECT_NE(OpenWindow(screen, "WindowIslandOpened"), nullptr);
+
+    LeaveTown();
+    ProfileManager::SetTownSelected(1);
+    EnterTown();
+    Run(1.0f);
+    EXPECT_EQ(ProfileManager::GetCoins(), coins + 40 + 400) << "paid once";
+    EXPECT_TRUE(screen->FindChild("IslandCompleted")->visible);
+}
+
+TEST_F(TownScreenTest, LeavingDuringTheRewardsDelayPaysItOnceAtTheNextEntry)
+{
+    ProfileManager::SetStars(8);
+    ProfileManager::SetCoins(0);
+    EnterTown();
+    for (int building : {0, 0, 1, 1, 2, 2})
+        Buy(building);
+    Run(1.6f);
+    EXPECT_EQ(CloseWindows(screen, "WindowNewBonus"), 3);
+    Run(0.5f);
+    EXPECT_TRUE(screen->IsRewardPending());
+    const int coins = ProfileManager::GetCoins();
+    LeaveTown();
+    EXPECT_FALSE(ProfileManager::GetTownBonus(1));
+    EnterTown();
+    EXPECT_TRUE(screen->IsRewardPending());
+    Run(0.3f);
+    EXPECT_FALSE(ProfileManager::GetTownBonus(1));
+    Run(0.4f);
+    EXPECT_TRUE(ProfileManager::GetTownBonus(1));
+    EXPECT_EQ(ProfileManager::GetCoins(), coins + 400);
+    LeaveTown();
+    EnterTown();
+    EXPECT_FALSE(screen->IsRewardPending());
+    Run(1.0f);
+    EXPECT_EQ(ProfileManager::GetCoins(), coins + 400);
+}
+
+TEST_F(TownScreenTest, ACompletedTownWhoseRewardWasPaidPaysNothing)
+{
+    int island = -1;
+    ProfileManager::SetCoins(10);
+    ASSERT_TRUE(TownProfile::PayCompletion(1, 400, island));
+    EXPECT_EQ(island, 2);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(TownProfile::PayCompletion(1, 400, island));
+    EXPECT_EQ(island, 0);
+    EXPECT_EQ(ProfileManager::GetCoins(), 410);
+    EXPECT_TRUE(log.contains("was paid before"));
+}
+
+TEST_F(TownScreenTest, ANewBonusToolUnlocksWithOneAndAnOwnedOneGainsTheCount)
+{
+    TownPriceEntry price;
+    price.stars = 2;
+    price.bonusCoins = 30;
+    price.bonusTool = "BonusMagnet";
+    price.bonusCount = 3;
+    ProfileManager::SetStars(5);
+    EXPECT_EQ(ProfileManager::GetBonusCount("BonusMagnet"), -1);
+    EXPECT_TRUE(TownProfile::Pay(1, price, TownRecord(), 1, 6));
+    EXPECT_EQ(ProfileManager::GetBonusCount("BonusMagnet"), 1);
+    EXPECT_FALSE(TownProfile::Pay(1, price, TownRecord(), 2, 6));
+    EXPECT_EQ(ProfileManager::GetBonusCount("BonusMagnet"), 4);
+    price.bonusTool = "NoSuchTool";
+    EXPECT_FALSE(TownProfile::Pay(1, price, TownRecord(), 3, 6));
+    EXPECT_EQ(ProfileManager::GetStars(), -1);
+}
+
+TEST_F(TownScreenTest, ATownWithoutContentFallsBackToTownOne)
+{
+    ProfileManager::SetTownSelected(7);
+    EnterTown();
+    EXPECT_EQ(screen->GetTownNumber(), 1);
+    EXPECT_EQ(ProfileManager::GetTownSelected(), 1);
+    EXPECT_EQ(screen->GetBuildings().size(), 3u);
+}
+
+TEST_F(TownScreenTest, TheSecondTownHasItsOwnBuildingsAndPrices)
+{
+    ProfileManager::SetTownSelected(2);
+    EnterTown();
+    EXPECT_EQ(screen->GetTownNumber(), 2);
+    EXPECT_EQ(Item(0)->GetPrice().stars, 2);
+    EXPECT_EQ(Item(2)->GetPrice().stars, 3);
+}
+
+TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
+{
+    Opal::Library noPrices;
+    Opal::SetAppObjectLibrary(&noPrices);
+    testsupport::LogCapture log;
+    EnterTown();
+    Opal::SetAppObjectLibrary(&appLibrary);
+    EXPECT_EQ(log.count("TownPrice01"), 2) << "the library's miss and ours";
+    EXPECT_EQ(log.count("every stage sells for 1 star"), 1);
+    EXPECT_EQ(Item(0)->GetPrice(), TownPriceEntry());
+    EXPECT_TRUE(Item(0)->visible);
+}
+
+TEST_F(TownScreenTest, ADamagedRecordIsSkippedWithLogLines)
+{
+    TownRecord damaged;
+    damaged.stages = {{0, 2}, {7, 1}};
+    damaged.dockOrder = {2, 9, 2};
+    Opal::Buffer blob;
+    WriteTownRecord(damaged, blob);
+    ProfileManager::SetTownData(1, &blob);
+    testsupport::LogCapture log;
+    EnterTown();
+    EXPECT_EQ(Building(0)->GetStage(), 2);
+    EXPECT_TRUE(log.contains("building 7 is for no building"));
+    EXPECT_TRUE(log.contains("saved dock slot 1 names building 9"));
+    EXPECT_TRUE(log.contains("saved dock slot 2 names building 2"));
+    EXPECT_EQ(Item(0)->GetIndex(), 2);
+    EXPECT_EQ(Item(1)->GetIndex(), 0);
+    EXPECT_EQ(Item(2)->GetIndex(), 1);
+    LeaveTown();
+    TownRecord rewritten;
+    ASSERT_TRUE(ReadTownRecord(ProfileManager::GetTownData(1), rewritten));
+    EXPECT_EQ(rewritten.stages, (std::map<int, int>{{0, 2}, {1, 0}, {2, 0}})) << "only buildings that exist";
+}
+
+TEST_F(TownScreenTest, LeavingMidFlightClearsTheEffectsBeforeTheObjectsTheyReach)
+{
+    testsupport::RecordingFlightFactory factory;
+    factory.flightTime = 5.0f;
+    RegisterGfxFactory(&factory);
+    ProfileManager::SetStars(5);
+    EnterTown();
+    Buy(0);
+    auto* layer = dynamic_cast<GfxLayer*>(screen->FindChild("GfxLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_GE(layer->GetEffectCount(), 5) << "the coins fly";
+    LeaveTown();
+    EXPECT_EQ(screen->GetChildCount(), 0u);
+    RegisterGfxFactory(nullptr);
+}
+
+TEST_F(TownScreenTest, PlayLeadsToTheLevelAndExitToTheMenu)
+{
+    EnterTown();
+    screen->OnButtonClickedByName("Play");
+    EXPECT_EQ(screens->GetCurrentScreenName(), KString("Gameplay"));
+    EnterTown();
+    screen->OnButtonClickedByName("exit");
+    EXPECT_EQ(screens->GetCurrentScreenName(), KString("MainMenu"));
+}
+
+TEST_F(TownScreenTest, ThePlayArrowShowsWhenNothingIsAffordableAndAPurchaseBringsItCloser)
+{
+    ProfileManager::SetStars(1);
+    EnterTown();
+    OpalAnimation::DisplayObject* arrow = screen->FindChild("ArrowPlay");
+    ASSERT_NE(arrow, nullptr);
+    Buy(1);
+    EXPECT_EQ(ProfileManager::GetStars(), 0);
+    EXPECT_GE(screen->tick_count, 700) << "nothing left to buy: the arrow comes 300 ticks later";
+    EXPECT_LT(screen->tick_count, 1000);
+    screen->tick_count = 1000;
+    Run(0.3f);
+    EXPECT_GT(arrow->GetAlpha(), 0.0f);
+    EXPECT_FALSE(Item(0)->FindChild("SignNote")->IsVisibleInTree());
+}
+
+TEST_F(TownScreenTest, CheatButtonsRaiseBuildingsAndGiveStars)
+{
+    app->properties().SetBoolean("cheat_keys", true);
+    ForgetOnceReadSwitches();
+    ProfileManager::SetStars(0);
+    EnterTown();
+    ASSERT_NE(screen->FindChild("DebugButtons"), nullptr) << "kept with cheat keys";
+    screen->OnButtonClickedByName("B2");
+    Run(0.1f);
+    EXPECT_EQ(Building(1)->GetStage(), 1);
+    EXPECT_EQ(screen->GetPreviews()[1]->GetStage(), 1);
+    screen->OnButtonClickedByName("Stars");
+    EXPECT_EQ(ProfileManager::GetStars(), 10);
+    screen->KeyDown(TownScreen::kKeyV);
+    EXPECT_FALSE(screen->FindChild("DockPanel")->visible);
+    screen->KeyDown(TownScreen::kKeyV);
+    EXPECT_TRUE(screen->FindChild("DockPanel")->visible);
+}
