@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/controls/RegisterGameControls.h"
+#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -43,6 +44,7 @@ protected:
         OpalAnimation::RegisterAnimationMutators();
         OpalAnimation::RegisterDrawables();
         Opal::RegisterWidgets();
+        Opal::RegisterControls();
         RegisterGameControls();
     }
 
