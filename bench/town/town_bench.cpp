@@ -315,7 +315,7 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
             return;
         }
         FrameProbe probe;
-        std::vector<double> before, loading;
+        std::vector<double> before, loading, beforePasses, loadingPasses;
         double entering = 0.0;
         int loadingFrames = 0;
         int phase = 0;
@@ -335,6 +335,7 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
                 if (!IsCurrent(app, "MainMenu") || screens->FindScreen("MainMenu")->GetScreenObject()->GetTime() < 1.0f)
                     return false;
                 before.push_back(probe.workTime);
+                beforePasses.push_back(probe.passTime);
                 if (++frames < 300)
                     return false;
                 (void)screens->ReplaceScreen("Town");
@@ -346,6 +347,7 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
                 // kept apart.
                 if (screens->GetCurrentScreenName() != KString("Town")) {
                     loading.push_back(probe.workTime);
+                    loadingPasses.push_back(probe.passTime);
                     if (townScreen->GetPrepareState() != Opal::kScreenPrepared)
                         ++loadingFrames;
                     return false;
@@ -369,6 +371,14 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
         state.counters["loading_median_ms"] = l.median;
         state.counters["loading_max_ms"] = l.max;
         state.counters["worst_stall_ms"] = l.max - b.median;
+        // Whole passes (present and the replay of the recorded drawing,
+        // where pictures reach the device, included), for comparison.
+        const Stats bp = Of(beforePasses);
+        const Stats lp = Of(loadingPasses);
+        state.counters["menu_pass_median_ms"] = bp.median;
+        state.counters["menu_pass_max_ms"] = bp.max;
+        state.counters["loading_pass_max_ms"] = lp.max;
+        state.counters["worst_pass_stall_ms"] = lp.max - bp.median;
         state.counters["entering_pass_ms"] = entering;
     }
 }
