@@ -1,10 +1,13 @@
 #include "game/controls/RegisterGameControls.h"
 
 #include "game/controls/BackgroundLayer.h"
+#include "game/controls/BubbleEmitter.h"
 #include "game/controls/ButtonMutate.h"
 #include "game/controls/DragControls.h"
+#include "game/controls/FlyingDust.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
+#include "game/controls/LabelEffect.h"
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
@@ -39,4 +42,7 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
     static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
     static const CDisplayObjectConcreteCreator<SliderOnNumber> sliderOnNumber("SliderOnNumber", 0);
+    static const CDisplayObjectConcreteCreator<LabelEffect> labelEffect("LabelEffect", 0);
+    static const CDisplayObjectConcreteCreator<BubbleEmitter> bubbleEmitter("BubbleEmitter", 0);
+    static const CDisplayObjectConcreteCreator<FlyingDust> flyingDust("FlyingDust", 0);
 }

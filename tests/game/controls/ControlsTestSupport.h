@@ -67,6 +67,15 @@ protected:
         return std::unique_ptr<T>(typed);
     }
 
+    // Renders the object and returns the number of recorded draws.
+    std::size_t RenderDraws(OpalAnimation::DisplayObject& object)
+    {
+        recorder.device.draws.clear();
+        object.Render(recorder.get());
+        recorder.get()->EndBatch();
+        return recorder.device.draws.size();
+    }
+
     testsupport::RecordingGraphics recorder;
     testsupport::TestLayoutServices layout;
     ImageLibrary library;
