@@ -3,7 +3,8 @@
 // saves a screenshot of the menu resting on its first island and compares it
 // with a golden picture; another one clicks like a player (with xdotool, when
 // it is installed): the options window's music slider, the profiles window's
-// third slot, Play, then Exit, and reads the log and the saved settings.
+// third slot and Play (to the gameplay screen), then closes the window, and
+// reads the log and the saved settings.
 //
 // The program runs from a folder of its own (links to the build's program and
 // packs) with a config.xml that turns developer mode on, so the loader leaves
@@ -11,6 +12,7 @@
 // point of the design is the same point of the window.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -159,19 +161,16 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
     ASSERT_TRUE(ClickUntil(512, 411, "User profile activated: 2")) << Log();
     ASSERT_TRUE(ClickUntil(724, 201, "GAME: WindowProfiles_Close")) << Log();
 
-    // Play, then Exit (bottom right).
+    // Play leads to the gameplay screen (after the menu's fade); then the
+    // window is closed.
     ASSERT_TRUE(ClickUntil(512, 646, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
-    const std::string log = Log();
-    const bool gameplay = log.find("Screen enter: Gameplay") != std::string::npos;
-    if (!gameplay) {
-        // Until the gameplay screen is registered the menu says so and stays.
-        EXPECT_NE(log.find("no screen 'Gameplay' to go to"), std::string::npos) << log;
-        ASSERT_TRUE(ClickAt(960, 708));
-    }
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(gameplay ? 600 : 120))) << run.err();
+    ASSERT_TRUE(WaitForLog("Screen enter: Gameplay", 120)) << Log();
+    EXPECT_EQ(Log().find("no screen 'Gameplay' to go to"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(120))) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
 
-    // Saved at the window's close and again at the exit.
+    // Saved at the window's close and again at the end.
     const std::string settings = apptest::readFile(m_user + "settings.xml");
     EXPECT_NE(settings.find("<Integer id=\"MusicVolume\">25</Integer>"), std::string::npos) << settings;
     EXPECT_NE(settings.find("<Integer id=\"UserProfile\">2</Integer>"), std::string::npos) << settings;
