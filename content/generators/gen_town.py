@@ -1,4 +1,4 @@
-"""Pictures of the town screen: the sea, the dock's slot panel, the offer badge, the wave dot, the Play
+"""Pictures of the town screen: the sea, the dock's slot panel, the offer badge, the Play
 arrow and the "completed" ribbon (screens/town/images), and per town its island ground and the stages of
 its three buildings (screens/town/NN/images): an empty lot for stage 0, then two looks per building.
 
@@ -74,13 +74,6 @@ def sign_note(content_dir):
     c.shape(draw.sd_polygon(draw.star_points(22, 23, 11, 5)), draw.solid(WHITE))
     _gloss(c, disc, 5, 22)
     _save(c, content_dir, "screens/town/images/sign_note.png")
-
-
-def fluid_dot(content_dir):
-    c = draw.Canvas(32, 32)
-    c.shape(draw.sd_circle(16, 16, 15), draw.radial_gradient(16, 16, 15, (200, 255, 255, 255), (60, 200, 255, 0)))
-    c.shape(draw.sd_circle(16, 16, 6), draw.solid((255, 255, 255, 240)))
-    _save(c, content_dir, "screens/town/images/fluid_dot.png")
 
 
 def play_arrow(content_dir):
@@ -320,7 +313,6 @@ def generate(content_dir):
     sea(content_dir)
     dock_slot(content_dir)
     sign_note(content_dir)
-    fluid_dot(content_dir)
     play_arrow(content_dir)
     completed(content_dir)
     lot(content_dir)

@@ -10,6 +10,7 @@
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
+#include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
@@ -23,6 +24,7 @@
 #include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "game/windows/Hints.h"
+#include "game/townscreen/TownScreen.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/CheckChars.h"
@@ -242,6 +244,9 @@ void GameApp::InitHook()
     m_events = std::make_unique<EventSystemManager>(m_screens.get());
     m_debugMode = IsCheatKeysEnabled();
     SetDebugInfoShown(IsCheatKeysEnabled());
+    if (IsDeveloperMode() && GetWidgetManager() != nullptr)
+        m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
+                                                       Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -283,9 +288,10 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Town" and "Editor" join here as they are built.
+    // "Editor" joins here when it is built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
+    m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
@@ -358,6 +364,7 @@ void GameApp::ShutdownHook()
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
+    m_console.reset();
     // The screens store what they keep in the profile as they leave (the
     // game in progress); then the profile is saved and closed, and the
     // active slot remembered in the settings (saved after this hook). A

@@ -33,6 +33,7 @@
 #include "game/startup/StartupFlow.h"
 #include "sources/opal/app/OpalAppBase.h"
 
+class DeveloperConsole;
 class EventSystemManager;
 class Profile;
 
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<Opal::GameScreenManager> m_screens;
     std::unique_ptr<Opal::Library> m_languageLibrary;
     std::unique_ptr<EventSystemManager> m_events;
+    // Developer mode only: the script console (F6).
+    std::unique_ptr<DeveloperConsole> m_console;
     KString m_pendingScreen;
     std::vector<long> m_screenshotFrames;
     long m_framesDrawn = 0;

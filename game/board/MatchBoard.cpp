@@ -24,11 +24,14 @@ MatchBoard::MatchBoard()
 
 MatchBoard::~MatchBoard()
 {
+    m_life.End();
     Clear();
 }
 
 void MatchBoard::Clear()
 {
+    // Effects that still hold the old bricks let go of them before they die.
+    m_life.Renew();
     m_cells.clear();
     // The grid belongs to the caller, who may delete it once the board is
     // cleared; the glint is drawn over it.
@@ -59,7 +62,7 @@ bool MatchBoard::Setup(const Grid& grid, LevelMap& map, const std::vector<int32_
     std::vector<int32_t> exits;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            GetBoardCell(c, r).brick = std::make_unique<MatchBrick>(grid);
+            GetBoardCell(c, r).brick = std::make_unique<MatchBrick>(grid, m_life.Watch());
             SetupCell(map, c, r, generate, entrances, exits);
         }
     }
@@ -421,6 +424,18 @@ void MatchBoard::MoveBrick(const GridCell& source, const GridCell& target, bool 
     std::swap(GetBoardCell(source.column, source.row).brick, GetBoardCell(target.column, target.row).brick);
     GetBrick(source.column, source.row).PlaceAt(source.column, source.row);
     GetBrick(target.column, target.row).MoveTo(target.column, target.row, bounce);
+    m_busy = true;
+}
+
+void MatchBoard::MovePathBrick(const GridCell& from, const GridCell& to, bool jump)
+{
+    std::swap(GetBoardCell(from.column, from.row).brick, GetBoardCell(to.column, to.row).brick);
+    GetBrick(from.column, from.row).PlaceAt(from.column, from.row);
+    MatchBrick& moved = GetBrick(to.column, to.row);
+    if (jump)
+        moved.PlaceAt(to.column, to.row);
+    else
+        moved.MoveTo(to.column, to.row, false);
     m_busy = true;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/board/BoardGlint.h"
+#include "game/board/Lifetime.h"
 #include "game/board/MatchBrick.h"
 #include "game/board/MatchCell.h"
 #include "game/board/MatchGround.h"
@@ -60,7 +61,17 @@ public:
     // colour list must hold at least one colour and only colours 1..9; with
     // any other list the board stays empty and the answer is false.
     [[nodiscard]] bool Setup(const Grid& grid, LevelMap& map, const std::vector<int32_t>& colours, bool generate);
+    // Drops every cell and brick; the life of the bricks ends first.
     void Clear();
+
+    // The life of the present cells and bricks: it ends when they go (Clear,
+    // a new Setup, the board's death) or when the board's owner begins to
+    // die (EndLife). Effects that hold bricks or call back into the board
+    // watch it.
+    LifeWatch GetLife() const { return m_life.Watch(); }
+    // The owner is going: every watcher lets go at once, before any part of
+    // the board or of its owner is taken down.
+    void EndLife() { m_life.End(); }
 
     void SetRefillCallback(RefillCallback cb) { m_refill = std::move(cb); }
     void SetTeleportCallback(TeleportCallback cb) { m_teleport = std::move(cb); }
@@ -136,6 +147,10 @@ public:
     void SwapBricks(const GridCell& a, const GridCell& b, bool place);
     // The brick of source moves to target; the empty brick rests in source.
     void MoveBrick(const GridCell& source, const GridCell& target, bool bounce);
+    // One conveyor step: the bricks of the two cells trade places; the one
+    // now in `from` rests there at once, the one now in `to` slides there
+    // from where it stood, or, for a jump, rests there at once too.
+    void MovePathBrick(const GridCell& from, const GridCell& to, bool jump);
     MatchBrick& RemoveBrick(int column, int row, float delay);
     // Resets the cell's brick with the refill callback's kind, or a random
     // level colour.
@@ -179,6 +194,7 @@ private:
 
     const Grid* m_grid = nullptr;
     int m_gridType = 0;
+    LifeToken m_life;
     std::vector<BoardCell> m_cells;
     std::vector<int32_t> m_colours;
     int m_selectedColumn = -1;

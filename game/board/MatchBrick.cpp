@@ -1,6 +1,8 @@
 #include "game/board/MatchBrick.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "engine/math/Random.h"
 #include "game/grid/Grid.h"
@@ -23,12 +25,14 @@ float Sign(float v, float threshold)
 
 }  // namespace
 
-MatchBrick::MatchBrick(const Grid& grid) : m_grid(grid), m_bounceSpeed(NewBounceSpeed())
+MatchBrick::MatchBrick(const Grid& grid, LifeWatch life)
+    : m_grid(grid), m_bounceSpeed(NewBounceSpeed()), m_life(std::move(life))
 {
     // The body's animation clock starts somewhere in its first 10 s so that
     // neighbours run out of step; the bounce speed's draw (0.8..1.1) places
-    // it without a draw of its own.
+    // it without a draw of its own, and seeds the wings' spread.
     m_renderTime = (m_bounceSpeed - 0.8f) / 0.3f * 10.0f;
+    m_wings = ButterflyWings(std::bit_cast<uint32_t>(m_bounceSpeed));
 }
 
 void MatchBrick::Reset(int column, int row, int32_t kind, int32_t flags)
@@ -60,6 +64,8 @@ void MatchBrick::PlaceAt(int column, int row)
 
 void MatchBrick::SetKind(int32_t kind)
 {
+    if (IsButterflyKind(kind) && kind != m_kind)
+        m_wings.Reset();
     m_kind = kind;
     if (kind == BrickKind::None)
         m_flags = 0;
@@ -309,6 +315,8 @@ void MatchBrick::Update(float dt)
     if (GetFrozenLevel(m_flags) == 0) {
         m_renderTime += dt;
     }
+    if (IsButterflyKind(m_kind))
+        m_wings.Update(dt, m_state != BrickState::Settled && m_state != BrickState::Held);
 }
 
 BrickDrawState MatchBrick::GetDrawState() const

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "engine/math/Vector.h"
+#include "game/board/ButterflyWings.h"
+#include "game/board/Lifetime.h"
 
 class Grid;
 
@@ -61,13 +63,15 @@ struct BrickMotion {
 
 class MatchBrick {
 public:
-    explicit MatchBrick(const Grid& grid);
+    // `life` is the owning board's: effects that hold the brick watch it.
+    explicit MatchBrick(const Grid& grid, LifeWatch life = {});
 
     // PlaceAt the cell, sack 0, the flags, then SetKind.
     void Reset(int column, int row, int32_t kind, int32_t flags);
     // At rest on the cell's centre, settled, every motion and animation off.
     void PlaceAt(int column, int row);
-    // Kind 0 clears every flag; a bonus kind (19..29) sets the bonus bit.
+    // Kind 0 clears every flag; a bonus kind (19..29) sets the bonus bit; a
+    // new butterfly kind gives the wings new base values.
     void SetKind(int32_t kind);
     // With raw false a brick in a sack of colour c reports 42 + c.
     int32_t GetKind(bool raw) const;
@@ -123,6 +127,12 @@ public:
     float GetWaitTime() const { return m_waitTime; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
+    // The wings of a butterfly kind (updated only while it is one).
+    ButterflyWings& GetWings() { return m_wings; }
+    const ButterflyWings& GetWings() const { return m_wings; }
+    // Whether the board that owns the brick still holds it: an effect that
+    // outlives the board (or its level) must not touch the brick then.
+    const LifeWatch& GetLife() const { return m_life; }
 
 private:
     void StepMove(float dt, bool held);
@@ -164,4 +174,6 @@ private:
     float m_flashTime = 0.0f;
     float m_renderTime = 0.0f;
     bool m_visible = true;
+    ButterflyWings m_wings;
+    LifeWatch m_life;
 };

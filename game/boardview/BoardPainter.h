@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "game/board/BrickPainter.h"
 #include "game/outline/BoardOutline.h"
 #include "sources/opal/graphics/Graphics.h"
 
@@ -33,7 +34,7 @@ namespace Opal {
 class Image;
 }  // namespace Opal
 
-class BoardPainter {
+class BoardPainter : public BrickPainter {
 public:
     // (graphics, layer code 1 or 10).
     using DrawCallback = std::function<void(Opal::Graphics&, int)>;
@@ -53,6 +54,9 @@ public:
     // place and what effects use to show a brick they hold.
     void DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle, float scaleX,
                    float scaleY, int layer, Opal::Image* box1 = nullptr) const;
+    // BrickPainter: DrawBrick for an effect that holds the brick.
+    void PaintBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle, float scaleX,
+                    float scaleY, int layer) const override;
 
 private:
     // Pictures and random looks of one cell, fixed at construction.
@@ -114,8 +118,6 @@ private:
     void DrawBricks(Opal::Graphics& g, int layer);
     void DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, const Opal::Transform& local,
                        const Opal::Transform& placing, Opal::Vector2 displacement) const;
-    void DrawButterfly(Opal::Graphics& g, int32_t kind, float clock, const Opal::Transform& t,
-                       Opal::Vector2 position) const;
     void DrawGrounds(Opal::Graphics& g);
     void DrawGroundBase(Opal::Graphics& g, int column, int row, const CellLook& look);
     void DrawGroundEdges(Opal::Graphics& g, int column, int row, int pass);

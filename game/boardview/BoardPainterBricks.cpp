@@ -8,6 +8,7 @@
 #include "engine/math/Transform.h"
 #include "game/board/MatchBoard.h"
 #include "game/boardview/BoardPainter.h"
+#include "game/boardview/ButterflyDrawing.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/graphics/Image.h"
 
@@ -139,7 +140,10 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
         if (Opal::Image* sack = m_pictures.sack[size_t(brick.GetSack())])
             g.DrawImageTransformed(sack, local, at.x, at.y, true);
     } else if (IsButterflyKind(kind)) {
-        DrawButterfly(g, kind, clock, local, at);
+        const size_t i = size_t(kind - BrickKind::ButterflyFirst);
+        const ButterflyPictures pictures{m_pictures.butterflyBody[i], m_pictures.butterflyWing[i],
+                                         m_pictures.butterflyShadow[i]};
+        DrawButterfly(g, pictures, brick.GetWings(), local, at);
     } else if (kind > 0 && kind < int32_t(m_pictures.brick.size())) {
         if (Opal::Image* image = m_pictures.brick[size_t(kind)]) {
             // An animated picture shows the cel of its clock in hundredths.
@@ -161,40 +165,8 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
         onPlace(m_pictures.ice1);
 }
 
-void BoardPainter::DrawButterfly(Opal::Graphics& g, int32_t kind, float clock, const Opal::Transform& t,
-                                 Opal::Vector2 position) const
+void BoardPainter::PaintBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
+                              float scaleX, float scaleY, int layer) const
 {
-    // A calm butterfly: wings flapping at its base speed (3 clock units a
-    // second) and amplitude (0.15), folding and darkening by up to 14 %.
-    const size_t i = size_t(kind - 10);
-    Opal::Image* body = m_pictures.butterflyBody[i];
-    Opal::Image* wing = m_pictures.butterflyWing[i];
-    Opal::Image* shadow = m_pictures.butterflyShadow[i];
-    const float flapClock = clock * 3.0f;
-    const float amplitude = 0.15f;
-    const float swing = 2.0f * FastCos(flapClock / 3.0f);
-    const float s = FastSin(flapClock - swing);
-    const float wingX = amplitude * s + (1.0f - amplitude);
-    const float wingY = 0.98f - 0.02f * s;
-    const float offset = wing ? float(wing->GetWidth()) * 0.5f * wingX - 1.0f : 0.0f;
-    auto part = [&](Opal::Image* image, float dx, float sx, float sy) {
-        if (!image)
-            return;
-        Opal::Transform p;
-        p.Scale(sx, sy);
-        g.DrawImageTransformed(image, p * t, position.x + dx, position.y, true);
-    };
-    const float shadowX = 1.0f + 0.02f / wingX;
-    part(shadow, -offset, shadowX, 1.0f);
-    part(shadow, offset, -shadowX, 1.0f);
-    part(body, 0.0f, 1.0f, 1.0f);
-    const Opal::Color saved = g.color;
-    const bool colourised = g.colorizeImages;
-    g.SetColorizeImages(true);
-    const float shade = 1.0f - 0.07f * (1.0f - s);
-    g.SetColor(Opal::Color(shade, shade, shade, saved.a));
-    part(wing, -offset, wingX, wingY);
-    part(wing, offset, -wingX, wingY);
-    g.SetColorizeImages(colourised);
-    g.SetColor(saved);
+    DrawBrick(g, brick, position, angle, scaleX, scaleY, layer, nullptr);
 }

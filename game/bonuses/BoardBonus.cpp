@@ -14,6 +14,23 @@ constexpr float kSoundInterval = 0.1f;
 
 }  // namespace
 
+BoardBonus::BoardBonus(GameMatch& match, GfxLayer& layer)
+    : m_match(match), m_layer(&layer), m_layerLife(layer.GetLife())
+{}
+
+GfxLayer* BoardBonus::Layer() const
+{
+    return m_layerLife.IsAlive() ? m_layer : nullptr;
+}
+
+GfxFunction BoardBonus::Later(GfxFunction function) const
+{
+    return [life = Board().GetLife(), function = std::move(function)] {
+        if (life.IsAlive() && function)
+            function();
+    };
+}
+
 MatchBoard& BoardBonus::Board() const
 {
     return m_match.GetBoard();
@@ -21,7 +38,8 @@ MatchBoard& BoardBonus::Board() const
 
 GfxFactory& BoardBonus::Effects() const
 {
-    return m_layer.GetFactory();
+    const GfxLayer* layer = Layer();
+    return layer ? layer->GetFactory() : GetGfxFactory();
 }
 
 Opal::Vector2 BoardBonus::Centre(int column, int row) const
@@ -46,15 +64,19 @@ void BoardBonus::Mark(int column, int row)
 
 void BoardBonus::Add(GfxPtr effect)
 {
-    m_layer.AddGfx(std::move(effect));
+    if (GfxLayer* layer = Layer())
+        layer->AddGfx(std::move(effect));
 }
 
 void BoardBonus::Pyro(const char* layerName, const char* effect, Opal::Vector2 point)
 {
+    GfxLayer* layer = Layer();
+    if (!layer)
+        return;
     if (layerName)
-        m_layer.AddPyroToLayer(layerName, effect, point.x, point.y);
+        layer->AddPyroToLayer(layerName, effect, point.x, point.y);
     else
-        m_layer.AddPyro(effect, point.x, point.y);
+        layer->AddPyro(effect, point.x, point.y);
 }
 
 void BoardBonus::Sound(const char* name)

@@ -54,11 +54,11 @@ bool GameBonusBomb::ApplySwap(int column, int row, int otherColumn, int otherRow
     const Opal::Vector2 b = Centre(otherColumn, otherRow);
     const Opal::Vector2 mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
     Add(Effects().DoubleBombExplode(board.GetBrick(column, row), board.GetBrick(otherColumn, otherRow),
-                                    [this, mid, otherColumn, otherRow] {
+                                    Later([this, mid, otherColumn, otherRow] {
                                         Add(Effects().ExplodeBombDebris(mid, GetDebrisSize()));
                                         PushBricksAround(m_size + 1, otherColumn, otherRow);
                                         PlayExplosion(mid);
-                                    }));
+                                    })));
     std::vector<GridCell> cells = CollectArea(board, column, row, m_size + 1);
     for (const GridCell& c : CollectArea(board, otherColumn, otherRow, m_size + 1))
         if (std::find(cells.begin(), cells.end(), c) == cells.end())
@@ -86,10 +86,10 @@ bool GameBonusBomb::ExplodeCells(const std::vector<GridCell>& cells, Opal::Vecto
         if (brick.IsSettled() && delay > 0.0f)
             brick.Delay(delay + 0.02f);
         GameMatch* match = &m_match;
-        Add(Effects().Delay(delay, [match, c] {
-            match->BreakCell(c, BreakMode::Direct);
-            match->GetBoard().GetCell(c.column, c.row).StartHit(0.0f);
-        }));
+        Add(Effects().Delay(delay, Later([match, c] {
+                                match->BreakCell(c, BreakMode::Direct);
+                                match->GetBoard().GetCell(c.column, c.row).StartHit(0.0f);
+                            })));
     }
     BreakBambooWalls(cells, delays);
     return true;
@@ -111,10 +111,10 @@ void GameBonusBomb::BreakBambooWalls(const std::vector<GridCell>& cells, const s
             const Opal::Vector2 a = Centre(c.column, c.row);
             const Opal::Vector2 b = Centre(n.column, n.row);
             const Opal::Vector2 wall{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
-            Add(Effects().Delay(delays[i], [this, c, bit, wall] {
-                Board().GetBoardCell(c.column, c.row).walls &= ~bit;
-                Add(Effects().ExplodeBamboo(wall, bit));
-            }));
+            Add(Effects().Delay(delays[i], Later([this, c, bit, wall] {
+                                    Board().GetBoardCell(c.column, c.row).walls &= ~bit;
+                                    Add(Effects().ExplodeBamboo(wall, bit));
+                                })));
         }
     }
 }

@@ -29,10 +29,10 @@ bool GameBonusExplodeField::ApplySwap(int column, int row, int otherColumn, int 
     const Opal::Vector2 a = Centre(column, row);
     const Opal::Vector2 b = Centre(otherColumn, otherRow);
     const Opal::Vector2 mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
-    Add(Effects().DoubleExplode(board.GetBrick(column, row), board.GetBrick(otherColumn, otherRow), [this, mid] {
-        Pyro("GfxTopmost", "bomb_explode5", mid);
-        Pyro("GfxWaves", "wave_distortion5", mid);
-    }));
+    Add(Effects().DoubleExplode(board.GetBrick(column, row), board.GetBrick(otherColumn, otherRow), Later([this, mid] {
+                                    Pyro("GfxTopmost", "bomb_explode5", mid);
+                                    Pyro("GfxWaves", "wave_distortion5", mid);
+                                })));
     for (int i = 0; i < board.GetColumns(); ++i) {
         for (int j = 0; j < board.GetRows(); ++j) {
             if (!board.IsOpenCell(i, j, true))
@@ -42,7 +42,7 @@ bool GameBonusExplodeField::ApplySwap(int column, int row, int otherColumn, int 
             const float delay = std::sqrt(di * di + dj * dj) / kFieldSpread + kFieldDelay;
             Add(Effects().ExplodeDelay(m_match, {i, j}, delay));
             MatchBoard* bd = &board;
-            Add(Effects().Delay(delay + kHitAnimationLag, [bd, i, j] { bd->GetCell(i, j).StartHit(0.0f); }));
+            Add(Effects().Delay(delay + kHitAnimationLag, Later([bd, i, j] { bd->GetCell(i, j).StartHit(0.0f); })));
         }
     }
     Sound("BONUS_EXPLOSION");

@@ -63,7 +63,7 @@ bool GameBonusMagnet::Apply(int column, int row)
         if (m_match.FindRandomCell(&tc, &tr, RandomCell::Plain | RandomCell::NoStoneOrLava) &&
             (tc != column || tr != row)) {
             Add(Effects().BricksMagnetFly(board.GetBrick(column, row), board.GetBrick(tc, tr),
-                                          [this, tc, tr] { ApplySwap(tc, tr, tc, tr); }));
+                                          Later([this, tc, tr] { ApplySwap(tc, tr, tc, tr); })));
             return true;
         }
     }
@@ -133,11 +133,11 @@ bool GameBonusMagnet::ApplySwap(int column, int row, int otherColumn, int otherR
             Add(Effects().BricksMagnet(s.cell, board.GetBrick(s.cell.column, s.cell.row), start, hitTime, m_match));
             const GridCell cell = s.cell;
             const Opal::Vector2 p = s.position;
-            Add(Effects().Delay(hitTime, [this, cell, p] {
-                Pyro(nullptr, "magnet_item_explode", p);
-                Pyro("GfxWaves", "wave_distortion2", p);
-                PushBricksAround(1, cell.column, cell.row);
-            }));
+            Add(Effects().Delay(hitTime, Later([this, cell, p] {
+                                    Pyro(nullptr, "magnet_item_explode", p);
+                                    Pyro("GfxWaves", "wave_distortion2", p);
+                                    PushBricksAround(1, cell.column, cell.row);
+                                })));
         }
         start += segment;
     }

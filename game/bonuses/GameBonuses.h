@@ -24,9 +24,11 @@ class MatchBoard;
 
 // The common part: the driver, its board and the board's effect layer
 // (through which "GfxTopmost" and "GfxWaves" are reached), all borrowed.
+// The layer may die first (a screen taken down in any order): the bonus then
+// adds no effects and plays through the registered factory.
 class BoardBonus : public GameBonus {
 public:
-    BoardBonus(GameMatch& match, GfxLayer& layer) : m_match(match), m_layer(layer) {}
+    BoardBonus(GameMatch& match, GfxLayer& layer);
 
     // Nudges the bricks around a blast at (column, row): within radius
     // 2r + 1, fallers and chained bricks at half strength anywhere, others
@@ -49,9 +51,17 @@ protected:
     void SoundLater(const char* name, float delay, int pitchSteps = 0);
     // A direct hit.
     void Hit(int column, int row);
+    // A function for an effect to run later: it does nothing once the board
+    // (or the driver that owns this bonus) is gone.
+    GfxFunction Later(GfxFunction function) const;
+    // The layer while it lives, else null.
+    GfxLayer* Layer() const;
 
     GameMatch& m_match;
-    GfxLayer& m_layer;
+
+private:
+    GfxLayer* m_layer;
+    LifeWatch m_layerLife;
 };
 
 class GameBonusHammer : public BoardBonus {

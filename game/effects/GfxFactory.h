@@ -1,21 +1,26 @@
 #pragma once
 
-// The effect registry: how the board driver, the board's rules and the
-// bonuses make the concrete effects they hand to an effect layer, with the
-// arguments each effect needs. Implemented by the board effects (the swap,
-// flight, lightning, explosion and timing effects, which register one
-// factory at start-up with RegisterGfxFactory); until then the registry
-// holds a factory that makes nothing, so callers hand the layer a null
-// effect (dropped on its next update) and the board goes on without them.
-// Tests install tests/support/game/GfxDoubles.h's recording factory, whose
-// effects end after set times and do to the board what the real ones do.
+// The effect registry: how the board driver, the board's rules, the
+// bonuses and the screens make the concrete effects they hand to an effect
+// layer, with the arguments each effect needs. The game's factory
+// (GameGfxFactory, installed at start-up by RegisterGameEffects) makes the
+// board effects; before that the registry holds a factory that makes
+// nothing, so callers hand the layer a null effect (dropped on its next
+// update) and the board goes on without them. Tests install
+// tests/support/game/GfxDoubles.h's recording factory, whose effects end
+// after set times and do to the board what the real ones do.
 //
 // Effects that hit cells call GameMatchServices::BreakCell in its direct
 // mode when they arrive or end, and also from their destructor when a layer
-// is cleared before that: a cell a bonus aimed at is always hit.
+// is cleared before that: a cell a bonus aimed at is always hit. Effects
+// that hold bricks or call back into the board watch the board's life and
+// let go without a touch once it is gone.
+//
+// Entries with a default body make nothing unless a factory overrides them.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/math/Vector.h"
 #include "engine/system/KString.h"
@@ -39,6 +44,7 @@ class DisplayObject;
 
 using GfxPtr = std::unique_ptr<GfxBase>;
 using GfxFunction = std::function<void()>;
+using GfxImage = Opal::SharedItem<Opal::Image>;
 
 // A picture flying across the screen (a coin, a target's dot, a collected
 // brick, a bonus icon, a butterfly) in the coordinates of the layer that
@@ -99,6 +105,15 @@ public:
     // (the whole-field explosion), then the function.
     virtual GfxPtr DoubleBombExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
     virtual GfxPtr DoubleExplode(MatchBrick& a, MatchBrick& b, GfxFunction function) = 0;
+    // A group of four or more (or of skulls) collapses into `target`: made
+    // at once, it hits the group's cells whose bricks cannot match (match
+    // mode) and holds the others; when it ends the target becomes the bomb
+    // of the group's size (none for skulls) and the others are removed.
+    virtual GfxPtr MatchCollapse(MatchBoard& /*board*/, GameMatchServices& /*match*/,
+                                 const std::vector<GridCell>& /*group*/, GridCell /*target*/)
+    {
+        return nullptr;
+    }
 
     // --- movement
     virtual GfxPtr BricksSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
@@ -110,6 +125,21 @@ public:
     // positions; `half` is half the board's width and height.
     virtual GfxPtr BricksExchange(MatchBrick& a, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick& b,
                                   Opal::Vector2 oldB, Opal::Vector2 newB, Opal::Vector2 half) = 0;
+    // The board moved the brick of `from` along a conveyor into `to`: shown,
+    // a fading copy stays at `from` and the brick appears at `to`; not shown,
+    // the brick is sent sliding from `from` (made at once: no effect).
+    virtual GfxPtr BricksPath(MatchBoard& /*board*/, GridCell /*from*/, GridCell /*to*/, bool /*shown*/)
+    {
+        return nullptr;
+    }
+    // The brick shrinks away and comes back as `kind` (set half-way, and at
+    // the latest when the effect goes).
+    virtual GfxPtr ChangeBrick(MatchBrick& /*brick*/, int /*kind*/) { return nullptr; }
+    // The same, into a butterfly, with its sparkle and sound.
+    virtual GfxPtr ChangeButterfly(MatchBrick& /*brick*/, int /*kind*/) { return nullptr; }
+    // The sack around the brick opens; holds the brick meanwhile. Made
+    // before the sack is taken off (it shows the sack's colour).
+    virtual GfxPtr ExplodeSack(MatchBrick& /*brick*/) { return nullptr; }
 
     // --- display only
     // A lightning strip that grows over drawTime after startDelay and stays
@@ -122,9 +152,21 @@ public:
     virtual GfxPtr ExplodeBombDebris(Opal::Vector2 point, int size) = 0;
     // Debris of the bamboo wall piece (its wall bit).
     virtual GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) = 0;
+    // Blockers bursting where a hit peeled them (positions in board pixels).
+    virtual GfxPtr ExplodeGround(Opal::Vector2 /*point*/, int /*level*/, int /*groundFlags*/) { return nullptr; }
+    virtual GfxPtr ExplodeLocker(Opal::Vector2 /*point*/, int /*lockerFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeBox(Opal::Vector2 /*point*/, int /*boxFlag*/, bool /*bonusBrick*/) { return nullptr; }
+    virtual GfxPtr ExplodeIce(Opal::Vector2 /*point*/, int /*iceFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeChain(Opal::Vector2 /*point*/, int /*chainFlag*/) { return nullptr; }
+    virtual GfxPtr ExplodeBrickStone(Opal::Vector2 /*point*/, int /*kind*/) { return nullptr; }
+    virtual GfxPtr ExplodeBrick(Opal::Vector2 /*point*/, int /*kind*/, bool /*direct*/) { return nullptr; }
+    virtual GfxPtr ExplodeCell(Opal::Vector2 /*point*/, int /*cellType*/) { return nullptr; }
+    virtual GfxPtr ExplodeStatue(Opal::Vector2 /*point*/, float /*delay*/) { return nullptr; }
+    virtual GfxPtr ExplodeLocked(Opal::Vector2 /*point*/) { return nullptr; }
+    // A sparkle on a brick of the hinted move.
+    virtual GfxPtr HintsBrick(Opal::Vector2 /*point*/) { return nullptr; }
 
-    // --- flights and screen items (the heads-up display, the screens). These
-    // make nothing until the flying-item effects register their factory; a
+    // --- flights and screen items (the heads-up display, the screens). A
     // caller that gets no effect runs its callbacks itself, at once.
     // Swings out and sweeps into the target, growing (callback on arrival
     // and on early deletion).

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
-#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/GraphicsText.h"
@@ -43,6 +42,8 @@ GfxLayer::GfxLayer(const GfxLayer& other)
 
 GfxLayer::~GfxLayer()
 {
+    // Effects deleted below, and every borrower, must see the layer gone.
+    EndLife();
     DeleteAllGfx();
     if (m_particles)
         m_particles->StopAll(true);
@@ -253,14 +254,15 @@ void GfxLayer::DrawDebugText(Opal::Graphics* graphics) const
 
 void GfxLayer::AddGfx(std::unique_ptr<GfxBase> effect)
 {
-    if (m_disabled)
+    // A dying layer takes nothing new either.
+    if (m_disabled || !GetLife().IsAlive())
         return;
     m_effects.push_back(Entry{std::move(effect), false});
 }
 
 void GfxLayer::AddGfxFront(std::unique_ptr<GfxBase> effect)
 {
-    if (m_disabled)
+    if (m_disabled || !GetLife().IsAlive())
         return;
     m_effects.push_front(Entry{std::move(effect), false});
 }
@@ -329,7 +331,7 @@ GfxLayer* GfxLayer::FindLayer(const std::string& name) const
 
 GfxParticleInstance* GfxLayer::AddPyro(const KString& effect, float x, float y)
 {
-    if (m_disabled || !m_particles)
+    if (m_disabled || !m_particles || !GetLife().IsAlive())
         return nullptr;
     GfxParticleInstance* p = m_particles->Add(effect, x, y);
     if (!p || !p->HasEmitterCommands(kDistortion))
@@ -349,6 +351,27 @@ GfxParticleInstance* GfxLayer::AddPyroToLayer(const std::string& layerName, cons
     return layer ? layer->AddPyro(effect, x, y) : nullptr;
 }
 
+GfxParticleRef GfxLayer::KeepPyro(const KString& effect, float x, float y)
+{
+    return GfxParticleRef(this, AddPyro(effect, x, y));
+}
+
+GfxParticleRef GfxLayer::KeepPyroOnLayer(const std::string& layerName, const KString& effect, float x, float y)
+{
+    GfxLayer* layer = FindLayer(layerName);
+    return layer ? layer->KeepPyro(effect, x, y) : GfxParticleRef();
+}
+
+bool GfxLayer::HoldsParticle(const GfxParticleInstance* instance) const
+{
+    if (!m_particles || !instance)
+        return false;
+    for (int i = 0; i < m_particles->GetCount(); ++i)
+        if (m_particles->GetInstance(i) == instance)
+            return true;
+    return false;
+}
+
 void GfxLayer::SetDistortionOffset(GfxParticleInstance& instance)
 {
     const Opal::PointF p = GetPosition(true);
@@ -358,22 +381,4 @@ void GfxLayer::SetDistortionOffset(GfxParticleInstance& instance)
 Opal::SharedItem<Opal::Image> GfxLayer::GetImage(const KString& name) const
 {
     return m_library ? m_library->GetImage(name) : Opal::SharedItem<Opal::Image>();
-}
-
-// --- the board's view -----------------------------------------------------------------
-
-void GfxLayer::AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
-                       MatchBrick& target, SwapEffectMode mode)
-{
-    AddGfx(GetFactory().BricksSwap(board, from, to, selected, target, mode));
-}
-
-void GfxLayer::AddTeleport(MatchBoard& board, GridCell from, GridCell to)
-{
-    AddGfx(GetFactory().BricksTeleport(board, from, to));
-}
-
-void RegisterGameEffects()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<GfxLayer> layer("GfxLayer", 0);
 }

@@ -17,8 +17,16 @@
 // reaches it or when the layer dies. Effect destructors may add effects or
 // clear layers; DeleteAllGfx goes on until the list is empty.
 //
-// It is also the board's BoardEffectLayer: the board's swaps and teleports
-// become effects made by the registered effect factory (GfxFactory.h).
+// It is also the board's BoardEffectLayer: what the board's rules show and
+// hand over (swaps, teleports, collapses, blockers bursting, hints) becomes
+// effects made by the layer's effect factory (GfxFactory.h), and effects that
+// draw bricks they hold do it through the brick painter the board's view
+// lends it.
+//
+// Teardown: a layer may die before or after its peers and the board, in any
+// order. Its life (BoardEffectLayer::GetLife) ends first thing in its
+// destructor, before its effects are deleted: effects and borrowers watch
+// it and no longer touch the layer, its particles or the painter.
 //
 // Logic thread only; nothing is locked.
 
@@ -31,6 +39,7 @@
 #include "game/board/BoardEffectLayer.h"
 #include "game/effects/GfxBase.h"
 #include "game/effects/GfxFactory.h"
+#include "game/effects/GfxParticleRef.h"
 #include "game/effects/GfxParticles.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 
@@ -79,6 +88,11 @@ public:
     // the set.
     GfxParticleInstance* AddPyro(const KString& effect, float x, float y);
     GfxParticleInstance* AddPyroToLayer(const std::string& layerName, const KString& effect, float x, float y);
+    // As AddPyro and AddPyroToLayer, kept for later moves and stops.
+    GfxParticleRef KeepPyro(const KString& effect, float x, float y);
+    GfxParticleRef KeepPyroOnLayer(const std::string& layerName, const KString& effect, float x, float y);
+    // Whether the particle set still holds the instance.
+    bool HoldsParticle(const GfxParticleInstance* instance) const;
     GfxParticleSet* GetParticleSet() const { return m_particles.get(); }
     void SetParticleLibrary(GfxParticleLibrary* library) { m_particleLibrary = library; }
 
@@ -88,6 +102,12 @@ public:
 
     // --- settings and lookups
     Opal::SharedItem<Opal::Image> GetImage(const KString& name) const;
+    // The library the layer was read with (images, prototypes); may be null.
+    Opal::ObjectLibrary* GetLibrary() const { return m_library; }
+    void SetLibrary(Opal::ObjectLibrary* library) { m_library = library; }
+    // How effects draw the bricks they hold; null while the board's view
+    // lends none (they then draw no brick).
+    const BrickPainter* GetBrickPainter() const { return m_brickPainter; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     bool IsDisabled() const { return m_disabled; }
     bool IsDebug() const { return m_debug; }
@@ -103,9 +123,26 @@ public:
     void AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected, MatchBrick& target,
                  SwapEffectMode mode) override;
     void AddTeleport(MatchBoard& board, GridCell from, GridCell to) override;
-    void AddFlyChain(MatchBoard& board, MatchBrick& brick) override { AddGfx(GetFactory().FlyChain(brick, board)); }
+    void AddFlyChain(MatchBoard& board, MatchBrick& brick) override { AddIfMade(GetFactory().FlyChain(brick, board)); }
+    void AddPathStep(MatchBoard& board, GridCell from, GridCell to, bool jump) override;
+    bool AddButterflyChange(MatchBoard& board, MatchBrick& brick, int kind) override;
+    bool AddCollapse(MatchBoard& board, GameMatchServices& match, const std::vector<GridCell>& group,
+                     GridCell target) override;
+    void AddGroundBreak(Opal::Vector2 position, int level, int groundFlags) override;
+    void AddLockerBreak(Opal::Vector2 position, int lockerFlag) override;
+    void AddBoxBreak(Opal::Vector2 position, int boxFlag, bool bonusBrick) override;
+    void AddIceBreak(Opal::Vector2 position, int iceFlag) override;
+    void AddChainBreak(Opal::Vector2 position, int chainFlag) override;
+    void AddStoneBreak(Opal::Vector2 position, int kind) override;
+    void AddBrickBreak(Opal::Vector2 position, int kind, bool direct) override;
+    void AddCellBreak(Opal::Vector2 position, int cellType) override;
+    void AddStatueBreak(Opal::Vector2 position, float delay) override;
+    void AddSackBreak(MatchBrick& brick) override;
+    void AddAreaUnlocked(Opal::Vector2 position) override;
+    void AddHint(Opal::Vector2 position) override;
     void ClearEffects() override { Clear(true); }
     void ClearScreenEffects() override { ClearRegisteredLayers(); }
+    void SetBrickPainter(const BrickPainter* painter) override { m_brickPainter = painter; }
 
 private:
     struct Entry {
@@ -114,6 +151,11 @@ private:
     };
     using EntryList = std::list<Entry>;
 
+    void AddIfMade(std::unique_ptr<GfxBase> effect)
+    {
+        if (effect)
+            AddGfx(std::move(effect));
+    }
     void Walk(float dt);
     // Runs one entry's start and update; false when the walk must end.
     bool Step(EntryList::iterator& it, float dt);
@@ -135,6 +177,7 @@ private:
     std::set<GfxLayer*> m_registeredIn;
     bool m_debug = false;
     GfxFactory* m_factory = nullptr;
+    const BrickPainter* m_brickPainter = nullptr;
     // Raised by DeleteAllGfx: a walk in progress holds stale positions.
     unsigned m_clearCount = 0;
     // The effect whose Start or Update runs now; a clear meanwhile leaves it
@@ -143,5 +186,6 @@ private:
     std::unique_ptr<GfxBase> m_orphan;
 };
 
-// Registers "GfxLayer" with the display-object factory (priority 0).
+// Registers "GfxLayer" with the display-object factory (priority 0) and
+// installs the game's effect factory (GameGfxFactory) as the registered one.
 void RegisterGameEffects();

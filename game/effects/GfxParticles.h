@@ -9,6 +9,12 @@
 // A library reaches a layer by name ("pyro" in the layer's element): the
 // PyroLibrary of that name in the resource library, unless a test installs
 // a lookup of its own with SetParticleLibraryLookup.
+//
+// Instances: an instance belongs to its set and stays there until it has
+// been stopped and its particles have died, until StopAll, or until the set
+// dies. Effects that keep an instance beyond the call that started it hold
+// it through GfxParticleRef, which asks the set before every use, so a set
+// may drop instances at any of those moments.
 
 #include <memory>
 

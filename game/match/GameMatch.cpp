@@ -14,13 +14,19 @@
 
 GameMatch::GameMatch() = default;
 
-GameMatch::~GameMatch() = default;
+GameMatch::~GameMatch()
+{
+    // Effects that still hold the board's bricks or call back into this
+    // driver let go before any part of it goes.
+    m_board.EndLife();
+}
 
 void GameMatch::Init(BoardEffectLayer* effects)
 {
     m_mouseVisible = false;
     m_stopped = false;
     m_effects = effects;
+    m_effectsLife = effects ? effects->GetLife() : LifeWatch();
     m_bonuses.clear();
     m_bonuses.resize(BonusId::Count);
     m_ticker = IntervalTicker(kTickPeriod);
@@ -33,8 +39,8 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
 {
     // First: effects of the last level may still hit its cells as they go,
     // which must neither count toward the new level nor queue bonuses in it.
-    if (m_effects)
-        m_effects->ClearEffects();
+    if (BoardEffectLayer* fx = GetEffects())
+        fx->ClearEffects();
     m_level = std::make_unique<LevelInfo>(info);
     m_possibleMoves.clear();
     m_possibleMoveCount = -1;
@@ -54,7 +60,7 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_controller.reset();
     m_board.Clear();
     m_grid = CreateGrid(info.GetParam(LevelParam::GridType), kColumns, kRows, -1);
-    m_controller = std::make_unique<MatchControllerSwap>(m_board, m_effects, this, m_touchMode);
+    m_controller = std::make_unique<MatchControllerSwap>(m_board, GetEffects(), this, m_touchMode);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);
 
@@ -190,7 +196,7 @@ void GameMatch::RescueNoMoves()
 {
     if (IsInputLocked() || m_board.IsBusy() || m_board.HasLanded() || !m_timedBonuses.empty())
         return;
-    if ((m_effects && !m_effects->IsIdle()) || m_possibleMoveCount != 0 || m_board.CountUsableBonusBricks() > 0)
+    if (!AreEffectsIdle() || m_possibleMoveCount != 0 || m_board.CountUsableBonusBricks() > 0)
         return;
     ApplyBonus(-1, -1, BonusId::NoMoves, 0.0f);
 }
@@ -199,7 +205,7 @@ void GameMatch::RunComputerPlayer()
 {
     if (!m_autoPlay || !m_computer || m_board.IsBusy() || m_board.HasLanded() || !m_timedBonuses.empty())
         return;
-    if ((m_effects && !m_effects->IsIdle()) || m_possibleMoveCount <= 0)
+    if (!AreEffectsIdle() || m_possibleMoveCount <= 0)
         return;
     m_computer->MakeMove(nullptr);
 }
@@ -227,8 +233,13 @@ void GameMatch::ShowHint()
     if (m_possibleMoveCount < 1 || m_possibleMoves.empty())
         return;
     m_lastHint = m_possibleMoves[Opal::Rand(uint32_t(m_possibleMoves.size()))];
-    for (const GridCell& c : m_lastHint)
-        m_board.GetBrick(c.column, c.row).StartShake(0.0f);
+    BoardEffectLayer* fx = GetEffects();
+    for (const GridCell& c : m_lastHint) {
+        MatchBrick& b = m_board.GetBrick(c.column, c.row);
+        b.StartShake(0.0f);
+        if (fx)
+            fx->AddHint(b.GetPosition(false));
+    }
 }
 
 void GameMatch::ShimmerCells()
@@ -333,8 +344,9 @@ void GameMatch::OnCellAction(const GridCell& cell, int action)
 
 void GameMatch::SetVisible(bool visible)
 {
-    if (!visible && m_visible && m_effects)
-        m_effects->ClearScreenEffects();
+    BoardEffectLayer* fx = GetEffects();
+    if (!visible && m_visible && fx)
+        fx->ClearScreenEffects();
     m_visible = visible;
 }
 
@@ -391,10 +403,16 @@ bool GameMatch::IsLevelComplete(bool needBoardIdle, bool needEffectsIdle) const
     LevelCompleteQuery q;
     q.targetsDone = AreTargetsDone();
     q.pendingActions = int(m_timedBonuses.size());
-    q.effectsIdle = !m_effects || m_effects->IsIdle();
+    q.effectsIdle = AreEffectsIdle();
     q.needBoardIdle = needBoardIdle;
     q.needEffectsIdle = needEffectsIdle;
     return ::IsLevelComplete(q, m_board);
+}
+
+bool GameMatch::AreEffectsIdle() const
+{
+    const BoardEffectLayer* fx = GetEffects();
+    return !fx || fx->IsIdle();
 }
 
 bool GameMatch::IsInputLocked() const
@@ -406,7 +424,7 @@ bool GameMatch::IsBusy(bool withEffects) const
 {
     if (m_board.IsBusy() || m_board.HasLanded() || !m_timedBonuses.empty())
         return true;
-    return withEffects && m_effects && !m_effects->IsIdle();
+    return withEffects && !AreEffectsIdle();
 }
 
 // --- queries -------------------------------------------------------------------------

@@ -76,8 +76,10 @@ public:
     GameMatch& operator=(const GameMatch&) = delete;
 
     // Once, before the first level. The effect layer is borrowed and may be
-    // null (no effects).
+    // null (no effects); once it dies the driver goes on without effects.
     void Init(BoardEffectLayer* effects);
+    // The effect layer while it lives, else null.
+    BoardEffectLayer* GetEffects() const { return m_effectsLife.IsAlive() ? m_effects : nullptr; }
     // Loads a level; stats restore a stored game (null for a new level).
     // Returns the board's set-up answer; the parts are rebuilt either way.
     [[nodiscard]] bool StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
@@ -117,6 +119,7 @@ public:
     // The cell under a screen point, through the screen mapping.
     bool HitTestScreen(float x, float y, int& column, int& row) const;
     bool IsVisible() const override { return m_visible; }
+    LifeWatch GetLife() const override { return m_board.GetLife(); }
 
     // --- visibility, pausing, limits ----------------------------------------------
     // Hiding a shown board clears the effects of every layer of the screen.
@@ -270,13 +273,18 @@ private:
     void ShimmerCells();
     void MarkAction();
     bool AreTargetsDone() const;
+    // No layer, or no effect running on any layer of the screen.
+    bool AreEffectsIdle() const;
     // Counts a brick taken by a hit or a collapse toward an open target.
     void CountTargetKind(int32_t kind);
     void HitBrick(const GridCell& cell, int mode);
+    // The burst of one overlay level that a hit peeled off.
+    static void ShowPeel(BoardEffectLayer& fx, Opal::Vector2 at, int32_t flag, bool bonusBrick);
     // Removes the collapsing group's other bricks and turns the target into
     // the bomb of the group's size.
     void FinishCollapse(const MatchGroup& matchable, const GridCell& target, int32_t kind, int size);
     bool TryClimb(const QueuedButterfly& q, bool& boardAbove);
+    void SetClimbedWings(MatchBrick& climber, const GridCell& at);
     void FireBonusSwapPair(const SwapRecord& swap, int ea, int eb, bool plainSwapped);
     bool IsInsideCell(const GridCell& c) const { return m_board.IsInside(c.column, c.row); }
 
@@ -289,6 +297,7 @@ private:
     std::unique_ptr<LevelInfo> m_level;
     std::unique_ptr<Grid> m_grid;
     BoardEffectLayer* m_effects = nullptr;
+    LifeWatch m_effectsLife;
     std::unique_ptr<LevelTargets> m_targets;
     std::vector<std::unique_ptr<GameBonus>> m_bonuses;
     std::vector<TimedBonus> m_timedBonuses;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/math/Random.h"
+#include "game/board/BoardEffectLayer.h"
 #include "game/grid/Grid.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/match/BonusIds.h"
@@ -97,8 +98,8 @@ bool GameMatch::ChainRandomBrick()
         const int r = int(Opal::Rand(uint32_t(rows)));
         if (!m_board.CanMoveBrick(c, r, true) || m_board.GetChainLevel(c, r) >= 2)
             continue;
-        if (m_effects)
-            m_effects->AddFlyChain(m_board, m_board.GetBrick(c, r));
+        if (BoardEffectLayer* fx = GetEffects())
+            fx->AddFlyChain(m_board, m_board.GetBrick(c, r));
         return true;
     }
     return false;

@@ -88,9 +88,32 @@ void GameMatch::SpawnButterfly()
             continue;
         const std::vector<int32_t>& colours = m_board.GetColours();
         const int32_t colour = colours[size_t(BoardRandomIndex(int(colours.size())))];
-        b.SetKind(colour + BrickKind::ButterflyFirst - 1);
+        const int32_t butterfly = colour + BrickKind::ButterflyFirst - 1;
+        BoardEffectLayer* fx = GetEffects();
+        if (!fx || !fx->AddButterflyChange(m_board, b, butterfly))
+            b.SetKind(butterfly);
         return;
     }
+}
+
+void GameMatch::SetClimbedWings(MatchBrick& climber, const GridCell& at)
+{
+    // Board still above the new cell: a short flutter (from calm only);
+    // none: the butterfly has reached the top and beats trapped until it
+    // leaves.
+    const bool square = m_board.GetGridType() == Grid::kSquare;
+    bool above = false;
+    for (int d : {GridUpLeft, GridUp, GridUpRight}) {
+        GridCell next;
+        if ((square || m_board.IsValidDirection(d)) && m_board.Step(at, next, d) &&
+            m_board.IsOpenCell(next.column, next.row, false))
+            above = true;
+    }
+    ButterflyWings& wings = climber.GetWings();
+    if (!above)
+        wings.requestedMode = ButterflyMode::Trapped;
+    else if (wings.requestedMode == ButterflyMode::Calm)
+        wings.requestedMode = ButterflyMode::Flutter;
 }
 
 bool GameMatch::TryClimb(const QueuedButterfly& q, bool& boardAbove)
@@ -114,10 +137,13 @@ bool GameMatch::TryClimb(const QueuedButterfly& q, bool& boardAbove)
             continue;
         MatchBrick& climber = m_board.GetBrick(from.column, from.row);
         MatchBrick& other = m_board.GetBrick(to.column, to.row);
-        m_board.SwapBricks(from, to, m_effects == nullptr);
-        if (m_effects)
-            m_effects->AddSwap(m_board, m_board.GetCellCenter(from.column, from.row),
-                               m_board.GetCellCenter(to.column, to.row), climber, other, SwapEffectMode::Exchange);
+        // Both end on their new cells whether an effect shows the move or
+        // not; an effect draws them on the way and lands them.
+        m_board.SwapBricks(from, to, true);
+        if (BoardEffectLayer* fx = GetEffects())
+            fx->AddSwap(m_board, m_board.GetCellCenter(from.column, from.row), m_board.GetCellCenter(to.column, to.row),
+                        climber, other, SwapEffectMode::Exchange);
+        SetClimbedWings(climber, to);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "game/board/BoardEffectLayer.h"
 #include "game/level/LevelMap.h"
 #include "game/match/GameMatch.h"
 
@@ -54,9 +55,14 @@ void GameMatch::MovePaths()
         if (!settled)
             continue;
         // Exchanging along the steps from the second-to-last back to the
-        // first moves each brick one step on and the last brick to the start.
+        // first moves each brick one step on (sliding) and the last brick to
+        // the start, where it rests at once; the last step's effect shows
+        // that brick's way.
         for (size_t i = p.steps.size() - 1; i-- > 0;)
-            m_board.SwapBricks(p.steps[i].from, p.steps[i].to, true);
+            m_board.MovePathBrick(p.steps[i].from, p.steps[i].to, p.steps[i].jump);
+        const PathStep& last = p.steps.back();
+        if (BoardEffectLayer* fx = GetEffects())
+            fx->AddPathStep(m_board, last.from, last.to, last.jump);
         p.pending = 0;
         m_board.SetBusy();
     }

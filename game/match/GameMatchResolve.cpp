@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/math/Random.h"
+#include "game/board/BoardEffectLayer.h"
 #include "game/board/BoardRandom.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/match/BonusIds.h"
@@ -50,6 +51,18 @@ int32_t BombKindForSize(int size)
 
 }  // namespace
 
+void GameMatch::ShowPeel(BoardEffectLayer& fx, Opal::Vector2 at, int32_t flag, bool bonusBrick)
+{
+    if (flag & BrickFlag::Lockers)
+        fx.AddLockerBreak(at, flag);
+    else if (flag & BrickFlag::Boxes)
+        fx.AddBoxBreak(at, flag, flag == BrickFlag::Box1 && bonusBrick);
+    else if (flag & BrickFlag::Ices)
+        fx.AddIceBreak(at, flag);
+    else
+        fx.AddChainBreak(at, flag);
+}
+
 void GameMatch::CountTargetKind(int32_t kind)
 {
     if (!m_targets || !m_targets->IsOpenTargetKind(kind))
@@ -70,6 +83,7 @@ void GameMatch::BreakCell(const GridCell& cell, int mode)
         // Gold is read before the hit changes the flags.
         const int gold = (flags & GroundFlag::Gold) && !(flags & GroundFlag::Lava) ? 1 : 0;
         MatchBrick& b = m_board.GetBrick(cell.column, cell.row);
+        const Opal::Vector2 at = b.GetPosition(false);
         if (level == 1) {
             ground.StartBreak();
             b.Delay(kGroundWait);
@@ -82,6 +96,8 @@ void GameMatch::BreakCell(const GridCell& cell, int mode)
         } else {
             ground.SetLevel(level - 1);
         }
+        if (BoardEffectLayer* fx = GetEffects())
+            fx->AddGroundBreak(at, level, flags);
         Notify([&](GameMatchListener& l) { l.OnGroundBroken(cell.column, cell.row, level, flags, gold); });
     } else {
         HitBrick(cell, mode);
@@ -93,12 +109,18 @@ void GameMatch::HitBrick(const GridCell& cell, int mode)
 {
     MatchBrick& b = m_board.GetBrick(cell.column, cell.row);
     const int32_t flags = b.GetFlags();
+    BoardEffectLayer* fx = GetEffects();
+    const Opal::Vector2 at = b.GetPosition(false);
     for (const Peel& p : kPeels) {
         if (!(flags & p.flag))
             continue;
         b.SetFlags(flags & ~p.flag);
-        if (!(p.flag & (BrickFlag::Locker2)))
+        // A locker bursts without the brick's flash; boxes, ice and chains
+        // flash it.
+        if (!(p.flag & BrickFlag::Lockers))
             b.StartFlash(0.0f);
+        if (fx)
+            ShowPeel(*fx, at, p.flag, IsBonusKind(b.GetKind(true)));
         if (p.wait > 0.0f)
             b.Delay(p.wait);
         if (p.flag == BrickFlag::Locker1 || p.flag == BrickFlag::Box1)
@@ -114,6 +136,9 @@ void GameMatch::HitBrick(const GridCell& cell, int mode)
         Notify([&](GameMatchListener& l) { l.OnBrickCollected(cell.column, cell.row, k); });
     };
     if (b.GetSack() != 0 && alive) {
+        // The sack's effect takes its colour from the brick: it comes first.
+        if (fx)
+            fx->AddSackBreak(b);
         b.SetSack(0);
     } else if (IsStatueKind(raw)) {
         if (raw == BrickKind::Statue1)
@@ -122,6 +147,8 @@ void GameMatch::HitBrick(const GridCell& cell, int mode)
         b.StartFlash(0.0f);
         if (raw == BrickKind::Statue1 + 1)
             BreakStatue(cell.column, cell.row);
+        if (fx)
+            fx->AddStoneBreak(at, raw);
         collected(raw);
     } else if (IsBonusKind(raw) && alive) {
         const int id = BonusIdFromBrickKind(raw);
@@ -130,12 +157,18 @@ void GameMatch::HitBrick(const GridCell& cell, int mode)
         m_board.RemoveBrick(cell.column, cell.row, 0.0f);
         ApplyBonus(cell.column, cell.row, id, 0.0f);
         HitCellLayer(cell);
+        if (BoardEffectLayer* later = GetEffects())
+            later->AddBrickBreak(at, raw, true);
     } else if (raw > BrickKind::Stone1 && raw <= BrickKind::Stone4 && alive) {
         b.SetKind(raw - 1);
         b.StartFlash(0.0f);
+        if (fx)
+            fx->AddStoneBreak(at, raw);
         collected(raw);
     } else if ((raw == BrickKind::Stone1 || (raw == BrickKind::Lava && mode == BreakMode::Direct)) && alive) {
         m_board.RemoveBrick(cell.column, cell.row, kRemoveWait);
+        if (fx)
+            fx->AddStoneBreak(at, raw);
         m_stats.Add(raw == BrickKind::Stone1 ? BoardStat::Stone : BoardStat::Lava, 1);
         m_stats.Add(BoardStat::Bricks, 1);
         collected(raw);
@@ -146,10 +179,14 @@ void GameMatch::HitBrick(const GridCell& cell, int mode)
     } else if (raw == BrickKind::None) {
         HitCellLayer(cell);
     } else if (alive && !IsBonusKind(raw) && !IsStoneKind(raw)) {
+        // A brick an open target collects flies to its counter (the screen's
+        // part); any other bursts where it stands.
         const bool target = m_targets && m_targets->IsOpenTargetKind(kind);
         m_board.RemoveBrick(cell.column, cell.row, target ? kRemoveWait : 0.0f);
         if (target)
             CountTargetKind(kind);
+        else if (fx)
+            fx->AddBrickBreak(at, kind, mode == BreakMode::Direct);
         m_stats.Add(BoardStat::Bricks, 1);
         collected(kind);
         HitCellLayer(cell);
@@ -166,6 +203,8 @@ void GameMatch::HitCellLayer(const GridCell& cell)
         return;
     c.SetLevel(type - 1);
     c.StartHit(0.0f);
+    if (BoardEffectLayer* fx = GetEffects())
+        fx->AddCellBreak(m_board.GetCellCenter(cell.column, cell.row), type);
     m_stats.Add(BoardStat::Cells, 1);
     Notify([&](GameMatchListener& l) { l.OnCellLayerCleared(cell.column, cell.row, type); });
 }
@@ -236,18 +275,26 @@ bool GameMatch::CollapseMatch(const MatchGroup& group, const std::vector<GridCel
         const int index = m % 2 == 1 ? m / 2 : m / 2 - BoardRandomRange(0, 1);
         target = matchable[size_t(index)];
     }
-    // Cells that cannot collapse are hit in place.
-    for (const GridCell& c : group)
-        if (std::find(matchable.begin(), matchable.end(), c) == matchable.end())
-            BreakCell(c, BreakMode::Match);
-    FinishCollapse(matchable, target, kind, n);
+    // The kinds collected are those before the collapse changes anything.
+    std::vector<int32_t> kinds;
+    for (const GridCell& c : matchable)
+        kinds.push_back(m_board.GetReportedKind(c.column, c.row));
+    BoardEffectLayer* fx = GetEffects();
+    if (!fx || !fx->AddCollapse(m_board, *this, group, target)) {
+        // Cells that cannot collapse are hit in place.
+        for (const GridCell& c : group)
+            if (std::find(matchable.begin(), matchable.end(), c) == matchable.end())
+                BreakCell(c, BreakMode::Match);
+        FinishCollapse(matchable, target, kind, n);
+    }
     Notify([&](GameMatchListener& l) { l.OnMatchCollapsed(target.column, target.row, kind, n, bySwap); });
     if (skull)
         m_stats.Add(BoardStat::Skull4 + std::min(n, 5) - 3, 1);
     else
         m_stats.Add(BoardStat::Match4 + std::min(n, 7) - 4, 1);
-    for (const GridCell& c : matchable) {
-        const int32_t l = m_board.GetReportedKind(c.column, c.row);
+    for (size_t i = 0; i < matchable.size(); ++i) {
+        const GridCell& c = matchable[i];
+        const int32_t l = kinds[i];
         HitCellLayer(c);
         CountTargetKind(l);
         m_stats.Add(BoardStat::Bricks, 1);
@@ -299,8 +346,12 @@ void GameMatch::BreakStatue(int column, int row)
     }
     if (!goOn)
         return;
-    for (const auto& [a, b] : found)
-        m_board.RemoveBrick(a, b, 0.5f);
+    BoardEffectLayer* fx = GetEffects();
+    for (const auto& [a, b] : found) {
+        const MatchBrick& brick = m_board.RemoveBrick(a, b, 0.5f);
+        if (fx)
+            fx->AddStatueBreak(brick.GetPosition(false), 0.3f);
+    }
 }
 
 bool GameMatch::UnlockAreas()
@@ -340,6 +391,8 @@ void GameMatch::UnlockArea(int column, int row)
         if (!(mc.GetFlags() & CellFlag::NoBrick))
             continue;
         mc.Set(mc.GetLevel(), mc.GetFlags() & ~CellFlag::NoBrick);
+        if (BoardEffectLayer* fx = GetEffects())
+            fx->AddAreaUnlocked(m_board.GetCellCenter(cell.column, cell.row));
         for (int a = cell.column - 1; a <= cell.column + 1; ++a)
             for (int b = cell.row - 1; b <= cell.row + 1; ++b)
                 if (m_board.IsOpenCell(a, b, false) && m_board.AreNeighbours(cell, {a, b}, false))

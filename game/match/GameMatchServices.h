@@ -7,6 +7,7 @@
 // asks IsVisible before it plays anything the player would not see.
 
 #include "engine/math/Vector.h"
+#include "game/board/Lifetime.h"
 #include "game/grid/Grid.h"
 
 class GameMatchServices {
@@ -23,4 +24,8 @@ public:
     virtual Opal::Vector2 GetCellPosition(int column, int row) const = 0;
     // Whether the board is shown (it and all its ancestors).
     virtual bool IsVisible() const = 0;
+    // Ends when the driver begins to die or its level's board is replaced:
+    // an effect that calls back later watches it. Unbound (always alive) by
+    // default.
+    virtual LifeWatch GetLife() const { return {}; }
 };

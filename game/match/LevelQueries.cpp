@@ -41,7 +41,11 @@ bool IsInputLocked(bool layoutMouseVisible, bool layoutVisibleInTree, bool drive
 
 void InstallTeleportEffects(MatchBoard& board, BoardEffectLayer& effects)
 {
-    board.SetTeleportCallback([&board, &effects](GridCell from, GridCell to) { effects.AddTeleport(board, from, to); });
+    // The layer may die before the board: the callback then shows nothing.
+    board.SetTeleportCallback([&board, &effects, life = effects.GetLife()](GridCell from, GridCell to) {
+        if (life.IsAlive())
+            effects.AddTeleport(board, from, to);
+    });
 }
 
 void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats)

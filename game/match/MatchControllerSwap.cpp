@@ -18,7 +18,11 @@ bool Contains(const MatchGroup& group, const GridCell& cell)
 
 MatchControllerSwap::MatchControllerSwap(MatchBoard& board, BoardEffectLayer* effects,
                                          MatchControllerListener* listener, bool touchMode)
-    : m_board(board), m_listener(listener), m_effects(effects), m_touchMode(touchMode)
+    : m_board(board),
+      m_listener(listener),
+      m_effects(effects),
+      m_effectsLife(effects ? effects->GetLife() : LifeWatch()),
+      m_touchMode(touchMode)
 {}
 
 // --- input ---------------------------------------------------------------------
@@ -63,7 +67,7 @@ void MatchControllerSwap::Update(float)
 void MatchControllerSwap::AddEffect(const GridCell& selected, const GridCell& target, MatchBrick& b1, MatchBrick& b2,
                                     int mode)
 {
-    if (m_effects)
+    if (m_effects && m_effectsLife.IsAlive())
         m_effects->AddSwap(m_board, m_board.GetCellCenter(selected.column, selected.row),
                            m_board.GetCellCenter(target.column, target.row), b1, b2, SwapEffectMode(mode));
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "game/board/Lifetime.h"
 #include "game/match/MatchController.h"
 
 class BoardEffectLayer;
@@ -56,5 +57,6 @@ private:
     std::vector<SwapRecord> m_pending;
     std::vector<SwapRecord> m_bonusSwaps;
     BoardEffectLayer* m_effects;
+    LifeWatch m_effectsLife;
     bool m_touchMode;
 };

@@ -18,6 +18,10 @@ GameMatchView::GameMatchView()
 
 GameMatchView::~GameMatchView()
 {
+    // Effects that hold the board's bricks let go of them first; then the
+    // layer (if it still lives) gives the painter back before it goes.
+    m_match.GetBoard().EndLife();
+    LendPainter(false);
     // The painter and outline read the board the driver owns; the widget is
     // a borrowed child.
     m_painter.reset();
@@ -44,16 +48,16 @@ void GameMatchView::Init()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_effects = FindEffectLayer();
-    if (m_effects == nullptr)
+    BoardEffectLayer* effects = FindEffectLayer();
+    if (effects == nullptr)
         KLog::print("GameMatch: the screen holds no effect layer \"%s\"; the board cannot start levels",
                     kEffectLayerName);
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
-    m_match.Init(m_effects);
+    m_match.Init(effects);
     // Every board the program makes has its bonus table; the bonuses run
     // their effects on the board's effect layer.
-    if (auto* layer = dynamic_cast<GfxLayer*>(m_effects))
+    if (auto* layer = dynamic_cast<GfxLayer*>(effects))
         InstallBonuses(m_match, *layer);
     m_match.AddListener(this);
 }
@@ -63,11 +67,12 @@ bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::
 {
     if (!m_initialised)
         Init();
-    if (m_effects == nullptr) {
+    if (m_match.GetEffects() == nullptr) {
         KLog::print("GameMatch::StartLevel: refused, no effect layer \"%s\"", kEffectLayerName);
         return false;
     }
     // The painter reads the board the driver is about to rebuild.
+    LendPainter(false);
     m_painter.reset();
     m_outline.reset();
     // The level's swap controller plays the way the window takes input.
@@ -181,6 +186,13 @@ void GameMatchView::RebuildPictures()
     m_painter->SetOutline(*m_outline);
     BuildArrows();
     m_painter->SetPaths(&m_arrows);
+    LendPainter(true);
+}
+
+void GameMatchView::LendPainter(bool lend)
+{
+    if (BoardEffectLayer* fx = m_match.GetEffects())
+        fx->SetBrickPainter(lend ? m_painter.get() : nullptr);
 }
 
 void GameMatchView::UpdateScreenOrigin()
@@ -195,7 +207,7 @@ void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
 {
     // The board's effects run in the board's own pixels: the layer that
     // shows them lies exactly over the board, wherever the layout put it.
-    auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_effects);
+    auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_match.GetEffects());
     OpalAnimation::DisplayObject* parent = layer != nullptr ? layer->GetParent() : nullptr;
     if (parent == nullptr || layer == this)
         return;

@@ -11,7 +11,8 @@
 // nearest "ScreenWidget" ancestor, which must be an effect layer: a screen
 // without one cannot start levels (StartLevel refuses with a log line).
 // Effects work in the board's pixels, so that layer is kept over the board
-// (same place and scale on the screen) at every start and update.
+// (same place and scale on the screen) at every start and update. When it
+// is the game's GfxLayer, Init installs the bonus table through it.
 // Logic thread only.
 
 #include <cstdint>
@@ -76,7 +77,8 @@ public:
     GameMatch& GetMatch() { return m_match; }
     const GameMatch& GetMatch() const { return m_match; }
     GridLayout* GetGridLayout() const { return m_gridLayout.get(); }
-    BoardEffectLayer* GetEffectLayer() const { return m_effects; }
+    // The effect layer while it lives.
+    BoardEffectLayer* GetEffectLayer() const { return m_match.GetEffects(); }
     BoardPainter* GetPainter() const { return m_painter.get(); }
     // The cell's centre on the screen; a negative column or row is the
     // centre cell.
@@ -109,6 +111,9 @@ private:
     // The rectangle of the open cells (the whole grid when none is open).
     Opal::RectD UsedCellsRect() const;
     void RebuildPictures();
+    // Lends the painter to the effect layer (for the bricks effects hold), or
+    // takes it back.
+    void LendPainter(bool lend);
     // Tells the driver where the board lies on the screen and moves the
     // board's effect layer over the board.
     void UpdateScreenOrigin();
@@ -126,7 +131,6 @@ private:
     std::vector<PathArrows> m_arrows;
     std::vector<int> m_pending;
     BoardShake m_shake;
-    BoardEffectLayer* m_effects = nullptr;
     Opal::ImageLibrary* m_library = nullptr;
     bool m_initialised = false;
     bool m_paused = false;

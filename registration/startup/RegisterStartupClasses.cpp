@@ -20,6 +20,7 @@
 #include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
+#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
@@ -38,6 +39,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
     RegisterPyroClasses();
+    OpalAnimation::RegisterSpineClasses();
     Opal::RegisterControls();
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();

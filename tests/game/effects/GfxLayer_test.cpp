@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sources/opal/document/DOM.h"
+#include "tests/support/game/BoardFixture.h"
 #include "tests/support/game/GfxDoubles.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -344,4 +345,64 @@ TEST(GfxLayerRegistry, TheDebugTextCountsThisLayerThenEveryRegisteredLayer)
         waves.AddGfx(std::make_unique<RecordingGfx>("b", 1.0f));
     ASSERT_NE(first.AddPyro("spark", 0, 0), nullptr);
     EXPECT_EQ(first.GetDebugText(), "3/1  5/1");
+}
+
+TEST_F(GfxLayerTest, AFailedStartDropsTheFollowUpsTheEffectQueuedUnstarted)
+{
+    RecordingGfx* refused = Add("refused");
+    refused->startAnswer = false;
+    refused->AddFollowUp(Make("queued"));
+    layer.OnUpdate(0.01f);
+    EXPECT_EQ(Take(), (Calls{"refused start", "refused delete", "queued delete"}));
+    EXPECT_TRUE(layer.IsEmpty());
+}
+
+TEST(GfxLayerTeardown, ADyingLayerTakesNothingNewAndItsParticlesAreLeftAloneByEffectsElsewhere)
+{
+    testsupport::ParticleLibraryDouble particles;
+    std::vector<std::string> calls;
+    OpalAnimation::DisplayObject root;
+    root.AddTypeName("ScreenWidget");
+    auto* board = new GfxLayer();
+    board->SetName("GfxBoard");
+    auto* waves = new GfxLayer();
+    waves->SetName("GfxWaves");
+    waves->SetParticleLibrary(&particles);
+    root.AddChild(board, true);
+    root.AddChild(waves, true);
+    board->Init();
+    waves->Init();
+
+    // An effect on the board holds a particle of the waves layer.
+    GfxParticleRef distortion = board->KeepPyroOnLayer("GfxWaves", "wave_distortion1", 1.0f, 2.0f);
+    ASSERT_NE(distortion.Get(), nullptr);
+    root.RemoveChild(waves);
+    delete waves;
+    EXPECT_EQ(distortion.Get(), nullptr);
+    distortion.SetPosition(5.0f, 5.0f);
+    distortion.Stop(true);
+    EXPECT_FALSE(distortion.IsHeld());
+
+    // An effect whose destructor adds another to its dying layer: the new
+    // one is deleted at once, never run.
+    auto dying = std::make_unique<RecordingGfx>("dying", 1.0f, &calls);
+    dying->At(1e9f, [board, &calls] { board->AddGfx(std::make_unique<RecordingGfx>("late", 1.0f, &calls)); });
+    board->AddGfx(std::move(dying));
+    root.RemoveChild(board);
+    delete board;
+    EXPECT_EQ(calls, (Calls{"dying delete", "late delete"}));
+}
+
+TEST(GfxLayerBoard, AnExchangeNoEffectShowsLandsAtOnce)
+{
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"1234", "2341"}));
+    NullGfxFactory nothing;
+    GfxLayer layer;
+    layer.SetFactory(&nothing);
+    layer.AddSwap(t.board, {}, {}, t.board.GetBrick(0, 0), t.board.GetBrick(1, 0), SwapEffectMode::ThereAndBack);
+    EXPECT_FALSE(t.board.HasLanded());
+    layer.AddSwap(t.board, {}, {}, t.board.GetBrick(0, 0), t.board.GetBrick(1, 0), SwapEffectMode::Exchange);
+    EXPECT_TRUE(t.board.HasLanded());
+    EXPECT_TRUE(layer.IsEmpty()) << "what the factory does not make leaves no entry";
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/kinds/BrickKinds.h"
@@ -548,6 +550,154 @@ TEST_F(GameMatchTest, AStatueGoesOnlyWhenItsLastPartDropsToSizeOne)
     for (auto [c, r] : {std::pair{4, 4}, std::pair{5, 4}, std::pair{4, 5}})
         EXPECT_TRUE(match.GetBoard().GetBrick(c, r).IsBeingRemoved()) << c << "," << r;
     EXPECT_EQ(listener.Count("collected"), 2);
+}
+
+TEST_F(GameMatchTest, EveryPeeledOverlayShowsItsBurstAndOnlyBoxesIceAndChainsFlashTheBrick)
+{
+    struct Case {
+        const char* name;
+        int32_t flags;
+        int32_t kind;
+        const char* shown;
+        bool flash;
+    };
+    const Case cases[] = {
+        {"locker 2", BrickFlag::Locker2, 2, "locker 256", false},
+        {"locker 1", BrickFlag::Locker1, 2, "locker 128", false},
+        {"box 4", BrickFlag::Box4, 2, "box 64 0", true},
+        {"box 1 on a bonus brick", BrickFlag::Box1, BrickKind::Row, "box 8 1", true},
+        {"ice 2", BrickFlag::Ice2, 2, "ice 1024", true},
+        {"chain 1", BrickFlag::Chain1, 2, "chain 2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start(Picture({})));
+        ASSERT_TRUE(RunUntilQuiet());
+        MatchBrick& b = match.GetBoard().GetBrick(4, 4);
+        b.SetKind(c.kind);
+        b.SetFlags(c.flags | (b.GetFlags() & BrickFlag::Bonus));
+        effects.shown.clear();
+        match.BreakCell({4, 4}, BreakMode::Direct);
+        EXPECT_EQ(effects.shown, (std::vector<std::string>{c.shown}));
+        EXPECT_EQ((b.GetAnimations() & BrickAnim::Flash) != 0, c.flash);
+    }
+}
+
+TEST_F(GameMatchTest, BricksStonesSacksCellsAndGroundShowTheirBursts)
+{
+    std::vector<std::string> overlay(GameMatch::kRows, std::string(GameMatch::kColumns, ' '));
+    overlay[1][1] = '2';
+    overlay[2][2] = 'G';
+    ASSERT_TRUE(Start(Picture({{5, 5, 's'}, {7, 7, '1'}}), {{LevelParam::Collect1, 9}}, overlay));
+    ASSERT_TRUE(RunUntilQuiet());
+    const auto hit = [&](int c, int r, int mode) {
+        effects.shown.clear();
+        match.BreakCell({c, r}, mode);
+        return effects.shown;
+    };
+    const int32_t plain = match.GetBrickKind(3, 3, nullptr);
+    EXPECT_EQ(hit(3, 3, BreakMode::Direct), (std::vector<std::string>{"brick " + std::to_string(plain) + " 1"}));
+    EXPECT_EQ(hit(5, 5, BreakMode::Direct), (std::vector<std::string>{"stone 33"}));
+    EXPECT_EQ(hit(1, 1, BreakMode::Match).back(), "cell 2");
+    EXPECT_EQ(hit(2, 2, BreakMode::Match), (std::vector<std::string>{"ground 1 0"}));
+    EXPECT_TRUE(hit(7, 7, BreakMode::Match).empty()) << "a collected brick flies to its counter instead";
+    MatchBrick& sacked = match.GetBoard().GetBrick(9, 9);
+    sacked.SetSack(3);
+    EXPECT_EQ(hit(9, 9, BreakMode::Direct), (std::vector<std::string>{"sack"}));
+    EXPECT_EQ(sacked.GetSack(), 0);
+}
+
+TEST_F(GameMatchTest, AHintSparklesOnEveryBrickOfTheHintedMove)
+{
+    ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}}), {{LevelParam::Collect1, 50}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    effects.shown.clear();
+    for (int i = 0; i < 700 && match.GetLastHint().empty(); ++i)
+        match.Update(0.01f);
+    ASSERT_FALSE(match.GetLastHint().empty());
+    EXPECT_EQ(effects.shown, std::vector<std::string>(match.GetLastHint().size(), "hint"));
+}
+
+TEST_F(GameMatchTest, AClimbingButterflyEndsOnItsNewCellWithOrWithoutAnEffect)
+{
+    for (bool withEffects : {true, false}) {
+        SCOPED_TRACE(withEffects);
+        match.Init(withEffects ? &effects : nullptr);
+        ASSERT_TRUE(
+            Start(Picture({{5, 5, 'a'}, {3, 1, 'b'}}), {{LevelParam::FieldButterfly, 3}, {LevelParam::Collect1, 50}}));
+        ASSERT_TRUE(RunUntilQuiet());
+        match.SpawnButterfly();
+        match.MoveButterflies(0.01f);
+        MatchBrick& climber = match.GetBoard().GetBrick(5, 4);
+        ASSERT_EQ(climber.GetKind(true), 10);
+        EXPECT_EQ(climber.GetWings().requestedMode, ButterflyMode::Flutter);
+        EXPECT_EQ(match.GetBoard().GetBrick(3, 0).GetWings().requestedMode, ButterflyMode::Trapped)
+            << "no board above: it beats trapped";
+        effects.FinishAll();
+        match.Update(0.01f);
+        const Opal::Vector2 at = climber.GetPosition(false);
+        EXPECT_FLOAT_EQ(at.x, match.GetBoard().GetCellCenter(5, 4).x);
+        EXPECT_FLOAT_EQ(at.y, match.GetBoard().GetCellCenter(5, 4).y);
+        const Opal::Vector2 other = match.GetBoard().GetBrick(5, 5).GetPosition(false);
+        EXPECT_FLOAT_EQ(other.y, match.GetBoard().GetCellCenter(5, 5).y);
+    }
+}
+
+TEST_F(GameMatchTest, ANewButterflyIsHandedToAnEffectWhenOneTakesIt)
+{
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        effects.takeChanges = taken;
+        effects.shown.clear();
+        ASSERT_TRUE(Start(Picture({}), {{LevelParam::GenerateButterfly, 7}, {LevelParam::Collect1, 50}}));
+        ASSERT_TRUE(RunUntilQuiet());
+        match.SpawnButterfly();
+        ASSERT_EQ(effects.shown.size(), 1u);
+        EXPECT_EQ(effects.shown[0].rfind("butterfly ", 0), 0u);
+        const int kind = std::stoi(effects.shown[0].substr(10));
+        EXPECT_EQ(match.GetBoard().CountButterflies(), taken ? 0 : 1);
+        EXPECT_TRUE(IsButterflyKind(kind));
+    }
+}
+
+TEST_F(GameMatchTest, ACollapseHandedToAnEffectKeepsItsBricksAndCountsTheirOwnKinds)
+{
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        effects.takeChanges = taken;
+        effects.shown.clear();
+        listener.events.clear();
+        ASSERT_TRUE(Start(Picture({{0, 0, '1'}, {1, 0, '1'}, {2, 1, '1'}, {3, 0, '1'}})));
+        ASSERT_TRUE(RunUntilQuiet());
+        Swap(2, 1, 2, 0);
+        for (int i = 0; i < 3 && listener.Count("collapse") == 0; ++i) {
+            effects.FinishAll();
+            match.Update(0.01f);
+        }
+        ASSERT_EQ(listener.Count("collapse"), 1);
+        EXPECT_EQ(std::count(effects.shown.begin(), effects.shown.end(), "collapse 4 2 0"), 1);
+        EXPECT_EQ(match.GetBoard().GetBrick(2, 0).GetKind(true), taken ? 1 : BrickKind::Bomb1);
+        EXPECT_EQ(listener.Count("collected 2 0 1"), 1) << "the target counts as the colour it was";
+    }
+}
+
+TEST_F(GameMatchTest, APathShowsItsLastStepWhileItsBricksSlide)
+{
+    map = testsupport::MakeLevelMap(Picture({}));
+    const std::vector<std::tuple<int, int, int>> path = {{1, 1, 1}, {2, 1, 2}, {2, 2, 3}, {1, 2, 4}};
+    for (const auto& [c, r, code] : path) {
+        map.CellAt(c, r)->pathIndex = 1;
+        map.CellAt(c, r)->pathCode = code;
+    }
+    info.SetParam(LevelParam::GridType, 1);
+    info.SetParam(LevelParam::Moves, 20);
+    ASSERT_TRUE(match.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true));
+    match.AdvancePaths();
+    match.MovePaths();
+    EXPECT_EQ(effects.shown, (std::vector<std::string>{"path 1 2 1 1 0"}));
+    EXPECT_EQ(match.GetBoard().GetBrick(2, 1).GetState(), BrickState::Moving);
+    EXPECT_FLOAT_EQ(match.GetBoard().GetBrick(2, 1).GetPosition(false).x, match.GetBoard().GetCellCenter(1, 1).x);
+    EXPECT_EQ(match.GetBoard().GetBrick(1, 1).GetState(), BrickState::Settled);
 }
 
 TEST_F(GameMatchTest, TouchPlaySelectsOnReleaseFromTheNextLevelOn)

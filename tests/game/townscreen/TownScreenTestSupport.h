@@ -18,6 +18,7 @@
 #include "engine/files/KPathRules.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/panels/RegisterPanels.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
@@ -73,6 +74,7 @@ protected:
         RegisterScreenMutators();
         RegisterGameControls();
         RegisterWindows();
+        RegisterPanels();
         RegisterTown();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
         KPathRules::setUserDataFolder(profiles.c_str());

@@ -113,6 +113,15 @@ inline BoardPicture BoardPictureFor(const std::string& n)
         return {20, 30, numbered(0xFF000000u)};
     if (StartsWith(n, "BRICK_") || StartsWith(n, "BONUS_"))
         return {44, 44, numbered(0xFF000000u)};
+    // The board effects' pictures.
+    if (n == "GFX_FLUID")
+        return {64, 24, 0xFF40C0FFu};
+    if (n == "GFX_FLUID_DOT" || n == "GFX_LIGHTNING_DOT")
+        return {12, 12, 0xFFFFFFFFu};
+    if (StartsWith(n, "GFX_LIGHTNING"))
+        return {32, 16, 0xFFC0E0FFu};
+    if (StartsWith(n, "GFX_ROW_"))
+        return {24, 24, 0xFFFF8000u};
     return {32, 32, numbered(0xFF000000u)};
 }
 

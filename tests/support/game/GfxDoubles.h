@@ -286,6 +286,16 @@ public:
         u = a;
         v = b;
     }
+    void Stop(bool reset) override
+    {
+        stopped = true;
+        stoppedWithReset = reset;
+    }
+    void SetEmitterVector(float vx, float vy) override
+    {
+        vectorX = vx;
+        vectorY = vy;
+    }
 
     std::string name;
     float x = 0.0f;
@@ -294,6 +304,10 @@ public:
     std::string uniform;
     float u = 0.0f;
     float v = 0.0f;
+    bool stopped = false;
+    bool stoppedWithReset = false;
+    float vectorX = 0.0f;
+    float vectorY = 0.0f;
 };
 
 class ParticleSetDouble : public GfxParticleSet {
@@ -308,7 +322,13 @@ public:
         instances.push_back(std::move(p));
         return instances.back().get();
     }
-    void Update(float) override { ++updates; }
+    void Update(float) override
+    {
+        ++updates;
+        // A stopped instance's particles die at once here.
+        if (dropStopped)
+            std::erase_if(instances, [](const auto& p) { return p->stopped; });
+    }
     void Draw(Opal::Graphics*) override { ++draws; }
     void StopAll(bool) override
     {
@@ -327,6 +347,8 @@ public:
         return out;
     }
 
+    // Whether stopped instances leave the set on the next update.
+    bool dropStopped = false;
     std::vector<std::unique_ptr<ParticleInstanceDouble>> instances;
     int updates = 0;
     int draws = 0;

@@ -40,6 +40,39 @@ public:
     void AddTeleport(MatchBoard&, GridCell from, GridCell to) override { teleports.emplace_back(from, to); }
     bool IsIdle() const override { return m_running.empty(); }
 
+    // What the driver shows and hands over, as lines ("locker 128", "path
+    // 1,2 1,1 0", "hint", ...); positions are left out.
+    void AddPathStep(MatchBoard&, GridCell from, GridCell to, bool jump) override
+    {
+        Show("path", from.column, from.row, to.column, to.row, jump);
+    }
+    bool AddButterflyChange(MatchBoard&, MatchBrick&, int kind) override
+    {
+        Show("butterfly", kind);
+        return takeChanges;
+    }
+    bool AddCollapse(MatchBoard&, GameMatchServices&, const std::vector<GridCell>& group, GridCell target) override
+    {
+        Show("collapse", int(group.size()), target.column, target.row);
+        return takeChanges;
+    }
+    void AddGroundBreak(Opal::Vector2, int level, int flags) override { Show("ground", level, flags); }
+    void AddLockerBreak(Opal::Vector2, int flag) override { Show("locker", flag); }
+    void AddBoxBreak(Opal::Vector2, int flag, bool bonus) override { Show("box", flag, bonus); }
+    void AddIceBreak(Opal::Vector2, int flag) override { Show("ice", flag); }
+    void AddChainBreak(Opal::Vector2, int flag) override { Show("chain", flag); }
+    void AddStoneBreak(Opal::Vector2, int kind) override { Show("stone", kind); }
+    void AddBrickBreak(Opal::Vector2, int kind, bool direct) override { Show("brick", kind, direct); }
+    void AddCellBreak(Opal::Vector2, int type) override { Show("cell", type); }
+    void AddStatueBreak(Opal::Vector2, float) override { Show("statue"); }
+    void AddSackBreak(MatchBrick&) override { Show("sack"); }
+    void AddAreaUnlocked(Opal::Vector2) override { Show("unlocked"); }
+    void AddHint(Opal::Vector2) override { Show("hint"); }
+
+    // Whether the kind changes and collapses handed over are taken.
+    bool takeChanges = false;
+    std::vector<std::string> shown;
+
     // Ends every running effect: the bricks are released and a finished
     // exchange raises the board's landed flag.
     void FinishAll()
@@ -57,6 +90,15 @@ public:
     std::vector<std::pair<GridCell, GridCell>> teleports;
 
 private:
+    template <typename... T>
+    void Show(const char* name, T... values)
+    {
+        std::ostringstream line;
+        line << name;
+        ((line << ' ' << values), ...);
+        shown.push_back(line.str());
+    }
+
     MatchBoard* m_board = nullptr;
     std::vector<Swap> m_running;
 };

@@ -177,6 +177,11 @@ void DisplayObjectContainer::RemoveAllChildren(bool deleteOwned)
     }
     {
         IterationScope walk(*this);
+        // Every child leaves first, then the owned ones are deleted: deleting
+        // one may delete another child it owns elsewhere (a screen's library
+        // deletes its dialog shown here unowned), which must have left the
+        // list by then.
+        std::vector<DisplayObject*> doomed;
         for (std::size_t i = 0; i < children.size(); ++i) {
             DisplayObject* c = children[i].child;
             if (c == nullptr)
@@ -187,12 +192,14 @@ void DisplayObjectContainer::RemoveAllChildren(bool deleteOwned)
             c->OnRemovedFromParent();
             c->NotifyRemovedSubtree();
             c->parent = nullptr;
-            if (owned && deleteOwned) {
-                DropPendingFor(c);
-                delete c;
-            }
+            if (owned && deleteOwned)
+                doomed.push_back(c);
         }
         children.clear();
+        for (DisplayObject* c : doomed) {
+            DropPendingFor(c);
+            delete c;
+        }
     }
     NotifyAncestors();
     FlushPending();

@@ -297,6 +297,20 @@ void Library::Clear()
 
 void Library::ClearDisplayObjects()
 {
+    // A prototype may be shown without being handed over (a library's own
+    // dialog opened unowned): take it out of its parent before deleting it.
+    // A parent in the middle of a walk takes it over and deletes it once the
+    // walk ends.
+    for (auto& entry : m_displayObjects) {
+        OpalAnimation::DisplayObject* object = entry.second.get();
+        OpalAnimation::DisplayObject* parent = object != nullptr ? object->GetParent() : nullptr;
+        if (parent == nullptr)
+            continue;
+        if (parent->IsIterating())
+            parent->RemoveAndDeleteLater(entry.second.release());
+        else
+            parent->RemoveChild(object);
+    }
     m_displayObjects.clear();
 }
 

@@ -142,6 +142,33 @@ TEST_F(LibraryLookups, ClonesPassOverNullEntriesAndCopyMutatorLists)
     EXPECT_NE(nullptr, parent.GetMutatorList("WOBBLE"));
 }
 
+// A library's own object shown unowned somewhere (a dialog opened without a
+// copy) leaves that parent when the library goes, also when the library goes
+// while the parent removes all its children (a screen owning the library is
+// one of them).
+TEST_F(LibraryLookups, AnObjectShownUnownedLeavesItsParentWhenTheLibraryGoes)
+{
+    OpalAnimation::DisplayObject parent;
+    {
+        Opal::Library library;
+        library.SetDisplayObject("dialog", std::make_unique<OpalAnimation::DisplayObject>());
+        parent.AddChild(library.GetDisplayObject("dialog"), false);
+    }
+    EXPECT_EQ(0u, parent.GetChildCount());
+
+    // The screen owns the library; both the screen and the dialog are children.
+    class Screen : public OpalAnimation::DisplayObject {
+    public:
+        Opal::Library library;
+    };
+    auto* screen = new Screen();
+    screen->library.SetDisplayObject("dialog", std::make_unique<OpalAnimation::DisplayObject>());
+    parent.AddChild(screen, true);
+    parent.AddChild(screen->library.GetDisplayObject("dialog"), false);
+    parent.RemoveAllChildren(true);
+    EXPECT_EQ(0u, parent.GetChildCount());
+}
+
 TEST_F(LibraryLookups, ClearGivesOwnedIdsBackAndForgetsThem)
 {
     Opal::Library library;

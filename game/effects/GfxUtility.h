@@ -1,0 +1,151 @@
+#pragma once
+
+// Six small effects the game combines with the board effects:
+// - GfxDelay: after a delay fires a function or releases a further effect;
+//   with nothing to fire it is a barrier that holds back every effect
+//   behind it in its layer until it runs out.
+// - GfxPlaySample: a sound after a delay (at once, and gone, for none).
+// - GfxPyroSystem: starts a particle effect and is gone in the same frame.
+// - GfxObject: a library display object run by its mutators, for as long as
+//   they run; its on-finished function is called exactly once.
+// - GfxRoundFly: a particle effect carried round an ellipse, turns times in
+//   one second, starting at its bottom.
+// - GfxExposeItem: a picture that pops up and vanishes in 1.5 s.
+// Times from data are capped (GfxLimits).
+
+#include <memory>
+#include <string>
+
+#include "engine/math/Rect.h"
+#include "engine/math/Vector.h"
+#include "engine/system/KString.h"
+#include "engine/system/SharedItem.h"
+#include "game/effects/GfxFactory.h"
+#include "game/effects/GfxParticleRef.h"
+#include "sources/opal/Animation/curves/CubicSpline.h"
+
+namespace Opal {
+class Image;
+class ObjectLibrary;
+}  // namespace Opal
+namespace OpalAnimation {
+class DisplayObject;
+}
+
+class GfxDelay : public GfxBase {
+public:
+    GfxDelay(float delay, GfxFunction function);
+    GfxDelay(float delay, GfxPtr followUp);
+
+    bool Start(GfxLayer* layer) override;
+    int Update(float dt) override;
+
+private:
+    void Fire();
+
+    float m_remaining;
+    GfxPtr m_followUp;
+    GfxFunction m_function;
+    bool m_firing = false;
+};
+
+class GfxPlaySample : public GfxBase {
+public:
+    // Pitch in semitone steps (0: none); a negative interval means 0.1 s.
+    GfxPlaySample(const char* sample, float pitch, float delay, float minimumInterval);
+
+    bool Start(GfxLayer* layer) override;
+    int Update(float dt) override;
+    int GetSampleId() const { return m_sampleId; }
+
+private:
+    void Play() const;
+
+    float m_delay;
+    float m_pitch;
+    float m_interval;
+    int m_sampleId;
+};
+
+class GfxPyroSystem : public GfxBase {
+public:
+    GfxPyroSystem(const KString& effect, float x, float y) : m_effect(effect), m_x(x), m_y(y) {}
+    bool Start(GfxLayer* layer) override;
+
+private:
+    KString m_effect;
+    float m_x;
+    float m_y;
+};
+
+class GfxObject : public GfxBase {
+public:
+    // A new copy of the library's display object of that name (none when
+    // the library lacks it); a non-empty list name is applied at once.
+    GfxObject(Opal::ObjectLibrary* library, const KString& objectName, const KString& mutatorList);
+    // Takes the object.
+    GfxObject(Opal::ObjectLibrary* library, std::unique_ptr<OpalAnimation::DisplayObject> object,
+              const KString& mutatorList);
+    // Deletes the object, then calls on-finished when it was not called.
+    ~GfxObject() override;
+
+    bool Start(GfxLayer* layer) override;
+    int Update(float dt) override;
+    void Draw(Opal::Graphics* graphics) override;
+
+    // A copy of the library's mutator list of that name joins the object's
+    // running list; false without library or object, or for a name that is
+    // no mutator list.
+    [[nodiscard]] bool ApplyMutatorList(const KString& name);
+    void SetPosition(Opal::Vector2 point);
+    OpalAnimation::DisplayObject* GetObject() const { return m_object.get(); }
+
+    GfxFunction onFinished;
+
+private:
+    void Finish();
+
+    Opal::ObjectLibrary* m_library;
+    std::unique_ptr<OpalAnimation::DisplayObject> m_object;
+};
+
+class GfxRoundFly : public GfxBase {
+public:
+    GfxRoundFly(const KString& effect, const Opal::RectF& rect, float turns);
+    // Stops the particles (they die out by themselves).
+    ~GfxRoundFly() override;
+
+    bool Start(GfxLayer* layer) override;
+    int Update(float dt) override;
+
+private:
+    KString m_effect;
+    GfxParticleRef m_instance;
+    Opal::Vector2 m_centre;
+    Opal::Vector2 m_radius;
+    float m_elapsed = 0.0f;
+    float m_duration = 1.0f;
+    float m_turns;
+};
+
+class GfxExposeItem : public GfxBase {
+public:
+    GfxExposeItem(GfxImage image, float x, float y);
+    // A further factor on its size (1 by default).
+    void SetExtraScale(float scale) { m_extraScale = scale; }
+
+    bool Start(GfxLayer* layer) override;
+    int Update(float dt) override;
+    void Draw(Opal::Graphics* graphics) override;
+
+private:
+    CubicSpline m_scaleCurve;
+    CubicSpline m_alphaCurve;
+    GfxImage m_image;
+    float m_x;
+    float m_y;
+    float m_progress = 0.0f;
+    float m_duration = 1.5f;
+    float m_scaleFactor = 1.5f;
+    float m_extraScale = 1.0f;
+};
