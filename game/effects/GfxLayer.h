@@ -195,6 +195,7 @@ private:
     std::unique_ptr<GfxBase> m_orphan;
 };
 
-// Registers "GfxLayer" with the display-object factory (priority 0) and
-// installs the game's effect factory (GameGfxFactory) as the registered one.
+// Registers "GfxLayer" and "MeshGrid" with the display-object factory
+// (priority 0) and installs the game's effect factory (GameGfxFactory) as
+// the registered one.
 void RegisterGameEffects();
