@@ -6,10 +6,10 @@
 //   by a bare batch over an empty screen in the same window, the same run:
 //   the median of the update-and-draw part of each pass (goal: ratio <= 3);
 // - the frames while the town's content loads on its background task (the
-//   main menu keeps running): every pass time from the request to the
-//   town's preparation against the menu's median pass before it (goal: no
-//   pass more than 5 ms above it); the pass that enters the town is shown
-//   apart.
+//   main menu leaves through its transition meanwhile): the update-and-draw
+//   part of every pass from the request until the town is entered, against
+//   the menu's median before it (goal: no pass more than 5 ms above it);
+//   the pass that enters the town (its OnInit) is shown apart.
 // Needs an X display: run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "game/rateme/RateMe.h"
 #include "game/screens/ScreenWidgetStretch.h"
 #include "game/startup/LoaderScreen.h"
+#include "game/town/BuildingControl.h"
 #include "game/town/TownRecord.h"
 #include "game/townscreen/TownScreen.h"
 #include "game/windows/Hints.h"
@@ -209,17 +211,27 @@ void PreparePlayer()
     ProfileManager::SetTownProgress(1, 4, 6);
 }
 
-// Every visible sprite of the tree, at its place on the screen.
-void CollectSprites(OpalAnimation::DisplayObject* object, std::vector<PlacedSprite>& out)
+// Every visible sprite of the tree, at its place on the screen; a building
+// standing on a bought stage (a skeletal movie) counts as the picture of
+// that stage.
+void CollectSprites(TownScreen& screen, OpalAnimation::DisplayObject* object, std::vector<PlacedSprite>& out)
 {
     if (object == nullptr || !object->visible || object->GetAlpha() < 0.001f)
         return;
+    if (auto* building = dynamic_cast<BuildingControl*>(object); building != nullptr && building->GetStage() > 0) {
+        const std::string name = building->GetName().c_str();
+        char picture[32];
+        std::snprintf(picture, sizeof picture, "TOWN%02d_B%s_%d", screen.GetTownNumber(),
+                      name.substr(name.size() - 1).c_str(), building->GetStage());
+        out.push_back({screen.GetImage(picture), building->GetWorldTransform(), 1.0f});
+        return;
+    }
     if (auto* sprite = dynamic_cast<OpalAnimation::Sprite*>(object)) {
         if (sprite->GetImage().Get() != nullptr)
             out.push_back({sprite->GetImage(), sprite->GetWorldTransform(), sprite->GetWorldColor().a});
     }
     for (const OpalAnimation::ChildEntry& e : object->GetChildren())
-        CollectSprites(e.child, out);
+        CollectSprites(screen, e.child, out);
 }
 
 constexpr int kFrames = 600;
@@ -258,7 +270,7 @@ void BM_TownFrame_vs_BareBatch(benchmark::State& state)
                 town.push_back(probe.workTime);
                 if (++frames < kFrames)
                     return false;
-                CollectSprites(townScreen, sprites);
+                CollectSprites(*townScreen, townScreen, sprites);
                 probe.sprites = &sprites;
                 (void)screens->ManageGameScreen("Bare", std::make_unique<BareScreen>(), false);
                 (void)screens->ReplaceScreen("Bare");
@@ -303,8 +315,9 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
             return;
         }
         FrameProbe probe;
-        std::vector<double> before, loading;
+        std::vector<double> before, loading, beforePasses, loadingPasses;
         double entering = 0.0;
+        int loadingFrames = 0;
         int phase = 0;
         int frames = 0;
         app.script = [&] {
@@ -321,25 +334,25 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
             case 1:
                 if (!IsCurrent(app, "MainMenu") || screens->FindScreen("MainMenu")->GetScreenObject()->GetTime() < 1.0f)
                     return false;
-                before.push_back(probe.passTime);
+                before.push_back(probe.workTime);
+                beforePasses.push_back(probe.passTime);
                 if (++frames < 300)
                     return false;
                 (void)screens->ReplaceScreen("Town");
                 phase = 2;
                 return false;
             case 2:
-                // From the request until the town has prepared; the pass
-                // that enters it (its OnInit) is kept apart.
-                if (townScreen->GetPrepareState() != Opal::kScreenPrepared) {
-                    loading.push_back(probe.passTime);
+                // Every pass from the request on (the menu leaves, the town
+                // loads); the pass that enters the town (its OnInit) is
+                // kept apart.
+                if (screens->GetCurrentScreenName() != KString("Town")) {
+                    loading.push_back(probe.workTime);
+                    loadingPasses.push_back(probe.passTime);
+                    if (townScreen->GetPrepareState() != Opal::kScreenPrepared)
+                        ++loadingFrames;
                     return false;
                 }
-                phase = 3;
-                return false;
-            case 3:
-                if (screens->GetCurrentScreenName() != KString("Town"))
-                    return false;
-                entering = probe.passTime;
+                entering = probe.workTime;
                 return true;
             default: return true;
             }
@@ -352,11 +365,20 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
         state.counters["menu_min_ms"] = b.min;
         state.counters["menu_median_ms"] = b.median;
         state.counters["menu_max_ms"] = b.max;
-        state.counters["loading_frames"] = static_cast<double>(loading.size());
+        state.counters["passes_to_the_town"] = static_cast<double>(loading.size());
+        state.counters["loading_passes"] = static_cast<double>(loadingFrames);
         state.counters["loading_min_ms"] = l.min;
         state.counters["loading_median_ms"] = l.median;
         state.counters["loading_max_ms"] = l.max;
         state.counters["worst_stall_ms"] = l.max - b.median;
+        // Whole passes (present and the replay of the recorded drawing,
+        // where pictures reach the device, included), for comparison.
+        const Stats bp = Of(beforePasses);
+        const Stats lp = Of(loadingPasses);
+        state.counters["menu_pass_median_ms"] = bp.median;
+        state.counters["menu_pass_max_ms"] = bp.max;
+        state.counters["loading_pass_max_ms"] = lp.max;
+        state.counters["worst_pass_stall_ms"] = lp.max - bp.median;
         state.counters["entering_pass_ms"] = entering;
     }
 }

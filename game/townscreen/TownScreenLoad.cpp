@@ -90,6 +90,7 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
     if (ticket->cancelled) {
         // No background workers (a tool, a test, the last frames of a
         // shutdown): the whole load runs now.
+        Opal::LogString("GAME: TownScreen: no background task queue; the town loads at once");
         EnsureContentLoaded();
     }
 }
