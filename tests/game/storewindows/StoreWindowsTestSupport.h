@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/storewindows/RegisterStoreWindows.h"
+#include "game/windows/WindowMakers.h"
 #include "services/gamefront/GameStore.h"
 #include "services/store/DummyStore.h"
 #include "sources/opal/properties/Properties.h"
