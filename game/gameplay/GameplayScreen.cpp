@@ -31,6 +31,7 @@
 #include "game/windows/WindowController.h"
 #include "game/windows/WindowMakers.h"
 #include "services/storestatus/StoreStatus.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/buffer/Buffer.h"
@@ -120,6 +121,7 @@ void GameplayScreen::OnInit()
         m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
     }
     Start(false);
+    GameAnalytics::LogLevelEnter();
     StartComputerPlayer();
 
     Opal::FadeOutMusic(0.01f);
@@ -244,6 +246,7 @@ void GameplayScreen::TearDown()
 
 void GameplayScreen::OnCleanup()
 {
+    GameAnalytics::LogLevelExit();
     TearDown();
     GameMatch* match = GetMatch();
     const bool moved = match != nullptr && match->GetStats().GetMovesUsed(true) != 0;

@@ -19,6 +19,7 @@
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
 #include "services/storestatus/StoreStatus.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/library/store/Library.h"
 
@@ -124,6 +125,7 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
         const int count = ProfileManager::GetBonusCount(bonus);
         ProfileManager::SetInt(bonus, (count < 0 ? 0 : count) + kBonusesPerPurchase);
         ProfileManager::SetCoins(coins - price);
+        GameAnalytics::LogBonusPurchased(bonus);
         if (m_panel)
             m_panel->Refresh();
         ResumeBoard();
@@ -290,6 +292,7 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
         const int count = ProfileManager::GetBonusCount(bonus);
         ProfileManager::SetInt(bonus, (count < 0 ? 0 : count) + kBonusesPerPurchase);
         ProfileManager::SetCoins(coins - price);
+        GameAnalytics::LogBonusPurchased(bonus);
         if (m_panel)
             m_panel->Refresh();
         return;

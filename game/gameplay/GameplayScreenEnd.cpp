@@ -19,6 +19,7 @@
 #include "game/screens/StringCompare.h"
 #include "game/windows/LevelWindows.h"
 #include "services/storestatus/StoreStatus.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
 
@@ -84,6 +85,8 @@ void GameplayScreen::Win()
 {
     m_outcome.WindowShown();
     GameMatch* match = GetMatch();
+    if (match->GetLevel() != nullptr)
+        GameAnalytics::LogLevelCompleted(match->GetStats(), *match->GetLevel());
     const int coins = match->GetStats().GetParam(BoardStat::Coins);
     ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
     ProfileManager::SetStars(ProfileManager::GetStars() + 1);
@@ -158,6 +161,8 @@ void GameplayScreen::Fail()
     m_outcome.WindowShown();
     GameMatch* match = GetMatch();
     BoardStats& stats = match->GetStats();
+    if (match->GetLevel() != nullptr)
+        GameAnalytics::LogLevelFailed(stats, *match->GetLevel());
     const int price = GetContinuePrice(ProfileManager::GetGameLevelContinues());
     const bool final = (ProfileManager::GetCoins() < price && !IsStoreActive()) || m_outcome.IsFinalFailure();
     if (final) {
@@ -243,6 +248,8 @@ void GameplayScreen::Continue()
         return;
     }
     ProfileManager::SetCoins(ProfileManager::GetCoins() - price);
+    if (const GameMatch* paid = GetMatch(); paid != nullptr && paid->GetLevel() != nullptr)
+        GameAnalytics::LogLevelContinue(paid->GetStats(), *paid->GetLevel());
     if (c == 1 || c == 2)
         GiveBonusWithFly(BonusName::Hammer, 1);
     if (c == 2)

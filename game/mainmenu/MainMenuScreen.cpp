@@ -20,6 +20,7 @@
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
 #include "game/windows/WindowMakers.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/Log.h"
@@ -67,6 +68,7 @@ void MainMenuScreen::OnInit()
 {
     seconds_shown = 0.0f;
     tick_count = 0;
+    GameAnalytics::LogEvent("MainMenu_Enter");
     OpenFile(kLayout);
     LoadLibrary(true);
     ApplyPerformanceSettings(this, "GameRTT");
@@ -106,6 +108,7 @@ void MainMenuScreen::OnCleanup()
     RemoveAllChildren(true);
     ResetLibrary();
     Opal::LogPrintf("GAME: MainMenu left after %d s", static_cast<int>(seconds_shown));
+    GameAnalytics::LogEvent("MainMenu_Leave", "time", KString::fromInt(static_cast<int>(seconds_shown)));
 }
 
 void MainMenuScreen::OnUpdate(float dt)

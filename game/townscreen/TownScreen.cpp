@@ -16,6 +16,7 @@
 #include "game/town/PreviewControl.h"
 #include "game/townscreen/TownRules.h"
 #include "game/windows/Hints.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
@@ -49,6 +50,7 @@ void TownScreen::OnInit()
     EnsureContentLoaded();
     m_entered = true;
     SetTime(0.0f);
+    GameAnalytics::LogEvent("TownScreen_Enter");
     tick_count = 0;
     m_prices = nullptr;
     m_dock = nullptr;
@@ -74,8 +76,10 @@ void TownScreen::OnInit()
 void TownScreen::OnCleanup()
 {
     SetRatePrompt([] {});
-    if (m_entered)
+    if (m_entered) {
         SaveTownState();
+        GameAnalytics::LogEvent("TownScreen_Leave", "time", KString::fromInt(static_cast<int>(GetTime())));
+    }
     m_entered = false;
     // Effects hold callbacks into the screen's objects: they go first.
     ClearEffectLayers();

@@ -46,6 +46,13 @@ KString Int(int value)
     return "i:" + KString::fromInt(value);
 }
 
+// A profile value, or 0 while the profiles are not open: logging an event
+// must not open them (that would load a profile as a side effect).
+int ProfileValue(int (*read)())
+{
+    return ProfileManager::GetExisting() != nullptr ? read() : 0;
+}
+
 // The parameters of one event.
 class Params {
 public:
@@ -61,9 +68,9 @@ public:
     void AddProgress(bool withCoins = true)
     {
         AddInt("level", GameAnalytics::GetCurrentLevel());
-        AddPositive("level_version", ProfileManager::GetGameLevelVersion());
+        AddPositive("level_version", ProfileValue(&ProfileManager::GetGameLevelVersion));
         if (withCoins)
-            AddInt("coins_total", ProfileManager::GetCoins());
+            AddInt("coins_total", ProfileValue(&ProfileManager::GetCoins));
     }
     void Send(const KString& name) const { KAnalytics::logEvent(name, 1, 0.0, m_params); }
 
@@ -142,10 +149,10 @@ void AddLevelResults(Params& params, const BoardStats& stats, const LevelInfo& i
         };
         for (const Target& t : kTargets)
             params.AddPositive(t.name, Remains(info, t.target, stats, t.counter));
-        params.AddInt("level_seconds", ProfileManager::GetGameLevelSeconds());
+        params.AddInt("level_seconds", ProfileValue(&ProfileManager::GetGameLevelSeconds));
     }
-    params.AddPositive("level_continues", ProfileManager::GetGameLevelContinues());
-    params.AddPositive("level_fails", ProfileManager::GetGameLevelFails());
+    params.AddPositive("level_continues", ProfileValue(&ProfileManager::GetGameLevelContinues));
+    params.AddPositive("level_fails", ProfileValue(&ProfileManager::GetGameLevelFails));
 }
 
 void LogLevel(const char* name, const BoardStats& stats, const LevelInfo& info, LevelEnd end)
@@ -167,7 +174,7 @@ void Init()
         (void)JSONAnalytics::Instance(AppTitle());
     (void)FirebaseAnalytics::Instance();
     (void)FacebookAnalytics::Instance();
-    KLog::print("FIRID: %s", ProfileManager::GetUserId().c_str());
+    KLog::print("FIRID: %s", ProfileManager::GetExisting() != nullptr ? ProfileManager::GetUserId().c_str() : "");
 }
 
 void Shutdown()
@@ -183,7 +190,7 @@ void Shutdown()
 int GetCurrentLevel()
 {
     if (!IsDeveloperMode())
-        return ProfileManager::GetGameLevel();
+        return ProfileValue(&ProfileManager::GetGameLevel);
     Opal::OpalAppBase* app = Opal::GetApp();
     const Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
     return settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
@@ -228,7 +235,7 @@ void LogFacebookConnected()
 {
     Params params;
     params.AddProgress();
-    params.AddInt("hearts_total", ProfileManager::GetHeartNumber());
+    params.AddInt("hearts_total", ProfileValue(&ProfileManager::GetHeartNumber));
     params.Send("Facebook_Connected");
 }
 
@@ -236,7 +243,7 @@ void LogFacebookShare()
 {
     Params params;
     params.AddProgress();
-    params.AddInt("hearts_total", ProfileManager::GetHeartNumber());
+    params.AddInt("hearts_total", ProfileValue(&ProfileManager::GetHeartNumber));
     params.Send("Facebook_Share");
 }
 
@@ -246,7 +253,7 @@ void LogIslandUnlockElement(int island, int element, int stars)
     params.AddInt("island", island);
     params.AddInt("island_element", element);
     params.AddInt("stars", stars);
-    params.AddInt("stars_total", ProfileManager::GetStars());
+    params.AddInt("stars_total", ProfileValue(&ProfileManager::GetStars));
     params.AddProgress();
     params.Send("IslandUnlockElement");
 }
