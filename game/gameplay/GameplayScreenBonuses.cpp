@@ -18,6 +18,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "game/storewindows/WindowBonusOffers.h"
 #include "services/storestatus/StoreStatus.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
@@ -98,9 +99,11 @@ void GameplayScreen::OnBrickLanded()
 void GameplayScreen::OnNoBonusLeft(const KString& name)
 {
     PauseBoard(m_outcome.IsPaused(), true);
+    auto* offer = new WindowStoreBonus(this, nullptr);
     const bool shown = OpenWindow(
-        "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); });
+        offer, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
+        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
+        [offer, name] { (void)offer->SetBonus(name, true); }, nullptr);
     if (!shown)
         ResumeBoard();
 }
@@ -276,9 +279,11 @@ void GameplayScreen::OpenBonusAdvice(const KString& name, bool buy)
 {
     if (name.empty())
         return;
+    auto* advice = new WindowBonusAdvice(this, nullptr);
     static_cast<void>(OpenWindow(
-        "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }));
+        advice, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
+        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
+        [advice, name, buy] { (void)advice->SetBonus(name, buy); }, nullptr));
 }
 
 void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString& result)
