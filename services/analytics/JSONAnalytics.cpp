@@ -28,10 +28,10 @@ const KString* Find(const KAnalyticsParamMap* params, const char* name)
 
 }  // namespace
 
-JSONAnalytics& JSONAnalytics::Instance(const KString& appName)
+std::unique_ptr<JSONAnalytics> JSONAnalytics::StartRun(const KString& appName)
 {
-    static JSONAnalytics record(appName, static_cast<uint32_t>(std::time(nullptr)), KSystem::getDeviceInfo());
-    return record;
+    return std::make_unique<JSONAnalytics>(appName, static_cast<uint32_t>(std::time(nullptr)),
+                                           KSystem::getDeviceInfo());
 }
 
 JSONAnalytics::JSONAnalytics(const KString& appName, uint32_t sessionTime, const std::map<KString, KString>& deviceInfo)

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "services/analytics/KAnalyticsEventListener.h"
@@ -28,9 +29,8 @@
 
 class JSONAnalytics : public KAnalyticsEventListener {
 public:
-    // The process's record, made on first use with the application's name,
-    // the current time and the device information.
-    static JSONAnalytics& Instance(const KString& appName);
+    // A record of a run starting now on this device.
+    static std::unique_ptr<JSONAnalytics> StartRun(const KString& appName);
 
     JSONAnalytics(const KString& appName, uint32_t sessionTime, const std::map<KString, KString>& deviceInfo);
     ~JSONAnalytics() override;

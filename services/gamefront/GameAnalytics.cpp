@@ -1,6 +1,7 @@
 #include "services/gamefront/GameAnalytics.h"
 
 #include <atomic>
+#include <memory>
 
 #include "engine/analytics/KAnalytics.h"
 #include "engine/system/KLog.h"
@@ -21,6 +22,8 @@ namespace {
 // -1 until "analytics" is read.
 std::atomic<int> g_analytics{-1};
 KString g_recordFolder;
+// The JSON record of the run, between Init and Shutdown, when asked for.
+std::unique_ptr<JSONAnalytics> g_record;
 
 int AnalyticsLevel()
 {
@@ -170,8 +173,8 @@ namespace GameAnalytics {
 void Init()
 {
     KAnalyticsCore::Install();
-    if (AnalyticsLevel() > 0)
-        (void)JSONAnalytics::Instance(AppTitle());
+    if (AnalyticsLevel() > 0 && !g_record)
+        g_record = JSONAnalytics::StartRun(AppTitle());
     (void)FirebaseAnalytics::Instance();
     (void)FacebookAnalytics::Instance();
     KLog::print("FIRID: %s", ProfileManager::GetExisting() != nullptr ? ProfileManager::GetUserId().c_str() : "");
@@ -179,11 +182,11 @@ void Init()
 
 void Shutdown()
 {
-    const int level = AnalyticsLevel();
-    if (level <= 0)
+    std::unique_ptr<JSONAnalytics> record = std::move(g_record);
+    if (!record)
         return;
     const KString folder = g_recordFolder.empty() ? Opal::GetUserDataFolder() : g_recordFolder;
-    if (JSONAnalytics::Instance(AppTitle()).Save(folder + "analytics.json", level == 2))
+    if (record->Save(folder + "analytics.json", AnalyticsLevel() == 2))
         KLog::print("KAnalytics: the run's record was saved");
 }
 

@@ -10,7 +10,8 @@
 // and makes the sinks: the JSON record of the run when the application
 // property "analytics" is 1 (replace "analytics.json" in the user-data
 // folder at exit) or 2 (append to it), and the outside services' sinks.
-// Shutdown, called last in the game's shutdown, saves that record.
+// Shutdown, called last in the game's shutdown, saves that record and lets
+// it go; after a reboot the next Init starts a new one.
 //
 // The logic thread (the Facebook events: any thread).
 
