@@ -61,12 +61,6 @@ uint32_t BoardPrint(const LevelMap& map)
     return bytes.ComputeCRC32(0);
 }
 
-uint32_t BoardPrint(const GameMatch& match)
-{
-    LevelMap map;
-    return match.SaveState(&map, nullptr, nullptr) ? BoardPrint(map) : 0;
-}
-
 }  // namespace
 
 void GameplayScreen::StartComputerPlayer()
@@ -113,6 +107,7 @@ void GameplayScreen::OnInit()
     m_resumed = false;
     m_discardOnLeave = false;
     m_leaveTo.clear();
+    m_moved = false;
     m_combos->Reset();
     FindLayoutParts();
     Play("Setup");
@@ -197,7 +192,7 @@ bool GameplayScreen::ResumeStoredGame()
         KLog::print("GAME: the stored game of level %d does not deal; the level starts afresh", m_level);
         return false;
     }
-    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(m_view->GetMatch()));
+    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(game.map));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/townscreen/TownProfile.h"
+#include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/game/townscreen/TownScreenTestSupport.h"
@@ -64,6 +65,7 @@ TEST_F(TownScreenTest, AFreshProfileShowsEveryLotAndOffersEachBuildingsFirstStag
     }
     EXPECT_EQ(screen->FindAffordableItem(), 0);
     EXPECT_EQ(Building(0)->GetParent()->GetParent(), screen->FindChild("TownContent"));
+    EXPECT_NE(screen->FindChildOfType("PanelStars"), nullptr);
 }
 
 TEST_F(TownScreenTest, BuyingTakesThePriceShowsTheStageAndSavesTheRecord)
@@ -341,4 +343,15 @@ TEST_F(TownScreenTest, CheatButtonsRaiseBuildingsAndGiveStars)
     EXPECT_FALSE(screen->FindChild("DockPanel")->visible);
     screen->KeyDown(TownScreen::kKeyV);
     EXPECT_TRUE(screen->FindChild("DockPanel")->visible);
+}
+
+TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffordable)
+{
+    Hints::Reset();
+    ProfileManager::SetStars(1);
+    EnterTown();
+    screen->tick_count = 100;
+    Step();
+    EXPECT_TRUE(Hints::IsShowing());
+    EXPECT_FALSE(Hints::WasShown(TownScreen::kHintBuilding)) << "recorded when it closes";
 }
