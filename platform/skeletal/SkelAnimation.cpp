@@ -39,18 +39,18 @@ std::size_t LastAtOrBefore(const SkelVector<float>& times, float time)
 void SkelCurveTimeline::setFrameCount(std::size_t count)
 {
     m_frames.assign(count * static_cast<std::size_t>(m_stride), 0.0f);
-    m_curves.assign(count * kCurveFloats, 0.0f);
+    m_curves.assign(count, kCurveLinear);
+    m_bezier.clear();
 }
 
 void SkelCurveTimeline::setStepped(std::size_t index)
 {
-    m_curves[index * kCurveFloats] = static_cast<float>(kSkelCurveStepped);
+    m_curves[index] = kCurveStepped;
 }
 
 void SkelCurveTimeline::setBezier(std::size_t index, float cx1, float cy1, float cx2, float cy2)
 {
-    float* curve = &m_curves[index * kCurveFloats];
-    curve[0] = static_cast<float>(kSkelCurveBezier);
+    m_curves[index] = static_cast<int32_t>(m_bezier.size());
     for (int i = 0; i < kBezierSamples; ++i) {
         const float t = static_cast<float>(i + 1) / static_cast<float>(kBezierSamples + 1);
         const float u = 1.0f - t;
@@ -58,24 +58,24 @@ void SkelCurveTimeline::setBezier(std::size_t index, float cx1, float cy1, float
         const float w1 = 3.0f * u * u * t;
         const float w2 = 3.0f * u * t * t;
         const float w3 = t * t * t;
-        curve[1 + 2 * i] = w1 * cx1 + w2 * cx2 + w3;
-        curve[2 + 2 * i] = w1 * cy1 + w2 * cy2 + w3;
+        m_bezier.push_back(w1 * cx1 + w2 * cx2 + w3);
+        m_bezier.push_back(w1 * cy1 + w2 * cy2 + w3);
     }
 }
 
 float SkelCurveTimeline::getCurvePercent(std::size_t index, float percent) const
 {
-    const float* curve = &m_curves[index * kCurveFloats];
-    const int type = static_cast<int>(curve[0]);
-    if (type == kSkelCurveLinear)
+    const int32_t curve = m_curves[index];
+    if (curve == kCurveLinear)
         return percent;
-    if (type == kSkelCurveStepped)
+    if (curve == kCurveStepped)
         return 0.0f;
+    const float* samples = &m_bezier[static_cast<std::size_t>(curve)];
     float prevX = 0.0f;
     float prevY = 0.0f;
     for (int i = 0; i < kBezierSamples; ++i) {
-        const float x = curve[1 + 2 * i];
-        const float y = curve[2 + 2 * i];
+        const float x = samples[2 * i];
+        const float y = samples[2 * i + 1];
         if (x >= percent) {
             if (x <= prevX)
                 return y;
@@ -232,15 +232,49 @@ void SkelEventTimeline::apply(SkelSkeleton&, float lastTime, float time, bool wr
     fireRange(sink, lastTime, time, false);
 }
 
+bool SkelComputeDrawOrder(const int* moves, std::size_t moveCount, int slotCount, int* order, int* unchanged)
+{
+    std::fill(order, order + slotCount, -1);
+    int kept = 0;
+    int original = 0;
+    for (std::size_t k = 0; k < moveCount; ++k) {
+        const int slot = moves[2 * k];
+        const int offset = moves[2 * k + 1];
+        if (slot < original || slot >= slotCount)
+            return false;
+        while (original != slot)
+            unchanged[kept++] = original++;
+        const long target = static_cast<long>(original) + offset;
+        if (target < 0 || target >= slotCount || order[target] != -1)
+            return false;
+        order[target] = original++;
+    }
+    while (original < slotCount)
+        unchanged[kept++] = original++;
+    for (int k = slotCount - 1; k >= 0; --k)
+        if (order[k] == -1)
+            order[k] = unchanged[--kept];
+    return true;
+}
+
 void SkelDrawOrderTimeline::apply(SkelSkeleton& skeleton, float, float time, bool, SkelEventSink*, float,
                                   bool discrete) const
 {
     if (!discrete || times.empty() || time < times[0])
         return;
-    const SkelVector<int>& order = orders[LastAtOrBefore(times, time)];
+    const std::size_t key = LastAtOrBefore(times, time);
     SkelVector<SkelSlot*>& drawOrder = skeleton.drawOrder;
-    for (std::size_t i = 0; i < drawOrder.size(); ++i)
-        drawOrder[i] = &skeleton.slots[order.empty() ? i : static_cast<std::size_t>(order[i])];
+    const int slotCount = static_cast<int>(drawOrder.size());
+    if (moveCounts[key] == 0) {
+        for (int i = 0; i < slotCount; ++i)
+            drawOrder[static_cast<std::size_t>(i)] = &skeleton.slots[static_cast<std::size_t>(i)];
+        return;
+    }
+    int* order = skeleton.orderScratch.data();
+    if (!SkelComputeDrawOrder(&moves[moveStarts[key]], moveCounts[key], slotCount, order, order + slotCount))
+        return;  // checked when read
+    for (int i = 0; i < slotCount; ++i)
+        drawOrder[static_cast<std::size_t>(i)] = &skeleton.slots[static_cast<std::size_t>(order[i])];
 }
 
 // ---- animations

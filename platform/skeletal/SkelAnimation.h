@@ -15,6 +15,7 @@
 // nothing.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/skeletal/SkelMemory.h"
 
@@ -48,8 +49,6 @@ protected:
     ~SkelEventSink() = default;
 };
 
-enum SkelCurveType : int { kSkelCurveLinear = 0, kSkelCurveStepped = 1, kSkelCurveBezier = 2 };
-
 class SkelTimeline {
 public:
     enum Type : int { Rotate, Translate, Scale, Shear, Color, Attachment, Event, DrawOrder };
@@ -79,7 +78,6 @@ class SkelCurveTimeline : public SkelTimeline {
 public:
     // Samples per bezier curve (points between its ends).
     static constexpr int kBezierSamples = 9;
-    static constexpr int kCurveFloats = 1 + 2 * kBezierSamples;
 
     SkelCurveTimeline(Type type, int stride) : SkelTimeline(type), m_stride(stride) {}
 
@@ -107,9 +105,16 @@ protected:
     const float* lastFrame() const { return &m_frames[m_frames.size() - static_cast<std::size_t>(m_stride)]; }
     const float* frameAt(std::size_t index) const { return &m_frames[index * static_cast<std::size_t>(m_stride)]; }
 
+    // Per key: kCurveLinear or kCurveStepped, or where the key's bezier
+    // samples begin in m_bezier. Only a key that names a bezier curve costs
+    // its samples, so no key costs much more than the text that wrote it.
+    static constexpr int32_t kCurveLinear = -1;
+    static constexpr int32_t kCurveStepped = -2;
+
     int m_stride;
     SkelVector<float> m_frames;
-    SkelVector<float> m_curves;  // kCurveFloats per key: type, then sample x, y pairs
+    SkelVector<int32_t> m_curves;
+    SkelVector<float> m_bezier;  // x, y sample pairs
 };
 
 // Keys: time, degrees.
@@ -166,6 +171,14 @@ private:
     void fireRange(SkelEventSink* sink, float after, float upTo, bool includeStart) const;
 };
 
+// The whole drawing order from the moves of one draw-order key: `moves` holds
+// (slot, offset) pairs, slots ascending; each listed slot goes `offset`
+// places from its setup place and the others keep their order in what is
+// left. Fills order[0..slotCount) with slot indices using `unchanged`
+// (slotCount ints) as scratch; false when the moves leave the slots or
+// collide.
+bool SkelComputeDrawOrder(const int* moves, std::size_t moveCount, int slotCount, int* order, int* unchanged);
+
 class SkelDrawOrderTimeline : public SkelTimeline {
 public:
     SkelDrawOrderTimeline() : SkelTimeline(DrawOrder) {}
@@ -173,8 +186,13 @@ public:
                bool discrete) const override;
     float getEnd() const override { return times.empty() ? 0.0f : times.back(); }
 
+    // Per key: its time and its moves, moveCounts[k] (slot, offset) pairs
+    // from moveStarts[k] in `moves` (none: the setup order). The whole order
+    // is worked out when a key is applied, so a key costs what it lists.
     SkelVector<float> times;
-    SkelVector<SkelVector<int>> orders;  // slot indices in drawing order; empty: the setup order
+    SkelVector<uint32_t> moveStarts;
+    SkelVector<uint32_t> moveCounts;
+    SkelVector<int> moves;
 };
 
 class SkelAnimation {

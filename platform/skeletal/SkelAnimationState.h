@@ -87,7 +87,7 @@ struct SkelTrackEntry {
 using SkelAnimationStateListener = void (*)(SkelAnimationState* state, SkelEventKind kind, SkelTrackEntry* entry,
                                             const SkelEvent* event);
 
-class SkelAnimationState : private SkelEventSink {
+class SkelAnimationState final : private SkelEventSink {
 public:
     // Tracks 0 .. kMaxTracks - 1.
     static constexpr int kMaxTracks = 32;

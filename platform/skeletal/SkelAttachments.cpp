@@ -96,37 +96,35 @@ void SkelVertexAttachment::computeWorldVertices(const SkelSkeleton& skeleton, co
     }
 }
 
-void SkelMeshAttachment::updateUVs()
+void SkelMeshAttachment::computeWorldVertices(const SkelSkeleton& skeleton, const SkelSlot& slot, float* out) const
 {
-    uvs.resize(regionUVs.size());
-    const float u = region.u;
-    const float v = region.v;
+    const SkelMeshAttachment& shape = geometry();
+    shape.SkelVertexAttachment::computeWorldVertices(skeleton, slot, out);
+}
+
+void SkelMeshAttachment::uvAt(std::size_t index, float& u, float& v) const
+{
+    const SkelVector<float>& shape = geometry().regionUVs;
+    const float ru = shape[2 * index];
+    const float rv = shape[2 * index + 1];
     const float width = region.u2 - region.u;
     const float height = region.v2 - region.v;
-    for (std::size_t i = 0; i + 1 < regionUVs.size(); i += 2) {
-        const float ru = regionUVs[i];
-        const float rv = regionUVs[i + 1];
-        if (region.rotate) {
-            // Stored turned: the picture's y runs along the texture's x, its x
-            // up the texture.
-            uvs[i] = u + rv * width;
-            uvs[i + 1] = v + (1.0f - ru) * height;
-        } else {
-            uvs[i] = u + ru * width;
-            uvs[i + 1] = v + rv * height;
-        }
+    if (region.rotate) {
+        // Stored turned: the picture's y runs along the texture's x, its x up
+        // the texture.
+        u = region.u + rv * width;
+        v = region.v + (1.0f - ru) * height;
+    } else {
+        u = region.u + ru * width;
+        v = region.v + rv * height;
     }
 }
 
 void SkelMeshAttachment::linkTo(const SkelMeshAttachment& parent)
 {
-    bones = parent.bones;
-    vertices = parent.vertices;
+    parentMesh = &parent;
     worldVerticesLength = parent.worldVerticesLength;
-    regionUVs = parent.regionUVs;
-    triangles = parent.triangles;
     hullLength = parent.hullLength;
     width = parent.width;
     height = parent.height;
-    updateUVs();
 }

@@ -10,6 +10,7 @@
 // data writes them); world vertices come out in the skeleton's world space
 // (y down when SkelBone::setYDown is on).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/skeletal/SkelMemory.h"
@@ -101,7 +102,7 @@ public:
 
     // World x, y pairs of every vertex (worldVerticesLength floats): through
     // the slot's bone, or weighted over the skeleton's bones.
-    void computeWorldVertices(const SkelSkeleton& skeleton, const SkelSlot& slot, float* out) const;
+    virtual void computeWorldVertices(const SkelSkeleton& skeleton, const SkelSlot& slot, float* out) const;
     bool isWeighted() const { return !bones.empty(); }
 
     SkelVector<int> bones;
@@ -116,17 +117,24 @@ public:
     {}
 
     void setRegion(const SkelTextureRegion& placement) { region = placement; }
-    // The texture coordinates of every vertex from the region's placement.
-    void updateUVs();
-    // A linked mesh takes the parent's vertices, triangles, region
-    // coordinates and hull.
+    // A linked mesh shows its parent's shape (vertices, triangles, region
+    // coordinates, hull) with its own picture; the parent, owned by a skin of
+    // the same data, lives as long as it does. Linking copies nothing, so
+    // many links to one large mesh cost no more than the text that names them.
     void linkTo(const SkelMeshAttachment& parent);
+    // The mesh whose shape this one shows: its parent, or itself.
+    const SkelMeshAttachment& geometry() const { return parentMesh != nullptr ? *parentMesh : *this; }
+    void computeWorldVertices(const SkelSkeleton& skeleton, const SkelSlot& slot, float* out) const override;
+    // The texture coordinates of vertex `index` (below the vertex count)
+    // from the shape's region coordinates and this mesh's own picture.
+    void uvAt(std::size_t index, float& u, float& v) const;
+    std::size_t getVertexCount() const { return geometry().regionUVs.size() / 2; }
+    const SkelVector<uint16_t>& getTriangles() const { return geometry().triangles; }
 
     SkelString path;
     SkelColor color;
     SkelTextureRegion region;
     SkelVector<float> regionUVs;  // per vertex, 0..1 of the picture as shown (v down)
-    SkelVector<float> uvs;        // per vertex, in the texture
     SkelVector<uint16_t> triangles;
     int hullLength = 0;  // leading vertices that form the outline
     float width = 0.0f;
@@ -135,6 +143,9 @@ public:
     // skin that holds it).
     SkelString parentName;
     SkelString parentSkin;
+
+private:
+    const SkelMeshAttachment* parentMesh = nullptr;
 };
 
 class SkelBoundingBoxAttachment : public SkelVertexAttachment {

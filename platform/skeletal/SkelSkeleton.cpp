@@ -130,6 +130,7 @@ SkelSkeleton::SkelSkeleton(const SkelSkeletonData* data) : m_data(data)
     }
     slots.resize(data->slots.size());
     drawOrder.resize(slots.size());
+    orderScratch.resize(2 * slots.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
         slots[i].data = &data->slots[i];
         slots[i].bone = &bones[static_cast<std::size_t>(data->slots[i].bone)];

@@ -110,6 +110,8 @@ public:
     SkelVector<SkelSlot> slots;
     SkelVector<SkelSlot*> drawOrder;
     SkelVector<SkelIkConstraint> ikConstraints;
+    // Two ints per slot that draw-order keys work in.
+    SkelVector<int> orderScratch;
     SkelColor color;
     bool flipX = false;
     bool flipY = false;

@@ -560,10 +560,7 @@ private:
         if (hullValue.exists() && !integer(hullValue, "hull", 0, static_cast<long>(vertexCount), hull))
             return false;
         mesh.hullLength = hull;
-        if (!readVertices(mesh, vertices, vertexCount))
-            return false;
-        mesh.updateUVs();
-        return true;
+        return readVertices(mesh, vertices, vertexCount);
     }
 
     bool readBoundingBox(SkelBoundingBoxAttachment& box, const SkelValue& a)
@@ -851,15 +848,17 @@ private:
     }
 
     // Each key moves some slots by an offset from their setup place; the
-    // others keep their order in what is left.
+    // others keep their order in what is left. Only the moves are kept.
     bool readDrawOrderTimeline(const SkelValue& keys)
     {
         auto* timeline = SkelNew<SkelDrawOrderTimeline>();
         m_animation->addTimeline(timeline);
         const int slotCount = static_cast<int>(m_data->slots.size());
+        SkelVector<int> scratch;  // checks each key's moves
         float previous = 0.0f;
         timeline->times.reserve(keys.size());
-        timeline->orders.reserve(keys.size());
+        timeline->moveStarts.reserve(keys.size());
+        timeline->moveCounts.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const SkelValue key = keys[i];
             float time;
@@ -867,17 +866,9 @@ private:
             if (!keyTime(key, previous, time) || !array(key, "offsets", offsets))
                 return false;
             previous = time;
-            timeline->times.push_back(time);
-            timeline->orders.emplace_back();
-            if (offsets.size() == 0)
-                continue;  // the setup order
             if (offsets.size() > static_cast<std::size_t>(slotCount))
                 return fail("animation '%s': more draw-order offsets than slots", m_animation->getName().c_str());
-            SkelVector<int>& order = timeline->orders.back();
-            order.assign(static_cast<std::size_t>(slotCount), -1);
-            SkelVector<int> unchanged;
-            unchanged.reserve(static_cast<std::size_t>(slotCount));
-            int original = 0;
+            const std::size_t start = timeline->moves.size();
             for (std::size_t k = 0; k < offsets.size(); ++k) {
                 int slotIndex = 0;
                 int offset = 0;
@@ -885,23 +876,22 @@ private:
                     !integer(offsets[k]["offset"], "offset", -slotCount, slotCount, offset))
                     return fail("animation '%s': a draw-order offset is not a slot and a number",
                                 m_animation->getName().c_str());
-                if (slotIndex < original)
+                if (k > 0 && slotIndex <= timeline->moves[timeline->moves.size() - 2])
                     return fail("animation '%s': draw-order offsets must list slots in setup order",
                                 m_animation->getName().c_str());
-                while (original != slotIndex)
-                    unchanged.push_back(original++);
-                const int target = original + offset;
-                if (target < 0 || target >= slotCount || order[static_cast<std::size_t>(target)] != -1)
-                    return fail("animation '%s': a draw-order offset leaves the slots", m_animation->getName().c_str());
-                order[static_cast<std::size_t>(target)] = original++;
+                timeline->moves.push_back(slotIndex);
+                timeline->moves.push_back(offset);
             }
-            while (original < slotCount)
-                unchanged.push_back(original++);
-            for (int k = slotCount - 1; k >= 0; --k)
-                if (order[static_cast<std::size_t>(k)] == -1) {
-                    order[static_cast<std::size_t>(k)] = unchanged.back();
-                    unchanged.pop_back();
-                }
+            if (offsets.size() > 0) {
+                if (scratch.empty())
+                    scratch.resize(2 * static_cast<std::size_t>(slotCount));
+                if (!SkelComputeDrawOrder(&timeline->moves[start], offsets.size(), slotCount, scratch.data(),
+                                          scratch.data() + slotCount))
+                    return fail("animation '%s': a draw-order offset leaves the slots", m_animation->getName().c_str());
+            }
+            timeline->times.push_back(time);
+            timeline->moveStarts.push_back(static_cast<uint32_t>(start));
+            timeline->moveCounts.push_back(static_cast<uint32_t>(offsets.size()));
         }
         return true;
     }

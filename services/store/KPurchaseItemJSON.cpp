@@ -24,11 +24,24 @@ int Integer(const OpalVar& value)
     return Opal::OpalVarToInt(value);
 }
 
+// A product id is printable text: one with control characters (which could
+// not be told apart once written) counts as none, so the record is skipped.
+KString Sku(const OpalVar& value)
+{
+    const std::string text = Opal::OpalVarToString(value);
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) {
+            KLog::print("WARNING: Store: an item's sku holds control characters; the item is skipped");
+            return KString();
+        }
+    return text;
+}
+
 // The map keeps its members in the byte order of the folded keys, and they
 // are applied in that order: "purchased_state" after "purchased" and
 // "price_usd" after "price" and "currency_code", so the later ones win.
 const KeyRule kRules[] = {
-    {"sku", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetSku(Opal::OpalVarToString(v)); }},
+    {"sku", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetSku(Sku(v)); }},
     {"price_str", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetPriceString(Opal::OpalVarToString(v)); }},
     {"name", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetName(Opal::OpalVarToString(v)); }},
     {"description", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetDescription(Opal::OpalVarToString(v)); }},

@@ -53,9 +53,13 @@ TEST(SkelSkeletonReader, TheHeroReadsWithEveryPartItNeeds)
     auto* linked = static_cast<SkelMeshAttachment*>(data->findSkin("red")->getAttachment(cape, "cape"));
     ASSERT_NE(nullptr, linked);
     EXPECT_EQ(kSkelLinkedMesh, linked->getType());
-    EXPECT_EQ(mesh->triangles, linked->triangles);
-    EXPECT_EQ(mesh->vertices, linked->vertices);
-    EXPECT_NE(mesh->uvs, linked->uvs);  // its own region
+    EXPECT_EQ(mesh, &linked->geometry());  // the parent's shape, not a copy
+    EXPECT_EQ(&mesh->triangles, &linked->getTriangles());
+    EXPECT_EQ(mesh->worldVerticesLength, linked->worldVerticesLength);
+    float u1, v1, u2, v2;  // the same shape point on two pictures
+    mesh->uvAt(4, u1, v1);
+    linked->uvAt(4, u2, v2);
+    EXPECT_NE(u1, u2);
     EXPECT_EQ(kSkelBoundingBox, data->defaultSkin->getAttachment(data->findSlot("hitbox"), "hitbox")->getType());
 }
 
@@ -212,14 +216,18 @@ TEST(SkelSkeletonReader, ALinkedMeshTakesItsParentFromTheSkinItNames)
     ASSERT_TRUE(data);
     auto* linked = static_cast<SkelMeshAttachment*>(data->findSkin("other")->getAttachment(0, "l"));
     EXPECT_EQ(4, linked->hullLength);
-    EXPECT_EQ(6u, linked->triangles.size());
+    EXPECT_EQ(6u, linked->getTriangles().size());
+    EXPECT_EQ(4u, linked->getVertexCount());
 }
 
-// The largest block the runtime asked for while a counting allocator was set.
+// The largest block and all the bytes the runtime asked for while a counting
+// allocator was set.
 std::size_t g_largest = 0;
+std::size_t g_total = 0;
 void* CountingAllocate(std::size_t bytes)
 {
     g_largest = std::max(g_largest, bytes);
+    g_total += bytes;
     return std::malloc(bytes);
 }
 
@@ -246,6 +254,44 @@ TEST(SkelSkeletonReader, CraftedCountsNeverAllocateBeyondWhatTheInputHolds)
         EXPECT_FALSE(data);
         EXPECT_LE(g_largest, 16 * json.size());
     }
+}
+
+TEST(SkelSkeletonReader, ManyKeysLinksAndDrawOrdersCostNoMoreThanTheTextThatWritesThem)
+{
+    std::string json = "{'bones':[{'name':'a'}],'slots':[";
+    for (int i = 0; i < 300; ++i)
+        json += (i ? ",{'name':'s" : "{'name':'s") + std::to_string(i) + "','bone':'a'}";
+    // One mesh of 300 vertices, and 400 links to it.
+    json += "],'skins':[{'name':'default','attachments':[{'slot':'s0','name':'m','type':'mesh','uvs':[";
+    for (int i = 0; i < 600; ++i)
+        json += (i ? ",0." : "0.") + std::to_string(i % 10);
+    json += "],'vertices':[";
+    for (int i = 0; i < 600; ++i)
+        json += (i ? ",1" : "1");
+    json += "],'triangles':[";
+    for (int i = 0; i < 298; ++i)
+        json += (i ? ",0," : "0,") + std::to_string(i + 1) + "," + std::to_string(i + 2);
+    json += "]}";
+    for (int i = 0; i < 400; ++i)
+        json += ",{'slot':'s0','name':'l" + std::to_string(i) + "','type':'linkedmesh','parent':'m'}";
+    // 300 draw-order keys over the 300 slots, and 3000 bare rotate keys.
+    json += "]}],'animations':[{'name':'x','drawOrder':[";
+    for (int i = 0; i < 300; ++i)
+        json += (i ? ",{'offsets':[{'slot':'s" : "{'offsets':[{'slot':'s") + std::to_string(i) + "','offset':0}]}";
+    json += "],'bones':[{'bone':'a','rotate':[";
+    for (int i = 0; i < 3000; ++i)
+        json += i ? ",{}" : "{}";
+    json += "]}]}]}";
+    g_total = 0;
+    SkelSetAllocator(CountingAllocate, nullptr);
+    std::string error;
+    DataPtr data = ReadJson(json, &error);
+    SkelSetAllocator(nullptr, nullptr);
+    ASSERT_TRUE(data) << error;
+    EXPECT_LE(g_total, 16 * json.size()) << json.size();
+    SkelSkeleton skeleton(data.get());
+    data->animations[0]->apply(skeleton, -1.0f, 0.0f, false, nullptr, 1.0f, true);
+    EXPECT_EQ(&skeleton.slots[0], skeleton.drawOrder[0]);
 }
 
 TEST(SkelSkeletonReader, ReadingAFileGoesThroughTheFileHook)

@@ -36,7 +36,7 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
     }
-    for (const char* name : {"Fade", "Wait"}) {
+    for (const char* name : {"Fade", "Wait", "Plant"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Transitions::CreateTransition(name));
     }

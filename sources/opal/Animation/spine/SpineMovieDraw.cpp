@@ -266,11 +266,14 @@ bool SpineMovie::BuildPart(SpineSlotPart& part, const SkelAttachment& attachment
         for (std::size_t k = 0; k < count; ++k)
             part.points[k] = Opal::Vector2(worldScratch[2 * k], worldScratch[2 * k + 1]);
         part.hullCount = mesh.hullLength;
-        part.vertices.resize(mesh.triangles.size());
-        for (std::size_t k = 0; k < mesh.triangles.size(); ++k) {
-            const std::size_t t = mesh.triangles[k];
-            const float u = 2 * t + 1 < mesh.uvs.size() ? mesh.uvs[2 * t] : 0.0f;
-            const float v = 2 * t + 1 < mesh.uvs.size() ? mesh.uvs[2 * t + 1] : 0.0f;
+        // The reader checked every index against the vertices.
+        const SkelVector<uint16_t>& triangles = mesh.getTriangles();
+        part.vertices.resize(triangles.size());
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            const std::size_t t = triangles[k];
+            float u;
+            float v;
+            mesh.uvAt(t, u, v);
             part.vertices[k] = vertexAt(worldScratch[2 * t], worldScratch[2 * t + 1], u, v);
         }
     }
