@@ -1,6 +1,7 @@
 // The JSON form of store item descriptions: the shipped catalogue and the
 // saved store state are JSON arrays of one object per item.
 
+#include <cctype>
 #include <cstring>
 
 #include "engine/system/KLog.h"
@@ -24,17 +25,29 @@ int Integer(const OpalVar& value)
     return Opal::OpalVarToInt(value);
 }
 
-// A product id is printable text: one with control characters (which could
-// not be told apart once written) counts as none, so the record is skipped.
+// A product id is a short name of ASCII letters, digits, '.', '_' and '-',
+// as store services give them. Anything else (control bytes, quotes, text
+// that could not be written and read back the same) counts as no sku, so
+// the record is skipped.
+constexpr std::size_t kMaxSkuLength = 128;
+
+bool IsSkuText(const std::string& text)
+{
+    if (text.size() > kMaxSkuLength)
+        return false;
+    for (const unsigned char c : text)
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
 KString Sku(const OpalVar& value)
 {
     const std::string text = Opal::OpalVarToString(value);
-    for (const unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) {
-            KLog::print("WARNING: Store: an item's sku holds control characters; the item is skipped");
-            return KString();
-        }
-    return text;
+    if (IsSkuText(text))
+        return text;
+    KLog::print("WARNING: Store: an item's sku is no product id; the item is skipped");
+    return KString();
 }
 
 // The map keeps its members in the byte order of the folded keys, and they
