@@ -68,7 +68,7 @@ void Sprite::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* li
 
 // The element describes the image itself: the shared repository gives one
 // image per path and variant, and only a new entry reads the description and
-// loads. Loading happens here, before Init sizes the sprite from it.
+// loads: on the library's loader when it has one, else at once.
 void Sprite::LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Opal::SharedImageSource* source =
@@ -80,10 +80,14 @@ void Sprite::LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::Objec
     Opal::ImageState description;
     (void)description.ParseDOM(node, library, KString());
     bool created = false;
-    image = source->LoadSharedImage(description.path, description.variant, 0, &created, 0);
+    image = source->GetSharedImage(description.path, description.variant, &created);
     if (!created || !HasImage())
         return;
     (void)image->ParseDOM(node, library, KString());
+    // A library loads it with its other files, so opening a screen does not
+    // stall and the loader's progress counts the picture.
+    if (library != nullptr && library->QueueImageLoad(image))
+        return;
     if (library == nullptr)
         Opal::LogPrintf("WARNING: Sprite::ParseDOM() for '%s' results in BLOCKING Image Loading.", name.c_str());
     if (auto* loadable = dynamic_cast<Opal::ImageBase*>(image.Get()); loadable != nullptr)
