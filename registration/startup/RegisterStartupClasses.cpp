@@ -11,6 +11,7 @@
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
+#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 
 namespace Veltra {
 
@@ -23,6 +24,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
+    Opal::RegisterWidgets();
     Opal::RegisterControls();
     Transitions::RegisterTransitions();
     RegisterGameEffects();
