@@ -11,18 +11,21 @@
 // that file cannot be written there is no log, and one line on standard error
 // says so.
 //
-//   veltra [--help] [--frames N] [--render K]
+//   veltra [--help] [--frames N] [--render K]   (--help lists the keys too)
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
 //                  run never waits while its window is inactive
 //     --render K   the render back end to try first: 1 OpenGL (default),
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
+// A refused command line says why on standard error, then the usage. Without
+// a display the first line on standard error is the window system's reason.
 #include "app/GameIcon.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindowServices.h"
+#include "platform/window/KPlatformVideo.h"
 #include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/app/OpalAppBase.h"
 
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,28 +62,75 @@ bool readNumber(const char* text, long& value)
     return end != text && *end == '\0' && errno != ERANGE;
 }
 
-Command readOptions(int argc, char** argv, Options& options)
+// Reads the options; a refusal puts its reason in `why`.
+Command readOptions(int argc, char** argv, Options& options, std::string& why)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
             return Command::Help;
-        const bool frames = std::strcmp(argv[i], "--frames") == 0;
-        const bool render = std::strcmp(argv[i], "--render") == 0;
-        if ((!frames && !render) || i + 1 >= argc)
+        const bool frames = option == "--frames";
+        const bool render = option == "--render";
+        if (!frames && !render) {
+            why = "unknown option " + option;
             return Command::Refuse;
+        }
         long value = 0;
-        if (!readNumber(argv[++i], value))
+        if (i + 1 >= argc || !readNumber(argv[i + 1], value)) {
+            why = option + (frames ? " needs a whole number N" : " needs 1 or 3");
             return Command::Refuse;
-        if (frames && value < 1)
+        }
+        ++i;
+        if (frames && value < 1) {
+            why = "N must be at least 1";
             return Command::Refuse;
-        if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9)
+        }
+        if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9) {
+            why = "--render must be 1 (OpenGL) or 3 (Direct3D 9)";
             return Command::Refuse;
+        }
         if (frames)
             options.frames = value;
         else
             options.render = static_cast<KRenderSystemType>(value);
     }
     return Command::Run;
+}
+
+// Where the log goes, as the shell's folders choose it.
+std::string logPlace()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = data != nullptr && *data != '\0' ? std::string(data)
+                       : home != nullptr                ? std::string(home) + "/.local/share"
+                                                        : std::string("~/.local/share");
+    return base + "/" + kCompany + "/" + kTitle + "/log.txt";
+}
+
+void printHelp(const char* program)
+{
+    printUsage(stdout, program);
+    std::printf(
+        "Starts the game in a 1024 x 768 window (one instance per user: a second start\n"
+        "raises the first window). For now the game shows a black frame.\n"
+        "\n"
+        "Options:\n"
+        "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+        "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
+        "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
+        "  --help       print this and quit\n"
+        "\n"
+        "Keys:\n"
+        "  Alt+Enter, F10 or Ctrl+Enter   full screen on or off\n"
+        "  Ctrl+D       debug information on or off; while it is on:\n"
+        "               F1 information pages, F2 profiler start/stop, F3 mouse panel,\n"
+        "               F4 game speed (1, 1/4, 1/20), F11 screenshot, F12 game thread on/off\n"
+        "  Ctrl+R       reboot the game\n"
+        "\n"
+        "Log: %s\n"
+        "     (beside the program in Veltra/Veltra/log.txt when that folder cannot be made)\n",
+        logPlace().c_str());
 }
 
 class VeltraApp : public Opal::OpalAppBase {
@@ -99,17 +150,20 @@ public:
 int main(int argc, char** argv)
 {
     Options options;
-    switch (readOptions(argc, argv, options)) {
-    case Command::Help:
-        printUsage(stdout, argv[0]);
-        std::printf(
-            "  --frames N   quit after N frames, never waiting while the window is inactive\n"
-            "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
-            "  --help       print this and quit\n");
-        return 0;
-    case Command::Refuse: printUsage(stderr, argv[0]); return 2;
+    std::string why;
+    switch (readOptions(argc, argv, options, why)) {
+    case Command::Help: printHelp(argv[0]); return 0;
+    case Command::Refuse:
+        std::fprintf(stderr, "Veltra: %s\n", why.c_str());
+        printUsage(stderr, argv[0]);
+        return 2;
     case Command::Run: break;
     }
+    // The window system starts first and stays up for the whole run, so a
+    // machine without a display hears the real cause before anything else.
+    const bool windowSystem = KPlatform::startVideo();
+    if (!windowSystem)
+        std::fprintf(stderr, "Veltra: %s\n", KPlatform::lastError());
     Veltra::RegisterStartupClasses();
     KRenderSystemGL::registerWithWindow();
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
@@ -128,11 +182,15 @@ int main(int argc, char** argv)
         }
         app.reset();
         KLog::close();
+        if (windowSystem)
+            KPlatform::stopVideo();
         return other ? 0 : 1;
     }
     setGameIcon(app->GetWindow());
     app->MainLoop();
     app.reset();
     KLog::close();
+    if (windowSystem)
+        KPlatform::stopVideo();
     return 0;
 }
