@@ -9,7 +9,6 @@
 #include "game/matchview/GameMatchObject.h"
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/MutatorLambda.h"
-#include "game/stagemovie/SpineStageMovie.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
@@ -56,7 +55,6 @@ void RegisterStartupClasses()
     RegisterGameplayClasses();
     RegisterPanels();
     RegisterTown();
-    InstallSpineStageMovies();
     RegisterStoreWindows();
 }
 
