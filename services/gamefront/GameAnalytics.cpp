@@ -12,6 +12,7 @@
 #include "services/analytics/JSONAnalytics.h"
 #include "services/analytics/KAnalyticsCore.h"
 #include "services/gamefront/GameStore.h"
+#include "services/gamefront/PropertyValues.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
@@ -29,8 +30,7 @@ int AnalyticsLevel()
 {
     int level = g_analytics.load();
     if (level < 0) {
-        const Opal::Properties* properties = Opal::GetAppProperties();
-        level = properties != nullptr ? properties->GetIntegerOr("analytics", 0) : 0;
+        level = PropertyInt("analytics", 0);
         if (level < 0)
             level = 0;
         g_analytics.store(level);

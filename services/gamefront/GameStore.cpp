@@ -60,8 +60,7 @@ bool ActiveProperty()
 {
     int active = g_activeProperty.load();
     if (active < 0) {
-        const Opal::Properties* properties = Properties();
-        active = properties != nullptr && properties->GetBoolean("store_active", false) ? 1 : 0;
+        active = PropertyFlag("store_active", false) ? 1 : 0;
         g_activeProperty.store(active);
     }
     return active == 1;
@@ -78,8 +77,7 @@ std::string Setting(const char* name, const char* fallback)
 // switch may turn it on.
 bool LocalBackEndAllowed()
 {
-    const Opal::Properties* properties = Properties();
-    return IsDeveloperMode() || (properties != nullptr && properties->GetBoolean("store_test_backend", false));
+    return IsDeveloperMode() || PropertyFlag("store_test_backend", false);
 }
 
 void LoadCatalogue(KPurchaseStore& store)
