@@ -34,7 +34,11 @@ public:
         Grant();
     }
     void OnPurchaseFailed(const KOrderRef& order) override { ++results[order.get()]; }
-    void OnUpdate(const KItemList&) override { Grant(); }
+    void OnUpdate(const KItemList&) override
+    {
+        ++updates;
+        Grant();
+    }
 
     void Grant()
     {
@@ -48,6 +52,7 @@ public:
     std::map<const KPurchaseOrder*, int> results;
     int consumablesBought = 0;
     int grants = 0;
+    std::size_t updates = 0;
 
 private:
     KPurchaseStore& m_store;
@@ -107,15 +112,17 @@ TEST(DummyStoreStress, EveryOrderEndsOnceAndEveryPurchaseIsGrantedOnce)
         if (random() % 4 == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
     }
-    // Every order ends, so the hold never stayed on.
+    // Every order ends and its result reaches the listener, so the hold never
+    // stayed on.
     ASSERT_TRUE(PumpUntil(store, [&] {
         for (const KOrderRef& order : orders)
-            if (order->IsPending())
+            if (order->IsPending() || listener.results.count(order.get()) == 0)
                 return false;
         return true;
     })) << "an order never ended";
+    const std::size_t updates = listener.updates;
     store.Refresh();
-    ASSERT_TRUE(PumpUntil(store, [&] { return !store.IsHeld(); }));
+    ASSERT_TRUE(PumpUntil(store, [&] { return listener.updates > updates; })) << "the hold stayed on";
     for (const KOrderRef& order : orders) {
         EXPECT_TRUE(order->IsPurchased());
         EXPECT_EQ(listener.results[order.get()], 1) << order->GetItemDesc()->GetSku();
