@@ -88,15 +88,21 @@ void MeshGrid::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
         m_image = library->GetImage(m_imageName);
 }
 
+void MeshGrid::SetImage(const Opal::SharedItem<Opal::Image>& image)
+{
+    m_image = image;
+    if (Opal::Image* picture = m_image.Get()) {
+        if (m_effect)
+            m_effect->SetImage(picture);
+        SetWidth(float(picture->GetWidth()));
+        SetHeight(float(picture->GetHeight()));
+    }
+}
+
 void MeshGrid::Init()
 {
     DisplayObject::Init();
-    if (Opal::Image* image = m_image.Get()) {
-        if (m_effect)
-            m_effect->SetImage(image);
-        SetWidth(float(image->GetWidth()));
-        SetHeight(float(image->GetHeight()));
-    }
+    SetImage(m_image);
     SetTime(GfxRandFloat(1000.0f));
 }
 

@@ -147,47 +147,78 @@ TEST(GameGfxFactory, AnExposedPictureOfNoPositiveSizeShowsNothing)
     EXPECT_NE(f.ExposeItem({}, {}, 1e9f), nullptr);
 }
 
-// The library document's entries (element, export name, file path), read
-// with the document model the game's library reads it with.
+// The library document's entries (element, export name, file path, and
+// for a burst object the images of its parts tagged "gfx"), read with the
+// document model the game's library reads it with.
 struct Entry {
     std::string element;
     std::string name;
     std::string path;
+    std::vector<std::string> parts;
 };
 
-std::vector<Entry> LibraryEntries(const std::string& text)
+std::vector<Entry> LibraryEntries(const std::filesystem::path& file)
 {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
     std::vector<Entry> out;
     std::unique_ptr<Opal::DOMDoc> doc(
-        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0));
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0));
     if (!doc)
         return out;
     const Opal::DOMNodeIterator root = doc->GetRoot().ChildrenBegin();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e)
-        out.push_back({e.GetName().c_str(), e.FindAttribute("export").GetString().c_str(),
-                       e.FindAttribute("path").GetString().c_str()});
+    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e) {
+        if (e.GetType() != Opal::DOMNODE_ELEMENT)
+            continue;
+        Entry entry{e.GetName().c_str(),
+                    e.FindAttribute("export").GetString().c_str(),
+                    e.FindAttribute("path").GetString().c_str(),
+                    {}};
+        for (Opal::DOMNodeIterator c = e.ChildrenBegin(); c.IsValid() && c != e.ChildrenEnd(); ++c)
+            if (c.GetType() == Opal::DOMNODE_ELEMENT && c.FindAttribute("tags").GetString() == KString("gfx"))
+                entry.parts.push_back(c.FindAttribute("image").GetString().c_str());
+        out.push_back(entry);
+    }
     return out;
 }
 
-TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
+TEST(GameGfxFactory, TheContentLibrariesNameEveryPictureSoundAndBurstTheEffectsAskFor)
 {
     const std::filesystem::path content = std::filesystem::path(VELTRA_FIXTURES) / ".." / ".." / "content";
-    std::ifstream in(content / "effects" / "effects.xml");
-    ASSERT_TRUE(in.good());
-    std::stringstream text;
-    text << in.rdbuf();
     std::set<std::string> names;
-    for (const Entry& e : LibraryEntries(text.str())) {
-        SCOPED_TRACE(e.name);
-        EXPECT_TRUE(e.element == "Image" || e.element == "Sample") << e.element;
-        names.insert(e.name);
-        EXPECT_TRUE(std::filesystem::exists(content / e.path)) << e.path;
+    std::set<std::string> images;
+    std::vector<Entry> bursts;
+    for (const char* document : {"effects.xml", "effects2.xml"}) {
+        SCOPED_TRACE(document);
+        const std::vector<Entry> entries = LibraryEntries(content / "effects" / document);
+        ASSERT_FALSE(entries.empty());
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.name);
+            EXPECT_TRUE(e.element == "Image" || e.element == "Sample" || e.element == "DisplayObject") << e.element;
+            EXPECT_TRUE(names.insert(e.name).second) << "exported twice";
+            if (e.element == "DisplayObject")
+                bursts.push_back(e);
+            else
+                EXPECT_TRUE(std::filesystem::exists(content / e.path)) << e.path;
+            if (e.element == "Image")
+                images.insert(e.name);
+        }
+    }
+    // Every burst has flying parts, each of a picture of these documents.
+    for (const Entry& b : bursts) {
+        SCOPED_TRACE(b.name);
+        EXPECT_FALSE(b.parts.empty());
+        for (const std::string& image : b.parts)
+            EXPECT_TRUE(images.count(image)) << image;
     }
     // The gameplay screen's library brings them in.
     std::ifstream gameplay(content / "screens" / "gameplay" / "library.xml");
     std::stringstream gameplayText;
     gameplayText << gameplay.rdbuf();
-    EXPECT_NE(gameplayText.str().find("<Import path=\"effects/effects.xml\"/>"), std::string::npos);
+    for (const char* import : {"<Import path=\"effects/effects.xml\"/>", "<Import path=\"effects/effects2.xml\"/>"})
+        EXPECT_NE(gameplayText.str().find(import), std::string::npos) << import;
     for (const char* asked : {"GFX_FLUID",
                               "GFX_FLUID_DOT",
                               "GFX_LIGHTNING_ANIMATION",
@@ -197,11 +228,17 @@ TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
                               "GFX_ROW_BOTTOM",
                               "GFX_ROW_LEFT",
                               "GFX_ROW_RIGHT",
+                              "GFX_LAZER",
+                              "GFX_EXPLODE_ENERGY",
+                              "BRICK_SACK_ANIM_FRONT",
+                              "BRICK_SACK_ANIM_BACK",
                               "BONUS_LIGHTNING_EXPLODE",
                               "BOARD_BUTTERFLY_APPEAR",
                               "BOARD_BRICK_CHAINED",
                               "BOARD_BREAK_SACK",
                               "BOARD_MATCH_BRICKS4",
+                              "BOARD_MATCH_BRICKS5",
+                              "BOARD_MATCH_BRICKS6",
                               "BOARD_MATCH_BRICKS7",
                               "BONUS_ROW",
                               "BONUS_MAGNET",
@@ -210,7 +247,45 @@ TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
                               "BONUS_LIGHTNING",
                               "BONUS_LIGHTNING_START",
                               "BONUS_DOUBLE_SWAP",
-                              "BONUS_EXPLOSION"})
+                              "BONUS_EXPLOSION",
+                              "BOARD_MATCH_SIMPLE",
+                              "BOARD_BREAK_BOX",
+                              "BOARD_UNLOCKED_BONUS",
+                              "BOARD_BREAK_BRICK_STONE",
+                              "BOARD_BREAK_BRICK_BELT",
+                              "BOARD_BREAK_BRICK_LAVA",
+                              "BOARD_BREAK_CELL",
+                              "BOARD_BREAK_CHAIN",
+                              "BOARD_BREAK_GROUND_CRACK",
+                              "BOARD_BREAK_GROUND",
+                              "BOARD_BREAK_GROUND2",
+                              "BOARD_BREAK_GROUND3",
+                              "BOARD_BREAK_LAVA_CELL",
+                              "BOARD_BREAK_ICE1",
+                              "BOARD_BREAK_ICE2",
+                              "BOARD_BREAK_LOCKER1",
+                              "BOARD_BREAK_LOCKER2",
+                              "BOARD_UNLOCKED_AREA",
+                              "BOARD_EXPLODE_STATUES",
+                              "gfx_bamboo",
+                              "gfx_bomb1",
+                              "gfx_bomb2",
+                              "gfx_bomb3",
+                              "gfx_bomb4",
+                              "gfx_box1",
+                              "gfx_box2",
+                              "gfx_locker1",
+                              "gfx_locker2",
+                              "gfx_stone",
+                              "gfx_lava",
+                              "gfx_cell1",
+                              "gfx_cell2",
+                              "gfx_cell3",
+                              "gfx_chain1",
+                              "gfx_chain2",
+                              "gfx_ground",
+                              "gfx_frozen1",
+                              "gfx_frozen2"})
         EXPECT_TRUE(names.count(asked)) << asked;
 }
 
