@@ -10,6 +10,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/match/LevelTargets.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 
 using namespace windows_test;
@@ -196,6 +197,9 @@ TEST_F(LevelWindowsTest, TheCompletedWindowCountsFromThePreRewardValuesAndSwitch
 TEST_F(LevelWindowsTest, TheCompletedWindowEndsItsCountersAtTheProfileValuesWhenTheRewardsLand)
 {
     RegisterGameEffects();
+    // The star's and the coin's pictures.
+    for (const char* name : {"UI_LABEL_LARGE_STAR", "UI_LABEL_COIN"})
+        library()->SetImage(name, Opal::SharedItem<Opal::Image>(new Opal::ImageBase(nullptr), true));
     ProfileManager::SetCoins(250);
     ProfileManager::SetStars(4);
     AddDialogXml(
@@ -211,10 +215,43 @@ TEST_F(LevelWindowsTest, TheCompletedWindowEndsItsCountersAtTheProfileValuesWhen
     Step();
     d->OnButtonClickedByName("Next");
     EXPECT_FALSE(d->FindChild("OneStar")->visible) << "the star left its place";
-    Steps(60);
+    auto* layer = dynamic_cast<GfxLayer*>(d->FindChildOfType("GfxLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetEffectCount(), 1 + 2 * WindowLevelCompleted::kCoinFlights) << "a sound beside each coin";
+    // Still flying: the counters wait for them.
+    Steps(20);
+    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetText(), KString("3"));
+    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetCount(), 200);
+    Steps(300);
+    EXPECT_TRUE(layer->IsEmpty());
     EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetText(), KString("250"));
     EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetText(), KString("4"));
     EXPECT_EQ(w->GetResult(), KString("Next"));
+    RegisterGfxFactory(nullptr);
+}
+
+TEST_F(LevelWindowsTest, WithoutTheirPicturesTheRewardsLandAtOnce)
+{
+    RegisterGameEffects();
+    ProfileManager::SetCoins(250);
+    ProfileManager::SetStars(4);
+    AddDialogXml(
+        "WindowCompletedBare",
+        "<DialogData><LabelCounter name='coinsCounter'/><LabelCounter name='starsCounter'/><GfxLayer/>"
+        "<DisplayObject name='OneStar'/><DisplayObject name='PanelStarsImage'/><DisplayObject name='coinsImage'/>"
+        "<DisplayObject name='PanelCoinsImage'/></DialogData>");
+    auto* w = new WindowLevelCompleted(screen, nullptr);
+    Opal::Dialog* d = w->Open("WindowCompletedBare");
+    ASSERT_NE(d, nullptr);
+    w->SetCoins(50);
+    EXPECT_TRUE(w->Show());
+    Step();
+    d->OnButtonClickedByName("Next");
+    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetText(), KString("4"));
+    Steps(60);
+    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetText(), KString("250"));
+    EXPECT_EQ(w->GetResult(), KString("Next"));
+    RegisterGfxFactory(nullptr);
 }
 
 TEST_F(LevelWindowsTest, TheShippedDialogsOpenAndFill)
