@@ -263,7 +263,7 @@ void WindowLevelCompleted::FlyStar(GfxLayer& layer, DisplayObject& star, Display
     flight.to = MiddleIn(layer, icon);
     flight.endScale = 0.3f;
     flight.onArrival = [this] { OnStarLanded(); };
-    GfxPtr effect = flight.image ? layer.GetFactory().FlyOneStar(flight) : nullptr;
+    GfxPtr effect = layer.GetFactory().FlyOneStar(flight);
     Opal::PlaySound("UI_STAR_START", 0.1f);
     if (effect)
         layer.AddGfx(std::move(effect));
@@ -282,8 +282,7 @@ void WindowLevelCompleted::FlyCoins(GfxLayer& layer, DisplayObject& coins, Displ
     flight.onArrival = [this] { OnCoinLanded(); };
     GfxFactory& factory = layer.GetFactory();
     for (int i = 0; i < kCoinFlights; ++i) {
-        // A coin without its picture would never arrive: it lands at once.
-        GfxPtr coin = flight.image ? factory.FlyCoin(flight) : nullptr;
+        GfxPtr coin = factory.FlyCoin(flight);
         if (!coin) {
             OnCoinLanded();
             Opal::PlaySound("UI_COINS_UPDATE", 0.05f);

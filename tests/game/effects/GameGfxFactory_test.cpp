@@ -21,11 +21,18 @@
 #include "game/effects/GfxMatchEffects.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/support/game/EffectScene.h"
 
 namespace {
 
 using testsupport::EffectScene;
+
+// A picture without pixels: enough for a flight to be made.
+GfxImage Picture()
+{
+    return GfxImage(new Opal::ImageBase(nullptr), true);
+}
 
 // Whether the factory made an effect of that class.
 template <typename T>
@@ -43,6 +50,7 @@ TEST(GameGfxFactory, EveryEntryMakesItsEffect)
     MatchBrick& b = s.Brick(2, 1);
     float start = -1.0f;
     GfxFlight flight;
+    flight.image = Picture();
     const std::vector<std::pair<const char*, bool>> made = {
         {"Delay", f.Delay(0.1f, nullptr) != nullptr},
         {"PlaySample", f.PlaySample("X", 0, 0.1f, 0.1f) != nullptr},
@@ -92,6 +100,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
 {
     GameGfxFactory f;
     GfxFlight flight;
+    flight.image = Picture();
     flight.startScale = 0.6f;
     flight.endScale = 1e9f;
     flight.duration = 2.0f;
@@ -112,6 +121,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
 
     // Below 0: the effect's own values.
     GfxFlight own;
+    own.image = Picture();
     made = f.FlyItem(own);
     const auto* item = dynamic_cast<const GfxFlyItem*>(made.get());
     ASSERT_NE(item, nullptr);
@@ -123,6 +133,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
     for (float time : {0.0f, std::nanf("")}) {
         SCOPED_TRACE(time);
         GfxFlight none;
+        none.image = Picture();
         none.duration = time;
         EXPECT_EQ(f.FlyItem(none), nullptr);
         EXPECT_EQ(f.FlyCoin(none), nullptr);
@@ -132,6 +143,14 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
         EXPECT_EQ(f.FlyOneStar(none), nullptr);
         EXPECT_EQ(f.FlyWave(none), nullptr);
     }
+    // Without its picture an item does not fly either; the wave flies on its
+    // trail.
+    GfxFlight bare;
+    EXPECT_EQ(f.FlyCoin(bare), nullptr);
+    EXPECT_EQ(f.FlyItem(bare), nullptr);
+    EXPECT_EQ(f.FlyBonusFluid(bare), nullptr);
+    EXPECT_EQ(f.FlyOneStar(bare), nullptr);
+    EXPECT_NE(f.FlyWave(bare), nullptr);
     GfxFlight huge;
     huge.duration = 1e20f;
     made = f.FlyWave(huge);
