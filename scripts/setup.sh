@@ -16,6 +16,8 @@ PACKAGES=(
   libsdl2-dev
   # OpenGL and headless runs
   libglew-dev libgl-dev libgl1-mesa-dri xvfb xauth
+  # pointer and key input for the headless program tests
+  xdotool
   # archives
   zlib1g-dev libminizip-dev zip unzip
   # XML

@@ -1,6 +1,8 @@
 #include "engine/analytics/KAnalytics.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "engine/system/KLog.h"
 
@@ -23,46 +25,75 @@ private:
     std::unique_ptr<KAnalyticsClock> m_clock;
 };
 
-// Guards the manager pointer and the factory; an event sent while shutdown
-// runs waits for it and then finds no manager.
+// Serialises init, shutdown and the factory; producers never take it.
 std::mutex g_lock;
-std::unique_ptr<KAnalyticsManager> g_manager;
 KAnalyticsFactory g_factory;
+// The running manager, owned through this pointer. A producer counts itself
+// in g_producers before it loads the pointer and out after its call, so
+// shutdown, which swaps the pointer out first, deletes the manager only
+// once every producer that may have seen it has left.
+std::atomic<KAnalyticsManager*> g_manager{nullptr};
+std::atomic<int> g_producers{0};
+
+// Counts a producer in for its lifetime.
+class ProducerScope {
+public:
+    ProducerScope() { g_producers.fetch_add(1); }
+    ~ProducerScope() { g_producers.fetch_sub(1); }
+    ProducerScope(const ProducerScope&) = delete;
+    ProducerScope& operator=(const ProducerScope&) = delete;
+};
 
 }  // namespace
+
+void KAnalyticsManager::logPurchase(const KString& sku, float price, const KString& currencyCode)
+{
+    KLog::print("KAnalytics: purchase '%s' %.2f %s", sku.c_str(), static_cast<double>(price), currencyCode.c_str());
+}
 
 void KAnalytics::init(const KString& appName, int runCount, std::unique_ptr<KAnalyticsClock> clock)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_manager)
+    if (g_manager.load() != nullptr)
         return;
+    std::unique_ptr<KAnalyticsManager> manager;
     if (g_factory)
-        g_manager = g_factory(appName, runCount, std::move(clock));
+        manager = g_factory(appName, runCount, std::move(clock));
     else
-        g_manager = std::make_unique<KNullAnalyticsManager>(std::move(clock));
+        manager = std::make_unique<KNullAnalyticsManager>(std::move(clock));
+    g_manager.store(manager.release());
     KLog::print("KAnalytics: started for '%s', run %d", appName.c_str(), runCount);
 }
 
 void KAnalytics::shutdown()
 {
-    std::unique_ptr<KAnalyticsManager> manager;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        manager = std::move(g_manager);
-    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::unique_ptr<KAnalyticsManager> manager(g_manager.exchange(nullptr));
+    if (!manager)
+        return;
+    // New producers find no manager; wait for those already inside.
+    while (g_producers.load() != 0)
+        std::this_thread::yield();
+    manager.reset();
 }
 
 bool KAnalytics::isInitialized()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_manager != nullptr;
+    return g_manager.load() != nullptr;
 }
 
 void KAnalytics::logEvent(const KString& name, int count, double sum, const KAnalyticsParams& params)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_manager)
-        g_manager->logEvent(name, count, sum, params);
+    ProducerScope scope;
+    if (KAnalyticsManager* manager = g_manager.load())
+        manager->logEvent(name, count, sum, params);
+}
+
+void KAnalytics::logPurchase(const KString& sku, float price, const KString& currencyCode)
+{
+    ProducerScope scope;
+    if (KAnalyticsManager* manager = g_manager.load())
+        manager->logPurchase(sku, price, currencyCode);
 }
 
 void KAnalytics::setManagerFactory(KAnalyticsFactory factory)

@@ -14,7 +14,9 @@
 // manager (tests/support/analytics).
 //
 // Threads: init, shutdown and setManagerFactory belong to the main thread;
-// logEvent may be called from any thread while the manager lives.
+// logEvent and logPurchase may be called from any thread at any time: the
+// manager is reached through an atomic pointer, and shutdown takes it away
+// first and deletes it only after every call already inside has returned.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,9 @@ public:
     virtual ~KAnalyticsManager() = default;
     // One event counted `count` times with a running sum.
     virtual void logEvent(const KString& name, int count, double sum, const KAnalyticsParams& params) = 0;
+    // One purchase of a product id at a price in a currency; written to the
+    // log here.
+    virtual void logPurchase(const KString& sku, float price, const KString& currencyCode);
 };
 
 // Makes the manager for (application name, run count, clock); the manager
@@ -56,6 +61,8 @@ public:
     static bool isInitialized();
     // Sends an event to the manager; nothing before init or after shutdown.
     static void logEvent(const KString& name, int count, double sum, const KAnalyticsParams& params);
+    // Sends a purchase to the manager; nothing before init or after shutdown.
+    static void logPurchase(const KString& sku, float price, const KString& currencyCode);
     // Which manager init makes; an empty factory restores the null manager.
     static void setManagerFactory(KAnalyticsFactory factory);
 };

@@ -1,6 +1,8 @@
 #include "game/app/EventSystemManager.h"
 
+#include "engine/system/KLog.h"
 #include "engine/window/KKeyCodes.h"
+#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -47,8 +49,10 @@ void EventSystemManager::KeyDown(int keyCode)
 
 void EventSystemManager::LostFocus()
 {
-    if (m_saveProfile)
-        m_saveProfile();
+    // The player may not come back: what the profile holds goes to disk now.
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    if (profiles->GetActiveProfile() != nullptr && !profiles->Save())
+        KLog::print("WARNING: GAME: the player's profile could not be saved when the window lost the focus");
 }
 
 void EventSystemManager::DisplayModeChanged()

@@ -10,8 +10,6 @@
 // The application creates it on its screen manager in the init hook and
 // deletes it first in the shutdown hook. Main thread only.
 
-#include <functional>
-
 #include "sources/opal/shell/EventListener.h"
 
 namespace Opal {
@@ -31,12 +29,7 @@ public:
     void DisplayModeChanged() override;
     void SystemEvent(int code) override;
 
-    // Saves the active player's profile; the application sets it once the
-    // profiles exist (nothing is saved without it).
-    void SetProfileSaver(std::function<void()> saver) { m_saveProfile = std::move(saver); }
-
 private:
     Opal::GameScreenManager* m_screens;  // not owned
     bool m_retina;
-    std::function<void()> m_saveProfile;
 };

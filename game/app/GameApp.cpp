@@ -12,6 +12,8 @@
 #include "game/app/Language.h"
 #include "game/devconsole/DeveloperConsole.h"
 #include "game/gameplay/GameplayScreen.h"
+#include "game/profile/Profile.h"
+#include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
@@ -20,8 +22,11 @@
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
-#include "game/profile/ProfileManager.h"
 #include "game/startup/VideoScreen.h"
+#include "game/windows/Hints.h"
+#include "game/townscreen/TownScreen.h"
+#include "services/gamefront/GameAnalytics.h"
+#include "services/gamefront/GameStore.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/CheckChars.h"
@@ -96,6 +101,9 @@ GameApp::~GameApp()
     if (GetLibrary() != nullptr && GetLibrary()->GetParent() == m_languageLibrary.get())
         GetLibrary()->SetParent(nullptr);
     m_languageLibrary.reset();
+    // The profiles borrow the settings, which the base deletes next.
+    ProfileManager::DestroyInstance();
+    ProfileManager::SetUserSettings(nullptr);
 }
 
 void GameApp::PreInitHook()
@@ -192,8 +200,12 @@ void GameApp::CheckFontCharsets()
 
 void GameApp::InitHook()
 {
+    // The profiles remember the active slot in these settings; the manager
+    // itself is made on first use.
+    ProfileManager::SetUserSettings(GetSettings());
+    GameAnalytics::Init();
     Opal::Properties& properties = *GetProperties();
-    if (properties.GetBoolean("touch_screen", false))
+    if (PropertyFlag("touch_screen", false))
         SetTouchMode(true);
     KString language;
     KString country;
@@ -205,7 +217,7 @@ void GameApp::InitHook()
     OpenLanguageLibrary(language, country);
     m_languageLibrary->Load(true);
     KLog::print("GAME: the language library has loaded");
-    if (properties.GetBoolean("check_fonts", false))
+    if (PropertyFlag("check_fonts", false))
         CheckFontCharsets();
 
     KString title = GetTitle();
@@ -228,8 +240,6 @@ void GameApp::InitHook()
         return;
     }
     Opal::OpalSRand(KSystem::getMilliseconds());
-    // The active profile slot is remembered in the user settings.
-    ProfileManager::SetUserSettings(GetSettings());
 
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
@@ -240,6 +250,7 @@ void GameApp::InitHook()
     if (IsDeveloperMode() && GetWidgetManager() != nullptr)
         m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
                                                        Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
+    GameStore::Init();
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -263,14 +274,16 @@ void GameApp::StartFirstScreens()
 {
     if (!m_screens)
         return;
+    // The active player's hint flags (the profile manager is made here).
+    Hints::Load();
     FirstScreenChoice choice;
-    choice.skipLogos = GetProperties()->GetBoolean("dovang_skip", false) || !m_pendingScreen.empty();
+    choice.skipLogos = PropertyFlag("dovang_skip", false) || !m_pendingScreen.empty();
     if (!choice.skipLogos) {
         m_screens->ManageGameScreen("Dovang", std::make_unique<DovangScreen>(), false);
         m_screens->ManageGameScreen("Branding", std::make_unique<BrandingScreen>(), false);
         choice.showVideo = ShouldShowIntroVideo();
-        choice.branding = GetProperties()->GetBoolean("branding", false);
-        choice.dovangLast = GetProperties()->GetBoolean("dovang_last", false);
+        choice.branding = PropertyFlag("branding", false);
+        choice.dovangLast = PropertyFlag("dovang_last", false);
     }
     QueueFirstScreens(*m_screens, choice);
 }
@@ -279,9 +292,10 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Town" and "Editor" join here as they are built.
+    // "Editor" joins here when it is built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
+    m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
@@ -311,14 +325,28 @@ void GameApp::RemoveLogoScreens()
         return;
     m_screens->DeleteGameScreen("Branding", true);
     m_screens->DeleteGameScreen("Dovang", true);
-    // The intro video counts as seen once the active profile can record it.
+    MarkIntroVideoSeen(ProfileManager::GetInstance()->GetActiveProfile());
+}
+
+void MarkIntroVideoSeen(Profile* active)
+{
+    // Saved with the profile's next save (focus loss, shutdown or any value
+    // the game sets).
+    if (active != nullptr)
+        (void)active->SetInt(ProfileKeys::kVideo, 1);
+}
+
+bool ShouldShowIntroVideo(bool filmShipped, const Profile* active)
+{
+    // Without its layout no film is shipped: there is nothing to show.
+    if (!filmShipped)
+        return false;
+    return active == nullptr || active->GetInt(ProfileKeys::kVideo, 0) == 0;
 }
 
 bool GameApp::ShouldShowIntroVideo()
 {
-    // No film is shipped without its layout; then there is nothing to show.
-    // With one, the profile's "video" value decides once profiles exist.
-    return DocumentExists(kIntroVideoLayout);
+    return ::ShouldShowIntroVideo(DocumentExists(kIntroVideoLayout), ProfileManager::GetInstance()->GetActiveProfile());
 }
 
 void GameApp::FrameDrawnHook()
@@ -337,17 +365,21 @@ void GameApp::ParseCommandLine(const KString& text)
 
 void GameApp::ShutdownHook()
 {
+    GameStore::Shutdown();
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
     m_console.reset();
     // The screens store what they keep in the profile as they leave (the
-    // game in progress); then the profile is saved and closed.
+    // game in progress); then the profile is saved and closed, and the
+    // active slot remembered in the settings (saved after this hook). A
+    // reboot makes the manager again on first use.
     m_screens.reset();
     ProfileManager::DestroyInstance();
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
+    GameAnalytics::Shutdown();
 }
 
 bool GameApp::Reboot()

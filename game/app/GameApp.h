@@ -6,12 +6,16 @@
 //                         present, "custom.pak", in that order;
 //   PropertiesLoadedHook  applies "config" (config.xml), reports the debug
 //                         and developer flags, reads the offline properties;
-//   InitHook              chooses the language, loads the language library
+//   InitHook              hands the user settings to the player profiles,
+//                         chooses the language, loads the language library
 //                         (strings, fonts, music, common properties), opens
 //                         "properties/resources" into the main library,
 //                         creates the screen manager with "Loader" and
 //                         "Video" and the application-wide event listener;
-//   ShutdownHook          tears those down again;
+//   ShutdownHook          tears those down again and ends the profile
+//                         manager (the active slot is remembered in the
+//                         settings, which the shell saves next, and the
+//                         profile is saved);
 //   Reboot                remembers the current screen, rebuilds the game
 //                         and comes back to that screen through the loader.
 // The entry point then calls ParseCommandLine and StartFirstScreens.
@@ -31,6 +35,7 @@
 
 class DeveloperConsole;
 class EventSystemManager;
+class Profile;
 
 namespace Opal {
 class GameScreenManager;
@@ -56,7 +61,8 @@ public:
     void RemoveLogoScreens() override;
     void RegisterGameScreens() override;
     void ShowMainMenu() override;
-    // True when the intro film is shipped and the player has not seen it.
+    // True when the intro film is shipped and the active player (the profile
+    // manager is made on first use) has not seen it.
     bool ShouldShowIntroVideo();
     // Logs a non-empty command line; it has no other effect.
     void ParseCommandLine(const KString& text);
@@ -115,3 +121,9 @@ void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice
 KString PendingScreenAfterReboot(const KString& current, const KString& pending);
 // Leaves for the pending screen when it is managed, else for "MainMenu".
 void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending);
+// Whether the intro film is shown: only when it is shipped, and then unless
+// the active profile (none: a new player) records it as seen ("video" 1).
+bool ShouldShowIntroVideo(bool filmShipped, const Profile* active);
+// Records in the active profile (none: nothing) that the intro film was
+// seen; the profile is saved later.
+void MarkIntroVideoSeen(Profile* active);

@@ -37,6 +37,24 @@ int BoardRandomSign()
     return (BoardRandom().Next() & 1u) ? 1 : -1;
 }
 
+float& WeightTable::operator[](int32_t kind)
+{
+    std::size_t at = 0;
+    while (at < m_size && m_entries[at].first < kind)
+        ++at;
+    if (at < m_size && m_entries[at].first == kind)
+        return m_entries[at].second;
+    if (m_size == kCapacity) {
+        m_dropped = 0.0f;
+        return m_dropped;
+    }
+    for (std::size_t i = m_size; i > at; --i)
+        m_entries[i] = m_entries[i - 1];
+    m_entries[at] = {kind, 0.0f};
+    ++m_size;
+    return m_entries[at].second;
+}
+
 int32_t PickWeightedKind(const WeightTable& weights)
 {
     if (weights.empty())

@@ -230,8 +230,16 @@ void CarouselPanel::LayoutItems()
 void CarouselPanel::PlaceItems()
 {
     const float position = controller->GetPosition();
-    for (CarouselItem* item : items)
+    for (CarouselItem* item : items) {
+        // An item beyond the hidden slots for the whole step stays out of
+        // view: once hidden it needs no placing.
+        const int s = item->GetSlot();
+        const int t = item->GetTargetSlot();
+        const bool beyond = (s < -1 && t < -1) || (s > items_shown && t > items_shown);
+        if (beyond && !item->visible)
+            continue;
         PlaceItem(item, position);
+    }
 }
 
 void CarouselPanel::PlaceItem(CarouselItem* item, float position)

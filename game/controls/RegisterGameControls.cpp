@@ -1,11 +1,20 @@
 #include "game/controls/RegisterGameControls.h"
 
+#include "game/controls/BackgroundLayer.h"
+#include "game/controls/BubbleEmitter.h"
 #include "game/controls/ButtonMutate.h"
+#include "game/controls/DragControls.h"
+#include "game/controls/FlyingDust.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
+#include "game/controls/LabelEffect.h"
+#include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
+#include "game/controls/SliderOnButton.h"
+#include "game/controls/SliderOnNumber.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 void RegisterGameControls()
 {
@@ -23,4 +32,17 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonBoardStat> buttonBoardStat("ButtonBoardStat", 0);
     static const CDisplayObjectConcreteCreator<StartButton> startButton("ButtonStart", 0);
     static const CDisplayObjectConcreteCreator<LabelBoardStat> labelBoardStat("LabelBoardStat", 0);
+    static const CDisplayObjectConcreteCreator<ButtonDrag> buttonDrag("ButtonDrag", 0);
+    static const CDisplayObjectConcreteCreator<ButtonDragMutate> buttonDragMutate("ButtonDragMutate", 0);
+    static const CDisplayObjectConcreteCreator<CheckBoxDrag> checkboxDrag("CheckboxDrag", 0);
+    static const CDisplayObjectConcreteCreator<BackgroundLayer> backgroundLayer("BackgroundLayer", 0);
+    Opal::CLibraryObjectConcreteCreator<BackgroundsInfo>::Register("BackgroundsInfo");
+    static const CDisplayObjectConcreteCreator<MutatorObject> mutatorObject("MutatorObject", 0);
+    static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
+    static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);
+    static const CDisplayObjectConcreteCreator<SliderSound> sliderSound("SliderSound", 0);
+    static const CDisplayObjectConcreteCreator<SliderOnNumber> sliderOnNumber("SliderOnNumber", 0);
+    static const CDisplayObjectConcreteCreator<LabelEffect> labelEffect("LabelEffect", 0);
+    static const CDisplayObjectConcreteCreator<BubbleEmitter> bubbleEmitter("BubbleEmitter", 0);
+    static const CDisplayObjectConcreteCreator<FlyingDust> flyingDust("FlyingDust", 0);
 }

@@ -29,6 +29,7 @@
 #include "game/windows/Hints.h"
 #include "game/windows/LevelWindows.h"
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -59,12 +60,6 @@ uint32_t BoardPrint(const LevelMap& map)
     Opal::Buffer bytes;
     map.Write(bytes);
     return bytes.ComputeCRC32(0);
-}
-
-uint32_t BoardPrint(const GameMatch& match)
-{
-    LevelMap map;
-    return match.SaveState(&map, nullptr, nullptr) ? BoardPrint(map) : 0;
 }
 
 }  // namespace
@@ -113,6 +108,7 @@ void GameplayScreen::OnInit()
     m_resumed = false;
     m_discardOnLeave = false;
     m_leaveTo.clear();
+    m_moved = false;
     m_combos->Reset();
     FindLayoutParts();
     Play("Setup");
@@ -197,7 +193,7 @@ bool GameplayScreen::ResumeStoredGame()
         KLog::print("GAME: the stored game of level %d does not deal; the level starts afresh", m_level);
         return false;
     }
-    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(m_view->GetMatch()));
+    KLog::print("GAME: level %d resumed from the stored game (board %08x)", m_level, BoardPrint(game.map));
     return true;
 }
 
@@ -411,8 +407,8 @@ void GameplayScreen::AfterScreenMutators(std::function<void()> step)
 bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                                 std::function<void(const KString&)> onClose, float showDelay)
 {
-    return OpenWindow(new WindowBase(this, nullptr), dialog, std::move(onClosed), std::move(onClose), showDelay,
-                      nullptr, nullptr);
+    return OpenWindow(MakeWindow(dialog, this), dialog, std::move(onClosed), std::move(onClose), showDelay, nullptr,
+                      nullptr);
 }
 
 bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,

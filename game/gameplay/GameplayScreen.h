@@ -198,6 +198,9 @@ private:
     LevelOutcome m_outcome;
     bool m_entered = false;
     KString m_leaveTo;
+    // Whether the level counted a move at the last update (the log notes the
+    // first).
+    bool m_moved = false;
     std::function<bool()> m_hintShowing;
 };
 

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "engine/math/Random.h"
-#include "engine/system/KLog.h"
-#include "game/level/BoardStats.h"
 #include "game/bonusbutton/BonusButton.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxLayer.h"
@@ -317,8 +315,6 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
 void GameplayScreen::OnSwapMatched(int column, int row, int32_t, int)
 {
     m_combos->Register(0, column, row);
-    if (GameMatch* match = GetMatch(); match != nullptr && match->GetStats().GetParam(BoardStat::Moves) == 1)
-        KLog::print("GAME: level %d: first move", m_level);
 }
 
 void GameplayScreen::OnMatch(int column, int row, int32_t, int)

@@ -46,6 +46,10 @@ void GameplayScreen::OnUpdate(float dt)
     GameMatch* match = GetMatch();
     if (match == nullptr)
         return;
+    const bool moved = match->GetStats().GetMovesUsed(true) != 0;
+    if (moved && !m_moved)
+        KLog::print("GAME: level %d: first move", m_level);
+    m_moved = moved;
     const bool complete = match->IsLevelComplete(false, false);
     const bool limit = match->IsLimitReached();
     if (m_outcome.Detect(complete, limit)) {

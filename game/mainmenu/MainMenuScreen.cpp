@@ -17,7 +17,9 @@
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/Log.h"
@@ -112,11 +114,21 @@ void MainMenuScreen::OnUpdate(float dt)
     seconds_shown += dt;
 }
 
+void MainMenuScreen::Tick()
+{
+    ScreenWidgetStretch::Tick();
+    if (tick_count != kStartHintTick || Hints::WasShown(kStartHintId))
+        return;
+    Opal::LogPrintf("GAME: MainMenu: the start hint");
+    Hints::Show(this, kStartHint, kStartHintId,
+                [](const KString&) { Opal::LogPrintf("GAME: MainMenu: the start hint is put away"); });
+}
+
 // ---- buttons
 
 WindowBase* MainMenuScreen::ShowWindow(const char* dialogName)
 {
-    auto* window = new WindowBase(this, nullptr);
+    auto* window = MakeWindow(dialogName, this);
     const bool opened = window->Open(dialogName) != nullptr;
     (void)window->Show();  // without a dialog the window deletes itself
     return opened ? window : nullptr;
@@ -212,8 +224,10 @@ void MainMenuScreen::OfferReplay()
         if (confirm == nullptr)
             return;
         confirm->SetOnClose([this](const KString& answer) {
-            if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy())
+            if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy()) {
+                Hints::Reset();
                 ReplaceWithScreen("Gameplay");
+            }
         });
     });
 }
@@ -224,7 +238,9 @@ void MainMenuScreen::KeyDown(int keyCode)
 {
     ScreenWidgetStretch::KeyDown(keyCode);
     if (IsCheatKeysEnabled()) {
-        if (keyCode == K_VK_A + ('L' - 'A'))
+        if (keyCode == K_VK_A + ('H' - 'A'))
+            Hints::Reset();
+        else if (keyCode == K_VK_A + ('L' - 'A'))
             ProfileManager::LoseHeart();
         else if (keyCode == K_VK_A + ('D' - 'A'))
             ReplaceWithScreen("Debug");

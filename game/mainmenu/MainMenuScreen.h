@@ -28,6 +28,10 @@ class WindowBase;
 class MainMenuScreen : public ScreenWidgetStretch, public CarouselPanelListener {
 public:
     static constexpr const char* kLayout = "screens/mainmenu/layout";
+    // The start hint: its dialog, its id and the tick it comes on.
+    static constexpr const char* kStartHint = "WindowHint_Start";
+    static constexpr int kStartHintId = 0;
+    static constexpr int kStartHintTick = 30;
 
     MainMenuScreen();
     // Ends the rate-me controller (it saves its state).
@@ -36,6 +40,8 @@ public:
     void OnInit() override;
     void OnCleanup() override;
     void OnUpdate(float dt) override;
+    // The start hint on the 31st tick, unless it was shown before.
+    void Tick() override;
     void KeyDown(int keyCode) override;
     void OnButtonClickedByName(const KString& name) override;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/library/store/Library.h"
@@ -82,8 +83,13 @@ void WindowDialogTest::OpenTested(const KString& name)
     Opal::ScreenWidget* owner = GetOwner();
     if (owner == nullptr)
         return;
-    // Hint dialogs open as plain windows until the hint windows exist.
-    auto* window = new WindowBase(owner, nullptr);
+    // A hint dialog opens as a hint, with its arrow and focus layer.
+    OpalAnimation::DisplayObject* object = library->GetDisplayObject(name);
+    WindowController* window = nullptr;
+    if (object != nullptr && object->IsA("HintData"))
+        window = new WindowHint(owner, nullptr);
+    else
+        window = new WindowBase(owner, nullptr);
     (void)window->Open(name);
     (void)window->Show();
 }

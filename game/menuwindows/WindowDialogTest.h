@@ -6,7 +6,8 @@
 // Each dialog of the parent chain, screen library first, gets a copy of the
 // library object "WindowRow" in "DialogsList": its Label "Name" shows the
 // dialog's name and its button reports "show!<name>"; a row once used shows
-// its child "Marker". The list scrolls by drag ("ScrollView", "Scrollbar").
+// its child "Marker"; a "HintData" dialog opens as a hint. The list scrolls
+// by drag ("ScrollView", "Scrollbar").
 
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -242,6 +243,7 @@ void WindowOptions::ResetConfirmed(const KString& result)
         return;
     if (!ResetGameKeepingCopy())
         return;
+    Hints::Reset();
     WindowProfiles::RefreshScreen(GetOwner());
     Opal::PlaySound("UI_SFX_TEST", 0.1f);
 }

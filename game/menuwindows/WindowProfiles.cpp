@@ -6,6 +6,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/core/Log.h"
@@ -93,6 +94,7 @@ void WindowProfiles::OnDialogButton(const KString& dialogName, const KString& bu
         return;
     }
     ProfileManager::SetTownCount(towns);
+    Hints::Load();
     ProfileManager::SetInt(ProfileKeys::kVideo, 1);
     RefreshScreen(GetOwner());
     ShowChecks();

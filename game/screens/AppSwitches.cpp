@@ -24,22 +24,6 @@ Opal::Properties* Settings()
     return app != nullptr ? app->GetSettings() : nullptr;
 }
 
-// A text property first (config.xml, read after the properties files, turns
-// its attributes into texts: "true", "yes" or a number other than 0 count as
-// true), else a boolean one.
-bool PropertyFlag(const char* name, bool fallback)
-{
-    const Opal::Properties* properties = Opal::GetAppProperties();
-    if (properties == nullptr)
-        return fallback;
-    const KString text = properties->GetStringOr(name, "");
-    if (text.empty())
-        return properties->GetBoolean(name, fallback);
-    if (KString::compareNoCase(text, "true") == 0 || KString::compareNoCase(text, "yes") == 0)
-        return true;
-    return text[0] >= '1' && text[0] <= '9';
-}
-
 bool SettingFlag(const char* name, bool fallback)
 {
     const Opal::Properties* settings = Settings();
@@ -60,6 +44,19 @@ bool ReadOnce(std::optional<bool>& slot, const char* name, bool fallback)
 }
 
 }  // namespace
+
+bool PropertyFlag(const char* name, bool fallback)
+{
+    const Opal::Properties* properties = Opal::GetAppProperties();
+    if (properties == nullptr)
+        return fallback;
+    const KString text = properties->GetStringOr(name, "");
+    if (text.empty())
+        return properties->GetBoolean(name, fallback);
+    if (KString::compareNoCase(text, "true") == 0 || KString::compareNoCase(text, "yes") == 0)
+        return true;
+    return text[0] >= '1' && text[0] <= '9';
+}
 
 bool IsCheatKeysEnabled()
 {

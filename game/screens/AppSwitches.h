@@ -18,6 +18,12 @@
 
 #include "engine/system/KString.h"
 
+// A switch of the properties: a text one first (config.xml turns its
+// attributes into texts: "true", "yes" or a number other than 0 count as
+// true, anything else as false), else a boolean one, else `fallback`.
+// Read at each call.
+bool PropertyFlag(const char* name, bool fallback);
+
 // "cheat_keys" of the properties, default false; read once.
 bool IsCheatKeysEnabled();
 // "developer" of the properties, default false; read once.

@@ -21,6 +21,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Sprite.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
@@ -202,6 +203,14 @@ void TopPanel::Flash(OpalAnimation::DisplayObject* object, const char* listName,
     static_cast<void>(object->AddMutatorListByName(listName, m_library, false));
 }
 
+void TopPanel::Warn(const char* path)
+{
+    if (auto* warning = dynamic_cast<PyroEffect*>(FindChild(path))) {
+        warning->Rewind(true);
+        warning->Start();
+    }
+}
+
 void TopPanel::Pyro(const char* effect, Opal::Vector2 point)
 {
     if (GfxLayer* layer = GetEffectLayer())
@@ -348,8 +357,10 @@ void TopPanel::UpdateMoves()
     if (left != m_lastMovesLeft) {
         OpalAnimation::DisplayObject* label = FindChild("Moves");
         SetLabel(label, Number(left));
-        if (m_finale == 0 && left <= kMovesWarning && IsBoardShown())
+        if (m_finale == 0 && left <= kMovesWarning && IsBoardShown()) {
             Flash(label, "TopPanel_FlashText", true);
+            Warn("TimerMoves/PyroWarning");
+        }
     }
     m_lastMovesLeft = left;
 }
@@ -367,8 +378,10 @@ void TopPanel::UpdateTime()
     char text[24];
     std::snprintf(text, sizeof text, "%d:%02d", left / 60, left % 60);
     SetLabel(label, text);
-    if (m_finale == 0 && left <= kSecondsWarning && IsBoardShown())
+    if (m_finale == 0 && left <= kSecondsWarning && IsBoardShown()) {
         Flash(label, "TopPanel_FlashText", true);
+        Warn("TimerTime/PyroWarning");
+    }
     m_lastSecondsLeft = left;
     // The countdown starts with the first second.
     if (used == 1)

@@ -132,6 +132,8 @@ private:
     void RewardCompletion();
     void Flash(OpalAnimation::DisplayObject* object, const char* listName, bool clearFirst);
     void Pyro(const char* effect, Opal::Vector2 point);
+    // Plays the warning particles of a counter from their start.
+    void Warn(const char* path);
     void Sound(const char* name, float interval = 0.1f);
     bool IsBoardShown() const;
     int MovesLeft() const;

@@ -211,8 +211,9 @@ Opal::RectF BuildingControl::GetStageRect(int stage)
     OpalAnimation::DisplayObject* object = stage > 0 && stage < count ? GetStageObject(stage) : nullptr;
     if (object == nullptr)
         return result;
-    if (StageMovie* movie = MovieOf(stage)) {
-        const Opal::RectF bounds = movie->GetSkeletonBounds();
+    StageMovie* movie = MovieOf(stage);
+    const Opal::RectF bounds = movie != nullptr ? movie->GetSkeletonBounds() : Opal::RectF();
+    if (bounds.width > 0.0f && bounds.height > 0.0f) {
         const Opal::PointF a = object->LocalToGlobal(Opal::PointF(bounds.x, bounds.y));
         const Opal::PointF b = object->LocalToGlobal(Opal::PointF(bounds.x + bounds.width, bounds.y + bounds.height));
         result.x = a.x < b.x ? a.x : b.x;

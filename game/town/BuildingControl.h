@@ -55,8 +55,10 @@ public:
     int GetStageCount() const { return static_cast<int>(m_stages.size()) - 1; }
     int GetTargetStage() const { return m_target; }
     void SetTargetStage(int stage) { m_target = stage; }
-    // The stage's rectangle on the screen; x 0, y 0, width and height -1
-    // for stage 0, a stage out of range or one without an object.
+    // The stage's rectangle on the screen: a movie's skeleton bounds, or
+    // (for another object, or a movie that has drawn nothing yet) the
+    // object's outline; x 0, y 0, width and height -1 for stage 0, a stage
+    // out of range or one without an object.
     Opal::RectF GetStageRect(int stage);
 
     // The stage's object, or none.

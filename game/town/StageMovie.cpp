@@ -1,5 +1,7 @@
 #include "game/town/StageMovie.h"
 
+#include "game/town/SpineStageMovie.h"
+
 namespace {
 
 StageMovieFactory g_factory = nullptr;
@@ -13,7 +15,7 @@ void SetStageMovieFactory(StageMovieFactory factory)
 
 std::unique_ptr<StageMovie> MakeStageMovie(OpalAnimation::DisplayObject* stage)
 {
-    if (g_factory == nullptr || stage == nullptr)
+    if (stage == nullptr)
         return nullptr;
-    return g_factory(stage);
+    return g_factory != nullptr ? g_factory(stage) : MakeSpineStageMovie(stage);
 }

@@ -6,12 +6,8 @@
 // its stage objects; an object that is no skeletal movie gets none and is
 // only shown and hidden.
 //
-// The skeletal display object (OpalAnimation::SpineMovie, the skeletal
-// issue) is not built yet: until its bridge installs a factory with
-// SetStageMovieFactory, no object is a movie and every stage switches at
-// once. The factory it installs wraps a movie in an adaptor that forwards
-// these calls and reports its tracks' "complete" events to the listener.
-// Tests install tests/support/game/ScriptedStageMovie.h.
+// Without a factory installed, a SpineMovie stage gets the runtime's adaptor
+// (SpineStageMovie.h); tests install tests/support/game/ScriptedStageMovie.h.
 //
 // Update thread only.
 
@@ -54,6 +50,6 @@ public:
 // The adaptor for a stage object, or none when it is no skeletal movie. The
 // adaptor borrows the object, which must outlive it.
 using StageMovieFactory = std::unique_ptr<StageMovie> (*)(OpalAnimation::DisplayObject* stage);
-// Null restores the factory that makes none.
+// Null restores the runtime's adaptor.
 void SetStageMovieFactory(StageMovieFactory factory);
 std::unique_ptr<StageMovie> MakeStageMovie(OpalAnimation::DisplayObject* stage);

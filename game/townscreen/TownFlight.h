@@ -12,10 +12,7 @@
 #include "engine/math/Vector.h"
 #include "engine/system/SharedItem.h"
 #include "game/effects/GfxBase.h"
-
-namespace Opal {
-class Image;
-}
+#include "sources/opal/graphics/Image.h"
 
 class TownFlight : public GfxBase {
 public:

@@ -4,6 +4,7 @@
 
 #include "game/effects/GfxLayer.h"
 #include "game/level/LevelFile.h"
+#include "game/menuwindows/WindowRateMe.h"
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
 #include "game/screens/AppSwitches.h"
@@ -14,8 +15,10 @@
 #include "game/town/DockItem.h"
 #include "game/town/PreviewControl.h"
 #include "game/townscreen/TownRules.h"
+#include "game/windows/Hints.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/sound/GameSound.h"
 
@@ -66,9 +69,7 @@ void TownScreen::OnInit()
     ScheduleOwedReward();
     ShowIslandName();
     Opal::ResumeMusic("MENU");
-    // The rate-me window (the menu's windows) is not wired yet: a prompt
-    // while the town is shown asks nothing.
-    SetRatePrompt([] {});
+    SetRatePrompt([this] { WindowRateMe::ShowIfDue(this); });
 }
 
 void TownScreen::OnCleanup()
@@ -125,8 +126,11 @@ void TownScreen::FindBuildings()
 
 void TownScreen::FindPrices()
 {
+    // A missing table is said once, here (the library's own lookup would
+    // add its "not found" line).
     const KString name = TownPriceName(m_town);
-    m_prices = TownPrice::Find(name);
+    auto* application = dynamic_cast<Opal::Library*>(Opal::GetAppObjectLibrary());
+    m_prices = application != nullptr && application->HasLibObject(name) ? TownPrice::Find(application, name) : nullptr;
     if (m_prices == nullptr)
         Opal::LogPrintf("GAME: TownScreen: no price table %s; every stage sells for 1 star", name.c_str());
 }
@@ -335,12 +339,11 @@ void TownScreen::Tick()
     const int tick = tick_count;
     if (!IsTownTickOfInterest(tick))
         return;
-    // The hint windows open through the hints of the windows issue once it
-    // is on main; until then they count as shown.
-    switch (DecideTownTick(tick, true, true, FindAffordableItem())) {
+    switch (
+        DecideTownTick(tick, Hints::WasShown(kHintBuilding), Hints::WasShown(kHintBuilding2), FindAffordableItem())) {
     case TownTickAction::ArrowPlay: (void)PlayMutatorList(this, "ArrowPlay_Show", false, false); break;
-    case TownTickAction::HintBuilding:
-    case TownTickAction::HintBuilding2:
+    case TownTickAction::HintBuilding: Hints::Show(this, "WindowHint_Building", kHintBuilding, {}); break;
+    case TownTickAction::HintBuilding2: Hints::Show(this, "WindowHint_Building2", kHintBuilding2, {}); break;
     case TownTickAction::None: break;
     }
 }

@@ -44,9 +44,12 @@ public:
     // The engine key code of V (the panels' switch with cheat keys).
     static constexpr int kKeyV = 46;
     static constexpr const char* kLayoutPath = "screens/town/layout";
+    // The ids of the building hints (the player's hint flags).
+    static constexpr int kHintBuilding = 3;
+    static constexpr int kHintBuilding2 = 4;
 
     TownScreen();
-    // Waits for a layout step still running on a worker.
+    // StopLoading.
     ~TownScreen() override;
 
     // --- the screen manager
@@ -67,11 +70,17 @@ public:
     bool OnBuy(DockItem* item) override;
     void OnItemReturned(DockItem* item) override;
 
+    // Waits for a layout step running on a worker and keeps a queued one
+    // (and what follows it) from running. A class that overrides LoadLayout
+    // calls it from its own destructor.
+    void StopLoading();
+
     // --- own operations
     // The body of the layout step: opens the layout and the town's
     // repository into the screen; answers the town number shown (1 when
-    // the selected town has no content).
-    int LoadLayout(int town);
+    // the selected town has no content). Runs on a background worker while
+    // the screen is not shown (at once, blocking, without task queues).
+    virtual int LoadLayout(int town);
     // The first dock slot whose offer the player's stars pay; -1 for none.
     int FindAffordableItem() const;
     // Shows the "SignNote" of every affordable offer (animated: through the
@@ -96,8 +105,16 @@ public:
     DockPanel* GetDock() const { return m_dock; }
     const TownPrice& GetPrices() const { return m_prices != nullptr ? *m_prices : m_noPrices; }
     const TownRecord& GetSavedState() const { return m_saved; }
+    // The layout and the town's repository are read for this visit.
+    bool IsContentLoaded() const { return m_contentLoaded; }
     // A completion reward is waiting for its delay.
     bool IsRewardPending() const { return m_rewardPending; }
+
+protected:
+    // Loads what the background load has not (an entry without
+    // preparation), waiting for a layout step that still runs before the
+    // screen is touched, then enters.
+    void EnterScreen() override;
 
 private:
     struct LoadTicket;
@@ -106,6 +123,9 @@ private:
     // Runs what the background load has not done (an entry without
     // preparation), blocking.
     void EnsureContentLoaded();
+    // Waits for a running layout step and keeps a queued one from running;
+    // answers whether the layout was read (and the town it showed).
+    bool TakeOverLayoutStep(int& town);
     void OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket);
     void ApplyTownFallback(int town);
 

@@ -2,6 +2,7 @@
 // then the screen library's background load on the main thread, whose end
 // completes the preparation.
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/threads/RunnableTask.h"
@@ -20,15 +21,22 @@ struct TownScreen::LoadTicket {
     TownScreen* screen = nullptr;  // null once the screen is gone
     int town = 1;                  // asked for; the shown one once done
     bool done = false;             // the layout step ran
-    bool cancelled = false;        // the queue refused or dropped the step
+    // The queue refused or dropped the step; read without the lock, which
+    // a running step holds.
+    std::atomic<bool> cancelled{false};
 };
 
 TownScreen::~TownScreen()
 {
-    if (m_load) {
-        std::lock_guard<std::mutex> guard(m_load->lock);
-        m_load->screen = nullptr;
-    }
+    StopLoading();
+}
+
+void TownScreen::StopLoading()
+{
+    if (!m_load)
+        return;
+    std::lock_guard<std::mutex> guard(m_load->lock);
+    m_load->screen = nullptr;
 }
 
 int TownScreen::LoadLayout(int town)
@@ -64,10 +72,7 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
             ticket->done = true;
         },
         Opal::RunnableTaskBase::kAnyThread);
-    layout->SetCancelCallback([ticket] {
-        std::lock_guard<std::mutex> guard(ticket->lock);
-        ticket->cancelled = true;
-    });
+    layout->SetCancelCallback([ticket] { ticket->cancelled = true; });
     auto* library = Opal::MakeContinuation(
         layout,
         [ticket] {
@@ -82,14 +87,10 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
         Opal::RunnableTaskBase::kMainThread);
     (void)library;
     KSystem::postBackgroundTask(layout);
-    bool refused = false;
-    {
-        std::lock_guard<std::mutex> guard(ticket->lock);
-        refused = ticket->cancelled && !ticket->done;
-    }
-    if (refused) {
+    if (ticket->cancelled) {
         // No background workers (a tool, a test, the last frames of a
         // shutdown): the whole load runs now.
+        Opal::LogString("GAME: TownScreen: no background task queue; the town loads at once");
         EnsureContentLoaded();
     }
 }
@@ -109,22 +110,38 @@ void TownScreen::OnLayoutLoaded(const std::shared_ptr<LoadTicket>& ticket)
     LoadLibrary(false);
 }
 
-void TownScreen::EnsureContentLoaded()
+bool TownScreen::TakeOverLayoutStep(int& town)
 {
-    if (m_contentLoaded)
-        return;
-    int town = m_town;
+    town = m_town;
+    if (!m_load)
+        return false;
     bool done = false;
-    if (m_load) {
-        // Waits for a layout step that is running, and keeps a queued one
-        // (and its follow-on) from running later.
+    {
+        // A step that runs holds the lock: this waits for it. Marked done,
+        // a queued step does nothing when it runs, and its follow-on finds
+        // another ticket.
         std::lock_guard<std::mutex> guard(m_load->lock);
         done = m_load->done;
         m_load->done = true;
         town = m_load->town;
     }
     m_load.reset();
-    if (!done)
+    return done;
+}
+
+void TownScreen::EnterScreen()
+{
+    // Nothing touches the screen while a worker still builds it.
+    EnsureContentLoaded();
+    ScreenWidgetStretch::EnterScreen();
+}
+
+void TownScreen::EnsureContentLoaded()
+{
+    if (m_contentLoaded)
+        return;
+    int town = m_town;
+    if (!TakeOverLayoutStep(town))
         town = LoadLayout(m_town);
     ApplyTownFallback(town);
     m_contentLoaded = true;

@@ -11,6 +11,7 @@
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
@@ -22,6 +23,7 @@
 #include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
+#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
@@ -40,6 +42,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterRenderObjects();
     OpalAnimation::RegisterView3DObjects();
     RegisterPyroClasses();
+    OpalAnimation::RegisterSpineClasses();
     Opal::RegisterControls();
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();
@@ -56,6 +59,7 @@ void RegisterStartupClasses()
     RegisterGameplayClasses();
     RegisterPanels();
     RegisterTown();
+    RegisterStoreWindows();
 }
 
 }  // namespace Veltra

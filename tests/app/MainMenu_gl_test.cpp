@@ -1,9 +1,10 @@
 // The main menu as a player meets it, run headless: build/veltra with its
-// packed content starts through the logo and the loader to the menu. One run
-// saves a screenshot of the menu resting on its first island and compares it
-// with a golden picture; another one clicks like a player (with xdotool, when
-// it is installed): the options window's music slider, the profiles window's
-// third slot, Play, then Exit, and reads the log and the saved settings.
+// packed content starts through the logo and the loader to the menu. Both
+// runs click like a player (with xdotool, when it is installed). One puts the
+// first visit's hint away and saves a screenshot of the menu resting on its
+// first island, compared with a golden picture; the other one uses the
+// options window's music slider, the profiles window's third slot, Play, then
+// Exit, and reads the log and the saved settings.
 //
 // The program runs from a folder of its own (links to the build's program and
 // packs) with a config.xml that turns developer mode on, so the loader leaves
@@ -125,14 +126,27 @@ std::vector<uint32_t> ReadScreenshot(const std::string& path)
 
 TEST_F(MainMenuProgram, TheMenuResting)
 {
-    apptest::ProgramRun run = Run({"--frames", "1800", "--screenshot", "1790"});
+    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: the first visit's hint cannot be put away";
+    // Three shots: an unattended run may miss the drawing of one frame (a
+    // focus change of the shared display), and a frame that shows nothing
+    // says nothing of the menu.
+    apptest::ProgramRun run =
+        Run({"--frames", "1800", "--screenshot", "1760", "--screenshot", "1775", "--screenshot", "1790"});
+    // A press on the sea puts the start hint away.
+    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
+    ASSERT_TRUE(ClickUntil(200, 570, "GAME: MainMenu: the start hint is put away")) << Log();
     ASSERT_TRUE(run.waitEnd(std::chrono::seconds(300))) << run.err();
     ASSERT_EQ(run.code(), 0) << run.err();
     const std::string log = Log();
-    const std::size_t menu = log.find("Screen enter: MainMenu");
-    ASSERT_NE(menu, std::string::npos) << log;
-    ASSERT_NE(log.find("OPAL: Screenshot", menu), std::string::npos) << "the shot was taken before the menu came";
-    std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
+    const std::size_t away = log.find("GAME: MainMenu: the start hint is put away");
+    ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
+    std::vector<uint32_t> frame;
+    for (const char* shot : {"image00.png", "image01.png", "image02.png"}) {
+        frame = ReadScreenshot(m_user + "screenshots/" + shot);
+        if (!frame.empty() && frame[0] != 0xFF000000u)
+            break;
+    }
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // The bobbing grounds are blanked in both pictures.
     for (const Box& box : BobbingGrounds())
@@ -146,10 +160,12 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
 {
     if (system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed: nothing can click";
-    apptest::ProgramRun run = Run({"--frames", "20000"});
+    apptest::ProgramRun run = Run({"--frames", "4000"});
     ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
 
-    // Options (bottom left): the music slider's middle is a volume of 0.25.
+    // Options (bottom left; the first press may only put the start hint
+    // away): the music slider's middle is a volume of 0.25.
+    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 30)) << Log();
     ASSERT_TRUE(ClickUntil(60, 708, "GAME: WindowOptions_Open")) << Log();
     ASSERT_TRUE(ClickAt(592, 267));
     ASSERT_TRUE(ClickUntil(764, 181, "GAME: WindowOptions_Close")) << Log();  // its close button
@@ -159,16 +175,18 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
     ASSERT_TRUE(ClickUntil(512, 411, "User profile activated: 2")) << Log();
     ASSERT_TRUE(ClickUntil(724, 201, "GAME: WindowProfiles_Close")) << Log();
 
-    // Play, then Exit (bottom right).
+    // Play.
     ASSERT_TRUE(ClickUntil(512, 646, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
-    const std::string log = Log();
-    const bool gameplay = log.find("Screen enter: Gameplay") != std::string::npos;
-    if (!gameplay) {
-        // Until the gameplay screen is registered the menu says so and stays.
-        EXPECT_NE(log.find("no screen 'Gameplay' to go to"), std::string::npos) << log;
+    // Play leads to level 1 on the gameplay screen, and the run ends at its
+    // frame limit there; without that screen the menu stays and Exit ends it.
+    const bool gameplay = WaitForLog("Screen enter: Gameplay", 60);
+    if (gameplay) {
+        EXPECT_EQ(Log().find("GAME: level 1 cannot start"), std::string::npos) << Log();
+    } else {
+        EXPECT_NE(Log().find("no screen 'Gameplay' to go to"), std::string::npos) << Log();
         ASSERT_TRUE(ClickAt(960, 708));
     }
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(gameplay ? 600 : 120))) << run.err();
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(600))) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
 
     // Saved at the window's close and again at the exit.

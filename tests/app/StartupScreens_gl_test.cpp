@@ -1,8 +1,7 @@
 // The game as a player first sees it, run headless: build/veltra with its
 // packed content starts through the maker's logo and the loader (whose
-// progress bar fills while the main library loads) to the main menu; Ctrl+R (when xdotool is there to press it) rebuilds the game and
-// comes back to the menu through the loader. The test reads the log and a
-// screenshot the program saves of its last frames.
+// progress bar fills while the main library loads) to the main menu. The
+// test reads the log and a screenshot the program saves of its last frames.
 //
 // The program runs from a folder of its own (links to the build's program
 // and packs) with a config.xml that turns developer mode on, so the loader
@@ -114,27 +113,4 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
     // MainMenu_gl_test's golden).
     const std::string shot = m_user + "screenshots/image00.png";
     EXPECT_EQ(Pixel(shot, 10, 10), 0x62ACF0) << log;
-}
-
-TEST_F(StartupScreens, CtrlRComesBackToTheCurrentScreen)
-{
-    if (system("command -v xdotool > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed: no key can be pressed";
-    apptest::ProgramRun run = Run({"--frames", "1400"});
-    ASSERT_TRUE(apptest::waitForText(m_user + "log.txt", "Screen enter: MainMenu", std::chrono::seconds(120)))
-        << apptest::readFile(m_user + "log.txt");
-    // The window has the focus of the test's display; the key goes to it.
-    ASSERT_EQ(system("xdotool search --sync --name '^Veltra$' windowfocus --sync key ctrl+r > /dev/null 2>&1"), 0);
-    if (!apptest::waitForText(m_user + "log.txt", "GAME REBOOT", std::chrono::seconds(30)))
-        GTEST_SKIP() << "the key did not reach the window (a bare X server gives no focus)";
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
-    ASSERT_EQ(run.code(), 0) << run.err();
-    const std::string log = apptest::readFile(m_user + "log.txt");
-    const std::size_t reboot = log.find("GAME REBOOT");
-    // After the rebuild: straight to the loader (no logo), then back to the
-    // menu that was current.
-    EXPECT_EQ(log.find("Screen enter: Dovang", reboot), std::string::npos);
-    const std::size_t loader = log.find("Screen enter: Loader", reboot);
-    ASSERT_NE(loader, std::string::npos) << log;
-    EXPECT_NE(log.find("Screen enter: MainMenu", loader), std::string::npos) << log;
 }

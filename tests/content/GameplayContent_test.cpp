@@ -116,6 +116,8 @@ TEST(GameplayContent, TheHeadsUpPageAndTheLevelWindowsHoldTheIconsAndFlyingItems
     std::set<std::string> exported = Values("hud.xml", "export");
     for (const std::string& shared : Values("../windows/level_windows.xml", "export"))
         exported.insert(shared);
+    for (const std::string& effect : Values("../../effects/effects.xml", "export"))
+        exported.insert(effect);
     std::set<std::string> wanted = {"GFX_FLUID_DOT", "GFX_TRAIL", "UI_LABEL_COIN", "UI_SKULL"};
     for (int grid : {1, 2, 3}) {
         LevelInfo info;
@@ -136,8 +138,9 @@ TEST(GameplayContent, TheHeadsUpPageAndTheLevelWindowsHoldTheIconsAndFlyingItems
 TEST(GameplayContent, TheLibraryNamesTheSoundsListsAndLabelsThePlayUses)
 {
     std::set<std::string> exported = Values("library.xml", "export");
-    for (const std::string& shared : Values("../windows/level_windows.xml", "export"))
-        exported.insert(shared);
+    for (const char* other : {"sounds.xml", "../windows/level_windows.xml"})
+        for (const std::string& shared : Values(other, "export"))
+            exported.insert(shared);
     for (const char* name : {"BOARD_SWAP_ITEM_SELECT",
                              "BOARD_SWAP_ITEM_WRONG",
                              "BOARD_BRICK_LANDED",

@@ -36,6 +36,8 @@ TEST_F(LevelSet, TheComputerWinsEveryLevelWithinItsLimit)
             testsupport::LevelPlayer player;
             const testsupport::LevelPlay r = player.Play(map, info, seed);
             ASSERT_TRUE(r.started);
+            EXPECT_EQ(r.emptyAtStart, 0) << "a level starts with every open cell dealt a brick, not "
+                                         << r.firstEmpty.column << "," << r.firstEmpty.row;
             EXPECT_TRUE(r.won) << "limit " << r.limit << " after " << r.steps << " steps";
             const int used = info.GetParam(LevelParam::PlayType) == 1 ? r.seconds : r.movesUsed;
             std::printf("level %d seed %d: %s, %d of %d %s\n", level, seed, r.won ? "won" : "LOST", used, r.allowed,

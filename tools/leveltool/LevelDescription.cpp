@@ -131,11 +131,14 @@ bool ReadFieldTypes(const OpalVarMap& root, LevelInfo& info, std::string& error)
 
 bool ReadLegend(const OpalVarMap& root, std::map<char, LevelCell>& legend, std::string& error)
 {
+    // An open cell is dealt a random colour (kind 0); the placeholder (40)
+    // keeps a cell empty until bricks fall into it.
     LevelCell open;
     open.cellLevel = 1;
-    legend['_'] = open;
-    open.kind = 40;
     legend['*'] = open;
+    open.kind = 40;
+    legend['_'] = open;
+    open.kind = 0;
     for (char c = '1'; c <= '4'; ++c) {
         open.kind = c - '0';
         legend[c] = open;

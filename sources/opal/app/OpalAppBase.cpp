@@ -15,6 +15,7 @@
 #include "engine/os/KSysClock.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderer.h"
+#include "engine/render/KSplicePacker.h"
 #include "engine/system/KLog.h"
 #include "engine/threads/TaskQueues.h"
 #include "engine/window/KMessageBox.h"
@@ -222,11 +223,25 @@ bool OpalAppBase::OpenWindow()
         window->setRenderHints(2048, 1);
         if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
             m_window = std::move(window);
+            ApplyTextureLimits();
             return true;
         }
     }
     KLog::print("Opal:OpalAppBase::Init :Error: Creating Render Device!");
     return false;
+}
+
+void OpalAppBase::ApplyTextureLimits()
+{
+    // Pictures are cut into texture pieces only when the device cannot take
+    // them whole; until this runs the packer assumes a 512 x 512 device, and
+    // larger pictures drawn through a batch (glyph pages, atlases) would
+    // show their first piece only.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (m_window->getMaxTextureSize(&width, &height) && width > 0 && height > 0)
+        KSplicePacker::setMaxTextureSize(width, height);
+    KSplicePacker::setNonSquareAllowed(m_window->supportsNonSquareTextures());
 }
 
 bool OpalAppBase::Init()

@@ -237,6 +237,9 @@ private:
     bool SetUpFolders();
     void ReadStartSettings();
     [[nodiscard]] bool OpenWindow();
+    // Hands the device's largest texture and its non-square support to the
+    // picture splicer.
+    void ApplyTextureLimits();
     void ApplySettingsToManagers();
     void WindowModeChanged(bool windowed);
     // The pointer left the window: queues a button-up for each button the

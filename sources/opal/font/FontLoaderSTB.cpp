@@ -236,6 +236,9 @@ bool FontLoaderSTB::Bake()
         if (i + 1 == glyphs.size() || glyphs[i + 1].page != g.page) {
             if (made < FontLoadState::kPageCount) {
                 auto* image = new ImageBase();
+                // The glyph batch samples a page's first texture only: a
+                // page is never cut into texture pieces.
+                image->SetSplice(false);
                 image->SetBits(pixels, S, S);
                 m_font.pages[made] = SharedItem<Image>::MakeShared(image);
             }

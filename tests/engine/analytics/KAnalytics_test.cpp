@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -61,6 +65,56 @@ TEST(KAnalytics, WithoutAFactoryEventsGoToTheLog)
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(log.contains("KAnalytics: started for 'veltra', run 0")) << log.text();
     EXPECT_TRUE(log.contains("KAnalytics: event 'MainMenu_Leave' count 1 sum 0 at 1234 ms: time=12")) << log.text();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the events it gets; its destructor marks it gone, so a producer
+// that reached a deleted manager is seen (and ASan reports the access).
+class CountingManager : public KAnalyticsManager {
+public:
+    explicit CountingManager(std::atomic<int>* events) : m_events(events) {}
+    ~CountingManager() override { m_alive.store(false); }
+    void logEvent(const KString&, int, double, const KAnalyticsParams&) override
+    {
+        EXPECT_TRUE(m_alive.load());
+        m_events->fetch_add(1);
+    }
+    void logPurchase(const KString&, float, const KString&) override { logEvent("", 1, 0.0, {}); }
+
+private:
+    std::atomic<int>* m_events;
+    std::atomic<bool> m_alive{true};
+};
+
+TEST(KAnalytics, ShutdownWaitsForProducersThatAreLoggingOnOtherThreads)
+{
+    std::atomic<int> events{0};
+    KAnalytics::setManagerFactory([&events](const KString&, int, std::unique_ptr<KAnalyticsClock>) {
+        return std::unique_ptr<KAnalyticsManager>(new CountingManager(&events));
+    });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t)
+        producers.emplace_back([&stop, t] {
+            while (!stop.load()) {
+                if (t % 2 == 0)
+                    KAnalytics::logEvent("Tick", 1, 0.0, {{"t", "i:1"}});
+                else
+                    KAnalytics::logPurchase("veltra.coins.pack1", 0.99f, "USD");
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        KAnalytics::init("veltra", round, nullptr);
+        KAnalytics::shutdown();
+    }
+    stop.store(true);
+    for (std::thread& producer : producers)
+        producer.join();
+    KAnalytics::setManagerFactory(nullptr);
+    EXPECT_FALSE(KAnalytics::isInitialized());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "tests/game/app/AppTestSupport.h"
+#include "tests/game/profile/ProfileManagerFixture.h"
 #include "tests/game/screens/ScreenSupport.h"
 
 using app_test::Manage;
@@ -67,14 +68,24 @@ TEST(EventSystemManager, TheBackKeyWaitsForARunningTransition)
     EXPECT_EQ(KString::compareNoCase(manager.GetCurrentScreenName(), "Town"), 0);
 }
 
-TEST(EventSystemManager, FocusLossSavesOnlyWithAProfile)
+using FocusLoss = profile_test::ProfileManagerTest;
+
+TEST_F(FocusLoss, SavesTheActiveProfileAndNothingWithoutOne)
 {
     screens_test::TestApp app;
     Opal::GameScreenManager manager(nullptr);
     EventSystemManager events(&manager);
+    Profile* active = Manager().GetActiveProfile();
+    ASSERT_NE(active, nullptr);
+    // Changed in memory only, as the intro-video flag is.
+    ASSERT_TRUE(active->SetInt("video", 1));
+    ASSERT_EQ(OnDisk(0, "video", 0), 0);
     events.LostFocus();
-    int saves = 0;
-    events.SetProfileSaver([&saves] { ++saves; });
+    EXPECT_EQ(OnDisk(0, "video", 0), 1);
+
+    ASSERT_TRUE(Manager().ActivateSlot(-1));
+    const std::string before = profile_test::ReadFile(Slot(0));
     events.LostFocus();
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(profile_test::ReadFile(Slot(0)), before);
+    EXPECT_EQ(Manager().GetActiveProfile(), nullptr);
 }

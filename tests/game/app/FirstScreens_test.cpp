@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
+#include "game/profile/Profile.h"
 #include "tests/game/app/AppTestSupport.h"
 
 using app_test::Manage;
@@ -33,6 +34,33 @@ TEST(FirstScreens, TheStackFromTheSwitches)
         EXPECT_EQ(Stack(manager), c.stack);
         EXPECT_EQ(log, std::vector<std::string>{c.entered});
     }
+}
+
+TEST(FirstScreens, TheIntroFilmOncePerPlayer)
+{
+    Profile unseen;
+    Profile seen;
+    ASSERT_TRUE(seen.SetInt("video", 1));
+    struct Case {
+        const char* label;
+        bool shipped;
+        const Profile* active;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no film", false, nullptr, false},  {"no film, unseen", false, &unseen, false},
+        {"new player", true, nullptr, true}, {"unseen", true, &unseen, true},
+        {"seen", true, &seen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ShouldShowIntroVideo(c.shipped, c.active), c.shown);
+    }
+    // The loader marks it seen once the logos are gone.
+    MarkIntroVideoSeen(&unseen);
+    EXPECT_EQ(unseen.GetInt("video", 0), 1);
+    EXPECT_FALSE(ShouldShowIntroVideo(true, &unseen));
+    MarkIntroVideoSeen(nullptr);
 }
 
 TEST(FirstScreens, EachLogoPoppingRevealsTheNextDownToTheLoader)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/board/RefillChoice.h"
@@ -99,4 +100,19 @@ TEST(RefillChoice, WeightsFollowTheLevel)
     EXPECT_TRUE(fallerSeen({0, 0}));
     EXPECT_FALSE(fallerSeen({2, 0}));  // enough on the field
     EXPECT_FALSE(fallerSeen({1, 4}));  // target reached with the one on the field
+}
+
+TEST(BoardRandom, AWeightTableKeepsItsKindsInOrderWithoutTheHeap)
+{
+    WeightTable table;
+    table[30] = 0.5f;
+    table[2] = 1.0f;
+    table[9] += 2.0f;
+    table[2] += 1.0f;
+    std::vector<std::pair<int32_t, float>> seen(table.begin(), table.end());
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, float>>{{2, 2.0f}, {9, 2.0f}, {30, 0.5f}}));
+    for (int32_t kind = 100; kind < 100 + int32_t(WeightTable::kCapacity); ++kind)
+        table[kind] = 1.0f;
+    EXPECT_EQ(table.size(), WeightTable::kCapacity) << "kinds beyond the capacity are not kept";
+    EXPECT_EQ(table.begin()->first, 2);
 }

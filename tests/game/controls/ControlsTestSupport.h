@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/controls/RegisterGameControls.h"
+#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
@@ -43,6 +44,7 @@ protected:
         OpalAnimation::RegisterAnimationMutators();
         OpalAnimation::RegisterDrawables();
         Opal::RegisterWidgets();
+        Opal::RegisterControls();
         RegisterGameControls();
     }
 
@@ -63,6 +65,15 @@ protected:
             return nullptr;
         (void)object.release();
         return std::unique_ptr<T>(typed);
+    }
+
+    // Renders the object and returns the number of recorded draws.
+    std::size_t RenderDraws(OpalAnimation::DisplayObject& object)
+    {
+        recorder.device.draws.clear();
+        object.Render(recorder.get());
+        recorder.get()->EndBatch();
+        return recorder.device.draws.size();
     }
 
     testsupport::RecordingGraphics recorder;

@@ -232,12 +232,12 @@ TEST(GameGfxFactory, TheContentLibrariesNameEveryPictureSoundAndBurstTheEffectsA
         for (const std::string& image : b.parts)
             EXPECT_TRUE(images.count(image)) << image;
     }
-    // The gameplay screen's library brings them in.
-    std::ifstream gameplay(content / "screens" / "gameplay" / "library.xml");
-    std::stringstream gameplayText;
-    gameplayText << gameplay.rdbuf();
+    // The main library brings them in, for every screen.
+    std::ifstream resources(content / "properties" / "resources.xml");
+    std::stringstream resourcesText;
+    resourcesText << resources.rdbuf();
     for (const char* import : {"<Import path=\"effects/effects.xml\"/>", "<Import path=\"effects/effects2.xml\"/>"})
-        EXPECT_NE(gameplayText.str().find(import), std::string::npos) << import;
+        EXPECT_NE(resourcesText.str().find(import), std::string::npos) << import;
     for (const char* asked : {"GFX_FLUID",
                               "GFX_FLUID_DOT",
                               "GFX_LIGHTNING_ANIMATION",

@@ -22,6 +22,17 @@ protected:
         (void)profiles.Manager();
     }
 
+    // Windows still open close first: the screen's library holds their dialogs.
+    void TearDown() override
+    {
+        for (const OpalAnimation::ChildEntry& e : screen->GetChildren())
+            if (auto* window = dynamic_cast<WindowController*>(e.child))
+                (void)window->Close();
+        Steps(3);
+        Frame();
+        WindowsTest::TearDown();
+    }
+
     // Reads a panel onto the screen and initialises it.
     template <class T>
     T* AddPanel(const std::string& xml)

@@ -85,6 +85,26 @@ TEST(AppSwitches, OnceReadFlagsKeepTheirFirstValue)
     EXPECT_FALSE(IsCheatKeysEnabled());
 }
 
+TEST(AppSwitches, PropertySwitchesReadConfigTextsAtEachCall)
+{
+    screens_test::TestApp app;
+    EXPECT_FALSE(PropertyFlag("dovang_skip", false));
+    EXPECT_TRUE(PropertyFlag("dovang_skip", true));
+    app.properties().SetBoolean("dovang_skip", true);
+    EXPECT_TRUE(PropertyFlag("dovang_skip", false));
+    // A text (an attribute of config.xml) counts before a boolean.
+    struct Case {
+        const char* text;
+        bool on;
+    };
+    for (const Case& c : {Case{"true", true}, Case{"Yes", true}, Case{"1", true}, Case{"7", true}, Case{"0", false},
+                          Case{"false", false}, Case{"no", false}}) {
+        SCOPED_TRACE(c.text);
+        app.properties().SetString("dovang_skip", c.text);
+        EXPECT_EQ(PropertyFlag("dovang_skip", !c.on), c.on);
+    }
+}
+
 TEST(AppSwitches, QualitySwitchesFromTheSettings)
 {
     struct Case {

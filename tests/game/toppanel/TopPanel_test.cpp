@@ -20,6 +20,7 @@
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
+#include "game/profile/ProfileManager.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/Label.h"
@@ -32,6 +33,7 @@
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
 #include "tests/support/opal/TestLayoutServices.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ protected:
         RegisterGameEffects();
         RegisterTopPanel();
         RegisterGfxFactory(&factory);
+        // The panel reads the player's relaxed mode and failures.
+        ProfileManager::SetProfileFolderOverride(profiles / "profiles");
+        ASSERT_TRUE(ProfileManager::GetInstance()->ActivateSlot(0));
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = 1280;
         manager->height = 1024;
@@ -96,6 +101,8 @@ protected:
     {
         manager.reset();
         RegisterGfxFactory(nullptr);
+        ProfileManager::DestroyInstance();
+        ProfileManager::SetProfileFolderOverride("");
     }
 
     template <typename T>
@@ -146,6 +153,7 @@ protected:
     int MovesLeft() { return Match().GetMovesLimit() - Match().GetStats().GetMovesUsed(false); }
     OpalAnimation::DisplayObject* Child(const char* path) { return panel->FindChild(path); }
 
+    TempFolder profiles{"toppanel"};
     testsupport::TestLayoutServices layout;
     testsupport::TestEventRegistry registry;
     testsupport::RecordingGraphics recorder;
@@ -348,4 +356,17 @@ TEST_F(TopPanelTest, APanelLeavesItsBoardAndABoardGoneFirstIsNotTouched)
     holder = nullptr;
     EXPECT_EQ(panel->GetMatch(), nullptr);
     panel->OnUpdate(0.01f);
+}
+
+TEST_F(TopPanelTest, InZenModeLimitsNeverChangeAndNoBombsAreLaunched)
+{
+    ProfileManager::SetRelaxedMode(2);
+    ASSERT_TRUE(Start({{LevelParam::Moves, 9}, {LevelParam::Collect1, 90}}));
+    EXPECT_TRUE(Child("TimerZen")->visible);
+    EXPECT_FALSE(Child("TimerMoves")->visible);
+    ASSERT_TRUE(RunUntilQuiet());
+    panel->OnMatchCollapsed(4, 4, BrickKind::Skull, 3, false);
+    ASSERT_TRUE(RunUntil([&] { return factory.Count("FlyBonusFluid") == 5 && layer->IsEmpty(); }));
+    EXPECT_EQ(MovesLeft(), 9);
+    EXPECT_FALSE(panel->LaunchRemainingMoves());
 }

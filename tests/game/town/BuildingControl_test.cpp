@@ -178,6 +178,12 @@ TEST_F(BuildingTest, StageRectanglesComeFromTheOutlineOrTheSkeletonBounds)
     EXPECT_FLOAT_EQ(movie.y, 180.0f);
     EXPECT_FLOAT_EQ(movie.width, 40.0f);
     EXPECT_FLOAT_EQ(movie.height, 30.0f);
+    s2->bounds = Opal::RectF();
+    s2->SetWidth(50.0f);
+    s2->SetHeight(20.0f);
+    const Opal::RectF undrawn = building.GetStageRect(2);
+    EXPECT_FLOAT_EQ(undrawn.x, 310.0f) << "a movie that drew nothing yet answers its box";
+    EXPECT_FLOAT_EQ(undrawn.width, 50.0f);
 }
 
 TEST_F(BuildingTest, NamesThatAreNoNumberBecomeStageZeroWithALogLine)

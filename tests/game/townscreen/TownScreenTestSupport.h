@@ -6,9 +6,8 @@
 // application library, a player profile in a temporary folder, and a screen
 // manager with the town and two plain screens to leave it for. No task
 // queue runs, so the town loads at once when it is entered and every
-// profile setter saves at once. Without a window no picture loads: sprites
-// have no size, so the purchase's wave is skipped and the stage arrives at
-// once.
+// profile setter saves at once. Without a window no picture loads (the
+// skeletal stages have no skeleton and switch at once).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include "engine/files/KPathRules.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/panels/RegisterPanels.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
@@ -34,6 +34,7 @@
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -73,6 +74,8 @@ protected:
         RegisterScreenMutators();
         RegisterGameControls();
         RegisterWindows();
+        RegisterPanels();
+        OpalAnimation::RegisterSpineClasses();
         RegisterTown();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
         KPathRules::setUserDataFolder(profiles.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/townscreen/TownProfile.h"
+#include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/game/townscreen/TownScreenTestSupport.h"
@@ -64,6 +65,7 @@ TEST_F(TownScreenTest, AFreshProfileShowsEveryLotAndOffersEachBuildingsFirstStag
     }
     EXPECT_EQ(screen->FindAffordableItem(), 0);
     EXPECT_EQ(Building(0)->GetParent()->GetParent(), screen->FindChild("TownContent"));
+    EXPECT_NE(screen->FindChildOfType("PanelStars"), nullptr);
 }
 
 TEST_F(TownScreenTest, BuyingTakesThePriceShowsTheStageAndSavesTheRecord)
@@ -253,7 +255,7 @@ TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
     testsupport::LogCapture log;
     EnterTown();
     Opal::SetAppObjectLibrary(&appLibrary);
-    EXPECT_EQ(log.count("TownPrice01"), 2) << "the library's miss and ours";
+    EXPECT_EQ(log.count("TownPrice01"), 1) << "one line says it";
     EXPECT_EQ(log.count("every stage sells for 1 star"), 1);
     EXPECT_EQ(Item(0)->GetPrice(), TownPriceEntry());
     EXPECT_TRUE(Item(0)->visible);
@@ -341,4 +343,15 @@ TEST_F(TownScreenTest, CheatButtonsRaiseBuildingsAndGiveStars)
     EXPECT_FALSE(screen->FindChild("DockPanel")->visible);
     screen->KeyDown(TownScreen::kKeyV);
     EXPECT_TRUE(screen->FindChild("DockPanel")->visible);
+}
+
+TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffordable)
+{
+    Hints::Reset();
+    ProfileManager::SetStars(1);
+    EnterTown();
+    screen->tick_count = 100;
+    Step();
+    EXPECT_TRUE(Hints::IsShowing());
+    EXPECT_FALSE(Hints::WasShown(TownScreen::kHintBuilding)) << "recorded when it closes";
 }

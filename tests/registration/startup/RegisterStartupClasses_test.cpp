@@ -24,6 +24,7 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("MeshGrid"));
+    EXPECT_TRUE(OpalAnimation::CreateDisplayObject("SpineMovie"));
     EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));
     for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
         SCOPED_TRACE(name);
@@ -31,11 +32,12 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
     }
     EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutatorDockItem"));
     EXPECT_TRUE(Opal::CreateLibraryObject("TownPrice"));
-    for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete"}) {
+    for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete", "mutSpineLoop",
+                             "mutSpineDelegate"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator(name));
     }
-    for (const char* name : {"Fade", "Wait"}) {
+    for (const char* name : {"Fade", "Wait", "Plant"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Transitions::CreateTransition(name));
     }

@@ -15,6 +15,7 @@
 #include "engine/math/Random.h"
 #include "game/bonuses/GameBonuses.h"
 #include "game/effects/GfxLayer.h"
+#include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
 #include "game/match/GameMatch.h"
 #include "tests/support/game/GfxDoubles.h"
@@ -30,6 +31,10 @@ struct LevelPlay {
     int seconds = 0;
     // Moves (move levels) or seconds (time levels) the level allows.
     int allowed = 0;
+    // Open cells without a brick right after the start, placeholders (kind
+    // 40, which keep a cell empty on purpose) left out.
+    int emptyAtStart = 0;
+    GridCell firstEmpty{-1, -1};
 };
 
 class LevelPlayer {
@@ -71,9 +76,21 @@ public:
             n = info.GetParam(LevelParam::GridType) == 1 ? 5 : 6;
         for (int c = 1; c <= n && c <= 9; ++c)
             colours.push_back(c);
+        std::vector<bool> placeholder;
+        for (int row = 0; row < map.GetHeight(); ++row)
+            for (int column = 0; column < map.GetWidth(); ++column)
+                placeholder.push_back(map.CellAt(column, row)->kind == BrickKind::Placeholder);
         r.started = match.StartLevel(map, info, colours, nullptr, 0, true);
         if (!r.started)
             return r;
+        const MatchBoard& board = match.GetBoard();
+        for (int row = 0; row < board.GetRows(); ++row)
+            for (int column = 0; column < board.GetColumns(); ++column)
+                if (board.GetBoardCell(column, row).cell.GetLevel() > 0 && board.IsEmptyCell(column, row) &&
+                    !placeholder[size_t(row * board.GetColumns() + column)]) {
+                    ++r.emptyAtStart;
+                    r.firstEmpty = {column, row};
+                }
         match.SetMouseVisible(true);
         match.SetAutoPlay(true);
         for (; r.steps < maxSteps; ++r.steps) {

@@ -428,6 +428,8 @@ bool MockRenderSystem::drawGeometry(const KGeometry& geometry)
     draw.primitiveCount = geometry.getPrimitiveCount();
     draw.primitiveType = geometry.getPrimitiveType();
     draw.texture = m_fields.stageTextures[0];
+    draw.blendSource = stages[0].state.m_blendSource;
+    draw.blendDestination = stages[0].state.m_blendDestination;
     for (const KVertexStream& stream : geometry.getStreams()) {
         if (stream.kind != K_STREAM_BATCH_VERTEX)
             continue;

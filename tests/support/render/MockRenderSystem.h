@@ -136,6 +136,9 @@ struct MockDraw {
     KPrimitiveType primitiveType = K_PRIMITIVE_TRIANGLE_LIST;
     KTexture* texture = nullptr;  // stage 0 texture at draw time
     bool resolved = false;        // the vertices could be read
+    // Stage 0 blend factors at draw time.
+    KBlendFactor blendSource = K_BLEND_SRC_ALPHA;
+    KBlendFactor blendDestination = K_BLEND_ONE_MINUS_SRC_ALPHA;
 };
 
 class MockRenderSystem : public KRenderSystem {

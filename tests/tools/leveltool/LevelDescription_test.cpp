@@ -51,9 +51,9 @@ TEST(LevelDescriptionTest, ADescriptionFillsTheRecords)
     EXPECT_EQ(c00.cellLevel, 1);
     EXPECT_EQ(c00.walls, 9);
     EXPECT_EQ(c00.teleportIn, 2);
-    EXPECT_EQ(level.map.CellAt(1, 0)->kind, 0);
+    EXPECT_EQ(level.map.CellAt(1, 0)->kind, 40) << "an open cell without a brick is a placeholder";
     EXPECT_EQ(level.map.CellAt(1, 0)->cellLevel, 1);
-    EXPECT_EQ(level.map.CellAt(2, 0)->kind, 40);
+    EXPECT_EQ(level.map.CellAt(2, 0)->kind, 0) << "a random colour is dealt to an empty map cell";
     EXPECT_EQ(level.map.CellAt(0, 1)->cellLevel, 0);
     EXPECT_EQ(level.map.CellAt(1, 1)->kind, 30);
     EXPECT_EQ(level.map.CellAt(2, 1)->cellLevel, 3);

@@ -2,6 +2,7 @@
 
 #include "sources/opal/Animation/transitions/TransitionFade.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
+#include "sources/opal/Animation/transitions/TransitionSpine.h"
 #include "sources/opal/Animation/transitions/TransitionWait.h"
 
 namespace Transitions {
@@ -10,6 +11,7 @@ void RegisterTransitions()
 {
     static const TTransitionConcreteCreator<TransitionFade> fade("Fade", 0);
     static const TTransitionConcreteCreator<TransitionWait> wait("Wait", 0);
+    static const TTransitionConcreteCreator<TransitionPlant> plant("Plant", 0);
 }
 
 }  // namespace Transitions

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/KDeferredRenderer.h"
+#include "engine/render/KSplicePacker.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/window/KWindow.h"
 #include "engine/window/KWindowServices.h"
@@ -154,6 +155,29 @@ TEST_F(WindowAppTest, PathsFromDataStayUnderTheGameAndUserFolders)
     }
     app.SetFrameLimit(2);
     app.MainLoop();
+}
+
+TEST_F(WindowAppTest, PicturesTheDeviceTakesWholeAreNotCutIntoPieces)
+{
+    // The splicer's own limit (512) until a window tells it the device's;
+    // the window asks for at least 2048.
+    KSplicePacker::setMaxTextureSize(512, 512);
+    KSplicePacker::setNonSquareAllowed(false);
+    KSplice splices[32];
+    ASSERT_GT(KSplicePacker::makeSplices(1024, 1024, splices), 0);
+    WindowApp app;
+    ASSERT_TRUE(app.Init());
+    int32_t largest = 0;
+    int32_t unused = 0;
+    ASSERT_TRUE(app.GetWindow()->getMaxTextureSize(&largest, &unused));
+    ASSERT_GE(largest, 2048);
+    EXPECT_EQ(KSplicePacker::makeSplices(1024, 1024, splices), 0);
+    EXPECT_EQ(KSplicePacker::makeSplices(2048, 600, splices), 0);
+    EXPECT_GT(KSplicePacker::makeSplices(largest + 1, 16, splices), 0);
+    app.SetFrameLimit(1);
+    app.MainLoop();
+    KSplicePacker::setMaxTextureSize(512, 512);
+    KSplicePacker::setNonSquareAllowed(false);
 }
 
 TEST_F(WindowAppTest, LoopRunsLogicAndDrawingOnBothThreadSettingsAndSwitchesModes)

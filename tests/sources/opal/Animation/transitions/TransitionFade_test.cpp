@@ -122,7 +122,8 @@ TEST(TransitionRegistry, NamesAreCaseSensitiveAndPriorityDecidesReplacement)
     EXPECT_NE(dynamic_cast<TransitionFade*>(CreateTransition("Fade").get()), nullptr);
     EXPECT_NE(CreateTransition("Wait"), nullptr);
     EXPECT_EQ(CreateTransition("fade"), nullptr);
-    EXPECT_EQ(CreateTransition("Plant"), nullptr);
+    EXPECT_NE(CreateTransition("Plant"), nullptr);
+    EXPECT_EQ(CreateTransition("plant"), nullptr);
 
     static const TTransitionConcreteCreator<TransitionFade> again("Fade", 5);  // same class: the first stays
     const ITransitionCreator* first = GetTransitionCreators().at("Fade");

@@ -8,6 +8,7 @@
 
 #include "engine/files/KResource.h"
 #include "engine/render/KBatch.h"
+#include "engine/render/KSplicePacker.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/font/GraphicsText.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -103,4 +104,48 @@ TEST_F(FontInk, DrawnTextInkMatchesGlyphRecords)
     const int upperY = ink.y1 + (ink.y2 - ink.y1) / 4;
     const int gapX = expected.x1 + (h->sx2 - h->sx1) / 2;
     EXPECT_LT(readPixel(gapX, upperY, kHeight)[0], 128);
+}
+
+TEST_F(FontInk, LargeBoldTextDrawsEveryGlyphFromItsPage)
+{
+    // A bold 44 font bakes onto a 1024 x 1024 page, larger than the splicer's
+    // limit before a window has told it the device's (512): the page must
+    // still be one texture, as the glyph batch samples only that.
+    KSplicePacker::setMaxTextureSize(512, 512);
+    std::unique_ptr<Opal::FontRenderer> font(
+        manager->CreateFontRenderer("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 44));
+    ASSERT_TRUE(font->IsLoaded());
+    ASSERT_GT(font->pages[0]->GetWidth(), 512.0f);
+    font->SetSmoothing(false);
+    Opal::Graphics g(true);
+    g.SetFont(font.get());
+    g.SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    const char* text = "Veltra MNOPQRSTUV";
+    const float x = 20.0f, y = 100.0f;
+    Opal::DrawString(g, text, x, y, -1);
+    g._FlushImageBatch();
+
+    // Every glyph's box holds some ink and some background: a glyph read
+    // from the wrong place comes out empty or as a filled box.
+    float pen = x;
+    for (const char* p = text; *p != 0; ++p) {
+        const Opal::FontGlyph* glyph = font->FindGlyph(static_cast<unsigned char>(*p));
+        ASSERT_NE(nullptr, glyph);
+        const int dx = static_cast<int>(Opal::RoundGlyphPosition(pen + static_cast<float>(glyph->x_offset)));
+        const int dy = static_cast<int>(y) + glyph->y_offset;
+        pen += static_cast<float>(glyph->x_offset + glyph->advance) + font->spacing;
+        if (*p == ' ')
+            continue;
+        SCOPED_TRACE(std::string(1, *p));
+        const int w = glyph->sx2 - glyph->sx1 + 1, h = glyph->sy2 - glyph->sy1 + 1;
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(w * h * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(dx, kHeight - dy - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int inked = 0;
+        for (int i = 0; i < w * h; ++i)
+            inked += pixels[static_cast<std::size_t>(i * 4)] >= 128 ? 1 : 0;
+        const double share = static_cast<double>(inked) / (w * h);
+        EXPECT_GT(share, 0.15);
+        EXPECT_LT(share, 0.9);
+    }
 }

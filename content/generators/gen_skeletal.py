@@ -1,0 +1,357 @@
+"""Skeletal animations: the hero (a small character with a multiply shadow, an additive glow, a cape mesh,
+a linked mesh for its red skin and a bounding box) and the leaf movies "Fadder1" and "Fadder2" of the
+"Plant" screen transition. Draws each atlas page, writes the atlas text that cuts it into regions and the
+skeleton JSON (formats in platform/skeletal/FORMATS.md), all below content/skeletal/."""
+
+import json
+import os
+
+import draw
+
+OUTLINE = (40, 28, 52, 255)
+SKIN = (250, 212, 172, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (255, 255, 255, 0)
+
+
+# --- pictures -------------------------------------------------------------------------------------------
+
+
+def egg(w, h, base):
+    """The hero's body: an upright egg with a lighter belly."""
+    c = draw.Canvas(w, h)
+    body = draw.sd_ellipse(w / 2, h / 2 + 2, w / 2 - 3, h / 2 - 4)
+    c.shape(body, draw.linear_gradient(0, 4, draw.lighter(base, 0.35), 0, h - 4, draw.darker(base, 0.2)))
+    c.shape(draw.sd_ellipse(w / 2, h / 2 + 8, w / 4, h / 4), draw.solid(draw.lighter(base, 0.5)))
+    c.shape(draw.sd_ring(body, 2.0), draw.solid(OUTLINE))
+    return c
+
+
+def head(size):
+    c = draw.Canvas(size, size)
+    r = size / 2 - 3
+    face = draw.sd_circle(size / 2, size / 2, r)
+    c.shape(face, draw.radial_gradient(size / 2 - 5, size / 2 - 6, r * 1.4, draw.lighter(SKIN, 0.3), SKIN))
+    for ex in (size / 2 - 8, size / 2 + 8):
+        c.shape(draw.sd_circle(ex, size / 2 - 2, 3.5), draw.solid(OUTLINE))
+        c.shape(draw.sd_circle(ex + 1, size / 2 - 3, 1.2), draw.solid(WHITE))
+    c.shape(draw.sd_ring(draw.sd_circle(size / 2, size / 2 + 9, 6), 2.0), draw.solid(OUTLINE),
+            bounds=(0, size / 2 + 9, size, size))
+    c.shape(draw.sd_ring(face, 2.0), draw.solid(OUTLINE))
+    return c
+
+
+def capsule(w, h, base):
+    """A limb drawn along x."""
+    c = draw.Canvas(w, h)
+    limb = draw.sd_round_rect(1.5, 1.5, w - 1.5, h - 1.5, h / 2 - 1.5)
+    c.shape(limb, draw.linear_gradient(0, 0, draw.lighter(base, 0.3), 0, h, draw.darker(base, 0.15)))
+    c.shape(draw.sd_ring(limb, 1.6), draw.solid(OUTLINE))
+    return c
+
+
+def cape(w, h, base):
+    c = draw.Canvas(w, h)
+    shape = draw.sd_round_rect(2, 2, w - 2, h - 2, 8)
+    c.shape(shape, draw.linear_gradient(0, 0, draw.lighter(base, 0.25), 0, h, draw.darker(base, 0.3)))
+    c.shape(draw.sd_ring(shape, 2.0), draw.solid(OUTLINE))
+    return c
+
+
+def glow(size):
+    """A soft halo for an additive slot."""
+    c = draw.Canvas(size, size)
+    r = size / 2 - 1
+    c.shape(draw.sd_circle(size / 2, size / 2, r),
+            draw.radial_gradient(size / 2, size / 2, r, (255, 220, 110, 170), (255, 160, 40, 0)))
+    return c
+
+
+def shadow(w, h):
+    """A soft ellipse for a multiply slot, flattened onto white: multiplying by white changes nothing, so the
+    picture needs no alpha."""
+    c = draw.Canvas(w, h, CLEAR)
+    c.shape(draw.sd_ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2),
+            draw.radial_gradient(w / 2, h / 2, w / 2, (70, 60, 110, 255), (150, 140, 190, 255)))
+    flat = draw.Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            r, g, b, a = c.get(x, y)
+            t = a / 255.0
+            flat.px[(y * w + x) * 4:(y * w + x) * 4 + 4] = bytes(draw.mix(WHITE, (r, g, b, 255), t))
+    return flat
+
+
+def leaf(w, h, base, vein):
+    c = draw.Canvas(w, h)
+    blade = draw.sd_ellipse(w / 2, h / 2, w / 2 - 3, h / 2 - 3)
+    c.shape(blade, draw.linear_gradient(0, 0, draw.lighter(base, 0.3), w, h, draw.darker(base, 0.25)))
+    inner = draw.sd_ellipse(w / 2, h / 2, w / 2 - 10, h / 2 - 10)
+
+    def inside(f):
+        return lambda x, y: max(f(x, y), inner(x, y))
+
+    c.shape(inside(draw.sd_round_rect(8, h / 2 - 1.5, w - 8, h / 2 + 1.5, 1.5)), draw.solid(vein))
+    for i in range(1, 5):
+        x = w * i / 5.0
+        for side in (-1, 1):
+            pts = [(x - 1, h / 2), (x + 1, h / 2), (x + 14, h / 2 + side * (h / 2 - 10)),
+                   (x + 12, h / 2 + side * (h / 2 - 10))]
+            c.shape(inside(draw.sd_polygon(pts)), draw.solid(vein))
+    c.shape(draw.sd_ring(blade, 2.0), draw.solid(OUTLINE))
+    return c
+
+
+def turned(canvas):
+    """The picture stored a quarter turn counter-clockwise, as atlas regions with "rotate true" are: the
+    picture's x runs up the page."""
+    w, h = canvas.width, canvas.height
+    out = draw.Canvas(h, w)
+    for y in range(h):
+        for x in range(w):
+            i = (y * w + x) * 4
+            tx, ty = y, w - 1 - x
+            j = (ty * h + tx) * 4
+            out.px[j:j + 4] = canvas.px[i:i + 4]
+    return out
+
+
+# --- atlas ----------------------------------------------------------------------------------------------
+
+
+def write_page(folder, name, size, regions):
+    """Pastes every region onto one page and writes the page and its atlas text. regions: (name, canvas,
+    x, y, turned) in page order."""
+    page = draw.Canvas(*size)
+    lines = ["# Generated by content/generators/gen_skeletal.py", "page %s.png" % name, "size %d %d" % size,
+             "filter linear"]
+    for region, canvas, x, y, rotate in regions:
+        stored = turned(canvas) if rotate else canvas
+        for py in range(stored.height):
+            for px in range(stored.width):
+                i = ((y + py) * size[0] + x + px) * 4
+                page.px[i:i + 4] = stored.px[(py * stored.width + px) * 4:(py * stored.width + px) * 4 + 4]
+        lines += ["region %s" % region, "rotate %s" % ("true" if rotate else "false"), "xy %d %d" % (x, y),
+                  "size %d %d" % (canvas.width, canvas.height)]
+    page.save(os.path.join(folder, name + ".png"))
+    with open(os.path.join(folder, name + ".atlas"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def plain_numbers(value):
+    """Floats rounded to 4 decimals: the program's JSON reader takes digits without an exponent."""
+    if isinstance(value, float):
+        return round(value, 4) if abs(value) >= 1e-4 else 0.0
+    if isinstance(value, list):
+        return [plain_numbers(v) for v in value]
+    if isinstance(value, dict):
+        return {k: plain_numbers(v) for k, v in value.items()}
+    return value
+
+
+def write_json(folder, name, tree):
+    with open(os.path.join(folder, name), "w", newline="\n") as f:
+        f.write(json.dumps(plain_numbers(tree), indent=1, sort_keys=False) + "\n")
+
+
+# --- the hero -------------------------------------------------------------------------------------------
+
+BLUE = (80, 140, 230, 255)
+RED = (225, 70, 70, 255)
+
+
+def hero_atlas(folder):
+    write_page(folder, "hero", (256, 256), [
+        ("body", egg(56, 64, BLUE), 2, 2, False),
+        ("body_red", egg(56, 64, RED), 60, 2, False),
+        ("head", head(48), 118, 2, False),
+        ("glow", glow(80), 168, 2, False),
+        ("cape", cape(48, 64, (110, 90, 200, 255)), 2, 84, False),
+        ("cape_red", cape(48, 64, (170, 40, 60, 255)), 52, 84, False),
+        ("arm", capsule(36, 14, SKIN), 102, 84, False),
+        ("leg", capsule(32, 14, (60, 80, 150, 255)), 102, 100, True),
+        ("shadow", shadow(96, 28), 2, 150, False),
+    ])
+
+
+def key(time, **values):
+    out = {"time": round(time, 4)}
+    out.update(values)
+    return out
+
+
+EASE = [0.25, 0.0, 0.75, 1.0]
+
+
+def hero_tree():
+    def region(slot, name, path, x, y, rotation, w, h, **extra):
+        a = {"slot": slot, "name": name, "type": "region", "path": path, "x": x, "y": y, "rotation": rotation,
+             "width": w, "height": h}
+        a.update(extra)
+        return a
+
+    # The cape hangs from the shoulders (x 58 along the body bone, which points up) to below the hip,
+    # flaring at the bottom; the picture's left edge is the body's left (bone y > 0).
+    cape_uvs = [0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.5]
+    cape_vertices = [58, 24, 58, -24, -4, -32, -4, 32, 27, 0]
+    default = [
+        region("shadow", "shadow", "shadow", 0, 0, 0, 96, 28),
+        {"slot": "cape", "name": "cape", "type": "mesh", "path": "cape", "uvs": cape_uvs,
+         "triangles": [0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4], "vertices": cape_vertices, "hull": 4, "width": 48,
+         "height": 64},
+        region("leg_r", "leg_r", "leg", 25, 0, 0, 50, 14),
+        region("thigh_l", "thigh_l", "leg", 12.5, 0, 0, 30, 14),
+        region("shin_l", "shin_l", "leg", 12.5, 0, 0, 30, 14),
+        region("body", "body", "body", 30, 0, -90, 56, 64),
+        region("head", "head", "head", 22, 0, -90, 48, 48),
+        region("arm", "arm", "arm", 16, 0, 0, 36, 14),
+        region("glow", "glow", "glow", 22, 0, -90, 80, 80),
+        {"slot": "hitbox", "name": "hitbox", "type": "boundingbox",
+         "vertices": [-2, -30, 66, -26, 66, 26, -2, 30]},
+    ]
+    red = [
+        region("body", "body", "body_red", 30, 0, -90, 56, 64),
+        {"slot": "cape", "name": "cape", "type": "linkedmesh", "path": "cape_red", "parent": "cape",
+         "skin": "default"},
+    ]
+    walk = {
+        "name": "walk",
+        "bones": [
+            {"bone": "hip", "translate": [key(0, x=0, y=0, curve=EASE), key(0.2, x=0, y=4, curve=EASE),
+                                          key(0.4, x=0, y=0, curve=EASE), key(0.6, x=0, y=4, curve=EASE),
+                                          key(0.8, x=0, y=0)]},
+            {"bone": "foot_l", "translate": [key(0, x=-14, y=0), key(0.4, x=14, y=8), key(0.8, x=-14, y=0)]},
+            {"bone": "leg_r", "rotate": [key(0, angle=20), key(0.4, angle=-20), key(0.8, angle=20)]},
+            {"bone": "arm", "rotate": [key(0, angle=-25, curve=EASE), key(0.4, angle=25, curve=EASE),
+                                       key(0.8, angle=-25)]},
+            {"bone": "head", "rotate": [key(0, angle=0, curve="stepped"), key(0.4, angle=6, curve="stepped"),
+                                        key(0.8, angle=0)]},
+            {"bone": "body", "shear": [key(0, x=0, y=0), key(0.4, x=4, y=0), key(0.8, x=0, y=0)]},
+        ],
+        "slots": [
+            {"slot": "glow", "color": [key(0, color="ffffffff"), key(0.4, color="ffffff60"),
+                                       key(0.8, color="ffffffff")]},
+        ],
+        "events": [key(0, name="step", int=1, float=0.5, string="left"),
+                   key(0.4, name="step", int=2, float=0.75, string="right")],
+        "drawOrder": [{"time": 0, "offsets": []},
+                      {"time": 0.4, "offsets": [{"slot": "arm", "offset": -3}]}],
+    }
+    idle = {
+        "name": "idle",
+        "bones": [
+            {"bone": "hip", "translate": [key(0, x=0, y=0, curve=EASE), key(0.5, x=0, y=-3, curve=EASE),
+                                          key(1.0, x=0, y=0)]},
+            {"bone": "arm", "rotate": [key(0, angle=0, curve=EASE), key(0.5, angle=8, curve=EASE),
+                                       key(1.0, angle=0)]},
+            {"bone": "body", "scale": [key(0, x=1, y=1), key(0.5, x=1.03, y=0.98), key(1.0, x=1, y=1)]},
+        ],
+        "slots": [
+            {"slot": "glow", "color": [key(0, color="ffffffff"), key(0.5, color="ffffff80"),
+                                       key(1.0, color="ffffffff")]},
+            {"slot": "head", "attachment": [key(0, name="head")]},
+        ],
+        "events": [key(0.5, name="blink")],
+    }
+    grow = [key(0, x=0.05, y=0.05, curve=EASE), key(0.5, x=1, y=1)]
+    shrink = [key(0, x=1, y=1, curve=EASE), key(0.5, x=0.05, y=0.05)]
+    return {
+        "skeleton": {"x": -48, "y": -14, "width": 96, "height": 186},
+        "bones": [
+            {"name": "root"},
+            {"name": "hip", "parent": "root", "y": 50},
+            {"name": "body", "parent": "hip", "rotation": 90, "length": 64},
+            {"name": "head", "parent": "body", "x": 64, "length": 44},
+            {"name": "arm", "parent": "body", "x": 48, "y": -24, "rotation": -150, "length": 34},
+            {"name": "thigh_l", "parent": "hip", "x": -10, "rotation": -90, "length": 25},
+            {"name": "shin_l", "parent": "thigh_l", "x": 25, "length": 25},
+            {"name": "foot_l", "parent": "root", "x": -10},
+            {"name": "leg_r", "parent": "hip", "x": 10, "rotation": -90, "length": 50},
+        ],
+        "slots": [
+            {"name": "shadow", "bone": "root", "attachment": "shadow", "blend": "multiply"},
+            {"name": "cape", "bone": "body", "attachment": "cape"},
+            {"name": "leg_r", "bone": "leg_r", "attachment": "leg_r"},
+            {"name": "thigh_l", "bone": "thigh_l", "attachment": "thigh_l"},
+            {"name": "shin_l", "bone": "shin_l", "attachment": "shin_l"},
+            {"name": "body", "bone": "body", "attachment": "body"},
+            {"name": "head", "bone": "head", "attachment": "head"},
+            {"name": "arm", "bone": "arm", "attachment": "arm"},
+            {"name": "glow", "bone": "head", "attachment": "glow", "blend": "additive", "color": "ffffffd0"},
+            {"name": "hitbox", "bone": "body", "attachment": "hitbox"},
+        ],
+        "ik": [{"name": "leg_l", "bones": ["thigh_l", "shin_l"], "target": "foot_l", "bendPositive": False}],
+        "skins": [{"name": "default", "attachments": default}, {"name": "red", "attachments": red}],
+        "events": [{"name": "step", "int": 0, "float": 0, "string": ""}, {"name": "blink", "int": 3}],
+        "animations": [
+            idle, walk,
+            {"name": "TransitionIn", "bones": [{"bone": "root", "scale": grow}]},
+            {"name": "TransitionOut", "bones": [{"bone": "root", "scale": shrink}]},
+        ],
+    }
+
+
+# --- the leaves of the "Plant" transition ---------------------------------------------------------------
+
+GREEN = (90, 180, 70, 255)
+AUTUMN = (235, 140, 40, 255)
+
+# Where each leaf rests when the screen is covered (skeleton units, y up, the screen's centre at 0, 0),
+# and its turn.
+LEAVES = [(-360, 220, 20), (0, 260, -10), (360, 220, -25), (-380, -10, 35), (10, 0, 5), (380, 20, -40),
+          (-340, -240, -15), (20, -250, 25), (350, -230, 10)]
+
+
+def leaves_atlas(folder):
+    write_page(folder, "leaves", (256, 256), [
+        ("leaf", leaf(200, 110, GREEN, (50, 120, 40, 255)), 2, 2, False),
+        ("leaf_autumn", leaf(200, 110, AUTUMN, (160, 70, 20, 255)), 2, 120, False),
+    ])
+
+
+def fadder_tree(picture, spin):
+    bones = [{"name": "root"}]
+    slots = []
+    attachments = []
+    out_keys = []
+    in_keys = []
+    for i, (x, y, rotation) in enumerate(LEAVES):
+        name = "leaf%d" % (i + 1)
+        bones.append({"name": name, "parent": "root", "x": x, "y": y, "rotation": rotation})
+        slots.append({"name": name, "bone": name, "attachment": name})
+        attachments.append({"slot": name, "name": name, "type": "region", "path": picture, "width": 520,
+                            "height": 290})
+        # Out: the leaves fly in from beyond the edges, growing and turning into place; in: they leave.
+        away_x, away_y = x * 1.8 + 200 * spin, y * 1.8 + 120
+        delay = 0.03 * i
+        out_keys.append({"bone": name,
+                         "translate": [key(0, x=away_x, y=away_y), key(delay, x=away_x, y=away_y, curve=EASE),
+                                       key(0.4 + delay / 2, x=0, y=0)],
+                         "scale": [key(0, x=0.2, y=0.2), key(delay, x=0.2, y=0.2, curve=EASE),
+                                   key(0.4 + delay / 2, x=1, y=1)],
+                         "rotate": [key(0, angle=-90 * spin), key(delay, angle=-90 * spin, curve=EASE),
+                                    key(0.4 + delay / 2, angle=0)]})
+        in_keys.append({"bone": name,
+                        "translate": [key(0, x=0, y=0, curve=EASE), key(0.45 - delay / 2, x=-away_x, y=-away_y)],
+                        "scale": [key(0, x=1, y=1, curve=EASE), key(0.45 - delay / 2, x=0.3, y=0.3)],
+                        "rotate": [key(0, angle=0, curve=EASE), key(0.45 - delay / 2, angle=90 * spin)]})
+    return {
+        "skeleton": {"x": -512, "y": -384, "width": 1024, "height": 768},
+        "bones": bones,
+        "slots": slots,
+        "skins": [{"name": "default", "attachments": attachments}],
+        "animations": [
+            {"name": "TransitionOut", "bones": out_keys},
+            {"name": "TransitionIn", "bones": in_keys},
+        ],
+    }
+
+
+def generate(content_dir):
+    folder = os.path.join(content_dir, "skeletal")
+    os.makedirs(folder, exist_ok=True)
+    hero_atlas(folder)
+    write_json(folder, "hero.json", hero_tree())
+    leaves_atlas(folder)
+    write_json(folder, "fadder1.json", fadder_tree("leaf", 1))
+    write_json(folder, "fadder2.json", fadder_tree("leaf_autumn", -1))

@@ -1,0 +1,271 @@
+// The game's application object run in this process with the packed content
+// (the test program is built beside build/veltra and its packs) under the
+// test's X display. A script listener, called on the logic thread once per
+// step, watches the screens and acts the way a player does: keys and the
+// focus change go into SDL's event queue and come to the game through its
+// window, exactly as the window system delivers them. Only the held Ctrl
+// key is scripted (SDL's keyboard state follows real key presses only).
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/render/gl/KRenderSystemGL.h"
+#include "engine/window/KKeyCodes.h"
+#include "engine/window/KWindow.h"
+#include "game/app/GameApp.h"
+#include "game/profile/Profile.h"
+#include "game/profile/ProfileManager.h"
+#include "game/windows/Hints.h"
+#include "registration/startup/RegisterStartupClasses.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/screens/GameScreenManager.h"
+#include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/EventListener.h"
+#include "tests/support/temp/TempFolder.h"
+
+namespace {
+
+// A screen of the game besides the menu (registered with the game's
+// screens, so the rebuilt game has it again): a plain one with the default
+// fades.
+class ElsewhereScreen : public Opal::GameScreen {};
+
+class ScriptedGame : public GameApp {
+public:
+    // Developer mode: the loader leaves by itself once loading is done.
+    void PropertiesLoadedHook() override
+    {
+        GetProperties()->SetBoolean("developer", true);
+        GameApp::PropertiesLoadedHook();
+    }
+    void RegisterGameScreens() override
+    {
+        GameApp::RegisterGameScreens();
+        GetScreenManager()->ManageGameScreen("Elsewhere", std::make_unique<ElsewhereScreen>(), false);
+    }
+    bool Reboot() override
+    {
+        const bool rebuilt = GameApp::Reboot();
+        reboots.fetch_add(1);
+        return rebuilt;
+    }
+    bool IsKeyHeld(KKeyCode key) override
+    {
+        if (ctrlHeld.load() && (key == K_VK_L_CONTROL || key == K_VK_R_CONTROL))
+            return true;
+        return GameApp::IsKeyHeld(key);
+    }
+
+    std::atomic<bool> ctrlHeld{false};
+    std::atomic<int> reboots{0};
+};
+
+// Runs `step` once per logic step (on the logic thread) with the current
+// screen's name; it returns false once the script is done.
+class Script : public Opal::EventListener {
+public:
+    Script(ScriptedGame& game, std::function<bool(const std::string&)> step)
+        : EventListener(kUpdateEvents), m_game(game), m_step(std::move(step))
+    {}
+    void Update() override
+    {
+        Opal::GameScreenManager* screens = m_game.GetScreenManager();
+        if (m_done || screens == nullptr || screens->IsTransitionRunning())
+            return;
+        const std::string current = screens->GetCurrentScreenName().c_str();
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_seen.empty() || m_seen.back() != current)
+                m_seen.push_back(current);
+        }
+        if (!m_step(current)) {
+            m_done = true;
+            m_game.Shutdown();
+        }
+    }
+    bool Done() const { return m_done; }
+    // Every screen that was current, in order, repeats left out.
+    std::vector<std::string> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_seen;
+    }
+
+private:
+    ScriptedGame& m_game;
+    std::function<bool(const std::string&)> m_step;
+    std::atomic<bool> m_done{false};
+    std::mutex m_lock;
+    std::vector<std::string> m_seen;
+};
+
+uint32_t WindowId(GameApp& game)
+{
+    return SDL_GetWindowID(static_cast<SDL_Window*>(game.GetWindow()->getHwnd()));
+}
+
+// A press and release of R (Ctrl is held by the game's key state) into
+// SDL's queue, addressed to the game's window.
+void QueueCtrlR(GameApp& game)
+{
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = WindowId(game);
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_R;
+        event.key.keysym.sym = SDLK_r;
+        event.key.keysym.mod = KMOD_LCTRL;
+        SDL_PushEvent(&event);
+    }
+}
+
+void QueueFocusLoss(GameApp& game)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = WindowId(game);
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Own user-data and runtime folders: no other run's settings,
+        // profiles or single-instance lock.
+        setenv("XDG_DATA_HOME", (m_temp / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_temp / "run").c_str(), 1);
+        std::filesystem::create_directories(m_temp / "run");
+        std::filesystem::permissions(m_temp / "run", std::filesystem::perms::owner_all);
+        Veltra::RegisterStartupClasses();
+        KRenderSystemGL::registerWithWindow();
+        m_game = std::make_unique<ScriptedGame>();
+        // A bound for a script that never finishes.
+        m_game->SetFrameLimit(4000);
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Init, the first screens and the loop until the script ends it.
+    void Run(Script& script)
+    {
+        m_game->StartFirstScreens();
+        m_game->MainLoop();
+        ASSERT_TRUE(script.Done()) << "the script did not finish within the frame limit";
+    }
+
+    std::string UserFolder() const { return m_temp / "data/Dovang Studio/Veltra/"; }
+
+    TempFolder m_temp{"gameapp"};
+    std::unique_ptr<ScriptedGame> m_game;
+};
+
+}  // namespace
+
+TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
+{
+    ASSERT_TRUE(m_game->Init());
+    bool pressed = false;
+    Script script(*m_game, [&](const std::string& current) {
+        if (!pressed && current == "MainMenu") {
+            m_game->GetScreenManager()->ReplaceScreen("Elsewhere");
+        } else if (!pressed && current == "Elsewhere") {
+            pressed = true;
+            m_game->ctrlHeld = true;
+            QueueCtrlR(*m_game);
+        } else if (m_game->reboots.load() > 0) {
+            // The first screen after the rebuilt loader ends the run.
+            m_game->ctrlHeld = false;
+            return current == "Loader";
+        }
+        return true;
+    });
+    Run(script);
+    EXPECT_EQ(m_game->reboots.load(), 1);
+    // After the rebuild: the loader alone (no logo), then that screen again.
+    const std::vector<std::string> seen = script.Seen();
+    const std::vector<std::string> expected = {"Dovang", "Loader", "MainMenu", "Elsewhere", "Loader", "Elsewhere"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(m_game->GetPendingScreen().empty());
+}
+
+TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
+{
+    const std::string slot = UserFolder() + "profiles/slot0.profile";
+    ASSERT_TRUE(m_game->Init());
+    {
+        // A returning player who has seen hint 3 (written before the first
+        // screens make the profile manager).
+        ASSERT_EQ(ProfileManager::GetExisting(), nullptr);
+        std::filesystem::create_directories(UserFolder() + "profiles");
+        Opal::Buffer hints;
+        Hints::WriteBlob({{3, true}}, hints);
+        Profile stored;
+        ASSERT_TRUE(stored.SetBlob("hints", &hints));
+        ASSERT_TRUE(stored.Save(slot.c_str()));
+    }
+    bool hintsAtStart = false;
+    // A value set in memory only, as the intro-video flag is.
+    const char* kProbe = "focus_probe";
+    auto onDisk = [&](const char* key) {
+        Profile saved;
+        return saved.Load(slot.c_str()) ? saved.GetInt(key, 0) : -1;
+    };
+    int video = -1;
+    int savedBefore = -1;
+    bool focusLost = false;
+    Script script(*m_game, [&](const std::string& current) {
+        if (current == "Loader")
+            hintsAtStart = Hints::WasShown(3);
+        if (current != "MainMenu")
+            return true;
+        ProfileManager* profiles = ProfileManager::GetExisting();
+        Profile* active = profiles != nullptr ? profiles->GetActiveProfile() : nullptr;
+        if (active == nullptr)
+            return false;
+        if (!focusLost) {
+            video = active->GetInt("video", 0);
+            (void)active->SetInt(kProbe, 7);
+            savedBefore = onDisk(kProbe);
+            focusLost = true;
+            QueueFocusLoss(*m_game);
+            return true;
+        }
+        return onDisk(kProbe) != 7;
+    });
+    Run(script);
+    EXPECT_TRUE(hintsAtStart);
+    // The loader recorded the intro as seen once the logos were gone.
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(savedBefore, 0);
+    // The shutdown hook ended the manager; the shell then saved the settings
+    // with the active slot in them.
+    EXPECT_EQ(ProfileManager::GetExisting(), nullptr);
+    m_game.reset();
+    EXPECT_NE(ReadFile(UserFolder() + "settings.xml").find("id=\"UserProfile\">0<"), std::string::npos)
+        << ReadFile(UserFolder() + "settings.xml");
+}

@@ -1,0 +1,62 @@
+// Town 01 with two stages built, drawn by the running game on the OpenGL
+// back end and compared with its committed golden image (solid regions
+// exact, edges within 2; VELTRA_UPDATE_GOLDEN=1 writes it again).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/town/TownRecord.h"
+#include "game/windows/Hints.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "tests/game/townscreen/gl/TownAppWorld.h"
+#include "tests/support/render/GoldenImage.h"
+
+using namespace townapp_test;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+}  // namespace
+
+TEST_F(TownAppWorld, TownOneWithTwoStagesMatchesItsGoldenImage)
+{
+    std::vector<uint32_t> frame;
+    auto& s = app->script;
+    s.push_back({"the game loads",
+                 [this] {
+                     if (!GameLoaded())
+                         return false;
+                     ProfileManager::SetStars(0);
+                     ProfileManager::SetCoins(50);
+                     ProfileManager::SetTownCount(2);
+                     ProfileManager::SetTownSelected(1);
+                     Hints::SetShown(TownScreen::kHintBuilding, true);
+                     Hints::SetShown(TownScreen::kHintBuilding2, true);
+                     // The first two buildings stand at their first stage.
+                     TownRecord record;
+                     record.stages = {{0, 1}, {1, 1}, {2, 0}};
+                     record.dockOrder = {2, 0, 1};
+                     Opal::Buffer blob;
+                     WriteTownRecord(record, blob);
+                     ProfileManager::SetTownData(1, &blob);
+                     ProfileManager::SetTownProgress(1, 2, 6);
+                     return Screens()->ReplaceScreen("Town");
+                 },
+                 6000});
+    s.push_back({"the town settles", [this, &frame] {
+                     if (!TownShown(2.5f))
+                         return false;
+                     frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     return true;
+                 }});
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight,
+                                           std::string(VELTRA_FIXTURES) + "/game/townscreen/town01_golden.png"));
+}

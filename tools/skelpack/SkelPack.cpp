@@ -1,0 +1,54 @@
+#include "tools/skelpack/SkelPack.h"
+
+#include "platform/skeletal/SkelData.h"
+#include "platform/skeletal/SkelSkeletonReader.h"
+#include "sources/opal/Animation/skeletaldoc/SkeletonDocuments.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/var/OpalJSONParser.h"
+#include "sources/opal/var/UBJSON.h"
+
+namespace SkelPack {
+
+namespace {
+
+// Makes every attachment without a picture, so only the tree is checked.
+class CheckingLoader : public SkelAttachmentLoader {
+public:
+    SkelAttachment* createAttachment(SkelSkin&, SkelAttachmentType type, const char* name, const char*) override
+    {
+        SkelAttachment* made = SkelMakeAttachment(type, name, SkelTextureRegion());
+        if (made == nullptr)
+            setUnknownTypeError(type);
+        return made;
+    }
+};
+
+}  // namespace
+
+bool PackSkeleton(const std::string& json, std::vector<uint8_t>& out, std::string& error)
+{
+    OpalJSONParser parser;
+    if (!parser.Parse(json)) {
+        error = "the JSON text does not parse: " + parser.GetError();
+        return false;
+    }
+    const Opal::OpalVar tree = parser.TakeResult();
+    CheckingLoader loader;
+    SkelSkeletonReader reader(&loader, nullptr);
+    SkelSkeletonData* data = reader.readSkeletonData(Opal::MakeSkelValue(tree));
+    if (data == nullptr) {
+        error = reader.getError().c_str();
+        return false;
+    }
+    SkelSkeletonData::dispose(data);
+    const Opal::Buffer buffer = Opal::OpalVarToUBJBuffer(tree);
+    if (buffer.GetDataSize() == 0) {
+        error = "the tree cannot be written as UBJSON";
+        return false;
+    }
+    const uint8_t* bytes = buffer.GetData();
+    out.assign(bytes, bytes + buffer.GetDataSize());
+    return true;
+}
+
+}  // namespace SkelPack
