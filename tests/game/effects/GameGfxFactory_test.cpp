@@ -19,6 +19,11 @@
 #include "game/effects/GfxFlyBezier.h"
 #include "game/effects/GfxFlyItems.h"
 #include "game/effects/GfxMatchEffects.h"
+#include "engine/files/KPathRules.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/library/store/Library.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/image/ImageBase.h"
@@ -306,6 +311,27 @@ TEST(GameGfxFactory, TheContentLibrariesNameEveryPictureSoundAndBurstTheEffectsA
                               "gfx_frozen1",
                               "gfx_frozen2"})
         EXPECT_TRUE(names.count(asked)) << asked;
+}
+
+TEST(GameGfxFactory, TheBurstObjectsCloneWithTheirFlyingParts)
+{
+    OpalAnimation::RegisterAnimationDisplayObjects();
+    OpalAnimation::RegisterDrawables();
+    // The content folder stands for the game folder, as the packs do.
+    KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
+    Opal::Library library;
+    const bool read = library.OpenRepository(VELTRA_SOURCE_DIR "/content/effects/effects2.xml");
+    KPathRules::setGameFolder("");
+    ASSERT_TRUE(read);
+    for (const char* name : {"gfx_box1", "gfx_bomb4", "gfx_bamboo", "gfx_ground", "gfx_frozen2"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<OpalAnimation::DisplayObject> burst = library.Clone(name);
+        ASSERT_NE(burst, nullptr);
+        OpalAnimation::DisplayObjectContainer::ObjectList parts;
+        burst->GetChildrenByTag("gfx", parts, true);
+        EXPECT_GE(parts.size(), 4u);
+        EXPECT_FLOAT_EQ(burst->GetWidth(), 60.0f);
+    }
 }
 
 }  // namespace
