@@ -1,11 +1,15 @@
-// One frame of a cascade on the board's effect layer, update and draw: 30
-// explosions (each a delayed cell hit with its burst picture swelling and
-// fading), 10 collapses of four bricks (drawn through the board's painter)
-// and 2 fluid ribbons, drawn by the drawing context into the recording
-// device. The reference draws as many quads as that frame from one picture
-// in one batch, in the same run; the goal is at most 3 times the
-// reference, and no allocation per frame once warm. Every picture lies on
-// one atlas page, as the game's library packs them.
+// Frames on the board's effect layer, update and draw, drawn by the drawing
+// context into the recording device, each against a reference in the same
+// run; the goal is at most 3 times the reference, and no allocation per
+// frame once warm. Every picture lies on one atlas page, as the game's
+// library packs them.
+// - A cascade: 30 explosions (each a delayed cell hit with its burst
+//   picture swelling and fading), 10 collapses of four bricks and 2 fluid
+//   ribbons; the reference draws as many quads from one picture in one
+//   batch.
+// - Flights and a mesh: 10 coins flying with their trails (a sixtieth of a
+//   second a frame) and a picture waving on a 32 x 32 mesh grid; the
+//   reference draws as many triangles from one picture in one batch.
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +26,10 @@
 #include "game/effects/GfxFluids.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/GfxExplosions.h"
+#include "game/effects/GfxFlyBezier.h"
 #include "game/effects/GfxMatchEffects.h"
 #include "game/effects/GfxUtility.h"
+#include "game/effects/MeshEffects.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "tests/support/game/BoardFixture.h"
 #include "tests/support/game/BoardTestImages.h"
@@ -126,19 +132,19 @@ void BareBatch(testsupport::RecordingGraphics& recorder, Opal::Image* picture, i
     g->EndBatch();
 }
 
-void BM_CascadeFrame(benchmark::State& state)
+// Runs the scene's frames while the benchmark runs (filling it anew,
+// untimed, whenever `spent` says its effects are about to end), then the
+// reference as many times, and reports the ratio, the draw calls and the
+// allocations per frame.
+template <typename Scene, typename Spent, typename Reference>
+void MeasureFrames(benchmark::State& state, Scene& scene, Spent spent, Reference reference)
 {
-    Cascade scene;
-    scene.Fill();
-    for (int i = 0; i < 3; ++i)
-        scene.Frame();
-    const int quads = scene.Quads();
-    const size_t drawCalls = scene.recorder.device.draws.size();
     long allocations = 0;
     int64_t frames = 0;
+    const size_t drawCalls = scene.recorder.device.draws.size();
     std::chrono::nanoseconds effectTime{0};
     for (auto _ : state) {
-        if (scene.layer.GetEffectCount() < 72) {
+        if (spent()) {
             state.PauseTiming();
             scene.Fill();
             scene.Frame();
@@ -151,18 +157,30 @@ void BM_CascadeFrame(benchmark::State& state)
         effectTime += std::chrono::steady_clock::now() - start;
         ++frames;
     }
-    // The reference in the same run: as many quads, one picture, one batch.
-    Opal::Image* picture = scene.images->GetImage(std::string("BRICK_1"));
-    BareBatch(scene.recorder, picture, quads);
+    reference();
     const auto start = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < frames; ++i)
-        BareBatch(scene.recorder, picture, quads);
+        reference();
     const std::chrono::nanoseconds bareTime = std::chrono::steady_clock::now() - start;
     const double n = double(std::max<int64_t>(1, frames));
-    state.counters["quads_per_frame"] = double(quads);
     state.counters["draw_calls_per_frame"] = double(drawCalls);
     state.counters["allocations_per_frame"] = double(allocations) / n;
     state.counters["ratio_to_bare_batch"] = double(effectTime.count()) / double(std::max<int64_t>(1, bareTime.count()));
+}
+
+void BM_CascadeFrame(benchmark::State& state)
+{
+    Cascade scene;
+    scene.Fill();
+    for (int i = 0; i < 3; ++i)
+        scene.Frame();
+    const int quads = scene.Quads();
+    // The reference: as many quads, one picture, one batch.
+    Opal::Image* picture = scene.images->GetImage(std::string("BRICK_1"));
+    MeasureFrames(
+        state, scene, [&] { return scene.layer.GetEffectCount() < 72; },
+        [&] { BareBatch(scene.recorder, picture, quads); });
+    state.counters["quads_per_frame"] = double(quads);
 }
 
 void BM_BareBatchReference(benchmark::State& state)
@@ -173,6 +191,111 @@ void BM_BareBatchReference(benchmark::State& state)
     BareBatch(scene.recorder, picture, quads);
     for (auto _ : state)
         BareBatch(scene.recorder, picture, quads);
+}
+
+struct FlightsAndMesh {
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int kCoins = 10;
+
+    testsupport::RecordingGraphics recorder;
+    std::unique_ptr<testsupport::BoardTestImages> images;
+    GfxLayer layer;
+    std::unique_ptr<MeshEffect> mesh;
+    std::vector<const GfxFlyCoin*> coins;
+    float time = 0.0f;
+
+    FlightsAndMesh()
+    {
+        recorder.device.recordCalls = false;
+        recorder.device.recordVertices = false;
+        Opal::SeedRand(3);
+        Opal::OpalSRand(3);
+        images = std::make_unique<testsupport::BoardTestImages>(
+            &recorder.device, std::set<std::string>{"UI_LABEL_COIN", "GFX_TRAIL", "BRICK_1", "BOARD_MESH"});
+        layer.SetLibrary(images.get());
+        mesh = MeshEffect::Create("WaveFlag");
+        mesh->SetGridSize(32, 32);
+        mesh->SetImage(images->GetImage(std::string("BOARD_MESH")));
+    }
+    ~FlightsAndMesh() { layer.DeleteAllGfx(); }
+
+    // Ten coins leave together and fly until their trails are out.
+    void Fill()
+    {
+        layer.DeleteAllGfx();
+        coins.clear();
+        const GfxImage coin(images->GetImage(std::string("UI_LABEL_COIN")), false);
+        for (int i = 0; i < kCoins; ++i) {
+            auto flight = std::make_unique<GfxFlyCoin>(coin, Opal::Vector2(60.0f + 50.0f * float(i), 600.0f),
+                                                       Opal::Vector2(900.0f, 40.0f), GfxFunction());
+            flight->duration = 1.2f;
+            coins.push_back(flight.get());
+            layer.AddGfx(std::move(flight));
+        }
+        for (int i = 0; i < 24; ++i)
+            layer.OnUpdate(kFrame);
+    }
+    // A coin about to arrive: the next frames would end the flights.
+    bool NearTheEnd() const
+    {
+        for (const GfxFlyCoin* c : coins)
+            if (c->GetFlightTime() < 0.1f)
+                return true;
+        return false;
+    }
+    void Frame()
+    {
+        recorder.device.flushDynamicGeometry();
+        recorder.device.draws.clear();
+        Opal::Graphics* g = recorder.get();
+        layer.OnUpdate(kFrame);
+        time += kFrame;
+        mesh->Update(time);
+        g->BeginBatch();
+        g->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        layer.Draw(g);
+        mesh->Draw(*g, false);
+        g->EndBatch();
+    }
+    int Triangles() const
+    {
+        int triangles = 0;
+        for (const auto& d : recorder.device.draws)
+            triangles += d.primitiveCount;
+        return std::max(1, triangles);
+    }
+};
+
+// As many triangles from one picture in one batch.
+void BareTriangles(testsupport::RecordingGraphics& recorder, Opal::Image* picture,
+                   const std::vector<Opal::ImageVertex>& vertices)
+{
+    recorder.device.flushDynamicGeometry();
+    recorder.device.draws.clear();
+    Opal::Graphics* g = recorder.get();
+    g->BeginBatch();
+    g->DrawImageTriangles(picture, vertices.data(), int(vertices.size()));
+    g->EndBatch();
+}
+
+void BM_FlightsAndMeshFrame(benchmark::State& state)
+{
+    FlightsAndMesh scene;
+    scene.Fill();
+    for (int i = 0; i < 3; ++i)
+        scene.Frame();
+    const int triangles = scene.Triangles();
+    // The reference: as many triangles, one picture, one batch.
+    std::vector<Opal::ImageVertex> vertices(size_t(triangles) * 3);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const float x = float(i / 3 % 32) * 20.0f;
+        const float y = float(i / 96 % 24) * 20.0f;
+        vertices[i] = {x + (i % 3 == 1 ? 20.0f : 0.0f), y + (i % 3 == 2 ? 20.0f : 0.0f), 0.0f, 0.0f, 0xFFFFFFFFu};
+    }
+    Opal::Image* picture = scene.images->GetImage(std::string("BRICK_1"));
+    MeasureFrames(
+        state, scene, [&] { return scene.NearTheEnd(); }, [&] { BareTriangles(scene.recorder, picture, vertices); });
+    state.counters["triangles_per_frame"] = double(triangles);
 }
 
 double Min(const std::vector<double>& v)
@@ -186,6 +309,7 @@ double Max(const std::vector<double>& v)
 }
 
 BENCHMARK(BM_CascadeFrame)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+BENCHMARK(BM_FlightsAndMeshFrame)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
 BENCHMARK(BM_BareBatchReference)->Arg(100)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // An arbitrary XML document read as a layout through the creator registry
 // (the framework's classes, the 2D display objects, render targets, shader
 // programs, post effects and 3D views, and the game's controls, dialogs,
-// hint dialogs and blur), placed under a game-sized root,
+// hint dialogs and blur, effect layers and mesh grids), placed under a
+// game-sized root,
 // initialised and laid out, updated, drawn into the recording drawing
 // context with the overlay step that refreshes render targets, searched by
 // point and written back.
@@ -12,6 +13,8 @@
 #include <memory>
 
 #include "game/controls/RegisterGameControls.h"
+#include "game/effects/GfxLayer.h"
+#include "game/effects/MeshGrid.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
@@ -21,6 +24,7 @@
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/shell/EventListener.h"
+#include "tests/support/game/BoardTestImages.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
 
@@ -29,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool registered =
         (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(),
          OpalAnimation::RegisterRenderObjects(), OpalAnimation::RegisterView3DObjects(), RegisterGameControls(),
-         RegisterWindows(), true);
+         RegisterWindows(), RegisterGameEffects(), true);
     static testsupport::RecordingGraphics graphics;
     static testsupport::TestEventRegistry listeners;
     (void)registered;
@@ -43,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root.SetHeight(768.0f);
     OpalAnimation::DisplayObject* tree = object.release();
     root.AddChild(tree, true);
+    // Without a library mesh grids find no picture: each gets one, so that
+    // their fuzzed grids are drawn.
+    static testsupport::BoardTestImages pictures(&graphics.device);
+    OpalAnimation::DisplayObjectContainer::ObjectList grids;
+    root.GetChildrenOfType("MeshGrid", grids, true);
+    for (OpalAnimation::DisplayObject* grid : grids)
+        static_cast<MeshGrid*>(grid)->SetImage({pictures.GetImage(std::string("GFX_FLUID")), false});
     root.InitAll();
     root.Update(0.016f);
     root.Update(0.016f);

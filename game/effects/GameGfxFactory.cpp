@@ -29,6 +29,13 @@ bool Flies(const GfxFlight& flight)
     return flight.duration < 0.0f || flight.duration > 0.0f;
 }
 
+// A flight that shows its picture flies only with one: a coin without it
+// would never arrive, and its creator's reward would be lost.
+bool FliesPicture(const GfxFlight& flight)
+{
+    return Flies(flight) && flight.image.Get() != nullptr;
+}
+
 // A scale from the creator when it is a number of at least 0, capped.
 void Scale(float given, float& scale)
 {
@@ -50,7 +57,7 @@ GfxPtr Configured(std::unique_ptr<Flight> effect, const GfxFlight& flight)
 template <typename Flight>
 GfxPtr Curve(const GfxFlight& flight)
 {
-    if (!Flies(flight))
+    if (!FliesPicture(flight))
         return nullptr;
     std::unique_ptr<Flight> effect =
         flight.target ? std::make_unique<Flight>(flight.image, flight.from, flight.target, flight.onArrival)
@@ -262,7 +269,7 @@ GfxPtr GameGfxFactory::HintsBrick(Opal::Vector2 point)
 
 GfxPtr GameGfxFactory::FlyItem(const GfxFlight& flight)
 {
-    if (!Flies(flight))
+    if (!FliesPicture(flight))
         return nullptr;
     std::unique_ptr<GfxFlyItem> effect =
         flight.target ? std::make_unique<GfxFlyItem>(flight.image, flight.from, flight.target, flight.onArrival)
@@ -283,7 +290,7 @@ GfxPtr GameGfxFactory::FlyBonusBrick(const GfxFlight& flight)
 
 GfxPtr GameGfxFactory::FlyBonusFluid(const GfxFlight& flight)
 {
-    if (!Flies(flight))
+    if (!FliesPicture(flight))
         return nullptr;
     std::unique_ptr<GfxFlyBonusFluid> effect =
         flight.target ? std::make_unique<GfxFlyBonusFluid>(flight.image, flight.from, flight.target, flight.onArrival,
@@ -306,7 +313,7 @@ GfxPtr GameGfxFactory::FlyButterfly(int kind, int rendererTime, const GfxFlight&
 
 GfxPtr GameGfxFactory::FlyOneStar(const GfxFlight& flight)
 {
-    if (!Flies(flight))
+    if (!FliesPicture(flight))
         return nullptr;
     auto effect = std::make_unique<GfxFlyOneStar>(flight.image, flight.from, Destination(flight), flight.onArrival);
     effect->shadow = flight.shadow;

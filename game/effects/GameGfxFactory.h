@@ -8,9 +8,10 @@
 // installs one at start-up.
 //
 // A flight's settings come from its creator: a scale or a time below 0
-// takes the effect's own value; a flight time of 0 (or not a number) gives
-// no effect, so the creator runs its callbacks at once; a huge one is
-// capped.
+// takes the effect's own value; a flight time of 0 (or not a number), or a
+// flight of a picture without one, gives no effect, so the creator runs its
+// callbacks at once; a huge time is capped. (The wave flies without a
+// picture: its trail shows the way.)
 
 #include "game/effects/GfxFactory.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/system/StringUtils.h"
 #include "game/boardview/LibraryBoardImages.h"
+#include "game/effects/GfxAttributes.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/GraphicsText.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char* kDistortion = "Distortion";
 constexpr const char* kOffsetUniform = "uTex1Offset";
-
-bool NameIs(const KString& name, const char* expected)
-{
-    return KString::compareNoCase(name.c_str(), expected) == 0;
-}
 
 }  // namespace
 
@@ -95,29 +91,25 @@ void GfxLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
 {
     SetLibrary(library);
     DisplayObjectState::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (NameIs(key, "debug")) {
+    ForEachGfxAttribute(node, [&](const KString& key, const Opal::DOMAttributeIterator& a) {
+        if (GfxNameIs(key, "debug")) {
             m_debug = a.AsBool(false);
-        } else if (NameIs(key, "pyro")) {
+        } else if (GfxNameIs(key, "pyro")) {
             const KString value = a.GetValue();
             m_particleLibrary = FindParticleLibrary(library, value);
             if (!m_particleLibrary)
                 Opal::LogPrintf("ERROR: GfxLayer wrong pyro library '%s'", value.c_str());
-        } else if (NameIs(key, "pyro_commands")) {
+        } else if (GfxNameIs(key, "pyro_commands")) {
             m_pyroCommands = a.AsBool(true);
-        } else if (NameIs(key, "tags")) {
+        } else if (GfxNameIs(key, "tags")) {
             std::vector<std::string> words;
             Opal::SplitString(a.GetValue(), words, ",; ");
             for (const std::string& w : words)
                 AddTag(w);
-        } else if (NameIs(key, "layout")) {
+        } else if (GfxNameIs(key, "layout")) {
             SetLayout(GetLayout() + a.GetValue());
         }
-    }
+    });
 }
 
 void GfxLayer::Init()

@@ -6,9 +6,9 @@
 
 #include "engine/math/FastMath.h"
 #include "engine/system/SharedItem.h"
+#include "game/effects/GfxAttributes.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
-#include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 
@@ -31,22 +31,6 @@ float Sqrt(double a)
     return float(std::sqrt(a));
 }
 
-bool NameIs(const KString& name, const char* expected)
-{
-    return KString::compareNoCase(name.c_str(), expected) == 0;
-}
-
-// Every attribute of the element, names compared without regard to case.
-template <class F>
-void ForEachAttribute(const Opal::DOMNodeIterator& node, F&& visit)
-{
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
-        visit(a.GetName(), a);
-}
-
 // A number from a document; one that is not finite keeps the old value.
 void ReadFloat(const Opal::DOMAttributeIterator& a, float& value)
 {
@@ -58,15 +42,15 @@ void ReadFloat(const Opal::DOMAttributeIterator& a, float& value)
 // The edge locks' attributes; false when the name is none of them.
 bool ReadLock(const KString& name, const Opal::DOMAttributeIterator& a, MeshEdgeLocks& locks)
 {
-    if (NameIs(name, "fix_top"))
+    if (GfxNameIs(name, "fix_top"))
         locks.top = a.AsBool(locks.top);
-    else if (NameIs(name, "fix_bottom"))
+    else if (GfxNameIs(name, "fix_bottom"))
         locks.bottom = a.AsBool(locks.bottom);
-    else if (NameIs(name, "fix_left"))
+    else if (GfxNameIs(name, "fix_left"))
         locks.left = a.AsBool(locks.left);
-    else if (NameIs(name, "fix_right"))
+    else if (GfxNameIs(name, "fix_right"))
         locks.right = a.AsBool(locks.right);
-    else if (NameIs(name, "fix_border"))
+    else if (GfxNameIs(name, "fix_border"))
         locks.top = locks.bottom = locks.left = locks.right = a.AsBool(locks.top);
     else
         return false;
@@ -93,23 +77,23 @@ MeshEffect::~MeshEffect() = default;
 std::unique_ptr<MeshEffect> MeshEffect::Create(const KString& name)
 {
     const char* n = name.c_str();
-    if (NameIs(n, "Twist"))
+    if (GfxNameIs(n, "Twist"))
         return std::make_unique<MeshEffectTwist>();
-    if (NameIs(n, "Jello"))
+    if (GfxNameIs(n, "Jello"))
         return std::make_unique<MeshEffectJello>();
-    if (NameIs(n, "Candle"))
+    if (GfxNameIs(n, "Candle"))
         return std::make_unique<MeshEffectCandle>();
-    if (NameIs(n, "WaveFlag"))
+    if (GfxNameIs(n, "WaveFlag"))
         return std::make_unique<MeshEffectWaveFlag>();
-    if (NameIs(n, "Water"))
+    if (GfxNameIs(n, "Water"))
         return std::make_unique<MeshEffectWater>();
-    if (NameIs(n, "Lens"))
+    if (GfxNameIs(n, "Lens"))
         return std::make_unique<MeshEffectLens>();
-    if (NameIs(n, "Sideways"))
+    if (GfxNameIs(n, "Sideways"))
         return std::make_unique<MeshEffectSideways>();
-    if (NameIs(n, "Ripples"))
+    if (GfxNameIs(n, "Ripples"))
         return std::make_unique<MeshEffectRipples>();
-    if (NameIs(n, "Curtain"))
+    if (GfxNameIs(n, "Curtain"))
         return std::make_unique<MeshEffectCurtain>();
     return std::make_unique<MeshEffectDefault>();
 }
@@ -292,14 +276,14 @@ std::unique_ptr<MeshEffect> MeshEffectWaveFlag::Clone() const
 
 void MeshEffectWaveFlag::ParseDOM(const Opal::DOMNodeIterator& node)
 {
-    ForEachAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
-        if (NameIs(name, "speed"))
+    ForEachGfxAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
+        if (GfxNameIs(name, "speed"))
             ReadFloat(a, speed);
-        else if (NameIs(name, "wave_end"))
+        else if (GfxNameIs(name, "wave_end"))
             ReadFloat(a, exponent);
-        else if (NameIs(name, "wave_freq"))
+        else if (GfxNameIs(name, "wave_freq"))
             ReadFloat(a, frequency);
-        else if (NameIs(name, "wave_amp"))
+        else if (GfxNameIs(name, "wave_amp"))
             ReadFloat(a, amplitude);
         else
             ReadLock(name, a, locks);
@@ -360,10 +344,10 @@ void MeshEffectWater::SetGridSize(int cols, int rows)
 
 void MeshEffectWater::ParseDOM(const Opal::DOMNodeIterator& node)
 {
-    ForEachAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
-        if (NameIs(name, "speed"))
+    ForEachGfxAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
+        if (GfxNameIs(name, "speed"))
             ReadFloat(a, speed);
-        else if (NameIs(name, "wave"))
+        else if (GfxNameIs(name, "wave"))
             ReadFloat(a, amplitude);
     });
 }
@@ -392,17 +376,17 @@ std::unique_ptr<MeshEffect> MeshEffectCurtain::Clone() const
 
 void MeshEffectCurtain::ParseDOM(const Opal::DOMNodeIterator& node)
 {
-    ForEachAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
-        if (NameIs(name, "speed")) {
+    ForEachGfxAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
+        if (GfxNameIs(name, "speed")) {
             ReadFloat(a, speed);
-        } else if (NameIs(name, "wave_x")) {
+        } else if (GfxNameIs(name, "wave_x")) {
             ReadFloat(a, waveX);
-        } else if (NameIs(name, "wave_y")) {
+        } else if (GfxNameIs(name, "wave_y")) {
             ReadFloat(a, waveY);
-        } else if (NameIs(name, "wave")) {
+        } else if (GfxNameIs(name, "wave")) {
             ReadFloat(a, waveX);
             waveY = waveX;
-        } else if (NameIs(name, "random")) {
+        } else if (GfxNameIs(name, "random")) {
             random = a.AsBool(random);
         } else {
             ReadLock(name, a, locks);

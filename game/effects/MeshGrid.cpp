@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "game/effects/GfxAttributes.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
 #include "game/effects/MeshEffects.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/core/Log.h"
-#include "sources/opal/document/DOM.h"
 #include "sources/opal/library/ObjectLibrary.h"
-
-namespace {
-
-bool NameIs(const KString& name, const char* expected)
-{
-    return KString::compareNoCase(name.c_str(), expected) == 0;
-}
-
-}  // namespace
 
 MeshGrid::MeshGrid()
 {
@@ -60,22 +51,20 @@ void MeshGrid::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
         return;
     bool effectNamed = false;
     KString effectName;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-        const KString key = a.GetName();
-        if (NameIs(key, "image")) {
+    ForEachGfxAttribute(node, [&](const KString& key, const Opal::DOMAttributeIterator& a) {
+        if (GfxNameIs(key, "image")) {
             m_imageName = a.GetValue();
-        } else if (NameIs(key, "mesh_effect")) {
+        } else if (GfxNameIs(key, "mesh_effect")) {
             effectNamed = true;
             effectName = a.GetValue();
-        } else if (NameIs(key, "cols")) {
+        } else if (GfxNameIs(key, "cols")) {
             m_cols = a.AsInt(m_cols);
-        } else if (NameIs(key, "rows")) {
+        } else if (GfxNameIs(key, "rows")) {
             m_rows = a.AsInt(m_rows);
-        } else if (NameIs(key, "draw_grid")) {
+        } else if (GfxNameIs(key, "draw_grid")) {
             m_drawGrid = a.AsBool(m_drawGrid);
         }
-    }
+    });
     if (effectNamed)
         m_effect = MeshEffect::Create(effectName);
     if (m_effect) {
@@ -88,15 +77,21 @@ void MeshGrid::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
         m_image = library->GetImage(m_imageName);
 }
 
+void MeshGrid::SetImage(const Opal::SharedItem<Opal::Image>& image)
+{
+    m_image = image;
+    if (Opal::Image* picture = m_image.Get()) {
+        if (m_effect)
+            m_effect->SetImage(picture);
+        SetWidth(float(picture->GetWidth()));
+        SetHeight(float(picture->GetHeight()));
+    }
+}
+
 void MeshGrid::Init()
 {
     DisplayObject::Init();
-    if (Opal::Image* image = m_image.Get()) {
-        if (m_effect)
-            m_effect->SetImage(image);
-        SetWidth(float(image->GetWidth()));
-        SetHeight(float(image->GetHeight()));
-    }
+    SetImage(m_image);
     SetTime(GfxRandFloat(1000.0f));
 }
 

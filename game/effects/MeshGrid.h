@@ -37,6 +37,9 @@ public:
     KString GetTypeName() const override { return "MeshGrid"; }
     std::unique_ptr<OpalAnimation::DisplayObject> Clone(bool deep) override;
 
+    // A picture set from code (a layout names one with "image"); the effect
+    // and the object's size follow it at once.
+    void SetImage(const Opal::SharedItem<Opal::Image>& image);
     MeshEffect* GetEffect() const { return m_effect.get(); }
     Opal::Image* GetImage() const { return m_image.Get(); }
     int GetCols() const { return m_cols; }

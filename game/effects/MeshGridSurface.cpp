@@ -5,9 +5,9 @@
 #include "engine/math/Color.h"
 #include "engine/math/Polygon.h"
 #include "engine/render/KGeometry.h"
-#include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "game/effects/GfxLimits.h"
+#include "game/effects/GfxTexture.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 
@@ -112,20 +112,13 @@ int MeshGridSurface::GetImageHeight() const
 void MeshGridSurface::Draw(Opal::Graphics& g, float dx, float dy)
 {
     Opal::Image* image = m_image.Get();
-    KGraphic* texture = image ? image->GetKGraphic() : nullptr;
-    if (!texture || m_vertices.empty())
+    GfxTextureArea area;
+    if (m_vertices.empty() || !GetTextureArea(image, area))
         return;
-    const float tw = texture->getTextureWidth(0);
-    const float th = texture->getTextureHeight(0);
-    if (!(tw > 0.0f) || !(th > 0.0f))
-        return;
-    float ox = 0.0f;
-    float oy = 0.0f;
-    if (image->IsImageFrame()) {
-        const Opal::ImageOffset offset = image->GetSourceOffset();
-        ox = float(offset.x);
-        oy = float(offset.y);
-    }
+    const float tw = area.width;
+    const float th = area.height;
+    const float ox = area.x;
+    const float oy = area.y;
     const float o = KRenderSystem::pixelOffset;
     auto vertex = [&](const MeshGridPoint& p) {
         KBatchVertex v;

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/render/KGeometry.h"
-#include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "game/effects/GfxLimits.h"
 #include "game/effects/GfxRandom.h"
+#include "game/effects/GfxTexture.h"
 #include "sources/opal/Animation/tweener/TweenEasing.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
@@ -236,22 +236,13 @@ void TrailStrip::Draw(Opal::Graphics& g, Opal::Image* image)
     if (m_vertices.empty())
         return;
 
-    KGraphic* texture = image ? image->GetKGraphic() : nullptr;
-    const float tw = texture ? texture->getTextureWidth(0) : 0.0f;
-    const float th = texture ? texture->getTextureHeight(0) : 0.0f;
-    if (tw > 0.0f && th > 0.0f) {
-        float ox = 0.0f;
-        float oy = 0.0f;
-        if (image->IsImageFrame()) {
-            const Opal::ImageOffset offset = image->GetSourceOffset();
-            ox = float(offset.x);
-            oy = float(offset.y);
-        }
+    GfxTextureArea area;
+    if (GetTextureArea(image, area)) {
         const float w = float(image->GetWidth());
         const float h = float(image->GetHeight());
         for (KBatchVertex& v : m_vertices) {
-            v.u = (v.u * w + ox) / tw;
-            v.v = (v.v * h + oy) / th;
+            v.u = (v.u * w + area.x) / area.width;
+            v.v = (v.v * h + area.y) / area.height;
         }
     } else {
         image = nullptr;

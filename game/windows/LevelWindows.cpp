@@ -98,6 +98,19 @@ Opal::ImageLibrary* LibraryOf(Opal::ScreenWidget* owner)
     return owner != nullptr ? owner->GetScreenLibrary() : nullptr;
 }
 
+Opal::SharedItem<Opal::Image> ImageOf(Opal::ScreenWidget* owner, const char* name)
+{
+    Opal::ImageLibrary* library = LibraryOf(owner);
+    return library != nullptr ? library->GetImage(name) : Opal::SharedItem<Opal::Image>();
+}
+
+// The middle of a part of the dialog where the layer draws it.
+Opal::Vector2 MiddleIn(GfxLayer& layer, DisplayObject& part)
+{
+    const Opal::PointF corner = part.GetPosition(true);
+    return layer.GlobalToLocal(corner + Opal::Vector2(part.GetWidth() * 0.5f, part.GetHeight() * 0.5f));
+}
+
 }  // namespace
 
 // ---- start
@@ -182,6 +195,8 @@ WindowLevelCompleted::WindowLevelCompleted(Opal::ScreenWidget* owner, WindowCont
 
 WindowLevelCompleted::~WindowLevelCompleted()
 {
+    // Flights cleared below land on a window that is going: nothing to show.
+    m_leaving = true;
     if (Opal::Dialog* dialog = GetDialog())
         if (auto* layer = dynamic_cast<GfxLayer*>(dialog->FindChildOfType("GfxLayer")))
             layer->Clear(true);
@@ -212,6 +227,8 @@ void WindowLevelCompleted::OnShow()
 
 void WindowLevelCompleted::OnStarLanded()
 {
+    if (m_leaving)
+        return;
     Opal::Dialog* dialog = GetDialog();
     if (DisplayObject* icon = Child(dialog, "PanelStarsImage")) {
         icon->ClearMutators(false);
@@ -225,6 +242,8 @@ void WindowLevelCompleted::OnStarLanded()
 
 void WindowLevelCompleted::OnCoinLanded()
 {
+    if (m_leaving)
+        return;
     Opal::Dialog* dialog = GetDialog();
     if (DisplayObject* icon = Child(dialog, "PanelCoinsImage")) {
         icon->ClearMutators(false);
@@ -233,7 +252,48 @@ void WindowLevelCompleted::OnCoinLanded()
     }
     if (auto* coins = dynamic_cast<LabelCounter*>(Child(dialog, "coinsCounter")))
         coins->SetCount(ProfileManager::GetCoins(), true);
-    Opal::PlaySound("UI_COINS_UPDATE", 0.05f);
+}
+
+void WindowLevelCompleted::FlyStar(GfxLayer& layer, DisplayObject& star, DisplayObject& icon)
+{
+    star.SetVisible(false);
+    GfxFlight flight;
+    flight.image = ImageOf(GetOwner(), "UI_LABEL_LARGE_STAR");
+    flight.from = MiddleIn(layer, star);
+    flight.to = MiddleIn(layer, icon);
+    flight.endScale = 0.3f;
+    flight.onArrival = [this] { OnStarLanded(); };
+    GfxPtr effect = layer.GetFactory().FlyOneStar(flight);
+    Opal::PlaySound("UI_STAR_START", 0.1f);
+    if (effect)
+        layer.AddGfx(std::move(effect));
+    else
+        // Nothing flies: the star lands at once.
+        OnStarLanded();
+}
+
+void WindowLevelCompleted::FlyCoins(GfxLayer& layer, DisplayObject& coins, DisplayObject& icon)
+{
+    GfxFlight flight;
+    flight.image = ImageOf(GetOwner(), "UI_LABEL_COIN");
+    flight.from = MiddleIn(layer, coins);
+    flight.to = MiddleIn(layer, icon);
+    flight.startScale = 1.0f;
+    flight.onArrival = [this] { OnCoinLanded(); };
+    GfxFactory& factory = layer.GetFactory();
+    for (int i = 0; i < kCoinFlights; ++i) {
+        GfxPtr coin = factory.FlyCoin(flight);
+        if (!coin) {
+            OnCoinLanded();
+            Opal::PlaySound("UI_COINS_UPDATE", 0.05f);
+            continue;
+        }
+        // Its sound sounds with its arrival.
+        const float flying = GetFlightTime(coin.get());
+        layer.AddGfx(std::move(coin));
+        layer.AddGfx(factory.PlaySample("UI_COINS_UPDATE", 0, flying, 0.05f));
+    }
+    Opal::PlaySound("UI_COINS_START", 0.1f);
 }
 
 void WindowLevelCompleted::OnHide()
@@ -245,19 +305,16 @@ void WindowLevelCompleted::OnHide()
     if (layer != nullptr) {
         if (auto* pyro = dynamic_cast<PyroEffect*>(dialog->FindChildOfType("PyroEffect")))
             pyro->Stop(false);
-        // The flights land at once: the flying star and coin effects are the
-        // board effects' (they call these landings on arrival).
+        // The star and the coins fly into their counters, which count up as
+        // each lands.
         DisplayObject* star = Child(dialog, "OneStar");
-        if (star != nullptr && Child(dialog, "PanelStarsImage") != nullptr) {
-            star->SetVisible(false);
-            Opal::PlaySound("UI_STAR_START", 0.1f);
-            OnStarLanded();
-        }
-        if (Child(dialog, "coinsImage") != nullptr && Child(dialog, "PanelCoinsImage") != nullptr) {
-            Opal::PlaySound("UI_COINS_START", 0.1f);
-            for (int i = 0; i < kCoinFlights; ++i)
-                OnCoinLanded();
-        }
+        DisplayObject* starIcon = Child(dialog, "PanelStarsImage");
+        if (star != nullptr && starIcon != nullptr)
+            FlyStar(*layer, *star, *starIcon);
+        DisplayObject* coins = Child(dialog, "coinsImage");
+        DisplayObject* coinIcon = Child(dialog, "PanelCoinsImage");
+        if (coins != nullptr && coinIcon != nullptr)
+            FlyCoins(*layer, *coins, *coinIcon);
         // The close waits for this watcher: the blur goes when the layer is
         // empty, and the window closes after the last effect.
         dialog->AddMutator(std::make_unique<MutatorUpdateLambda>([this, layer] {

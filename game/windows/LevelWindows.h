@@ -14,6 +14,7 @@
 #include "game/windows/WindowController.h"
 
 class GameMatch;
+class GfxLayer;
 class LevelInfo;
 class LevelTargets;
 
@@ -61,8 +62,13 @@ public:
     int GetCoins() const { return m_coins; }
 
 private:
+    // Each lands on its counter through the dialog's effect layer (at once
+    // when nothing can fly).
+    void FlyStar(GfxLayer& layer, OpalAnimation::DisplayObject& star, OpalAnimation::DisplayObject& icon);
+    void FlyCoins(GfxLayer& layer, OpalAnimation::DisplayObject& coins, OpalAnimation::DisplayObject& icon);
     void OnStarLanded();
     void OnCoinLanded();
 
     int m_coins = 0;
+    bool m_leaving = false;
 };

@@ -4,10 +4,12 @@
 #include "game/carousel/RegisterCarousel.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/effects/GfxMatchEffects.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/panels/RegisterPanels.h"
+#include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
@@ -45,6 +47,8 @@ void RegisterStartupClasses()
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();
     RegisterGameEffects();
+    // Bonus flashes follow the settings' blur switch.
+    GfxExplodeBonus::SetBlurSwitch(&IsBlurEnabled);
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
     RegisterScreenMutators();

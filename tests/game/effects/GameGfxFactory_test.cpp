@@ -19,13 +19,25 @@
 #include "game/effects/GfxFlyBezier.h"
 #include "game/effects/GfxFlyItems.h"
 #include "game/effects/GfxMatchEffects.h"
+#include "engine/files/KPathRules.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/library/store/Library.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/support/game/EffectScene.h"
 
 namespace {
 
 using testsupport::EffectScene;
+
+// A picture without pixels: enough for a flight to be made.
+GfxImage Picture()
+{
+    return GfxImage(new Opal::ImageBase(nullptr), true);
+}
 
 // Whether the factory made an effect of that class.
 template <typename T>
@@ -43,6 +55,7 @@ TEST(GameGfxFactory, EveryEntryMakesItsEffect)
     MatchBrick& b = s.Brick(2, 1);
     float start = -1.0f;
     GfxFlight flight;
+    flight.image = Picture();
     const std::vector<std::pair<const char*, bool>> made = {
         {"Delay", f.Delay(0.1f, nullptr) != nullptr},
         {"PlaySample", f.PlaySample("X", 0, 0.1f, 0.1f) != nullptr},
@@ -92,6 +105,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
 {
     GameGfxFactory f;
     GfxFlight flight;
+    flight.image = Picture();
     flight.startScale = 0.6f;
     flight.endScale = 1e9f;
     flight.duration = 2.0f;
@@ -112,6 +126,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
 
     // Below 0: the effect's own values.
     GfxFlight own;
+    own.image = Picture();
     made = f.FlyItem(own);
     const auto* item = dynamic_cast<const GfxFlyItem*>(made.get());
     ASSERT_NE(item, nullptr);
@@ -123,6 +138,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
     for (float time : {0.0f, std::nanf("")}) {
         SCOPED_TRACE(time);
         GfxFlight none;
+        none.image = Picture();
         none.duration = time;
         EXPECT_EQ(f.FlyItem(none), nullptr);
         EXPECT_EQ(f.FlyCoin(none), nullptr);
@@ -132,6 +148,14 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
         EXPECT_EQ(f.FlyOneStar(none), nullptr);
         EXPECT_EQ(f.FlyWave(none), nullptr);
     }
+    // Without its picture an item does not fly either; the wave flies on its
+    // trail.
+    GfxFlight bare;
+    EXPECT_EQ(f.FlyCoin(bare), nullptr);
+    EXPECT_EQ(f.FlyItem(bare), nullptr);
+    EXPECT_EQ(f.FlyBonusFluid(bare), nullptr);
+    EXPECT_EQ(f.FlyOneStar(bare), nullptr);
+    EXPECT_NE(f.FlyWave(bare), nullptr);
     GfxFlight huge;
     huge.duration = 1e20f;
     made = f.FlyWave(huge);
@@ -147,47 +171,78 @@ TEST(GameGfxFactory, AnExposedPictureOfNoPositiveSizeShowsNothing)
     EXPECT_NE(f.ExposeItem({}, {}, 1e9f), nullptr);
 }
 
-// The library document's entries (element, export name, file path), read
-// with the document model the game's library reads it with.
+// The library document's entries (element, export name, file path, and
+// for a burst object the images of its parts tagged "gfx"), read with the
+// document model the game's library reads it with.
 struct Entry {
     std::string element;
     std::string name;
     std::string path;
+    std::vector<std::string> parts;
 };
 
-std::vector<Entry> LibraryEntries(const std::string& text)
+std::vector<Entry> LibraryEntries(const std::filesystem::path& file)
 {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
     std::vector<Entry> out;
     std::unique_ptr<Opal::DOMDoc> doc(
-        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0));
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0));
     if (!doc)
         return out;
     const Opal::DOMNodeIterator root = doc->GetRoot().ChildrenBegin();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e)
-        out.push_back({e.GetName().c_str(), e.FindAttribute("export").GetString().c_str(),
-                       e.FindAttribute("path").GetString().c_str()});
+    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e) {
+        if (e.GetType() != Opal::DOMNODE_ELEMENT)
+            continue;
+        Entry entry{e.GetName().c_str(),
+                    e.FindAttribute("export").GetString().c_str(),
+                    e.FindAttribute("path").GetString().c_str(),
+                    {}};
+        for (Opal::DOMNodeIterator c = e.ChildrenBegin(); c.IsValid() && c != e.ChildrenEnd(); ++c)
+            if (c.GetType() == Opal::DOMNODE_ELEMENT && c.FindAttribute("tags").GetString() == KString("gfx"))
+                entry.parts.push_back(c.FindAttribute("image").GetString().c_str());
+        out.push_back(entry);
+    }
     return out;
 }
 
-TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
+TEST(GameGfxFactory, TheContentLibrariesNameEveryPictureSoundAndBurstTheEffectsAskFor)
 {
     const std::filesystem::path content = std::filesystem::path(VELTRA_FIXTURES) / ".." / ".." / "content";
-    std::ifstream in(content / "effects" / "effects.xml");
-    ASSERT_TRUE(in.good());
-    std::stringstream text;
-    text << in.rdbuf();
     std::set<std::string> names;
-    for (const Entry& e : LibraryEntries(text.str())) {
-        SCOPED_TRACE(e.name);
-        EXPECT_TRUE(e.element == "Image" || e.element == "Sample") << e.element;
-        names.insert(e.name);
-        EXPECT_TRUE(std::filesystem::exists(content / e.path)) << e.path;
+    std::set<std::string> images;
+    std::vector<Entry> bursts;
+    for (const char* document : {"effects.xml", "effects2.xml"}) {
+        SCOPED_TRACE(document);
+        const std::vector<Entry> entries = LibraryEntries(content / "effects" / document);
+        ASSERT_FALSE(entries.empty());
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.name);
+            EXPECT_TRUE(e.element == "Image" || e.element == "Sample" || e.element == "DisplayObject") << e.element;
+            EXPECT_TRUE(names.insert(e.name).second) << "exported twice";
+            if (e.element == "DisplayObject")
+                bursts.push_back(e);
+            else
+                EXPECT_TRUE(std::filesystem::exists(content / e.path)) << e.path;
+            if (e.element == "Image")
+                images.insert(e.name);
+        }
     }
-    // The gameplay screen's library brings them in.
-    std::ifstream gameplay(content / "screens" / "gameplay" / "library.xml");
-    std::stringstream gameplayText;
-    gameplayText << gameplay.rdbuf();
-    EXPECT_NE(gameplayText.str().find("<Import path=\"effects/effects.xml\"/>"), std::string::npos);
+    // Every burst has flying parts, each of a picture of these documents.
+    for (const Entry& b : bursts) {
+        SCOPED_TRACE(b.name);
+        EXPECT_FALSE(b.parts.empty());
+        for (const std::string& image : b.parts)
+            EXPECT_TRUE(images.count(image)) << image;
+    }
+    // The main library brings them in, for every screen.
+    std::ifstream resources(content / "properties" / "resources.xml");
+    std::stringstream resourcesText;
+    resourcesText << resources.rdbuf();
+    for (const char* import : {"<Import path=\"effects/effects.xml\"/>", "<Import path=\"effects/effects2.xml\"/>"})
+        EXPECT_NE(resourcesText.str().find(import), std::string::npos) << import;
     for (const char* asked : {"GFX_FLUID",
                               "GFX_FLUID_DOT",
                               "GFX_LIGHTNING_ANIMATION",
@@ -197,11 +252,17 @@ TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
                               "GFX_ROW_BOTTOM",
                               "GFX_ROW_LEFT",
                               "GFX_ROW_RIGHT",
+                              "GFX_LAZER",
+                              "GFX_EXPLODE_ENERGY",
+                              "BRICK_SACK_ANIM_FRONT",
+                              "BRICK_SACK_ANIM_BACK",
                               "BONUS_LIGHTNING_EXPLODE",
                               "BOARD_BUTTERFLY_APPEAR",
                               "BOARD_BRICK_CHAINED",
                               "BOARD_BREAK_SACK",
                               "BOARD_MATCH_BRICKS4",
+                              "BOARD_MATCH_BRICKS5",
+                              "BOARD_MATCH_BRICKS6",
                               "BOARD_MATCH_BRICKS7",
                               "BONUS_ROW",
                               "BONUS_MAGNET",
@@ -210,8 +271,67 @@ TEST(GameGfxFactory, TheContentLibraryNamesEveryPictureAndSoundTheEffectsAskFor)
                               "BONUS_LIGHTNING",
                               "BONUS_LIGHTNING_START",
                               "BONUS_DOUBLE_SWAP",
-                              "BONUS_EXPLOSION"})
+                              "BONUS_EXPLOSION",
+                              "BOARD_MATCH_SIMPLE",
+                              "BOARD_BREAK_BOX",
+                              "BOARD_UNLOCKED_BONUS",
+                              "BOARD_BREAK_BRICK_STONE",
+                              "BOARD_BREAK_BRICK_BELT",
+                              "BOARD_BREAK_BRICK_LAVA",
+                              "BOARD_BREAK_CELL",
+                              "BOARD_BREAK_CHAIN",
+                              "BOARD_BREAK_GROUND_CRACK",
+                              "BOARD_BREAK_GROUND",
+                              "BOARD_BREAK_GROUND2",
+                              "BOARD_BREAK_GROUND3",
+                              "BOARD_BREAK_LAVA_CELL",
+                              "BOARD_BREAK_ICE1",
+                              "BOARD_BREAK_ICE2",
+                              "BOARD_BREAK_LOCKER1",
+                              "BOARD_BREAK_LOCKER2",
+                              "BOARD_UNLOCKED_AREA",
+                              "BOARD_EXPLODE_STATUES",
+                              "gfx_bamboo",
+                              "gfx_bomb1",
+                              "gfx_bomb2",
+                              "gfx_bomb3",
+                              "gfx_bomb4",
+                              "gfx_box1",
+                              "gfx_box2",
+                              "gfx_locker1",
+                              "gfx_locker2",
+                              "gfx_stone",
+                              "gfx_lava",
+                              "gfx_cell1",
+                              "gfx_cell2",
+                              "gfx_cell3",
+                              "gfx_chain1",
+                              "gfx_chain2",
+                              "gfx_ground",
+                              "gfx_frozen1",
+                              "gfx_frozen2"})
         EXPECT_TRUE(names.count(asked)) << asked;
+}
+
+TEST(GameGfxFactory, TheBurstObjectsCloneWithTheirFlyingParts)
+{
+    OpalAnimation::RegisterAnimationDisplayObjects();
+    OpalAnimation::RegisterDrawables();
+    // The content folder stands for the game folder, as the packs do.
+    KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
+    Opal::Library library;
+    const bool read = library.OpenRepository(VELTRA_SOURCE_DIR "/content/effects/effects2.xml");
+    KPathRules::setGameFolder("");
+    ASSERT_TRUE(read);
+    for (const char* name : {"gfx_box1", "gfx_bomb4", "gfx_bamboo", "gfx_ground", "gfx_frozen2"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<OpalAnimation::DisplayObject> burst = library.Clone(name);
+        ASSERT_NE(burst, nullptr);
+        OpalAnimation::DisplayObjectContainer::ObjectList parts;
+        burst->GetChildrenByTag("gfx", parts, true);
+        EXPECT_GE(parts.size(), 4u);
+        EXPECT_FLOAT_EQ(burst->GetWidth(), 60.0f);
+    }
 }
 
 }  // namespace

@@ -66,6 +66,28 @@ TEST(MeshGridSurface, RestPositionsPointModesAndColours)
     EXPECT_EQ(recorder.device.draws[0].vertices.size(), 4u * 2u * 6u);
 }
 
+TEST(MeshGridSurface, AnAtlasFrameMapsItsPointsIntoItsAreaOfThePage)
+{
+    testsupport::RecordingGraphics recorder;
+    testsupport::BoardTestImages atlas(&recorder.device, {"BRICK_1", "GFX_FLUID", "GFX_FLUID_DOT"});
+    Opal::Image* frame = atlas.GetImage(std::string("GFX_FLUID"));
+    ASSERT_TRUE(frame->IsImageFrame());
+    const Opal::ImageOffset at = frame->GetSourceOffset();
+    MeshGridSurface grid(3, 2);
+    grid.SetImage(Opal::SharedItem<Opal::Image>(frame, false), true);
+    recorder.device.draws.clear();
+    grid.Draw(*recorder.get(), 0.0f, 0.0f);
+    ASSERT_EQ(recorder.device.draws.size(), 1u);
+    const std::vector<KBatchVertex>& v = recorder.device.draws[0].vertices;
+    ASSERT_EQ(v.size(), 2u * 6u);
+    // The first cell's corners: (0, 0), (32, 0), (32, 24) of the 64 x 24
+    // picture, on the 1024 x 1024 page.
+    EXPECT_FLOAT_EQ(v[0].u, float(at.x) / 1024.0f);
+    EXPECT_FLOAT_EQ(v[0].v, float(at.y) / 1024.0f);
+    EXPECT_FLOAT_EQ(v[1].u, float(at.x + 32) / 1024.0f);
+    EXPECT_FLOAT_EQ(v[2].v, float(at.y + 24) / 1024.0f);
+}
+
 TEST(MeshGridSurface, WithoutAPictureNothingIsDrawn)
 {
     testsupport::RecordingGraphics recorder;

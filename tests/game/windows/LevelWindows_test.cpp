@@ -10,6 +10,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/match/LevelTargets.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 
 using namespace windows_test;
@@ -193,28 +194,71 @@ TEST_F(LevelWindowsTest, TheCompletedWindowCountsFromThePreRewardValuesAndSwitch
     EXPECT_EQ(w->GetResult(), KString("Next"));
 }
 
-TEST_F(LevelWindowsTest, TheCompletedWindowEndsItsCountersAtTheProfileValuesWhenTheRewardsLand)
+// The completed window with an effect layer, the parts its rewards fly
+// between and the game's effects, hidden with 50 of the player's 250 coins
+// and 1 of 4 stars won; the dialog as it closes.
+class CompletedFlightsTest : public LevelWindowsTest {
+protected:
+    CompletedFlightsTest() { RegisterGameEffects(); }
+    ~CompletedFlightsTest() override { RegisterGfxFactory(nullptr); }
+
+    Opal::Dialog* Close()
+    {
+        ProfileManager::SetCoins(250);
+        ProfileManager::SetStars(4);
+        AddDialogXml(
+            "WindowCompletedFlights",
+            "<DialogData><LabelCounter name='coinsCounter'/><LabelCounter name='starsCounter'/><GfxLayer/>"
+            "<DisplayObject name='OneStar'/><DisplayObject name='PanelStarsImage'/><DisplayObject name='coinsImage'/>"
+            "<DisplayObject name='PanelCoinsImage'/></DialogData>");
+        window = new WindowLevelCompleted(screen, nullptr);
+        Opal::Dialog* d = window->Open("WindowCompletedFlights");
+        if (d == nullptr)
+            return nullptr;
+        window->SetCoins(50);
+        EXPECT_TRUE(window->Show());
+        Step();
+        d->OnButtonClickedByName("Next");
+        return d;
+    }
+    static LabelCounter* Counter(Opal::Dialog* d, const char* name)
+    {
+        return dynamic_cast<LabelCounter*>(d->FindChild(name));
+    }
+
+    WindowLevelCompleted* window = nullptr;
+};
+
+TEST_F(CompletedFlightsTest, TheCountersEndAtTheProfileValuesWhenTheRewardsLand)
 {
-    RegisterGameEffects();
-    ProfileManager::SetCoins(250);
-    ProfileManager::SetStars(4);
-    AddDialogXml(
-        "WindowCompletedFlights",
-        "<DialogData><LabelCounter name='coinsCounter'/><LabelCounter name='starsCounter'/><GfxLayer/>"
-        "<DisplayObject name='OneStar'/><DisplayObject name='PanelStarsImage'/><DisplayObject name='coinsImage'/>"
-        "<DisplayObject name='PanelCoinsImage'/></DialogData>");
-    auto* w = new WindowLevelCompleted(screen, nullptr);
-    Opal::Dialog* d = w->Open("WindowCompletedFlights");
+    // The star's and the coin's pictures.
+    for (const char* name : {"UI_LABEL_LARGE_STAR", "UI_LABEL_COIN"})
+        library()->SetImage(name, Opal::SharedItem<Opal::Image>(new Opal::ImageBase(nullptr), true));
+    Opal::Dialog* d = Close();
     ASSERT_NE(d, nullptr);
-    w->SetCoins(50);
-    EXPECT_TRUE(w->Show());
-    Step();
-    d->OnButtonClickedByName("Next");
     EXPECT_FALSE(d->FindChild("OneStar")->visible) << "the star left its place";
+    auto* layer = dynamic_cast<GfxLayer*>(d->FindChildOfType("GfxLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetEffectCount(), 1 + 2 * WindowLevelCompleted::kCoinFlights) << "a sound beside each coin";
+    // Still flying: the counters wait for them.
+    Steps(20);
+    EXPECT_EQ(Counter(d, "starsCounter")->GetText(), KString("3"));
+    EXPECT_EQ(Counter(d, "coinsCounter")->GetCount(), 200);
+    Steps(300);
+    EXPECT_TRUE(layer->IsEmpty());
+    EXPECT_EQ(Counter(d, "coinsCounter")->GetText(), KString("250"));
+    EXPECT_EQ(Counter(d, "starsCounter")->GetText(), KString("4"));
+    EXPECT_EQ(window->GetResult(), KString("Next"));
+}
+
+TEST_F(CompletedFlightsTest, WithoutTheirPicturesTheRewardsLandAtOnce)
+{
+    Opal::Dialog* d = Close();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Counter(d, "starsCounter")->GetText(), KString("4"));
     Steps(60);
-    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetText(), KString("250"));
-    EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetText(), KString("4"));
-    EXPECT_EQ(w->GetResult(), KString("Next"));
+    EXPECT_EQ(Counter(d, "coinsCounter")->GetText(), KString("250"));
+    EXPECT_EQ(window->GetResult(), KString("Next"));
 }
 
 TEST_F(LevelWindowsTest, TheShippedDialogsOpenAndFill)

@@ -23,6 +23,7 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
         ASSERT_TRUE(object);
     }
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
+    EXPECT_TRUE(OpalAnimation::CreateDisplayObject("MeshGrid"));
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("SpineMovie"));
     EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));
     for (const char* name : {"BuildingControl", "PreviewControl", "DockItem", "DockBuilding", "DockPanel"}) {
