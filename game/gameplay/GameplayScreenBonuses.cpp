@@ -15,6 +15,8 @@
 #include "game/gameplay/GameplayScreen.h"
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchView.h"
+#include "game/storewindows/WindowBonusOffers.h"
+#include "game/windows/WindowMakers.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
@@ -97,9 +99,12 @@ void GameplayScreen::OnBrickLanded()
 void GameplayScreen::OnNoBonusLeft(const KString& name)
 {
     PauseBoard(m_outcome.IsPaused(), true);
+    WindowBase* window = MakeWindow("WindowStoreBonus", this);
+    auto* offer = dynamic_cast<WindowStoreBonus*>(window);
     const bool shown = OpenWindow(
-        "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); });
+        window, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
+        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
+        [offer, name] { return offer == nullptr || offer->SetBonus(name, true); }, nullptr);
     if (!shown)
         ResumeBoard();
 }
@@ -274,9 +279,12 @@ void GameplayScreen::OpenBonusAdvice(const KString& name, bool buy)
 {
     if (name.empty())
         return;
+    WindowBase* window = MakeWindow("WindowBonusAdvice", this);
+    auto* advice = dynamic_cast<WindowBonusAdvice*>(window);
     static_cast<void>(OpenWindow(
-        "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }));
+        window, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
+        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
+        [advice, name, buy] { return advice == nullptr || advice->SetBonus(name, buy); }, nullptr));
 }
 
 void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString& result)
