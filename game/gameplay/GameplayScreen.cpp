@@ -416,13 +416,16 @@ bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KSt
 
 bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
                                 std::function<void(const KString&)> onClose, float showDelay,
-                                const std::function<void()>& prepare, const std::function<void()>& shown)
+                                const std::function<bool()>& prepare, const std::function<void()>& shown)
 {
     // The window belongs to itself: it deletes itself when it has closed,
     // or at once when it has nothing to show.
     static_cast<void>(window->Open(dialog));
-    if (window->GetDialog() != nullptr && prepare)
-        prepare();
+    if (window->GetDialog() != nullptr && prepare && !prepare()) {
+        KLog::print("GAME: Gameplay: the window \"%s\" has nothing to show", dialog);
+        window->Detach();
+        return false;
+    }
     if (Opal::Dialog* shown = window->GetDialog(); shown != nullptr && showDelay > 0.0f) {
         // Hidden until the delay has run, then the show lists play.
         shown->SetAlpha(0.0f);

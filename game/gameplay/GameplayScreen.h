@@ -160,10 +160,11 @@ private:
     bool OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                     std::function<void(const KString&)> onClose = nullptr, float showDelay = 0.0f);
     // The same with a window of a given class (it belongs to itself once
-    // handed over); `prepare` runs on the opened dialog before it shows,
-    // `shown` after.
+    // handed over); `prepare` runs on the opened dialog before it shows and
+    // may refuse it (false: the window goes, nothing shows), `shown` runs
+    // after.
     bool OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
-                    std::function<void(const KString&)> onClose, float showDelay, const std::function<void()>& prepare,
+                    std::function<void(const KString&)> onClose, float showDelay, const std::function<bool()>& prepare,
                     const std::function<void()>& shown);
     // A first-time hint through the hint windows; `then` runs when it has
     // closed (or at once when it cannot show).

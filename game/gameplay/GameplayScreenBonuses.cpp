@@ -15,12 +15,13 @@
 #include "game/gameplay/GameplayScreen.h"
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchView.h"
+#include "game/storewindows/WindowBonusOffers.h"
+#include "game/windows/WindowMakers.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
-#include "game/storewindows/WindowBonusOffers.h"
-#include "services/storestatus/StoreStatus.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/library/store/Library.h"
 
@@ -99,11 +100,12 @@ void GameplayScreen::OnBrickLanded()
 void GameplayScreen::OnNoBonusLeft(const KString& name)
 {
     PauseBoard(m_outcome.IsPaused(), true);
-    auto* offer = new WindowStoreBonus(this, nullptr);
+    WindowBase* window = MakeWindow("WindowStoreBonus", this);
+    auto* offer = dynamic_cast<WindowStoreBonus*>(window);
     const bool shown = OpenWindow(
-        offer, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
+        window, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
         [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
-        [offer, name] { (void)offer->SetBonus(name, true); }, nullptr);
+        [offer, name] { return offer == nullptr || offer->SetBonus(name, true); }, nullptr);
     if (!shown)
         ResumeBoard();
 }
@@ -279,11 +281,12 @@ void GameplayScreen::OpenBonusAdvice(const KString& name, bool buy)
 {
     if (name.empty())
         return;
-    auto* advice = new WindowBonusAdvice(this, nullptr);
+    WindowBase* window = MakeWindow("WindowBonusAdvice", this);
+    auto* advice = dynamic_cast<WindowBonusAdvice*>(window);
     static_cast<void>(OpenWindow(
-        advice, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
+        window, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
         [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
-        [advice, name, buy] { (void)advice->SetBonus(name, buy); }, nullptr));
+        [advice, name, buy] { return advice == nullptr || advice->SetBonus(name, buy); }, nullptr));
 }
 
 void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString& result)

@@ -116,7 +116,11 @@ void GameplayScreen::Win()
         auto* window = new WindowLevelCompleted(this, nullptr);
         if (!OpenWindow(
                 window, "WindowCompleted", leave, nullptr, kCompletedWindowDelay,
-                [window, coins] { window->SetCoins(coins); }, nullptr))
+                [window, coins] {
+                    window->SetCoins(coins);
+                    return true;
+                },
+                nullptr))
             leave(KString());
     }
     Play("HideOnCompleted");

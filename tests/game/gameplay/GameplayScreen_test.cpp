@@ -297,6 +297,43 @@ TEST_F(GameplayScreenTest, CombosShowPraiseAndQuickRefusalsChainABrick)
     EXPECT_EQ(factory.Count("FlyChain"), 2);
 }
 
+TEST_F(GameplayScreenTest, ABonusWithNoneLeftOffersThreeOfItAndBuysThemWithCoins)
+{
+    app->GetProperties()->SetInteger("BonusHammer_Price", 300);
+    WriteLevel(1, {});
+    ProfileManager::SetCoins(1000);
+    ProfileManager::SetInt("BonusHammer", 0);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    screen->OnNoBonusLeft("BonusHammer");
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowStoreBonus") != nullptr; }));
+    OpalAnimation::DisplayObject* shown = Window("WindowStoreBonus")->GetDialog()->FindChild("BonusHammer");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->visible) << "the offer shows the bonus asked for";
+    ASSERT_TRUE(Press("WindowStoreBonus", "Buy"));
+    EXPECT_EQ(ProfileManager::GetCoins(), 700);
+    EXPECT_EQ(ProfileManager::GetBonusCount("BonusHammer"), 3);
+}
+
+TEST_F(GameplayScreenTest, AnOfferWithoutThatBonusIsNotShown)
+{
+    WriteLevel(1, {});
+    ProfileManager::SetInt("BonusBomb1", 0);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    testsupport::LogCapture log;
+    screen->OnNoBonusLeft("BonusBomb1");
+    Steps(20);
+    EXPECT_EQ(Window("WindowStoreBonus"), nullptr);
+    EXPECT_TRUE(log.contains("the window \"WindowStoreBonus\" has nothing to show"));
+    screen->OpenBonusAdvice("BonusBomb1", true);
+    Steps(20);
+    EXPECT_EQ(Window("WindowBonusAdvice"), nullptr);
+    screen->OpenBonusAdvice("BonusHammer", false);
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowBonusAdvice") != nullptr; }));
+    EXPECT_TRUE(Window("WindowBonusAdvice")->GetDialog()->FindChild("BonusHammer")->visible);
+}
+
 TEST_F(GameplayScreenTest, LeavingInTheMiddleOfACascadeTearsDownCleanly)
 {
     WriteLevel(1, {{LevelParam::Collect1, 200}});

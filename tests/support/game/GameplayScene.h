@@ -27,6 +27,7 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/storewindows/RegisterStoreWindows.h"
 #include "game/windows/Hints.h"
 #include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
@@ -66,10 +67,12 @@ inline const char* const kGameplayTestLayout = R"(<Stage>
     <DialogData export="WindowFailedBonus" modal="0">
       <Button name="Replay"/><Button name="Continue"/><Button name="Close"/></DialogData>
     <DialogData export="WindowStoreCoins" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
-    <DialogData export="WindowStoreBonus" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
+    <DialogData export="WindowStoreBonus" modal="0"><Button name="Buy"/><Button name="Close"/>
+      <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>
     <DialogData export="WindowNoCoins" modal="0"><Button name="Close"/></DialogData>
     <DialogData export="WindowExitLife" modal="0"><Button name="Break"/><Button name="Close"/></DialogData>
-    <DialogData export="WindowBonusAdvice" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
+    <DialogData export="WindowBonusAdvice" modal="0"><Button name="Buy"/><Button name="Close"/>
+      <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>
     <DialogData export="WindowTutorialSwap" modal="0"><Button name="Close"/></DialogData>
     <DialogData export="WindowRelaxedMode" modal="0">
       <Button name="Normal"/><Button name="Relaxed"/><Button name="Zen"/></DialogData>
@@ -105,6 +108,7 @@ public:
         Opal::RegisterControls();
         RegisterGameControls();
         RegisterWindows();
+        RegisterStoreWindows();
         RegisterGameEffects();
         RegisterBoardDisplayObjects();
         RegisterBonusButton();
