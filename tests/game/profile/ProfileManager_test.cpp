@@ -9,6 +9,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "tests/game/profile/ProfileManagerFixture.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/opal/TestLayoutServices.h"
 
 using namespace profile_test;
 namespace K = ProfileKeys;
@@ -241,6 +242,32 @@ TEST_F(ProfileManagerTest, TownsUnlockInOrderAndTownOneNeverLocks)
     ProfileManager::SetTownProgress(1, 5, 0);
     EXPECT_TRUE(ProfileManager::GetTownProgress(1, current, total));
     EXPECT_EQ(current, 5);
+}
+
+// The scrambling key is the application property "profile_scramble_key"
+// when set: slots written under it read under no other key. A malformed
+// value is logged (never shown) and our key stays.
+TEST_F(ProfileManagerTest, TheScrambleKeyIsASetting)
+{
+    testsupport::TestLayoutServices app;
+    app.properties.SetString("profile_scramble_key", "0123456789abcdef");
+    ProfileManager::SetCoins(4);
+    ProfileManager::DestroyInstance();
+    Profile::SetScrambleKey(Profile::kDefaultScrambleKey);
+    Profile read;
+    EXPECT_FALSE(read.Load(Slot(0).c_str()));
+    Profile::ScrambleKey key{};
+    ASSERT_TRUE(Profile::ParseScrambleKey("0123456789abcdef", key));
+    Profile::SetScrambleKey(key);
+    EXPECT_EQ(OnDisk(0, "coins", 0), 4);
+    Profile::SetScrambleKey(Profile::kDefaultScrambleKey);
+
+    testsupport::LogCapture log;
+    app.properties.SetString("profile_scramble_key", "secret-but-malformed");
+    Manager();
+    EXPECT_TRUE(log.contains("is not 16 hex digits"));
+    EXPECT_FALSE(log.contains("secret-but-malformed"));
+    EXPECT_EQ(Profile::GetScrambleKey(), Profile::kDefaultScrambleKey);
 }
 
 }  // namespace
