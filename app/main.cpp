@@ -1,15 +1,15 @@
 // Veltra's entry point.
 //
-// The program runs the application shell (Opal::OpalAppBase): one instance
+// The program runs the game's application object (GameApp): one instance
 // per user (a second start raises the first one's window and ends with 0),
 // the 1024 x 768 game window (windowed unless the settings say otherwise),
-// the frame loop until the window is closed (or the process gets
-// SIGINT/SIGTERM, which arrive as a close request), and the settings saved at
-// the end. Until the game's screens exist the frame is black. The log goes to
-// "log.txt" in the user-data folder (~/.local/share/Veltra/Veltra/, or
-// <program folder>/Veltra/Veltra/ when the base folder cannot be made); when
-// that file cannot be written there is no log, and one line on standard error
-// says so.
+// the data packs main.pak and settings.pak beside the program, the start-up
+// screens (logo, loader) and the frame loop until the window is closed (or
+// the process gets SIGINT/SIGTERM, which arrive as a close request), and the
+// settings saved at the end. The log goes to "log.txt" in the user-data
+// folder (~/.local/share/Dovang Studio/Veltra/, or <program folder>/Dovang
+// Studio/Veltra/ when the base folder cannot be made); when that file cannot
+// be written there is no log, and one line on standard error says so.
 //
 //   veltra [--help] [--frames N] [--render K]
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
@@ -18,13 +18,13 @@
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
 #include "app/GameIcon.h"
+#include "game/app/GameApp.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindowServices.h"
 #include "registration/startup/RegisterStartupClasses.h"
-#include "sources/opal/app/OpalAppBase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr const char* kCompany = "Veltra";
-constexpr const char* kTitle = "Veltra";
 struct Options {
     long frames = -1;  // -1 runs until the window closes
     KRenderSystemType render = K_RENDER_OPENGL;
@@ -82,17 +80,17 @@ Command readOptions(int argc, char** argv, Options& options)
     return Command::Run;
 }
 
-class VeltraApp : public Opal::OpalAppBase {
-public:
-    VeltraApp()
-    {
-        m_company = kCompany;
-        m_title = kTitle;
-        m_version = VELTRA_VERSION;
-        m_scaleMode = Opal::kScaleFitExtendWidth;
-        m_windowed = true;
+// The command line as one text, for the log.
+KString JoinArguments(int argc, char** argv)
+{
+    KString text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += " ";
+        text += argv[i];
     }
-};
+    return text;
+}
 
 }  // namespace
 
@@ -113,7 +111,7 @@ int main(int argc, char** argv)
     Veltra::RegisterStartupClasses();
     KRenderSystemGL::registerWithWindow();
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
-    auto app = std::make_unique<VeltraApp>();
+    auto app = std::make_unique<GameApp>();
     app->SetFrameLimit(options.frames > 0 ? options.frames : 0);
     app->SetRenderPreference(options.render);
     if (!app->Init()) {
@@ -131,6 +129,8 @@ int main(int argc, char** argv)
         return other ? 0 : 1;
     }
     setGameIcon(app->GetWindow());
+    app->ParseCommandLine(JoinArguments(argc, argv));
+    app->StartFirstScreens();
     app->MainLoop();
     app.reset();
     KLog::close();

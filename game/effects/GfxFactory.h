@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KString.h"
+#include "engine/system/SharedItem.h"
 #include "game/board/BoardEffectLayer.h"
 #include "game/effects/GfxBase.h"
 #include "game/grid/Grid.h"
@@ -26,8 +28,40 @@ class GameMatchServices;
 class MatchBoard;
 class MatchBrick;
 
+namespace Opal {
+class Image;
+class ObjectLibrary;
+}  // namespace Opal
+
+namespace OpalAnimation {
+class DisplayObject;
+}
+
 using GfxPtr = std::unique_ptr<GfxBase>;
 using GfxFunction = std::function<void()>;
+
+// A picture flying across the screen (a coin, a target's dot, a collected
+// brick, a bonus icon, a butterfly) in the coordinates of the layer that
+// runs it. The flight effect keeps its own copy of everything here.
+struct GfxFlight {
+    Opal::SharedItem<Opal::Image> image;
+    Opal::Vector2 from;
+    // The fixed destination, used when there is no target object.
+    Opal::Vector2 to;
+    // Followed: its global position plus the offset is read on every update.
+    // Borrowed; it must outlive the flight.
+    OpalAnimation::DisplayObject* target = nullptr;
+    Opal::Vector2 targetOffset;
+    // Below 0: the effect's own value.
+    float startScale = -1.0f;
+    float endScale = -1.0f;
+    float duration = -1.0f;
+    bool shadow = false;
+    // Run when the item leaves (fluid dots only) and when it arrives (or is
+    // deleted early, for the kinds that promise it).
+    GfxFunction onStart;
+    GfxFunction onArrival;
+};
 
 class GfxFactory {
 public:
@@ -88,6 +122,36 @@ public:
     virtual GfxPtr ExplodeBombDebris(Opal::Vector2 point, int size) = 0;
     // Debris of the bamboo wall piece (its wall bit).
     virtual GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) = 0;
+
+    // --- flights and screen items (the heads-up display, the screens). These
+    // make nothing until the flying-item effects register their factory; a
+    // caller that gets no effect runs its callbacks itself, at once.
+    // Swings out and sweeps into the target, growing (callback on arrival
+    // and on early deletion).
+    virtual GfxPtr FlyItem(const GfxFlight& /*flight*/) { return nullptr; }
+    // A coin with a trail (callback on arrival only).
+    virtual GfxPtr FlyCoin(const GfxFlight& /*flight*/) { return nullptr; }
+    // A bonus icon flying into the bonus panel (callback on arrival only).
+    virtual GfxPtr FlyBonusBrick(const GfxFlight& /*flight*/) { return nullptr; }
+    // A glowing dot bowing out sideways (start callback as it leaves,
+    // arrival callback on arrival and on early deletion).
+    virtual GfxPtr FlyBonusFluid(const GfxFlight& /*flight*/) { return nullptr; }
+    // A butterfly of kind 10..18 rising and curving to the target; its wings
+    // go on from `rendererTime` (callback on arrival and on early deletion).
+    virtual GfxPtr FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& /*flight*/) { return nullptr; }
+    // An image that pops up at the point and vanishes.
+    virtual GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& /*image*/, Opal::Vector2 /*point*/,
+                              float /*imageScale*/)
+    {
+        return nullptr;
+    }
+    // A copy of the library's display object at the point, run by the
+    // library's mutator list of that name until its mutators end.
+    virtual GfxPtr Object(Opal::ObjectLibrary& /*library*/, const KString& /*objectName*/,
+                          const KString& /*mutatorList*/, Opal::Vector2 /*point*/)
+    {
+        return nullptr;
+    }
 };
 
 // Makes nothing; sounds are silent.

@@ -54,7 +54,7 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_controller.reset();
     m_board.Clear();
     m_grid = CreateGrid(info.GetParam(LevelParam::GridType), kColumns, kRows, -1);
-    m_controller = std::make_unique<MatchControllerSwap>(m_board, m_effects, this);
+    m_controller = std::make_unique<MatchControllerSwap>(m_board, m_effects, this, m_touchMode);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);
 

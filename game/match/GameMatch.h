@@ -90,6 +90,7 @@ public:
     // they were added, once.
     void AddListener(GameMatchListener* listener);
     void RemoveListener(GameMatchListener* listener);
+    const std::vector<GameMatchListener*>& GetListeners() const { return m_listeners; }
     // Ids 1..17; other ids are refused.
     void SetBonus(int id, std::unique_ptr<GameBonus> bonus);
     GameBonus* GetBonus(int id) const;
@@ -162,6 +163,10 @@ public:
     const std::vector<PossibleMove>& GetPossibleMoves() const { return m_possibleMoves; }
     int GetIdleTicks() const { return m_idleTicks; }
     int GetPendingBonusCount() const { return int(m_timedBonuses.size()); }
+    // Touch play: a selection is shown and reported on release. Read by the
+    // swap controller each level makes, so it counts from the next level on.
+    void SetTouchMode(bool on) { m_touchMode = on; }
+    bool IsTouchMode() const { return m_touchMode; }
     // While on, the computer player makes a move whenever the board is quiet.
     void SetAutoPlay(bool on) { m_autoPlay = on; }
     bool IsAutoPlay() const { return m_autoPlay; }
@@ -303,6 +308,7 @@ private:
     Opal::Vector2 m_scale{1.0f, 1.0f};
     bool m_stopped = false;
     bool m_autoPlay = false;
+    bool m_touchMode = false;
     bool m_visible = true;
     bool m_mouseVisible = true;
     bool m_layoutInput = true;

@@ -9,10 +9,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "engine/system/SharedItem.h"
 
 class BoardStats;
 class LevelInfo;
+
+namespace Opal {
+class Image;
+class ImageLibrary;
+}  // namespace Opal
 
 namespace LevelTargetType {
 enum : int {
@@ -66,6 +74,16 @@ public:
     // any active target).
     bool AreAllDone() const;
     int GetGridType() const { return m_gridType; }
+
+    // The library image a target type shows (top panel, level windows):
+    // cells "UI_LABEL_COLLECT_CELLS_RECT" on square grids and "..._HEX" on
+    // hexagonal ones, "UI_LABEL_COLLECT_FALLER", "..._GOLD", "..._BUTTERFLY",
+    // "..._BOMB1", "..._BOMB2", the brick picture of the colour for the two
+    // colour targets, of stone 1 for stones and of lava for lava; empty for
+    // any other type (and for a colour target without a colour).
+    std::string GetIconName(int type) const;
+    // That image from the library; an empty item for an empty name.
+    Opal::SharedItem<Opal::Image> GetIcon(int type, Opal::ImageLibrary& library) const;
 
 private:
     bool Describe(int index, LevelTargetView* out) const;

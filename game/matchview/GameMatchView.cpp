@@ -5,6 +5,8 @@
 
 #include "engine/system/KLog.h"
 #include "game/board/BoardEffectLayer.h"
+#include "game/bonuses/GameBonuses.h"
+#include "game/effects/GfxLayer.h"
 #include "game/grid/Grid.h"
 #include "game/gridview/GridLayout.h"
 #include "game/screens/AppSwitches.h"
@@ -49,6 +51,10 @@ void GameMatchView::Init()
     if (!m_images)
         m_images = std::make_unique<LibraryBoardImages>(m_library);
     m_match.Init(m_effects);
+    // Every board the program makes has its bonus table; the bonuses run
+    // their effects on the board's effect layer.
+    if (auto* layer = dynamic_cast<GfxLayer*>(m_effects))
+        InstallBonuses(m_match, *layer);
     m_match.AddListener(this);
 }
 
@@ -64,6 +70,8 @@ bool GameMatchView::StartLevel(LevelMap& map, const LevelInfo& info, const std::
     // The painter reads the board the driver is about to rebuild.
     m_painter.reset();
     m_outline.reset();
+    // The level's swap controller plays the way the window takes input.
+    m_match.SetTouchMode(IsTouchMode());
     const bool ok = m_match.StartLevel(map, info, colours, stats, ignored, newLevel);
     ReplaceGridLayout();
     TakeGridSize();

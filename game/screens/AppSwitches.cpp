@@ -1,6 +1,10 @@
 #include "game/screens/AppSwitches.h"
 
+#include <optional>
+
 #include "engine/os/KSystem.h"
+#include "engine/system/KLog.h"
+#include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
@@ -8,14 +12,149 @@
 namespace {
 
 constexpr float kRetinaScreenScale = 1.56f;
+constexpr std::size_t kLanguageIdMax = 16;
+
+std::optional<bool> g_cheatKeys;
+std::optional<bool> g_developer;
+std::optional<bool> g_levelSwitch;
+
+Opal::Properties* Settings()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr ? app->GetSettings() : nullptr;
+}
+
+bool PropertyFlag(const char* name, bool fallback)
+{
+    const Opal::Properties* properties = Opal::GetAppProperties();
+    return properties != nullptr ? properties->GetBoolean(name, fallback) : fallback;
+}
+
+bool SettingFlag(const char* name, bool fallback)
+{
+    const Opal::Properties* settings = Settings();
+    return settings != nullptr ? settings->GetBoolean(name, fallback) : fallback;
+}
+
+void SetSettingFlag(const char* name, bool value)
+{
+    if (Opal::Properties* settings = Settings())
+        settings->SetBoolean(name, value);
+}
+
+bool ReadOnce(std::optional<bool>& slot, const char* name, bool fallback)
+{
+    if (!slot)
+        slot = PropertyFlag(name, fallback);
+    return *slot;
+}
 
 }  // namespace
+
+bool IsCheatKeysEnabled()
+{
+    return ReadOnce(g_cheatKeys, "cheat_keys", false);
+}
+
+bool IsDeveloperMode()
+{
+    return ReadOnce(g_developer, "developer", false);
+}
+
+bool IsLevelSwitchEnabled()
+{
+    return ReadOnce(g_levelSwitch, "level_switch", true) && IsDeveloperMode();
+}
+
+void ForgetOnceReadSwitches()
+{
+    g_cheatKeys.reset();
+    g_developer.reset();
+    g_levelSwitch.reset();
+}
+
+KString GetEditorFolder()
+{
+    if (!IsDeveloperMode())
+        return KString();
+    const Opal::Properties* settings = Settings();
+    return settings != nullptr ? settings->GetStringOr("EditorFolder", "") : KString();
+}
+
+void SetEditorFolder(const KString& folder)
+{
+    if (Opal::Properties* settings = Settings())
+        settings->SetString("EditorFolder", folder);
+}
+
+bool IsLanguageId(const KString& text)
+{
+    if (text.empty() || text.size() > kLanguageIdMax)
+        return false;
+    for (char c : text) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+KString GetLanguage()
+{
+    const Opal::Properties* settings = Settings();
+    const KString language = settings != nullptr ? settings->GetStringOr("Language", "") : KString();
+    if (language.empty() || IsLanguageId(language))
+        return language;
+    // The text itself is not logged: it is the user's and may hold anything.
+    KLog::print("WARNING: GAME: the setting Language is no language id (1-16 of A-Z a-z 0-9 _ -); \"en\" is used");
+    return "en";
+}
+
+void SetLanguage(const KString& language)
+{
+    Opal::Properties* settings = Settings();
+    if (settings == nullptr)
+        return;
+    if (IsLanguageId(language)) {
+        settings->SetString("Language", language);
+        return;
+    }
+    KLog::print("WARNING: GAME: a language that is no language id (1-16 of A-Z a-z 0-9 _ -) is stored as \"en\"");
+    settings->SetString("Language", "en");
+}
+
+bool IsRenderToTextureEnabled()
+{
+    return SettingFlag("PerfTestRTT", true);
+}
+
+void SetRenderToTextureEnabled(bool enabled)
+{
+    SetSettingFlag("PerfTestRTT", enabled);
+}
+
+bool IsBlurEnabled()
+{
+    return SettingFlag("PerfTestBlur", true) && IsRenderToTextureEnabled();
+}
+
+void SetBlurEnabled(bool enabled)
+{
+    SetSettingFlag("PerfTestBlur", enabled);
+}
+
+bool IsDesktopLayout()
+{
+    if (Opal::OpalAppBase* app = Opal::GetApp(); app != nullptr && app->IsTouchMode())
+        return false;
+    return !PropertyFlag("tablet_flag", false);
+}
 
 bool IsRetinaDisplay()
 {
     const bool byScale = Opal::GetScreenScale().scaleY > kRetinaScreenScale;
-    const Opal::Properties* properties = Opal::GetAppProperties();
-    return properties != nullptr ? properties->GetBoolean("retina_flag", byScale) : byScale;
+    return PropertyFlag("retina_flag", byScale);
 }
 
 int GetDeviceSize()
@@ -28,4 +167,10 @@ int GetDeviceSize()
 bool IsSmallDevice()
 {
     return GetDeviceSize() == 1;
+}
+
+bool IsTouchMode()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr && app->IsTouchMode();
 }

@@ -1,18 +1,73 @@
 #pragma once
 
-// The application switches that layouts and the board ask about the device:
-// whether high-density pictures are used and how big the screen is. Both
-// read the application properties at every call, so a value written later
-// (by a properties file or the options) counts from the next question on.
+// The application switches every screen consults: developer and cheat flags,
+// the language setting, the device class that picks desktop or tablet
+// layouts, the quality switches the loader's performance test writes, the
+// high-density picture switch and the device size.
+//
+// "properties" are the application properties (read-only data and
+// config.xml), "settings" the user settings saved per user; both are read
+// through the application object. Without an application (tools, tests that
+// install none) every switch answers its default.
+//
+// The cheat-key, developer and level-switch flags are read once per process,
+// on their first call, and keep that value across reboots (so config.xml,
+// read before anything asks, can set them). Every other switch is read at
+// each call, so a value written later counts from the next question on.
+// Update thread only.
 
-// "retina_flag" of the application properties; when absent, true exactly
-// when the vertical screen scale is above 1.56 (the window's render system
-// reports no display scale of its own on this platform).
+#include "engine/system/KString.h"
+
+// "cheat_keys" of the properties, default false; read once.
+bool IsCheatKeysEnabled();
+// "developer" of the properties, default false; read once.
+bool IsDeveloperMode();
+// "level_switch" of the properties (default true), read once, and only with
+// developer mode on.
+bool IsLevelSwitchEnabled();
+
+// "EditorFolder" of the settings; "" without developer mode (unread).
+KString GetEditorFolder();
+void SetEditorFolder(const KString& folder);
+
+// "Language" of the settings: "" when absent. The setting is the user's to
+// edit and becomes part of file names, so only a language id (see
+// IsLanguageId) is answered; anything else answers "en", with a log line.
+KString GetLanguage();
+// Stores the id; one that is no language id stores "en" instead, with a log
+// line.
+void SetLanguage(const KString& language);
+// 1 to 16 characters of A-Z, a-z, 0-9, '_' and '-'.
+bool IsLanguageId(const KString& text);
+
+// "PerfTestRTT" of the settings, default true.
+bool IsRenderToTextureEnabled();
+void SetRenderToTextureEnabled(bool enabled);
+// "PerfTestBlur" of the settings (default true), and only while
+// render-to-texture is enabled: blur needs it.
+bool IsBlurEnabled();
+void SetBlurEnabled(bool enabled);
+
+// False in touch mode (unread); else the opposite of "tablet_flag" of the
+// properties (default false).
+bool IsDesktopLayout();
+
+// "retina_flag" of the properties; when absent, true exactly when the
+// vertical screen scale is above 1.56 (the window's render system reports
+// no display scale of its own on this platform: it counts as 1).
 bool IsRetinaDisplay();
 
-// "device_size" of the application properties, else the system's size
-// class: 1 small (phone), 2 tablet, 3 desktop.
+// "device_size" of the properties, else the system's size class: 1 small
+// (phone), 2 tablet, 3 desktop.
 int GetDeviceSize();
 
 // GetDeviceSize() == 1.
 bool IsSmallDevice();
+
+// Forgets the once-read flags, so the next call reads them again. Only for
+// tests: the game never changes them while it runs.
+void ForgetOnceReadSwitches();
+
+// Whether the application's window runs in touch mode (false without an
+// application). The board's swap controller selects on release then.
+bool IsTouchMode();

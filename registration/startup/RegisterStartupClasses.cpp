@@ -1,13 +1,20 @@
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/carousel/RegisterCarousel.h"
+#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
+#include "game/mainmenu/RegisterMainMenu.h"
 #include "game/matchview/GameMatchObject.h"
+#include "game/screens/MutatorLambda.h"
+#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
+#include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
@@ -19,6 +26,8 @@ void RegisterStartupClasses()
     // The engine's classes, then the game's.
     OpalAnimation::RegisterAnimationDisplayObjects();
     OpalAnimation::RegisterAnimationMutators();
+    OpalAnimation::RegisterScriptMutators();
+    OpalAnimation::RegisterRenderMutators();
     OpalAnimation::RegisterDrawables();
     OpalAnimation::RegisterMovieClips();
     OpalAnimation::RegisterRenderObjects();
@@ -28,6 +37,11 @@ void RegisterStartupClasses()
     RegisterGameEffects();
     RegisterBoardDisplayObjects();
     RegisterBonusButton();
+    RegisterScreenMutators();
+    RegisterGameControls();
+    RegisterWindows();
+    RegisterCarousel();
+    RegisterMainMenu();
 }
 
 }  // namespace Veltra

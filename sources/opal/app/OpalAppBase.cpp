@@ -93,7 +93,12 @@ OpalAppBase::~OpalAppBase()
     ReleaseDebugOverlay();
     m_screenFrame.reset();
     m_cursor.reset();
+    // What was queued goes while its parents live; what the tree's teardown
+    // queues (windows detached from their leaving screens, whose parent
+    // links the teardown cleared) goes right after it.
+    ProcessDeferredDeletes();
     m_widgets.reset();
+    ProcessDeferredDeletes();
     ReleaseLibrary();
     m_fontManager.reset();
     ReleaseImageRepository();

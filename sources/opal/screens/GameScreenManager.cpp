@@ -2,6 +2,7 @@
 
 #include "engine/system/KLog.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 
 namespace Opal {
@@ -19,7 +20,21 @@ void DeleteLater(OpalAnimation::DisplayObject* object)
     delete object;
 }
 
-GameScreenManager::GameScreenManager(Widget* hostWidget) : host(hostWidget) {}
+namespace {
+
+// The application's root widget, when there is an application with one.
+Widget* ApplicationRootWidget()
+{
+    OpalAppBase* app = GetApp();
+    WidgetManager* widgets = app != nullptr ? app->GetWidgetManager() : nullptr;
+    return widgets != nullptr ? &widgets->AsWidget() : nullptr;
+}
+
+}  // namespace
+
+GameScreenManager::GameScreenManager(Widget* hostWidget)
+    : host(hostWidget != nullptr ? hostWidget : ApplicationRootWidget())
+{}
 
 GameScreenManager::~GameScreenManager()
 {

@@ -43,8 +43,10 @@ enum ScreenTransitionKind : int16_t {
 
 class GameScreenManager : public Transitions::TransitionListener {
 public:
-    // The host is the parent of the transition widgets (not owned); without
-    // one no transition runs.
+    // The host is the parent of the entered screen and of the transition
+    // widgets (not owned). Without one given, the application's root widget
+    // (its widget manager) hosts them; with neither, no screen is shown and
+    // no transition runs.
     explicit GameScreenManager(Widget* host);
     GameScreenManager(const GameScreenManager&) = delete;
     GameScreenManager& operator=(const GameScreenManager&) = delete;

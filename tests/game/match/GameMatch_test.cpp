@@ -549,3 +549,22 @@ TEST_F(GameMatchTest, AStatueGoesOnlyWhenItsLastPartDropsToSizeOne)
         EXPECT_TRUE(match.GetBoard().GetBrick(c, r).IsBeingRemoved()) << c << "," << r;
     EXPECT_EQ(listener.Count("collected"), 2);
 }
+
+TEST_F(GameMatchTest, TouchPlaySelectsOnReleaseFromTheNextLevelOn)
+{
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    match.OnCellDown(3, 3);
+    EXPECT_EQ(listener.Count("selected 3 3"), 1) << "a mouse selects on the press";
+    match.ClearSelection();
+
+    match.SetTouchMode(true);
+    EXPECT_TRUE(match.IsTouchMode());
+    ASSERT_TRUE(Start(Picture({})));
+    ASSERT_TRUE(RunUntilQuiet());
+    listener.events.clear();
+    match.OnCellDown(3, 3);
+    EXPECT_EQ(listener.Count("selected"), 0) << "touch shows the selection on release";
+    match.OnCellUp(3, 3);
+    EXPECT_EQ(listener.Count("selected 3 3"), 1);
+}

@@ -4,6 +4,8 @@
 
 #include "game/level/BoardStats.h"
 #include "game/level/LevelInfo.h"
+#include "sources/opal/graphics/Image.h"
+#include "sources/opal/shell/AppServices.h"
 
 namespace {
 
@@ -90,4 +92,57 @@ TEST(LevelTargets, BombTargetsReadTheFiredBombCounters)
     stats.CountBonus(2, false);
     stats.CountBonus(3, false);
     EXPECT_TRUE(targets.AreAllDone());
+}
+
+namespace {
+
+// Answers every name with an empty image and records the names asked for.
+class NameRecordingLibrary : public Opal::ImageLibrary {
+public:
+    KString ResolvePath(const KString& path) override { return path; }
+    Opal::SharedItem<Opal::Image> GetImage(const KString& name) override
+    {
+        asked.push_back(name.c_str());
+        return {};
+    }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST(LevelTargets, EachTargetTypeShowsItsOwnIcon)
+{
+    struct Case {
+        int type;
+        int grid;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {LevelTargetType::Cells, 1, "UI_LABEL_COLLECT_CELLS_RECT"},
+        {LevelTargetType::Cells, 2, "UI_LABEL_COLLECT_CELLS_HEX"},
+        {LevelTargetType::Cells, 3, "UI_LABEL_COLLECT_CELLS_HEX"},
+        {LevelTargetType::Faller, 1, "UI_LABEL_COLLECT_FALLER"},
+        {LevelTargetType::Gold, 1, "UI_LABEL_COLLECT_GOLD"},
+        {LevelTargetType::Butterfly, 2, "UI_LABEL_COLLECT_BUTTERFLY"},
+        {LevelTargetType::Collect1, 1, "BRICK_3"},
+        {LevelTargetType::Collect2, 2, "BRICK_5"},
+        {LevelTargetType::Stone, 1, "BRICK_STONE1"},
+        {LevelTargetType::Lava, 1, "BRICK_LAVA"},
+        {LevelTargetType::Bomb1, 1, "UI_LABEL_COLLECT_BOMB1"},
+        {LevelTargetType::Bomb2, 1, "UI_LABEL_COLLECT_BOMB2"},
+        {LevelTargetType::Count, 1, ""},
+        {-1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " grid " << c.grid);
+        BoardStats stats;
+        LevelTargets targets(MakeInfo({{LevelParam::GridType, c.grid}}), {3, 5}, stats);
+        EXPECT_EQ(targets.GetIconName(c.type), c.icon);
+        NameRecordingLibrary library;
+        EXPECT_EQ(targets.GetIcon(c.type, library).Get(), nullptr);
+        EXPECT_EQ(library.asked, *c.icon ? std::vector<std::string>{c.icon} : std::vector<std::string>{});
+    }
+    BoardStats stats;
+    LevelTargets oneColour(MakeInfo({{LevelParam::Collect2, 4}}), {3}, stats);
+    EXPECT_EQ(oneColour.GetIconName(LevelTargetType::Collect2), "") << "no second colour, no picture";
 }

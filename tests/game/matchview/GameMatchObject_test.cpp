@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/effects/GfxLayer.h"
 #include "game/gridview/GridLayout.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelMap.h"
@@ -338,4 +339,24 @@ TEST_F(GameMatchObjectTest, SmallAndHighDensityScreensScaleTheBoardToItsArea)
         screen->RemoveChild(shadow);
         delete shadow;
     }
+}
+
+TEST_F(GameMatchObjectTest, ABoardOnTheScreensEffectLayerHasEveryBonus)
+{
+    // The screen's real effect layer instead of the double.
+    screen->RemoveChild(effects);
+    delete effects;
+    effects = nullptr;
+    auto* layer = new GfxLayer();
+    layer->SetName("GfxBoard");
+    screen->AddChild(layer, true);
+    GameMatchView& board = *Place()->GetBoard();
+    EXPECT_EQ(board.GetEffectLayer(), static_cast<BoardEffectLayer*>(layer));
+    EXPECT_EQ(board.GetMatch().GetBonus(0), nullptr);
+    for (int id = 1; id <= 17; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(board.GetMatch().GetBonus(id), nullptr);
+    }
+    ASSERT_TRUE(Start(board));
+    EXPECT_TRUE(board.GetMatch().ApplyBonus(4, 4, 1, 0.0f)) << "the hammer breaks a brick";
 }

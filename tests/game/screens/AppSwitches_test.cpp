@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sources/opal/app/ScreenScale.h"
+#include "tests/game/screens/ScreenSupport.h"
+#include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestLayoutServices.h"
 
 namespace {
@@ -54,4 +56,97 @@ TEST(AppSwitches, DeviceSizeComesFromThePropertiesElseTheSystem)
     app.properties.SetInteger("device_size", 2);
     EXPECT_FALSE(IsSmallDevice());
     EXPECT_EQ(GetDeviceSize(), 2);
+}
+
+TEST(AppSwitches, OnceReadFlagsKeepTheirFirstValue)
+{
+    screens_test::TestApp app;
+    app.properties().SetBoolean("cheat_keys", true);
+    EXPECT_TRUE(IsCheatKeysEnabled());
+    app.properties().SetBoolean("cheat_keys", false);
+    EXPECT_TRUE(IsCheatKeysEnabled());
+    // The level switch needs developer mode too.
+    app.properties().SetBoolean("level_switch", true);
+    EXPECT_FALSE(IsLevelSwitchEnabled());
+    EXPECT_FALSE(IsDeveloperMode());
+    app.properties().SetBoolean("developer", true);
+    EXPECT_FALSE(IsDeveloperMode());
+    ForgetOnceReadSwitches();
+    EXPECT_TRUE(IsDeveloperMode());
+    EXPECT_TRUE(IsLevelSwitchEnabled());
+}
+
+TEST(AppSwitches, QualitySwitchesFromTheSettings)
+{
+    struct Case {
+        int rtt;  // -1 absent
+        int blur;
+        bool rttOn;
+        bool blurOn;
+    };
+    const Case cases[] = {
+        {-1, -1, true, true}, {1, 1, true, true}, {0, 1, false, false}, {1, 0, true, false}, {0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rtt " << c.rtt << " blur " << c.blur);
+        screens_test::TestApp app;
+        if (c.rtt >= 0)
+            SetRenderToTextureEnabled(c.rtt == 1);
+        if (c.blur >= 0)
+            SetBlurEnabled(c.blur == 1);
+        EXPECT_EQ(IsRenderToTextureEnabled(), c.rttOn);
+        EXPECT_EQ(IsBlurEnabled(), c.blurOn);
+    }
+}
+
+TEST(AppSwitches, DesktopLayoutAndEditorFolder)
+{
+    screens_test::TestApp app;
+    EXPECT_TRUE(IsDesktopLayout());
+    app.properties().SetBoolean("tablet_flag", true);
+    EXPECT_FALSE(IsDesktopLayout());
+    app.properties().SetBoolean("tablet_flag", false);
+    app.touch = true;
+    EXPECT_FALSE(IsDesktopLayout());
+
+    SetEditorFolder("levels/work");
+    EXPECT_EQ(GetEditorFolder(), KString(""));
+    app.properties().SetBoolean("developer", true);
+    ForgetOnceReadSwitches();
+    EXPECT_EQ(GetEditorFolder(), KString("levels/work"));
+}
+
+TEST(AppSwitches, LanguageIsOnlyEverALanguageId)
+{
+    struct Case {
+        const char* stored;
+        const char* answered;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"pt", "pt", false},
+        {"pt-br", "pt-br", false},
+        {"zh_Hant-TW", "zh_Hant-TW", false},
+        {"abcdefghijklmnop", "abcdefghijklmnop", false},
+        {"abcdefghijklmnopq", "en", true},
+        {"../../etc/passwd", "en", true},
+        {"de/x", "en", true},
+        {"en us", "en", true},
+        {"fr\nGAME: forged", "en", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        testsupport::LogCapture log;
+        screens_test::TestApp app;
+        app.settings().SetString("Language", c.stored);
+        EXPECT_EQ(GetLanguage(), KString(c.answered));
+        EXPECT_EQ(log.contains("setting Language is no language id"), c.warned);
+        EXPECT_FALSE(log.contains("forged"));
+    }
+    screens_test::TestApp app;
+    SetLanguage("x/../y");
+    EXPECT_EQ(app.settings().GetString("Language"), KString("en"));
+    SetLanguage("de");
+    EXPECT_EQ(app.settings().GetString("Language"), KString("de"));
 }

@@ -242,6 +242,8 @@ public:
     Opal::PointF GlobalToLocal(const Opal::PointF& point);
     WeakRef GetWeakRef();
     float GetTime() const { return time; }
+    // Restarts (or moves) the accumulated time.
+    void SetTime(float seconds) { time = seconds; }
     const TagSet& GetTags() const { return tags; }
     void AddTag(const KString& tag) { tags.insert(tag); }
     bool HasTag(const KString& tag) const { return tags.count(tag) != 0; }

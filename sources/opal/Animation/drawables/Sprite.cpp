@@ -66,28 +66,36 @@ void Sprite::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* li
     SizeFromImage();
 }
 
+void Sprite::LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    image = LoadElementImage(node, library, name);
+}
+
 // The element describes the image itself: the shared repository gives one
 // image per path and variant, and only a new entry reads the description and
-// loads. Loading happens here, before Init sizes the sprite from it.
-void Sprite::LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+// loads. Loading happens here, before Init sizes the object from it.
+Opal::SharedItem<Opal::Image> LoadElementImage(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library,
+                                               const KString& ownerName)
 {
     Opal::SharedImageSource* source =
         Opal::GetAppServices() != nullptr ? Opal::GetAppServices()->GetSharedImageSource() : nullptr;
     if (source == nullptr) {
-        Opal::LogPrintf("ERROR: OpalAnimation::Sprite::ParseDOM: no image repository for '%s'", name.c_str());
-        return;
+        Opal::LogPrintf("ERROR: OpalAnimation::Sprite::ParseDOM: no image repository for '%s'", ownerName.c_str());
+        return {};
     }
     Opal::ImageState description;
     (void)description.ParseDOM(node, library, KString());
     bool created = false;
-    image = source->LoadSharedImage(description.path, description.variant, 0, &created, 0);
-    if (!created || !HasImage())
-        return;
-    (void)image->ParseDOM(node, library, KString());
+    Opal::SharedItem<Opal::Image> loaded =
+        source->LoadSharedImage(description.path, description.variant, 0, &created, 0);
+    if (!created || loaded.Get() == nullptr)
+        return loaded;
+    (void)loaded->ParseDOM(node, library, KString());
     if (library == nullptr)
-        Opal::LogPrintf("WARNING: Sprite::ParseDOM() for '%s' results in BLOCKING Image Loading.", name.c_str());
-    if (auto* loadable = dynamic_cast<Opal::ImageBase*>(image.Get()); loadable != nullptr)
+        Opal::LogPrintf("WARNING: Sprite::ParseDOM() for '%s' results in BLOCKING Image Loading.", ownerName.c_str());
+    if (auto* loadable = dynamic_cast<Opal::ImageBase*>(loaded.Get()); loadable != nullptr)
         (void)loadable->ReloadFromState();
+    return loaded;
 }
 
 void Sprite::SizeFromImage()

@@ -72,4 +72,11 @@ private:
     void BuildMaskImage();
 };
 
+// The image an element describes by "path" (and its image attributes),
+// through the shared image repository: a new entry reads the description and
+// loads (blocking, with a warning naming the owner, without a library). None
+// without a repository.
+Opal::SharedItem<Opal::Image> LoadElementImage(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library,
+                                               const KString& ownerName);
+
 }  // namespace OpalAnimation

@@ -198,11 +198,13 @@ void TextArea::SetFontScale(float value)
 
 std::string TextArea::DisplayedText() const
 {
+    // What GetText answers: a class may show another text than the one set.
+    const KString shown = GetText();
     const float reveal = GetTextAnim();
-    if (reveal <= -0.01f || text.empty())
-        return text;
-    const auto count = static_cast<std::size_t>(static_cast<float>(CountCodePoints(text)) * reveal);
-    return FirstCodePoints(text, count);
+    if (reveal <= -0.01f || shown.empty())
+        return shown;
+    const auto count = static_cast<std::size_t>(static_cast<float>(CountCodePoints(shown)) * reveal);
+    return FirstCodePoints(shown, count);
 }
 
 bool TextArea::BeginText(Opal::Graphics* graphics)

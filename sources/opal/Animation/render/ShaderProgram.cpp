@@ -5,19 +5,18 @@
 #include <set>
 #include <string>
 
-#include "engine/math/FastMath.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
 #include "sources/opal/Animation/displayobject/LayoutEvaluation.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
+#include "sources/opal/Animation/render/ShaderBuiltIns.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/shell/AppServices.h"
-#include "sources/opal/shell/LayoutServices.h"
 
 namespace OpalAnimation {
 
@@ -26,46 +25,6 @@ namespace {
 bool NameIs(const KString& name, const char* expected)
 {
     return KString::compareNoCase(name.c_str(), expected) == 0;
-}
-
-enum BuiltIn { kTime, kSinTime, kCosTime, kDeltaTime, kScreenParams, kBuiltInCount };
-
-// The keys of the built-in names, computed once for the program's run.
-const std::array<uint32_t, kBuiltInCount>& BuiltInKeys()
-{
-    static const std::array<uint32_t, kBuiltInCount> keys = {
-        KShaderUniformDB::hashName("sTime"), KShaderUniformDB::hashName("sSinTime"),
-        KShaderUniformDB::hashName("sCosTime"), KShaderUniformDB::hashName("sDeltaTime"),
-        KShaderUniformDB::hashName("sScreenParams")};
-    return keys;
-}
-
-struct Vec4 {
-    float x, y, z, w;
-};
-
-Vec4 ScreenParams()
-{
-    Opal::LayoutServices* layout = Opal::GetLayoutServices();
-    const float w = layout != nullptr ? static_cast<float>(layout->GetGameWidth()) : 0.0f;
-    const float h = layout != nullptr ? static_cast<float>(layout->GetGameHeight()) : 0.0f;
-    return {w, h, w > 0.0f ? 1.0f + 1.0f / w : 0.0f, h > 0.0f ? 1.0f + 1.0f / h : 0.0f};
-}
-
-Vec4 BuiltInValue(int which, float t, float d)
-{
-    switch (which) {
-    case kTime: return {t, t / 20.0f, t * 2.0f, std::fmod(t, 1.0f)};
-    case kSinTime:
-        return {FastSinPrecise(t), FastSinPrecise(t / 2.0f), FastSinPrecise(t / 4.0f), FastSinPrecise(t / 8.0f)};
-    case kCosTime:
-        return {FastCosPrecise(t), FastCosPrecise(t / 2.0f), FastCosPrecise(t / 4.0f), FastCosPrecise(t / 8.0f)};
-    case kDeltaTime:
-        // No step (the first frame, a disabled object) gives 0, not an
-        // infinity a shader would multiply with.
-        return {d, d > 0.0f ? 1.0f / d : 0.0f, 0.0f, 0.0f};
-    default: return ScreenParams();
-    }
 }
 
 }  // namespace
@@ -250,16 +209,7 @@ void ShaderProgram::UpdateUniforms()
     if (!uniforms_pending || program == nullptr)
         return;
     uniforms_pending = false;
-    const std::array<uint32_t, kBuiltInCount>& keys = BuiltInKeys();
-    for (auto& [uniformName, uniform] : program->getUniforms()) {
-        for (int which = 0; which < kBuiltInCount; ++which) {
-            if (uniform.key != keys[static_cast<std::size_t>(which)])
-                continue;
-            const Vec4 v = BuiltInValue(which, shader_time, delta_time);
-            (void)program->setFloatUniform(uniformName.c_str(), v.x, v.y, v.z, v.w, K_UNIFORM_VEC4F);
-            break;
-        }
-    }
+    SetShaderBuiltIns(*program, shader_time, delta_time, true);
 }
 
 void ShaderProgram::RunScript(Opal::Graphics*)

@@ -70,6 +70,11 @@ public:
     virtual void RunScript(Opal::Graphics* graphics);
 
     void ResetTime();
+    // The script runs at the next draw while running is set; a looping
+    // script sets it again at every update.
+    void SetScriptRunning(bool running) { script_dirty = running; }
+    void SetScriptLooping(bool looping) { always_dirty = looping; }
+    bool IsScriptLooping() const { return always_dirty; }
 
     KShaderProgram* GetProgram() const { return program.get(); }
     bool IsDisabled() const { return disabled; }

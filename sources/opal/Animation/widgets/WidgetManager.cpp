@@ -38,6 +38,19 @@ WidgetManager::WidgetManager()
 
 WidgetManager::~WidgetManager()
 {
+    // Dialogs leave first, one by one while no walk runs: a dialog that a
+    // screen's library owns is out of this list before that screen is
+    // deleted with the children below (it would take the dialog with it).
+    std::vector<Widget*> open;
+    open.swap(dialogs);
+    for (Widget* dialog : open) {
+        bool owned = false;
+        for (const OpalAnimation::ChildEntry& entry : GetChildren())
+            owned = owned || (entry.child == dialog && entry.owned);
+        RemoveChild(dialog);
+        if (owned)
+            delete dialog;
+    }
     // Children leaving the tree call back into the manager; it is still whole.
     RemoveAllChildren(true);
     doomed_dialogs.clear();
@@ -351,12 +364,12 @@ void WidgetManager::RemoveBaseModal(Widget* widget)
 
 // ---- dialogs
 
-void WidgetManager::AddDialog(Widget* dialog)
+void WidgetManager::AddDialog(Widget* dialog, bool owned)
 {
     if (dialog == nullptr || std::find(dialogs.begin(), dialogs.end(), dialog) != dialogs.end())
         return;
     dialogs.push_back(dialog);
-    AddChild(dialog, true);
+    AddChild(dialog, owned);
     if (dialog->IsModal())
         AddBaseModal(dialog, dialog_modal_add, dialog_modal_remove);
 }

@@ -116,8 +116,10 @@ public:
     Widget* GetPressedWidget() const { return pressed_widget; }
     Widget* GetModalWidget() const { return modal_widget; }
 
-    // Dialogs are owned children; a modal one (IsModal) gets a modal layer.
-    void AddDialog(Widget* dialog);
+    // Dialogs are children, owned unless `owned` is false (a library's own
+    // object, which its library deletes); a modal one (IsModal) gets a modal
+    // layer.
+    void AddDialog(Widget* dialog, bool owned = true);
     // False when the dialog is not registered. With `detach` or
     // `deleteLater` it leaves the tree; with `deleteLater` it is deleted at
     // the end of the frame (after the next Draw).

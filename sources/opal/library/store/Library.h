@@ -132,6 +132,9 @@ public:
     void AddWorkItem(OpalThreads::IWorkItem* item);
     // Once each, ordered by identity; not owned.
     void AddListener(LibraryListener* listener);
+    // Forgets one listener (a screen that stops following a load it did
+    // not start); unknown ones are ignored.
+    void RemoveListener(LibraryListener* listener);
     void RemoveAllListeners();
     void EnqueueInitItem(const KString& key);
     OpalAnimation::DisplayObject* DequeueInitItem();

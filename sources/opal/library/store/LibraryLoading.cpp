@@ -58,6 +58,11 @@ void Library::AddListener(LibraryListener* listener)
     m_listeners.erase(std::unique(m_listeners.begin(), m_listeners.end()), m_listeners.end());
 }
 
+void Library::RemoveListener(LibraryListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
 void Library::RemoveAllListeners()
 {
     m_listeners.clear();

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers "CarouselPanel" and "CarouselItem" with the display-object
+// factory (priority 0).
+void RegisterCarousel();

@@ -1,0 +1,255 @@
+#include "game/startup/LoaderScreen.h"
+
+#include "engine/system/KLog.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/LayoutPruning.h"
+#include "game/screens/MutatorLambda.h"
+#include "game/startup/StartupFlow.h"
+#include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/Animation/drawables/Progressbar.h"
+#include "sources/opal/Animation/mutators/framework/MutatorWait.h"
+#include "sources/opal/Animation/render/RenderTargetDO.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/document/DOM.h"
+#include "sources/opal/library/store/Library.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/sound/GameSound.h"
+
+namespace {
+
+constexpr float kProbeSeconds = 2.0f;
+constexpr float kProbeWait = 2.1f;
+
+}  // namespace
+
+bool IsRenderToTextureTooSlow(const Opal::PerfMonitorChange& change)
+{
+    return change.drawRatio > 0.1f || change.drawDifference >= 10;
+}
+
+bool IsBlurTooSlow(const Opal::PerfMonitorChange& change, int drawRate)
+{
+    return change.drawRatio < -0.1f || change.drawDifference <= -10 || drawRate < 40;
+}
+
+LoaderScreen::LoaderScreen(StartupFlow* flow, bool reload) : m_flow(flow), m_reload(reload)
+{
+    tick_count = 0;
+}
+
+LoaderScreen::~LoaderScreen()
+{
+    if (m_listening) {
+        if (Opal::Library* main = MainLibrary())
+            main->RemoveListener(this);
+    }
+}
+
+Opal::Library* LoaderScreen::MainLibrary() const
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    return app != nullptr ? app->GetLibrary() : nullptr;
+}
+
+void LoaderScreen::OnInit()
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
+    const bool probed = settings != nullptr && settings->GetBoolean("PerfTest", false);
+    KString layout = "screens/loader/reload";
+    if (!m_reload) {
+        KString title = "screens/loader/title_" + GetLanguage();
+        if (Opal::DOMDoc::ResolveFileName(title).empty())
+            title = "screens/loader/title_en";
+        if (Opal::Library* own = GetScreenLibrary())
+            (void)own->OpenRepository(title);
+        layout = "screens/loader/layout";
+    }
+    OpenFile(layout);
+    LoadLibrary(true);
+    if (auto* version = dynamic_cast<OpalAnimation::Label*>(FindChild("Label_Version")); version && app)
+        version->SetText(app->GetVersion());
+    m_rtt = dynamic_cast<OpalAnimation::RenderTargetDO*>(FindChild("ScreenRTT"));
+    if (probed)
+        ApplyPerformanceSettings(this, "ScreenRTT");
+    ApplyDeviceTags(this, false);
+    InitAll();
+    if (Opal::Library* main = MainLibrary()) {
+        main->AddListener(this);
+        m_listening = true;
+    }
+    if (m_flow != nullptr)
+        m_flow->RemoveLogoScreens();
+    if (!m_reload) {
+        if (!IsDeveloperMode())
+            (void)PlayMutatorList(this, "LoadInit", false, false);
+        if (!probed)
+            AppendProbeChain();
+        else
+            AppendLoadStart();
+    } else {
+        AppendLoadStart();
+    }
+    ShowProgress(0.0f);
+    if (!m_reload)
+        Opal::SwitchMusic("MENU", true);
+    // There is no social service to log in to on this platform.
+    if (OpalAnimation::DisplayObject* facebook = FindChild("Facebook"))
+        facebook->SetVisible(false);
+}
+
+void LoaderScreen::OnCleanup()
+{
+    if (m_listening) {
+        if (Opal::Library* main = MainLibrary())
+            main->RemoveListener(this);
+        m_listening = false;
+    }
+    m_monitor.RemoveEventFlags(Opal::EventListener::kUpdateEvents | Opal::EventListener::kDrawEvents);
+    UnmanageScreen(this);
+}
+
+void LoaderScreen::AppendProbeChain()
+{
+    AddMutator(std::make_unique<MutatorLambda>([this] { StartFirstProbe(); }), false);
+    AddMutator(std::make_unique<OpalAnimation::MutatorWait>(kProbeWait, true), false);
+    AddMutator(std::make_unique<MutatorLambda>([this] { ChooseSecondProbe(); }), false);
+}
+
+void LoaderScreen::AppendLoadStart()
+{
+    AddMutator(std::make_unique<MutatorUpdateLambda>([this] { return WaitToStartLoading(); }), false);
+}
+
+void LoaderScreen::StartFirstProbe()
+{
+    KLog::print("TEST: Performance");
+    m_monitor.Start(kProbeSeconds, [this](const Opal::PerfMonitorSample& sample) {
+        m_measuredRate = sample.drawRate;
+        KLog::print("TEST: Performance (fps: %d)", m_measuredRate);
+    });
+}
+
+void LoaderScreen::ChooseSecondProbe()
+{
+    if (m_rtt != nullptr && m_measuredRate < kLoaderBlurRateFloor) {
+        m_blurTooSlow = true;
+        AddMutator(std::make_unique<MutatorLambda>([this] { RunRenderToTextureProbe(); }), false);
+    } else {
+        AddMutator(std::make_unique<MutatorLambda>([this] { RunBlurProbe(); }), false);
+    }
+    AddMutator(std::make_unique<OpalAnimation::MutatorWait>(kProbeWait, true), false);
+    AppendLoadStart();
+}
+
+void LoaderScreen::RunRenderToTextureProbe()
+{
+    KLog::print("TEST: disable rtt");
+    if (m_rtt != nullptr)
+        m_rtt->SetDisabled(true);
+    m_monitor.Start(kProbeSeconds, [this](const Opal::PerfMonitorSample& sample) {
+        const Opal::PerfMonitorChange change = m_monitor.GetLastChange();
+        m_rttTooSlow = IsRenderToTextureTooSlow(change);
+        if (m_rtt != nullptr)
+            m_rtt->SetDisabled(false);
+        StoreProbeResults();
+        KLog::print("TEST: disable rtt (fps: %d, increase: %d) %s", sample.drawRate, change.drawDifference,
+                    m_rttTooSlow ? "RTT DISABLED" : "RTT ENABLED");
+    });
+}
+
+void LoaderScreen::RunBlurProbe()
+{
+    KLog::print("TEST: Blur");
+    (void)PlayMutatorListOn("BlurShader", "TestBlurVFX");
+    m_monitor.Start(kProbeSeconds, [this](const Opal::PerfMonitorSample& sample) {
+        const Opal::PerfMonitorChange change = m_monitor.GetLastChange();
+        m_blurTooSlow = IsBlurTooSlow(change, sample.drawRate);
+        StoreProbeResults();
+        KLog::print("TEST: Blur (fps: %d, drop: %d) %s", sample.drawRate, -change.drawDifference,
+                    m_blurTooSlow ? "BLUR DISABLED" : "BLUR ENABLED");
+    });
+}
+
+void LoaderScreen::StoreProbeResults()
+{
+    if (Opal::OpalAppBase* app = Opal::GetApp(); app != nullptr && app->GetSettings() != nullptr)
+        app->GetSettings()->SetBoolean("PerfTest", true);
+    SetBlurEnabled(!m_blurTooSlow);
+    SetRenderToTextureEnabled(!m_rttTooSlow);
+}
+
+bool LoaderScreen::WaitToStartLoading()
+{
+    if (tick_count < 2 || IsInTransition())
+        return true;
+    if (Opal::Library* main = MainLibrary())
+        main->Load(false);
+    return false;
+}
+
+void LoaderScreen::ShowProgress(float fraction)
+{
+    // The engine has no picture-cropping object, so a progress bar is the
+    // one form shown; anything else under the name is left alone.
+    OpalAnimation::DisplayObject* fill = FindChild("Progress/Fill");
+    if (auto* bar = dynamic_cast<OpalAnimation::Progressbar*>(fill); bar != nullptr && fill->IsA("ProgressBar"))
+        bar->SetProgress(fraction);
+}
+
+void LoaderScreen::OnLibraryProgress(Opal::Library* library, float fraction)
+{
+    if (library == MainLibrary())
+        ShowProgress(fraction);
+}
+
+bool LoaderScreen::OnLibraryError(Opal::Library*, const KString& message)
+{
+    if (Opal::OpalAppBase* app = Opal::GetApp())
+        app->ShowMessageBox("", message);
+    return true;
+}
+
+void LoaderScreen::OnLibraryFinished(Opal::Library* library)
+{
+    ScreenWidgetStretch::OnLibraryFinished(library);
+    if (library != MainLibrary() || m_loaded)
+        return;
+    // Touch and tablet layouts show a sync window first; it is not built
+    // yet, so every layout completes at once.
+    Complete();
+}
+
+void LoaderScreen::Complete()
+{
+    if (m_flow != nullptr)
+        m_flow->RegisterGameScreens();
+    m_loaded = true;
+    KLog::print("GAME: the main library has loaded");
+    if (m_reload || IsDeveloperMode())
+        Leave();
+    else
+        (void)PlayMutatorList(this, "LoadCompleted", false, false);
+}
+
+void LoaderScreen::Leave()
+{
+    if (m_flow != nullptr)
+        m_flow->ShowMainMenu();
+}
+
+void LoaderScreen::OnButtonClickedByName(const KString& name)
+{
+    if (IsInTransition() || !m_loaded)
+        return;
+    if (KString::compareNoCase(name, "Play") == 0)
+        Leave();
+}
+
+void LoaderScreen::KeyDown(int)
+{
+    if (IsInTransition() || !m_loaded)
+        return;
+    if (IsDesktopLayout())
+        Leave();
+}

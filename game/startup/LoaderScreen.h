@@ -1,0 +1,87 @@
+#pragma once
+
+// The loader, managed as "Loader": the bottom of the start-up stack. It
+// shows the title picture, the version and a progress bar while the
+// application's main library loads in the background. On the very first
+// start it first measures the machine with two short frame-rate probes and
+// stores the result as the blur and render-to-texture quality switches.
+// When loading has finished it registers the game's screens and leaves, at
+// once (after a reboot or in developer mode) or when the player presses
+// Play or any key, for the screen that was current before a reboot or the
+// main menu. It unregisters itself when it is left.
+//
+// The probe thresholds are pure functions below, so they are tested
+// without drawing a frame.
+
+#include <functional>
+
+#include "game/screens/ScreenWidgetStretch.h"
+#include "sources/opal/shell/PerfMonitor.h"
+
+class StartupFlow;
+
+namespace OpalAnimation {
+class RenderTargetDO;
+}
+
+// Draws per second the first probe found below which the render-to-texture
+// probe runs instead of the blur probe (when there is a render target).
+inline constexpr int kLoaderBlurRateFloor = 56;
+// Switching render-to-texture off helped: more than 10 % or 10 frames more.
+bool IsRenderToTextureTooSlow(const Opal::PerfMonitorChange& change);
+// Blur cost more than 10 % or 10 frames, or left fewer than 40 frames.
+bool IsBlurTooSlow(const Opal::PerfMonitorChange& change, int drawRate);
+
+class LoaderScreen : public ScreenWidgetStretch {
+public:
+    // `reload`: the game is being rebuilt after a reboot.
+    LoaderScreen(StartupFlow* flow, bool reload);
+    ~LoaderScreen() override;
+
+    void OnInit() override;
+    void OnCleanup() override;
+    void OnLibraryFinished(Opal::Library* library) override;
+    void OnLibraryProgress(Opal::Library* library, float fraction) override;
+    bool OnLibraryError(Opal::Library* library, const KString& message) override;
+    void OnButtonClickedByName(const KString& name) override;
+    void KeyDown(int keyCode) override;
+
+    // The fraction on "Progress/Fill" when it is a progress bar.
+    void ShowProgress(float fraction);
+    bool IsLoaded() const { return m_loaded; }
+    bool IsReload() const { return m_reload; }
+    // The monitor the probes read; tests feed it.
+    Opal::PerfMonitor& GetPerfMonitor() { return m_monitor; }
+    // The probe results as they stand.
+    int GetMeasuredFrameRate() const { return m_measuredRate; }
+    bool IsBlurMarkedTooSlow() const { return m_blurTooSlow; }
+    bool IsRenderToTextureMarkedTooSlow() const { return m_rttTooSlow; }
+
+    // The probe steps, public for the tests that drive them with a fed
+    // monitor: the first measurement, the choice of the second probe and
+    // its two forms.
+    void StartFirstProbe();
+    void ChooseSecondProbe();
+    void RunRenderToTextureProbe();
+    void RunBlurProbe();
+
+private:
+    void AppendProbeChain();
+    void AppendLoadStart();
+    // True while loading may not start yet; starts it otherwise.
+    bool WaitToStartLoading();
+    void Complete();
+    void Leave();
+    void StoreProbeResults();
+    Opal::Library* MainLibrary() const;
+
+    StartupFlow* m_flow;  // not owned
+    bool m_reload;
+    bool m_loaded = false;
+    bool m_listening = false;
+    Opal::PerfMonitor m_monitor;
+    int m_measuredRate = 0;
+    bool m_blurTooSlow = false;
+    bool m_rttTooSlow = false;
+    OpalAnimation::RenderTargetDO* m_rtt = nullptr;  // in the layout
+};

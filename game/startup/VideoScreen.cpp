@@ -1,0 +1,83 @@
+#include "game/startup/VideoScreen.h"
+
+#include "game/screens/AppSwitches.h"
+#include "game/screens/StringCompare.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/sound/GameSound.h"
+#include "sources/opal/sound/SoundManager.h"
+
+namespace {
+
+constexpr float kFilmMusicVolume = 0.7f;
+
+}  // namespace
+
+void VideoScreen::OnInit()
+{
+    ListenForAppFocus(true);
+    OpenFile("screens/video/layout");
+    LoadLibrary(true);
+    InitAll();
+    OpalAnimation::DisplayObject* video = FindChild("Video");
+    m_video = video != nullptr && video->IsA("VideoMovie") ? video : nullptr;
+    Opal::FadeOutMusic(1.0f);
+    if (Opal::OpalAppBase* app = Opal::GetApp(); app != nullptr && app->GetMusicManager() != nullptr) {
+        m_savedMusicVolume = app->GetMusicManager()->GetMasterVolume();
+        app->GetMusicManager()->SetMasterVolume(kFilmMusicVolume);
+    }
+    ChooseSubtitles(GetLanguage());
+    m_done = false;
+}
+
+void VideoScreen::ChooseSubtitles(const KString& language)
+{
+    OpalAnimation::DisplayObjectContainer::ObjectList subtitles;
+    GetChildrenOfType("Subtitles", subtitles, true);
+    bool shown = false;
+    for (OpalAnimation::DisplayObject* object : subtitles) {
+        const bool match = !shown && Opal::StringCompare(object->GetName(), language) == 0;
+        object->SetVisible(match);
+        shown = shown || match;
+    }
+    if (!shown) {
+        if (OpalAnimation::DisplayObject* text = FindChild("Text/default"))
+            text->SetVisible(true);
+    }
+}
+
+void VideoScreen::OnCleanup()
+{
+    if (Opal::OpalAppBase* app = Opal::GetApp(); app != nullptr && app->GetMusicManager() != nullptr)
+        app->GetMusicManager()->SetMasterVolume(m_savedMusicVolume);
+    ListenForAppFocus(false);
+    m_video = nullptr;
+    RemoveAllChildren(true);
+    ResetLibrary();
+}
+
+void VideoScreen::OnUpdate(float dt)
+{
+    ScreenWidgetStretch::OnUpdate(dt);
+    if (m_video != nullptr && IsFilmFinished() && !m_done && !HasMutators()) {
+        m_done = true;
+        PopScreen();
+    }
+}
+
+void VideoScreen::OnButtonClickedByName(const KString& name)
+{
+    if (Opal::StringCompare(name, "Exit") == 0)
+        PopScreen();
+}
+
+void VideoScreen::OnAppGotFocus()
+{
+    if (m_video != nullptr)
+        m_video->SetPaused(false);
+}
+
+void VideoScreen::OnAppLostFocus()
+{
+    if (m_video != nullptr)
+        m_video->SetPaused(true);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The intro film, managed as "Video": opens "screens/video/layout", turns
+// the music down to 0.7 for the film's soundtrack (and back when it
+// closes), shows the subtitle object named after the player's language (or
+// "Text/default" when none is), pauses the film while the window has lost
+// the focus, and pops itself when the film has ended (once no entry
+// animation runs) or when Exit is pressed.
+//
+// The film object ("Video", a VideoMovie) is a game control not built yet:
+// until it is, the screen finds no film, never leaves by itself and leaves
+// by Exit; the application puts it on the stack only when the film's
+// layout is shipped.
+
+#include "game/screens/ScreenWidgetStretch.h"
+
+class VideoScreen : public ScreenWidgetStretch {
+public:
+    VideoScreen() = default;
+
+    void OnInit() override;
+    void OnCleanup() override;
+    void OnUpdate(float dt) override;
+    void OnButtonClickedByName(const KString& name) override;
+
+    // Hides every "Subtitles" descendant except the first named after the
+    // language (ASCII case ignored); "Text/default" is shown when none is.
+    void ChooseSubtitles(const KString& language);
+    bool IsDone() const { return m_done; }
+
+protected:
+    void OnAppGotFocus() override;
+    void OnAppLostFocus() override;
+
+private:
+    // Whether the film has ended; none counts as running.
+    bool IsFilmFinished() const { return false; }
+
+    OpalAnimation::DisplayObject* m_video = nullptr;  // in the layout
+    bool m_done = false;
+    float m_savedMusicVolume = 1.0f;
+};

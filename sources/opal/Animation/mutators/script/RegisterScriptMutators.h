@@ -1,0 +1,8 @@
+#pragma once
+
+namespace OpalAnimation {
+
+// "runScript", "mutDelegate" and "tweenDelegate".
+void RegisterScriptMutators();
+
+}  // namespace OpalAnimation

@@ -1,0 +1,154 @@
+#include "sources/opal/script/LuaVM.h"
+
+#include <exception>
+
+#include "platform/lua/LuaBinding.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace Opal {
+
+namespace {
+
+// Redefines print once per state: joins the arguments with tabs after
+// tostring and hands the line to opal_print.
+constexpr const char* kRedirection =
+    "_print = print\n"
+    "print = function(...)\n"
+    "  local parts = {}\n"
+    "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+    "  opal_print(table.concat(parts, '\\t'))\n"
+    "end\n";
+
+// opal_print's one upvalue: the VM it prints into.
+struct PrintTarget {
+    LuaVM* vm;
+};
+
+std::string TabsAsSpaces(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\t')
+            out += "    ";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Called by scripts. luaL_checklstring may raise the standard script error:
+// it runs before any object with a destructor exists in this frame.
+int OpalPrint(lua_State* state)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    auto* target = static_cast<PrintTarget*>(lua_touserdata(state, lua_upvalueindex(1)));
+    bool failed = false;
+    try {
+        target->vm->Print(std::string(text, length));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed)
+        return luaL_error(state, "opal_print: out of memory");
+    return 0;
+}
+
+}  // namespace
+
+void LuaVM::AddError(const std::string& text)
+{
+    m_errors.push_front(text);
+    while (m_errors.size() > kMaxLines) {
+        m_errors.pop_back();
+        ++m_droppedErrors;
+    }
+}
+
+void LuaVM::InstallPrintCapture()
+{
+    auto* target = static_cast<PrintTarget*>(lua_newuserdata(m_state, sizeof(PrintTarget)));
+    target->vm = this;
+    lua_pushcclosure(m_state, OpalPrint, 1);
+    std::string error;
+    if (!LuaBinding::RawSetGlobal(m_state, "opal_print", &error)) {
+        AddError(error);
+        return;
+    }
+    // A raw look-up: a metatable on the globals must not run here, outside a
+    // protected call.
+    LuaBinding::PushGlobalTable(m_state);
+    lua_pushliteral(m_state, "_print");
+    lua_rawget(m_state, -2);
+    const bool redirected = !lua_isnil(m_state, -1);
+    lua_pop(m_state, 2);
+    if (redirected)
+        return;
+    if (!LuaBinding::LoadString(m_state, kRedirection, &error) || !LuaBinding::ProtectedCall(m_state, 0, 0, &error))
+        AddError(error);
+}
+
+bool LuaVM::RunString(const std::string& code)
+{
+    if (m_state == nullptr)
+        return true;
+    try {
+        const int top = lua_gettop(m_state);
+        if (m_capturePrint)
+            InstallPrintCapture();
+        std::string error;
+        const bool ran =
+            LuaBinding::LoadString(m_state, code, &error) && LuaBinding::ProtectedCall(m_state, 0, LUA_MULTRET, &error);
+        lua_settop(m_state, top);
+        if (!ran)
+            AddError(error);
+        return ran;
+    } catch (const std::exception& e) {
+        AddError(e.what());
+    } catch (...) {}
+    return false;
+}
+
+std::string LuaVM::PopErrorText()
+{
+    if (m_droppedErrors > 0) {
+        const std::size_t dropped = m_droppedErrors;
+        m_droppedErrors = 0;
+        return "(" + std::to_string(dropped) + " older errors were dropped)";
+    }
+    if (m_errors.empty())
+        return "(no errors)";
+    std::string text = TabsAsSpaces(m_errors.back());
+    m_errors.pop_back();
+    return text;
+}
+
+void LuaVM::Print(const std::string& text)
+{
+    m_output.push_back(TabsAsSpaces(text));
+    while (m_output.size() > kMaxLines) {
+        m_output.pop_front();
+        ++m_droppedOutput;
+    }
+}
+
+std::string LuaVM::PopOutputLine()
+{
+    if (m_droppedOutput > 0) {
+        const std::size_t dropped = m_droppedOutput;
+        m_droppedOutput = 0;
+        return "(" + std::to_string(dropped) + " older lines were dropped)";
+    }
+    if (m_output.empty())
+        return std::string();
+    std::string line = std::move(m_output.front());
+    m_output.pop_front();
+    return line;
+}
+
+}  // namespace Opal
