@@ -29,7 +29,7 @@ TEST_F(ProfileManagerTest, AFreshStartWritesFiveSlotsAndActivatesTheFirst)
     EXPECT_EQ(Manager().GetActiveSlot(), 0);
     EXPECT_TRUE(log.contains("User profile activated: 0"));
     for (int slot = 0; slot < ProfileManager::kSlotCount; ++slot)
-        EXPECT_EQ(ReadFile(Slot(slot)), ReadFile(Fixture("empty.profile"))) << slot;
+        EXPECT_EQ(readFile(Slot(slot)), readFile(Fixture("empty.profile"))) << slot;
     EXPECT_EQ(ProfileManager::GetGameLevel(), 1);
     EXPECT_EQ(ProfileManager::GetHeartNumber(), 5);
     ProfileManager::DestroyInstance();
@@ -44,9 +44,9 @@ TEST_F(ProfileManagerTest, ADamagedSlotIsKeptAsideBeforeItStartsEmpty)
     Profile old;
     ASSERT_TRUE(old.SetInt("coins", 77));
     ASSERT_TRUE(old.Save(Slot(3).c_str()));
-    std::string damaged = ReadFile(Slot(3));
+    std::string damaged = readFile(Slot(3));
     damaged[20] = char(damaged[20] ^ 1);
-    WriteFile(Slot(3), damaged);
+    writeFile(Slot(3), damaged);
     settings.SetInteger("UserProfile", 3);
 
     testsupport::LogCapture log;
@@ -56,10 +56,10 @@ TEST_F(ProfileManagerTest, ADamagedSlotIsKeptAsideBeforeItStartsEmpty)
     ASSERT_EQ(CountStartingWith(names, "slot3.profile.bad-"), 1);
     const std::string kept = *std::find_if(names.begin(), names.end(),
                                            [](const std::string& n) { return n.rfind("slot3.profile.bad-", 0) == 0; });
-    EXPECT_EQ(ReadFile(folder + "/" + kept), damaged) << "the damaged bytes are kept as they were";
+    EXPECT_EQ(readFile(folder + "/" + kept), damaged) << "the damaged bytes are kept as they were";
     EXPECT_EQ(log.count("WARNING: damaged file"), 1);
     EXPECT_TRUE(log.contains("wrong checksum"));
-    EXPECT_EQ(ReadFile(Slot(3)), ReadFile(Fixture("empty.profile")));
+    EXPECT_EQ(readFile(Slot(3)), readFile(Fixture("empty.profile")));
 }
 
 // Two damaged starts in the same second keep both files.
@@ -67,7 +67,7 @@ TEST_F(ProfileManagerTest, KeptFilesNeverReplaceEachOther)
 {
     static_cast<void>(Opal::CreateDirectories(folder));
     for (int round = 0; round < 3; ++round) {
-        WriteFile(Slot(1), "not a profile " + std::to_string(round));
+        writeFile(Slot(1), "not a profile " + std::to_string(round));
         Manager();
         ProfileManager::DestroyInstance();
     }
@@ -97,12 +97,12 @@ TEST_F(ProfileManagerTest, SwitchingSlotsSavesFirstAndRefusesDamagedSlots)
     EXPECT_EQ(ProfileManager::GetCoins(), 0);
     ProfileManager::SetCoins(20);
 
-    WriteFile(Slot(4), "damaged");
+    writeFile(Slot(4), "damaged");
     testsupport::LogCapture log;
     EXPECT_FALSE(Manager().ActivateSlot(4));
     EXPECT_EQ(Manager().GetActiveSlot(), 2);
     EXPECT_EQ(ProfileManager::GetCoins(), 20);
-    EXPECT_EQ(ReadFile(Slot(4)), "damaged");
+    EXPECT_EQ(readFile(Slot(4)), "damaged");
 
     const std::unique_ptr<Profile> shown = ProfileManager::LoadSlot(0);
     ASSERT_TRUE(shown);
