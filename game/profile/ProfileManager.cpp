@@ -13,7 +13,10 @@
 
 namespace {
 
-std::unique_ptr<ProfileManager> g_instance;
+// Deleted only by DestroyInstance: a manager never destroyed is not saved again
+// during static destruction (every change was saved when it was made, or by
+// the main-thread queue's cancel when the application stopped it).
+ProfileManager* g_instance = nullptr;
 Opal::Properties* g_settings = nullptr;
 std::string g_folderOverride;
 
@@ -57,27 +60,29 @@ ProfileManager::~ProfileManager()
 
 ProfileManager* ProfileManager::GetInstance()
 {
-    if (!g_instance) {
+    if (g_instance == nullptr) {
         ApplyScrambleKeySetting();
         // Set before the slots are read, so that what runs during start-up
         // and asks for the manager finds this one.
-        g_instance.reset(new ProfileManager());
+        g_instance = new ProfileManager();
         g_instance->CheckSlots();
         const int remembered = g_settings != nullptr ? g_settings->GetIntegerOr(kUserProfileSetting, -1) : -1;
         if (!IsSlot(remembered) || !g_instance->ActivateSlot(remembered))
             g_instance->ActivateFirst();
     }
-    return g_instance.get();
+    return g_instance;
 }
 
 ProfileManager* ProfileManager::GetExisting()
 {
-    return g_instance.get();
+    return g_instance;
 }
 
 void ProfileManager::DestroyInstance()
 {
-    g_instance.reset();
+    // Taken away first: a save the destructor triggers finds no manager.
+    std::unique_ptr<ProfileManager> manager(g_instance);
+    g_instance = nullptr;
 }
 
 void ProfileManager::SetUserSettings(Opal::Properties* settings)

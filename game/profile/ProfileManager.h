@@ -8,8 +8,10 @@
 // The manager is one program-wide object, created by the first static
 // accessor (or GetInstance) and destroyed by DestroyInstance, which the
 // application calls at shutdown; it then remembers the active slot in the
-// user setting "UserProfile" and saves. With no active profile every getter
-// answers its default and every setter changes nothing.
+// user setting "UserProfile" and saves. A manager never destroyed lives until
+// the process ends (it is not destroyed during static destruction). With no
+// active profile every getter answers its default and every setter changes
+// nothing.
 //
 // Saving: every setter stores the value and saves the profile. While the
 // application's main-thread task queue runs (KSystem::startTaskQueues), the

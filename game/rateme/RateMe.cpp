@@ -25,7 +25,9 @@ constexpr const char* kRatePending = "RatePending";
 // A trigger fires when its value lies this close to 1.
 constexpr float kFireTolerance = 0.01f;
 
-std::unique_ptr<RateMe> g_instance;
+// Deleted only by DestroyInstance, never during static destruction (every
+// change is saved when it is made).
+RateMe* g_instance = nullptr;
 std::string g_rulesPath;
 std::string g_statePath;
 int (*g_daysInstalled)() = nullptr;
@@ -78,17 +80,18 @@ RateMe::~RateMe()
 
 RateMe* RateMe::GetInstance()
 {
-    if (!g_instance) {
-        g_instance.reset(new RateMe());
+    if (g_instance == nullptr) {
+        g_instance = new RateMe();
         g_instance->LoadRules();
         g_instance->LoadState();
     }
-    return g_instance.get();
+    return g_instance;
 }
 
 void RateMe::DestroyInstance()
 {
-    g_instance.reset();
+    std::unique_ptr<RateMe> rateMe(g_instance);
+    g_instance = nullptr;
 }
 
 void RateMe::SetFilePaths(const std::string& rulesPath, const std::string& statePath)

@@ -108,16 +108,6 @@ std::string killedSave(const std::string& path)
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
 }
 
-// Sets a file's times to an hour ago.
-void makeOld(const std::string& path)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 bool exists(const std::string& path)
 {
     struct stat st;

@@ -9,6 +9,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "tests/game/profile/ProfileManagerFixture.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/opal/TestLayoutServices.h"
 
 using namespace profile_test;
 namespace K = ProfileKeys;
@@ -28,7 +29,7 @@ TEST_F(ProfileManagerTest, AFreshStartWritesFiveSlotsAndActivatesTheFirst)
     EXPECT_EQ(Manager().GetActiveSlot(), 0);
     EXPECT_TRUE(log.contains("User profile activated: 0"));
     for (int slot = 0; slot < ProfileManager::kSlotCount; ++slot)
-        EXPECT_EQ(ReadFile(Slot(slot)), ReadFile(Fixture("empty.profile"))) << slot;
+        EXPECT_EQ(readFile(Slot(slot)), readFile(Fixture("empty.profile"))) << slot;
     EXPECT_EQ(ProfileManager::GetGameLevel(), 1);
     EXPECT_EQ(ProfileManager::GetHeartNumber(), 5);
     ProfileManager::DestroyInstance();
@@ -43,9 +44,9 @@ TEST_F(ProfileManagerTest, ADamagedSlotIsKeptAsideBeforeItStartsEmpty)
     Profile old;
     ASSERT_TRUE(old.SetInt("coins", 77));
     ASSERT_TRUE(old.Save(Slot(3).c_str()));
-    std::string damaged = ReadFile(Slot(3));
+    std::string damaged = readFile(Slot(3));
     damaged[20] = char(damaged[20] ^ 1);
-    WriteFile(Slot(3), damaged);
+    writeFile(Slot(3), damaged);
     settings.SetInteger("UserProfile", 3);
 
     testsupport::LogCapture log;
@@ -55,10 +56,10 @@ TEST_F(ProfileManagerTest, ADamagedSlotIsKeptAsideBeforeItStartsEmpty)
     ASSERT_EQ(CountStartingWith(names, "slot3.profile.bad-"), 1);
     const std::string kept = *std::find_if(names.begin(), names.end(),
                                            [](const std::string& n) { return n.rfind("slot3.profile.bad-", 0) == 0; });
-    EXPECT_EQ(ReadFile(folder + "/" + kept), damaged) << "the damaged bytes are kept as they were";
+    EXPECT_EQ(readFile(folder + "/" + kept), damaged) << "the damaged bytes are kept as they were";
     EXPECT_EQ(log.count("WARNING: damaged file"), 1);
     EXPECT_TRUE(log.contains("wrong checksum"));
-    EXPECT_EQ(ReadFile(Slot(3)), ReadFile(Fixture("empty.profile")));
+    EXPECT_EQ(readFile(Slot(3)), readFile(Fixture("empty.profile")));
 }
 
 // Two damaged starts in the same second keep both files.
@@ -66,7 +67,7 @@ TEST_F(ProfileManagerTest, KeptFilesNeverReplaceEachOther)
 {
     static_cast<void>(Opal::CreateDirectories(folder));
     for (int round = 0; round < 3; ++round) {
-        WriteFile(Slot(1), "not a profile " + std::to_string(round));
+        writeFile(Slot(1), "not a profile " + std::to_string(round));
         Manager();
         ProfileManager::DestroyInstance();
     }
@@ -96,12 +97,12 @@ TEST_F(ProfileManagerTest, SwitchingSlotsSavesFirstAndRefusesDamagedSlots)
     EXPECT_EQ(ProfileManager::GetCoins(), 0);
     ProfileManager::SetCoins(20);
 
-    WriteFile(Slot(4), "damaged");
+    writeFile(Slot(4), "damaged");
     testsupport::LogCapture log;
     EXPECT_FALSE(Manager().ActivateSlot(4));
     EXPECT_EQ(Manager().GetActiveSlot(), 2);
     EXPECT_EQ(ProfileManager::GetCoins(), 20);
-    EXPECT_EQ(ReadFile(Slot(4)), "damaged");
+    EXPECT_EQ(readFile(Slot(4)), "damaged");
 
     const std::unique_ptr<Profile> shown = ProfileManager::LoadSlot(0);
     ASSERT_TRUE(shown);
@@ -241,6 +242,32 @@ TEST_F(ProfileManagerTest, TownsUnlockInOrderAndTownOneNeverLocks)
     ProfileManager::SetTownProgress(1, 5, 0);
     EXPECT_TRUE(ProfileManager::GetTownProgress(1, current, total));
     EXPECT_EQ(current, 5);
+}
+
+// The scrambling key is the application property "profile_scramble_key"
+// when set: slots written under it read under no other key. A malformed
+// value is logged (never shown) and our key stays.
+TEST_F(ProfileManagerTest, TheScrambleKeyIsASetting)
+{
+    testsupport::TestLayoutServices app;
+    app.properties.SetString("profile_scramble_key", "0123456789abcdef");
+    ProfileManager::SetCoins(4);
+    ProfileManager::DestroyInstance();
+    Profile::SetScrambleKey(Profile::kDefaultScrambleKey);
+    Profile read;
+    EXPECT_FALSE(read.Load(Slot(0).c_str()));
+    Profile::ScrambleKey key{};
+    ASSERT_TRUE(Profile::ParseScrambleKey("0123456789abcdef", key));
+    Profile::SetScrambleKey(key);
+    EXPECT_EQ(OnDisk(0, "coins", 0), 4);
+    Profile::SetScrambleKey(Profile::kDefaultScrambleKey);
+
+    testsupport::LogCapture log;
+    app.properties.SetString("profile_scramble_key", "secret-but-malformed");
+    Manager();
+    EXPECT_TRUE(log.contains("is not 16 hex digits"));
+    EXPECT_FALSE(log.contains("secret-but-malformed"));
+    EXPECT_EQ(Profile::GetScrambleKey(), Profile::kDefaultScrambleKey);
 }
 
 }  // namespace

@@ -5,26 +5,17 @@
 // make_profiles.py beside it, which holds the same table).
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/profile/Profile.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "tests/engine/files/FilesTestSupport.h"
 
 namespace profile_test {
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using files_test::readFile;
+using files_test::writeFile;
 
 inline std::string Fixture(const std::string& name)
 {

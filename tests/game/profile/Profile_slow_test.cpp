@@ -65,17 +65,6 @@ std::vector<std::string> Temporaries(const std::string& folder)
     return found;
 }
 
-// Moves a file's times an hour back: a temporary file that old can no longer
-// belong to a save that is just starting, so the next save removes it.
-void MakeOld(const std::string& path)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 // A child saves new versions of a profile without pause and is killed at a
 // random moment, 200 times. After each kill the file holds one whole version,
 // never older than the one before; the next save leaves no temporary file.
@@ -126,8 +115,9 @@ TEST(ProfileSlow, KilledSavesLeaveTheOldOrTheNewFileWhole)
         version = found;
         const std::vector<std::string> left = Temporaries(dir.path());
         tornKills += left.empty() ? 0 : 1;
+        // Aged, they are what a save that died long ago leaves.
         for (const std::string& t : left)
-            MakeOld(t);
+            files_test::makeOld(t);
         ASSERT_TRUE(SaveVersion(path, version += 1));
         EXPECT_TRUE(Temporaries(dir.path()).empty());
         ASSERT_EQ(LoadedVersion(path), version);

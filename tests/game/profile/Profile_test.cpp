@@ -18,12 +18,12 @@ namespace {
 TEST(Profile, WritesAndReadsTheGoldenFiles)
 {
     const Profile empty;
-    EXPECT_EQ(WriteBytes(empty), ReadFile(Fixture("empty.profile")));
+    EXPECT_EQ(WriteBytes(empty), readFile(Fixture("empty.profile")));
     EXPECT_EQ(WriteBytes(empty).size(), 33u);
 
     Profile filled;
     FillAsGolden(filled);
-    EXPECT_EQ(WriteBytes(filled), ReadFile(Fixture("filled.profile")));
+    EXPECT_EQ(WriteBytes(filled), readFile(Fixture("filled.profile")));
 
     Profile read;
     ASSERT_TRUE(read.Load(Fixture("filled.profile").c_str()));
@@ -35,7 +35,7 @@ TEST(Profile, WritesAndReadsTheGoldenFiles)
     EXPECT_FALSE(read.HasBlob("Town1"));
     ASSERT_NE(read.GetBlob("Town1"), nullptr) << "an empty blob is still a key";
     EXPECT_EQ(read.GetBlob("Town1")->GetDataSize(), 0);
-    EXPECT_EQ(WriteBytes(read), ReadFile(Fixture("filled.profile")));
+    EXPECT_EQ(WriteBytes(read), readFile(Fixture("filled.profile")));
 
     Profile none;
     ASSERT_TRUE(none.Load(Fixture("empty.profile").c_str()));
@@ -101,7 +101,7 @@ TEST(Profile, ARepeatedKeyInAFileKeepsTheLastValue)
 // profile in memory stays as it was.
 TEST(Profile, AFlippedByteIsRefusedAndChangesNothing)
 {
-    const std::string good = ReadFile(Fixture("filled.profile"));
+    const std::string good = readFile(Fixture("filled.profile"));
     ASSERT_GT(good.size(), 12u);
     for (std::size_t at = 0; at < good.size(); ++at) {
         SCOPED_TRACE(at);
@@ -121,7 +121,7 @@ TEST(Profile, AFlippedByteIsRefusedAndChangesNothing)
 // Every truncation and an extension of a good file are refused cleanly.
 TEST(Profile, CutOrExtendedFilesAreRefused)
 {
-    const std::string good = ReadFile(Fixture("filled.profile"));
+    const std::string good = readFile(Fixture("filled.profile"));
     for (std::size_t size = 0; size < good.size(); ++size) {
         SCOPED_TRACE(size);
         testsupport::LogCapture log;
