@@ -21,7 +21,8 @@
 #include "game/boardview/BoardPainter.h"
 #include "game/effects/GfxFluids.h"
 #include "game/effects/GfxLayer.h"
-#include "game/effects/GfxStandIns.h"
+#include "game/effects/GfxExplosions.h"
+#include "game/effects/GfxMatchEffects.h"
 #include "game/effects/GfxUtility.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "tests/support/game/BoardFixture.h"
@@ -84,7 +85,7 @@ struct Cascade {
             std::vector<GridCell> group;
             for (int k = 0; k < 4; ++k)
                 group.push_back({column + k, row});
-            layer.AddGfx(std::make_unique<GfxCollapseStandIn>(t.board, match, group, group[1]));
+            layer.AddGfx(std::make_unique<GfxMatchCollapse>(t.board, match, group, group[1]));
         }
         for (GridCell c : {GridCell{12, 9}, GridCell{0, 9}})
             layer.AddGfx(std::make_unique<GfxFluids>(t.board.GetCellCenter(6, 0),

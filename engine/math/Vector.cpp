@@ -14,6 +14,12 @@ float Vector2::Length() const
     return std::sqrt(x * x + y * y);
 }
 
+Vector2 Vector2::Normalized() const
+{
+    const float length = Length();
+    return length > 1e-7f ? *this * (1.0f / length) : *this;
+}
+
 float Vector2::AngleTo() const
 {
     return std::atan2(-y, x);

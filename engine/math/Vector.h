@@ -41,6 +41,9 @@ struct Vector2 {
 
     // sqrt(x² + y²).
     float Length() const;
+    // Divided by its length when that exceeds 1e-7, else unchanged (so a
+    // zero vector stays zero and nothing divides by zero).
+    Vector2 Normalized() const;
     // atan2(-y, x): the angle as seen on a y-down screen.
     float AngleTo() const;
     // Angle between the two directions (acos of the dot product of the

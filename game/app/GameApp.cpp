@@ -25,6 +25,8 @@
 #include "game/startup/VideoScreen.h"
 #include "game/windows/Hints.h"
 #include "game/townscreen/TownScreen.h"
+#include "services/gamefront/GameAnalytics.h"
+#include "services/gamefront/GameStore.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/CheckChars.h"
@@ -201,6 +203,7 @@ void GameApp::InitHook()
     // The profiles remember the active slot in these settings; the manager
     // itself is made on first use.
     ProfileManager::SetUserSettings(GetSettings());
+    GameAnalytics::Init();
     Opal::Properties& properties = *GetProperties();
     if (PropertyFlag("touch_screen", false))
         SetTouchMode(true);
@@ -247,6 +250,7 @@ void GameApp::InitHook()
     if (IsDeveloperMode() && GetWidgetManager() != nullptr)
         m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
                                                        Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
+    GameStore::Init();
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -361,6 +365,7 @@ void GameApp::ParseCommandLine(const KString& text)
 
 void GameApp::ShutdownHook()
 {
+    GameStore::Shutdown();
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
     m_events.reset();
@@ -374,6 +379,7 @@ void GameApp::ShutdownHook()
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
+    GameAnalytics::Shutdown();
 }
 
 bool GameApp::Reboot()

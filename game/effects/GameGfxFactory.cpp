@@ -6,23 +6,65 @@
 
 #include "game/effects/GfxBonusEffects.h"
 #include "game/effects/GfxBrickMoves.h"
+#include "game/effects/GfxExplosions.h"
+#include "game/effects/GfxFlyBezier.h"
+#include "game/effects/GfxFlyItems.h"
 #include "game/effects/GfxLightning.h"
-#include "game/effects/GfxStandIns.h"
+#include "game/effects/GfxLimits.h"
+#include "game/effects/GfxMatchEffects.h"
 #include "game/effects/GfxUtility.h"
+#include "game/kinds/BrickKinds.h"
+#include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
 
-// How long the flying items' stand-ins take: about their flights.
-constexpr float kFlight = 1.0f;
-constexpr float kFluidDot = 0.5f;
 constexpr float kMaxImageScale = 16.0f;
+constexpr float kHalfPi = 1.5707964f;
 
-// `promised`: the kind calls its arrival also when it is deleted early.
-GfxPtr Flight(const GfxFlight& flight, float duration, bool promised)
+// A flight time of 0 or not a number: nothing flies (below 0: the effect's
+// own time).
+bool Flies(const GfxFlight& flight)
 {
-    return std::make_unique<GfxArrivalStandIn>(flight.duration > 0.0f ? flight.duration : duration, flight.onStart,
-                                               flight.onArrival, promised);
+    return flight.duration < 0.0f || flight.duration > 0.0f;
+}
+
+// A scale from the creator when it is a number of at least 0, capped.
+void Scale(float given, float& scale)
+{
+    if (given >= 0.0f)
+        scale = std::min(given, kMaxImageScale);
+}
+
+template <typename Flight>
+GfxPtr Configured(std::unique_ptr<Flight> effect, const GfxFlight& flight)
+{
+    Scale(flight.startScale, effect->startScale);
+    Scale(flight.endScale, effect->endScale);
+    if (flight.duration > 0.0f)
+        effect->duration = GfxLimits::Seconds(flight.duration);
+    return effect;
+}
+
+// The Bézier family: the target object is followed, else the fixed point.
+template <typename Flight>
+GfxPtr Curve(const GfxFlight& flight)
+{
+    if (!Flies(flight))
+        return nullptr;
+    std::unique_ptr<Flight> effect =
+        flight.target ? std::make_unique<Flight>(flight.image, flight.from, flight.target, flight.onArrival)
+                      : std::make_unique<Flight>(flight.image, flight.from, flight.to, flight.onArrival);
+    effect->shadow = flight.shadow;
+    effect->targetOffset = flight.targetOffset;
+    return Configured(std::move(effect), flight);
+}
+
+// Where a flight that cannot follow its target goes: the target's place
+// now, else the fixed point.
+Opal::Vector2 Destination(const GfxFlight& flight)
+{
+    return flight.target ? flight.target->GetPosition(true) + flight.targetOffset : flight.to;
 }
 
 }  // namespace
@@ -74,7 +116,7 @@ GfxPtr GameGfxFactory::BricksMagnetFly(MatchBrick& magnet, MatchBrick& target, G
 
 GfxPtr GameGfxFactory::MatchLazer(GridCell cell, GameMatchServices& match, MatchBoard& board)
 {
-    return std::make_unique<GfxLazerStandIn>(cell, match, board);
+    return std::make_unique<GfxMatchLazer>(cell, match, board);
 }
 
 GfxPtr GameGfxFactory::DoubleBombExplode(MatchBrick& a, MatchBrick& b, GfxFunction function)
@@ -90,7 +132,7 @@ GfxPtr GameGfxFactory::DoubleExplode(MatchBrick& a, MatchBrick& b, GfxFunction f
 GfxPtr GameGfxFactory::MatchCollapse(MatchBoard& board, GameMatchServices& match, const std::vector<GridCell>& group,
                                      GridCell target)
 {
-    return std::make_unique<GfxCollapseStandIn>(board, match, group, target);
+    return std::make_unique<GfxMatchCollapse>(board, match, group, target);
 }
 
 GfxPtr GameGfxFactory::BricksSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
@@ -104,9 +146,9 @@ GfxPtr GameGfxFactory::BricksTeleport(MatchBoard& board, GridCell from, GridCell
     return std::make_unique<GfxBricksTeleport>(board, from, to);
 }
 
-GfxPtr GameGfxFactory::FlyChain(MatchBrick& brick, MatchBoard& /*board*/)
+GfxPtr GameGfxFactory::FlyChain(MatchBrick& brick, MatchBoard& board)
 {
-    return std::make_unique<GfxFlyChainStandIn>(brick);
+    return std::make_unique<GfxFlyChain>(brick, board);
 }
 
 GfxPtr GameGfxFactory::BricksExchange(MatchBrick& a, Opal::Vector2 oldA, Opal::Vector2 newA, MatchBrick& b,
@@ -136,7 +178,7 @@ GfxPtr GameGfxFactory::ChangeButterfly(MatchBrick& brick, int kind)
 
 GfxPtr GameGfxFactory::ExplodeSack(MatchBrick& brick)
 {
-    return std::make_unique<GfxSackStandIn>(brick);
+    return std::make_unique<GfxExplodeSack>(brick);
 }
 
 GfxPtr GameGfxFactory::LightningLine(Opal::Vector2 from, Opal::Vector2 to, float drawTime, float startDelay,
@@ -146,49 +188,139 @@ GfxPtr GameGfxFactory::LightningLine(Opal::Vector2 from, Opal::Vector2 to, float
     return std::make_unique<GfxLightningLine>(from, to, drawTime, startDelay, hold);
 }
 
-GfxPtr GameGfxFactory::ExplodeBonus(int /*kind*/, Opal::Vector2 /*point*/)
+GfxPtr GameGfxFactory::ExplodeBonus(int kind, Opal::Vector2 point)
 {
-    return nullptr;
+    return std::make_unique<GfxExplodeBonus>(kind, point);
 }
 
-GfxPtr GameGfxFactory::ExplodeBombDebris(Opal::Vector2 /*point*/, int /*size*/)
+GfxPtr GameGfxFactory::ExplodeBombDebris(Opal::Vector2 point, int size)
 {
-    return nullptr;
+    return std::make_unique<GfxExplodeBombDebris>(point, size);
 }
 
-GfxPtr GameGfxFactory::ExplodeBamboo(Opal::Vector2 /*point*/, int /*wallBit*/)
+GfxPtr GameGfxFactory::ExplodeBamboo(Opal::Vector2 point, int wallBit)
 {
-    return nullptr;
+    // The wall to the right neighbour stands upright; the others lie across.
+    return std::make_unique<GfxExplodeBamboo>(point, wallBit == 8 ? kHalfPi : 0.0f);
+}
+
+GfxPtr GameGfxFactory::ExplodeGround(Opal::Vector2 point, int level, int groundFlags)
+{
+    return std::make_unique<GfxExplodeGround>(point, level, groundFlags);
+}
+
+GfxPtr GameGfxFactory::ExplodeLocker(Opal::Vector2 point, int lockerFlag)
+{
+    return std::make_unique<GfxExplodeLocker>(point, lockerFlag);
+}
+
+GfxPtr GameGfxFactory::ExplodeBox(Opal::Vector2 point, int boxFlag, bool bonusBrick)
+{
+    return std::make_unique<GfxExplodeBox>(point, boxFlag, bonusBrick);
+}
+
+GfxPtr GameGfxFactory::ExplodeIce(Opal::Vector2 point, int iceFlag)
+{
+    return std::make_unique<GfxExplodeIce>(point, iceFlag);
+}
+
+GfxPtr GameGfxFactory::ExplodeChain(Opal::Vector2 point, int chainFlag)
+{
+    return std::make_unique<GfxExplodeChain>(point, chainFlag);
+}
+
+GfxPtr GameGfxFactory::ExplodeBrickStone(Opal::Vector2 point, int kind)
+{
+    return std::make_unique<GfxExplodeBrickStone>(point, kind);
+}
+
+GfxPtr GameGfxFactory::ExplodeBrick(Opal::Vector2 point, int kind, bool direct)
+{
+    // A brick a bonus struck is quiet: the bonus has its own sound.
+    return std::make_unique<GfxExplodeBrick>(point, kind, direct);
+}
+
+GfxPtr GameGfxFactory::ExplodeCell(Opal::Vector2 point, int cellType)
+{
+    return std::make_unique<GfxExplodeCell>(point, cellType);
+}
+
+GfxPtr GameGfxFactory::ExplodeStatue(Opal::Vector2 point, float delay)
+{
+    return std::make_unique<GfxExplodeStatue>(point, delay);
+}
+
+GfxPtr GameGfxFactory::ExplodeLocked(Opal::Vector2 point)
+{
+    return std::make_unique<GfxExplodeLocked>(point);
 }
 
 GfxPtr GameGfxFactory::HintsBrick(Opal::Vector2 point)
 {
-    return std::make_unique<GfxPyroSystem>("brick_hint", point.x, point.y);
+    return std::make_unique<GfxHintsBrick>(point);
 }
 
 GfxPtr GameGfxFactory::FlyItem(const GfxFlight& flight)
 {
-    return Flight(flight, kFlight, true);
+    if (!Flies(flight))
+        return nullptr;
+    std::unique_ptr<GfxFlyItem> effect =
+        flight.target ? std::make_unique<GfxFlyItem>(flight.image, flight.from, flight.target, flight.onArrival)
+                      : std::make_unique<GfxFlyItem>(flight.image, flight.from, flight.to, flight.onArrival);
+    effect->shadow = flight.shadow;
+    return Configured(std::move(effect), flight);
 }
 
 GfxPtr GameGfxFactory::FlyCoin(const GfxFlight& flight)
 {
-    return Flight(flight, kFlight, false);
+    return Curve<GfxFlyCoin>(flight);
 }
 
 GfxPtr GameGfxFactory::FlyBonusBrick(const GfxFlight& flight)
 {
-    return Flight(flight, kFlight, false);
+    return Curve<GfxFlyBonusBrick>(flight);
 }
 
 GfxPtr GameGfxFactory::FlyBonusFluid(const GfxFlight& flight)
 {
-    return Flight(flight, kFluidDot, true);
+    if (!Flies(flight))
+        return nullptr;
+    std::unique_ptr<GfxFlyBonusFluid> effect =
+        flight.target ? std::make_unique<GfxFlyBonusFluid>(flight.image, flight.from, flight.target, flight.onArrival,
+                                                           flight.onStart)
+                      : std::make_unique<GfxFlyBonusFluid>(flight.image, flight.from, flight.to, flight.onStart,
+                                                           flight.onArrival);
+    effect->shadow = flight.shadow;
+    effect->targetOffset = flight.targetOffset;
+    return Configured(std::move(effect), flight);
 }
 
-GfxPtr GameGfxFactory::FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& flight)
+GfxPtr GameGfxFactory::FlyButterfly(int kind, int rendererTime, const GfxFlight& flight)
 {
-    return Flight(flight, kFlight, true);
+    if (!Flies(flight))
+        return nullptr;
+    return Configured(std::make_unique<GfxFlyButterfly>(kind, flight.from, Destination(flight), flight.onArrival,
+                                                        float(rendererTime)),
+                      flight);
+}
+
+GfxPtr GameGfxFactory::FlyOneStar(const GfxFlight& flight)
+{
+    if (!Flies(flight))
+        return nullptr;
+    auto effect = std::make_unique<GfxFlyOneStar>(flight.image, flight.from, Destination(flight), flight.onArrival);
+    effect->shadow = flight.shadow;
+    return Configured(std::move(effect), flight);
+}
+
+GfxPtr GameGfxFactory::FlyWave(const GfxFlight& flight)
+{
+    if (!Flies(flight))
+        return nullptr;
+    auto effect = std::make_unique<GfxFlyWave>(flight.image, flight.from, Destination(flight), flight.onArrival);
+    if (flight.duration > 0.0f)
+        effect->duration = GfxLimits::Seconds(flight.duration);
+    return effect;
 }
 
 GfxPtr GameGfxFactory::ExposeItem(const Opal::SharedItem<Opal::Image>& image, Opal::Vector2 point, float imageScale)

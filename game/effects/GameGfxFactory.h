@@ -1,13 +1,16 @@
 #pragma once
 
 // The game's effect factory: every entry the board driver, the bonuses and
-// the screens call makes its board effect (timed and utility effects,
-// fluids and lightning, brick movement, bonus effects). Entries whose drawn
-// effects are still to come make stand-ins that do to the board what those
-// will do, at the same moments (GfxStandIns.h); the blockers' bursts, the
-// bonus flash and the debris make nothing yet. Sounds play through the
-// game's sound calls (Opal::PlaySound). RegisterGameEffects installs one at
-// start-up.
+// the screens call makes its effect (timed and utility effects, fluids and
+// lightning, brick movement, bonus effects, flights, explosions and debris,
+// collapses, the laser, chains, bonus flashes and hints). Sounds play
+// through the game's sound calls (Opal::PlaySound). RegisterGameEffects
+// installs one at start-up.
+//
+// A flight's settings come from its creator: a scale or a time below 0
+// takes the effect's own value; a flight time of 0 (or not a number) gives
+// no effect, so the creator runs its callbacks at once; a huge one is
+// capped.
 
 #include "game/effects/GfxFactory.h"
 
@@ -46,6 +49,16 @@ public:
     GfxPtr ExplodeBonus(int kind, Opal::Vector2 point) override;
     GfxPtr ExplodeBombDebris(Opal::Vector2 point, int size) override;
     GfxPtr ExplodeBamboo(Opal::Vector2 point, int wallBit) override;
+    GfxPtr ExplodeGround(Opal::Vector2 point, int level, int groundFlags) override;
+    GfxPtr ExplodeLocker(Opal::Vector2 point, int lockerFlag) override;
+    GfxPtr ExplodeBox(Opal::Vector2 point, int boxFlag, bool bonusBrick) override;
+    GfxPtr ExplodeIce(Opal::Vector2 point, int iceFlag) override;
+    GfxPtr ExplodeChain(Opal::Vector2 point, int chainFlag) override;
+    GfxPtr ExplodeBrickStone(Opal::Vector2 point, int kind) override;
+    GfxPtr ExplodeBrick(Opal::Vector2 point, int kind, bool direct) override;
+    GfxPtr ExplodeCell(Opal::Vector2 point, int cellType) override;
+    GfxPtr ExplodeStatue(Opal::Vector2 point, float delay) override;
+    GfxPtr ExplodeLocked(Opal::Vector2 point) override;
     GfxPtr HintsBrick(Opal::Vector2 point) override;
 
     GfxPtr FlyItem(const GfxFlight& flight) override;
@@ -53,6 +66,8 @@ public:
     GfxPtr FlyBonusBrick(const GfxFlight& flight) override;
     GfxPtr FlyBonusFluid(const GfxFlight& flight) override;
     GfxPtr FlyButterfly(int kind, int rendererTime, const GfxFlight& flight) override;
+    GfxPtr FlyOneStar(const GfxFlight& flight) override;
+    GfxPtr FlyWave(const GfxFlight& flight) override;
     GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& image, Opal::Vector2 point, float imageScale) override;
     GfxPtr Object(Opal::ObjectLibrary& library, const KString& objectName, const KString& mutatorList,
                   Opal::Vector2 point) override;

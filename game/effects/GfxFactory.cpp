@@ -1,5 +1,7 @@
 #include "game/effects/GfxFactory.h"
 
+#include "game/effects/GfxFlyBezier.h"
+#include "game/effects/GfxFlyItems.h"
 #include "game/effects/GfxParticles.h"
 #include "game/effects/GfxPyro.h"
 
@@ -29,4 +31,17 @@ void SetParticleLibraryLookup(ParticleLibraryLookup lookup)
 GfxParticleLibrary* FindParticleLibrary(Opal::ObjectLibrary* library, const KString& name)
 {
     return g_particleLookup ? g_particleLookup(library, name) : FindGfxPyroLibrary(library, name);
+}
+
+float GetFlightTime(const GfxBase* effect)
+{
+    if (const auto* f = dynamic_cast<const GfxFlyItem2*>(effect))
+        return f->GetFlightTime();
+    if (const auto* f = dynamic_cast<const GfxFlyItem*>(effect))
+        return f->GetFlightTime();
+    if (const auto* f = dynamic_cast<const GfxFlyWave*>(effect))
+        return f->GetFlightTime();
+    if (const auto* f = dynamic_cast<const GfxFlyButterfly*>(effect))
+        return f->GetFlightTime();
+    return 0.0f;
 }

@@ -181,6 +181,12 @@ public:
     // A butterfly of kind 10..18 rising and curving to the target; its wings
     // go on from `rendererTime` (callback on arrival and on early deletion).
     virtual GfxPtr FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& /*flight*/) { return nullptr; }
+    // The won star flying from its window into the star counter (callback on
+    // arrival and on early deletion).
+    virtual GfxPtr FlyOneStar(const GfxFlight& /*flight*/) { return nullptr; }
+    // A marker on a straight line in a quarter second with a trail (callback
+    // on arrival only).
+    virtual GfxPtr FlyWave(const GfxFlight& /*flight*/) { return nullptr; }
     // An image that pops up at the point and vanishes.
     virtual GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& /*image*/, Opal::Vector2 /*point*/,
                               float /*imageScale*/)
@@ -231,6 +237,11 @@ public:
     GfxPtr ExplodeBombDebris(Opal::Vector2, int) override { return nullptr; }
     GfxPtr ExplodeBamboo(Opal::Vector2, int) override { return nullptr; }
 };
+
+// Seconds until a flight made by a factory arrives (its wait and its
+// flight), for a sound that is to sound with the arrival; 0 for any other
+// effect and for none.
+float GetFlightTime(const GfxBase* effect);
 
 // The process-wide factory (borrowed; it must outlive every layer that uses
 // it). Null restores the factory that makes nothing.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "game/boardview/LibraryBoardImages.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/GraphicsText.h"
@@ -76,9 +77,23 @@ void GfxLayer::ClearRegistry()
 
 // --- documents and set-up ------------------------------------------------------
 
+void GfxLayer::SetLibrary(Opal::ObjectLibrary* library)
+{
+    if (library != m_library)
+        m_boardImages.reset();
+    m_library = library;
+}
+
+BoardImageSource& GfxLayer::GetBoardImages()
+{
+    if (!m_boardImages)
+        m_boardImages = std::make_unique<LibraryBoardImages>(m_library);
+    return *m_boardImages;
+}
+
 void GfxLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    m_library = library;
+    SetLibrary(library);
     DisplayObjectState::ParseDOM(node, library);
     if (!node.IsValid())
         return;

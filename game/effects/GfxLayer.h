@@ -43,6 +43,9 @@
 #include "game/effects/GfxParticles.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 
+class BoardImageSource;
+class LibraryBoardImages;
+
 class GfxLayer : public OpalAnimation::DisplayObject, public BoardEffectLayer {
 public:
     GfxLayer();
@@ -104,7 +107,12 @@ public:
     Opal::SharedItem<Opal::Image> GetImage(const KString& name) const;
     // The library the layer was read with (images, prototypes); may be null.
     Opal::ObjectLibrary* GetLibrary() const { return m_library; }
-    void SetLibrary(Opal::ObjectLibrary* library) { m_library = library; }
+    void SetLibrary(Opal::ObjectLibrary* library);
+    // The board's pictures by name from the layer's library, each looked up
+    // once while the library stays: for effects that draw a brick's look by
+    // themselves (a collapse, a butterfly flying off). Without a library it
+    // gives no pictures.
+    BoardImageSource& GetBoardImages();
     // How effects draw the bricks they hold; null while the board's view
     // lends none (they then draw no brick).
     const BrickPainter* GetBrickPainter() const { return m_brickPainter; }
@@ -171,6 +179,7 @@ private:
     std::unique_ptr<GfxParticleSet> m_particles;
     bool m_pyroCommands = true;
     Opal::ObjectLibrary* m_library = nullptr;
+    std::unique_ptr<LibraryBoardImages> m_boardImages;
     bool m_disabled = false;
     std::map<std::string, GfxLayer*> m_registry;
     // Layers whose registry holds this one: a dying layer leaves them.
@@ -186,6 +195,7 @@ private:
     std::unique_ptr<GfxBase> m_orphan;
 };
 
-// Registers "GfxLayer" with the display-object factory (priority 0) and
-// installs the game's effect factory (GameGfxFactory) as the registered one.
+// Registers "GfxLayer" and "MeshGrid" with the display-object factory
+// (priority 0) and installs the game's effect factory (GameGfxFactory) as
+// the registered one.
 void RegisterGameEffects();

@@ -11,8 +11,9 @@ namespace GfxLimits {
 inline constexpr float kMaxSeconds = 30.0f;
 // The most points a lightning path grows.
 inline constexpr int kMaxPathPoints = 256;
-// The most control points per side of a mesh grid.
-inline constexpr int kMaxGridSide = 64;
+// The most control points per side of a mesh grid (a grid from a layout is
+// capped here: 255 x 255 cells are some 14 MB of vertices).
+inline constexpr int kMaxGridSide = 256;
 
 // Whether a time from data can drive an effect (NaN and <= 0 cannot).
 inline bool IsTime(float seconds)

@@ -69,7 +69,8 @@ void GfxDelay::Fire()
 // --- GfxPlaySample ------------------------------------------------------------------
 
 GfxPlaySample::GfxPlaySample(const char* sample, float pitch, float delay, float minimumInterval)
-    : m_delay(GfxLimits::Seconds(delay)),
+    : m_sample(sample ? sample : ""),
+      m_delay(GfxLimits::Seconds(delay)),
       m_pitch(pitch),
       m_interval(minimumInterval >= 0.0f ? minimumInterval : kDefaultInterval),
       m_sampleId(sample ? Opal::GetSoundIdByName(sample) : -1)

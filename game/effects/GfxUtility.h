@@ -40,6 +40,11 @@ public:
     bool Start(GfxLayer* layer) override;
     int Update(float dt) override;
 
+    // The effect it releases when its delay runs out (null once released or
+    // for a function).
+    const GfxBase* GetFollowUp() const { return m_followUp.get(); }
+    float GetRemaining() const { return m_remaining; }
+
 private:
     void Fire();
 
@@ -57,10 +62,14 @@ public:
     bool Start(GfxLayer* layer) override;
     int Update(float dt) override;
     int GetSampleId() const { return m_sampleId; }
+    const std::string& GetSample() const { return m_sample; }
+    float GetPitch() const { return m_pitch; }
+    float GetDelay() const { return m_delay; }
 
 private:
     void Play() const;
 
+    std::string m_sample;
     float m_delay;
     float m_pitch;
     float m_interval;
@@ -71,6 +80,9 @@ class GfxPyroSystem : public GfxBase {
 public:
     GfxPyroSystem(const KString& effect, float x, float y) : m_effect(effect), m_x(x), m_y(y) {}
     bool Start(GfxLayer* layer) override;
+
+    const KString& GetEffect() const { return m_effect; }
+    Opal::Vector2 GetPoint() const { return {m_x, m_y}; }
 
 private:
     KString m_effect;

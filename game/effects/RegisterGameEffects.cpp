@@ -1,10 +1,12 @@
 #include "game/effects/GameGfxFactory.h"
 #include "game/effects/GfxLayer.h"
+#include "game/effects/MeshGrid.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 void RegisterGameEffects()
 {
     static const OpalAnimation::CDisplayObjectConcreteCreator<GfxLayer> layer("GfxLayer", 0);
+    RegisterMeshGrid();
     // Lives for the whole run, as every layer that uses it must not outlive it.
     static GameGfxFactory factory;
     RegisterGfxFactory(&factory);

@@ -29,6 +29,7 @@
 #include "game/windows/Hints.h"
 #include "game/windows/LevelWindows.h"
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -406,8 +407,8 @@ void GameplayScreen::AfterScreenMutators(std::function<void()> step)
 bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
                                 std::function<void(const KString&)> onClose, float showDelay)
 {
-    return OpenWindow(new WindowBase(this, nullptr), dialog, std::move(onClosed), std::move(onClose), showDelay,
-                      nullptr, nullptr);
+    return OpenWindow(MakeWindow(dialog, this), dialog, std::move(onClosed), std::move(onClose), showDelay, nullptr,
+                      nullptr);
 }
 
 bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,

@@ -19,6 +19,7 @@
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/Log.h"
@@ -127,7 +128,7 @@ void MainMenuScreen::Tick()
 
 WindowBase* MainMenuScreen::ShowWindow(const char* dialogName)
 {
-    auto* window = new WindowBase(this, nullptr);
+    auto* window = MakeWindow(dialogName, this);
     const bool opened = window->Open(dialogName) != nullptr;
     (void)window->Show();  // without a dialog the window deletes itself
     return opened ? window : nullptr;

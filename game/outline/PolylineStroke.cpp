@@ -8,13 +8,6 @@ namespace {
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 
-// v divided by its length when that exceeds 1e-7, else v unchanged.
-Opal::Vector2 Normalized(const Opal::Vector2& v)
-{
-    const float length = v.Length();
-    return length > 1e-7f ? v * (1.0f / length) : v;
-}
-
 // (x cos a - y sin a, y cos a + x sin a) for a in degrees.
 Opal::Vector2 RotatedDegrees(const Opal::Vector2& v, float degrees)
 {
@@ -81,8 +74,8 @@ void PolylineStroke::AddCorner(const Opal::Vector2& c, const Opal::Vector2& in, 
 {
     const float w = width;
     const float r = cornerRadius;
-    const Opal::Vector2 nIn = Normalized(in.Perp());
-    const Opal::Vector2 nOut = Normalized(out.Perp());
+    const Opal::Vector2 nIn = in.Perp().Normalized();
+    const Opal::Vector2 nOut = out.Perp().Normalized();
     const size_t k = m_edge.size();
     const int cross = int(out.y * in.x - in.y * out.x);
     if (cross < 0) {

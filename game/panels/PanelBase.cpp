@@ -1,6 +1,7 @@
 #include "game/panels/PanelBase.h"
 
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
@@ -20,7 +21,7 @@ WindowBase* PanelBase::OpenWindow(const KString& dialogName)
     Opal::ScreenWidget* screen = OwnerScreen();
     if (screen == nullptr)
         return nullptr;
-    auto* window = new WindowBase(screen, nullptr);
+    auto* window = MakeWindow(dialogName, screen);
     if (window->Open(dialogName) == nullptr) {
         // Show on a window without a dialog deletes it, with the log line.
         (void)window->Show();

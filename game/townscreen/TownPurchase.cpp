@@ -6,6 +6,7 @@
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/GfxLayer.h"
+#include "game/effects/GfxUtility.h"
 #include "game/panels/PanelIsland.h"
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
@@ -190,6 +191,8 @@ void TownScreen::OnBuildingUpgraded(int index, bool newBonus, int stage)
         island->UpdateProgress(true);
     const Opal::RectF rect = building->GetStageRect(shown);
     if (rect.width > 0.0f) {
+        if (layer != nullptr)
+            layer->AddGfx(std::make_unique<GfxRoundFly>("island_roundfly", rect, 1.0f));
         const float cx = rect.x + rect.width / 2.0f;
         const float cy = rect.y + rect.height / 2.0f;
         if (GfxLayer* waves = GetEffectLayer("GfxWaves"))

@@ -18,6 +18,7 @@
 #include "game/windows/Hints.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/sound/GameSound.h"
 
@@ -125,8 +126,11 @@ void TownScreen::FindBuildings()
 
 void TownScreen::FindPrices()
 {
+    // A missing table is said once, here (the library's own lookup would
+    // add its "not found" line).
     const KString name = TownPriceName(m_town);
-    m_prices = TownPrice::Find(name);
+    auto* application = dynamic_cast<Opal::Library*>(Opal::GetAppObjectLibrary());
+    m_prices = application != nullptr && application->HasLibObject(name) ? TownPrice::Find(application, name) : nullptr;
     if (m_prices == nullptr)
         Opal::LogPrintf("GAME: TownScreen: no price table %s; every stage sells for 1 star", name.c_str());
 }

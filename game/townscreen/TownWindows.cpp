@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -13,7 +14,7 @@ WindowController* Open(Opal::ScreenWidget* screen, const char* dialogName)
 {
     if (screen == nullptr)
         return nullptr;
-    auto* window = new WindowBase(screen, nullptr);
+    auto* window = MakeWindow(dialogName, screen);
     if (window->Open(dialogName) == nullptr || window->GetDialog() == nullptr) {
         (void)window->Show();  // no dialog: the window deletes itself
         return nullptr;

@@ -9,6 +9,7 @@
 #include "game/matchview/GameMatchObject.h"
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/controls/RegisterControls.h"
@@ -54,6 +55,7 @@ void RegisterStartupClasses()
     RegisterGameplayClasses();
     RegisterPanels();
     RegisterTown();
+    RegisterStoreWindows();
 }
 
 }  // namespace Veltra

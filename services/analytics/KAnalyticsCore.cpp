@@ -167,12 +167,17 @@ void KAnalyticsCore::Queue(KAnalyticsEvent record)
 {
     if (m_clock)
         record.timeStamp = m_clock->getTime();
+    bool wasEmpty;
     {
         KSysLockGuard guard(&m_queueLock);
+        wasEmpty = m_queue.empty();
         m_queue.push_back(std::move(record));
         ++m_queued;
     }
-    m_worker->wake();
+    // The worker drains until it finds the queue empty, so only a record
+    // that finds it empty needs to wake it.
+    if (wasEmpty)
+        m_worker->wake();
 }
 
 void KAnalyticsCore::Worker::run()
@@ -183,21 +188,22 @@ void KAnalyticsCore::Worker::run()
 
 void KAnalyticsCore::Drain()
 {
+    std::deque<KAnalyticsEvent> batch;
     for (;;) {
-        KAnalyticsEvent record;
         {
             KSysLockGuard guard(&m_queueLock);
             if (m_queue.empty())
                 return;
-            record = std::move(m_queue.front());
-            m_queue.pop_front();
+            batch.swap(m_queue);
         }
-        Deliver(record);
+        for (const KAnalyticsEvent& record : batch)
+            Deliver(record);
         {
             std::lock_guard<std::mutex> guard(m_deliveredMutex);
-            ++m_delivered;
+            m_delivered += batch.size();
         }
         m_deliveredChanged.notify_all();
+        batch.clear();
     }
 }
 

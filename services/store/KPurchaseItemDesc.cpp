@@ -76,16 +76,17 @@ KConcreteStoreItemDesc::KConcreteStoreItemDesc(const KPurchaseItemDesc& source,
     ShareFields(std::move(shared));
 }
 
-void KConcreteStoreItemDesc::Consume()
+bool KConcreteStoreItemDesc::TryConsume()
 {
     KStoreItemsShared* shared = Shared();
     KSysLockGuard guard(FieldLock());
     if (!IsConsumable() || !IsPurchased())
-        return;
+        return false;
     SetPurchasedState(kConsuming);
     if (shared != nullptr && shared->store != nullptr) {
         KStoreMessage request(KStoreMessage::kConsumeRequest);
         request.sku = GetSku();
         shared->store->PostOutgoing(request);
     }
+    return true;
 }

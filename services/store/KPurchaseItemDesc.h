@@ -62,6 +62,9 @@ public:
     virtual bool IsConsumable() const { return GetItemType() == kConsumable; }
     // Starts consuming a purchased consumable; nothing here.
     virtual void Consume() {}
+    // Consume, answering whether this call moved the item from purchased to
+    // consuming: of two callers racing to grant one purchase, one wins.
+    virtual bool TryConsume() { return false; }
 
     void SetSku(const KString& sku);
     void SetListingState(int state);
@@ -130,7 +133,8 @@ public:
 
     // A purchased consumable becomes consuming and a consume request goes to
     // the store's back end; anything else changes nothing.
-    void Consume() override;
+    void Consume() override { (void)TryConsume(); }
+    bool TryConsume() override;
 };
 
 // Chooses descriptions.

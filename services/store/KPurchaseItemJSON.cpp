@@ -1,6 +1,7 @@
 // The JSON form of store item descriptions: the shipped catalogue and the
 // saved store state are JSON arrays of one object per item.
 
+#include <cctype>
 #include <cstring>
 
 #include "engine/system/KLog.h"
@@ -24,11 +25,36 @@ int Integer(const OpalVar& value)
     return Opal::OpalVarToInt(value);
 }
 
+// A product id is a short name of ASCII letters, digits, '.', '_' and '-',
+// as store services give them. Anything else (control bytes, quotes, text
+// that could not be written and read back the same) counts as no sku, so
+// the record is skipped.
+constexpr std::size_t kMaxSkuLength = 128;
+
+bool IsSkuText(const std::string& text)
+{
+    if (text.size() > kMaxSkuLength)
+        return false;
+    for (const unsigned char c : text)
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+KString Sku(const OpalVar& value)
+{
+    const std::string text = Opal::OpalVarToString(value);
+    if (IsSkuText(text))
+        return text;
+    KLog::print("WARNING: Store: an item's sku is no product id; the item is skipped");
+    return KString();
+}
+
 // The map keeps its members in the byte order of the folded keys, and they
 // are applied in that order: "purchased_state" after "purchased" and
 // "price_usd" after "price" and "currency_code", so the later ones win.
 const KeyRule kRules[] = {
-    {"sku", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetSku(Opal::OpalVarToString(v)); }},
+    {"sku", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetSku(Sku(v)); }},
     {"price_str", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetPriceString(Opal::OpalVarToString(v)); }},
     {"name", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetName(Opal::OpalVarToString(v)); }},
     {"description", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetDescription(Opal::OpalVarToString(v)); }},

@@ -28,6 +28,16 @@ TEST(Vector2, LengthAndAngles)
     EXPECT_NEAR(Vector2(0, 0).AngleTo(Vector2(1, 0)), kPi / 2, 1e-6f);  // zero vector used as is
 }
 
+TEST(Vector2, NormalizedLeavesTinyVectorsAlone)
+{
+    const Vector2 n = Vector2(3, 4).Normalized();
+    EXPECT_FLOAT_EQ(n.x, 0.6f);
+    EXPECT_FLOAT_EQ(n.y, 0.8f);
+    // At or below 1e-7 the vector is returned as it is: no division by zero.
+    EXPECT_EQ(Vector2(0, 0).Normalized(), Vector2(0, 0));
+    EXPECT_EQ(Vector2(5e-8f, 0).Normalized(), Vector2(5e-8f, 0));
+}
+
 TEST(Vector2, PerpAndRotate)
 {
     EXPECT_EQ(Vector2(2, 3).Perp(), Vector2(-3, 2));

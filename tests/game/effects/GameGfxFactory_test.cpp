@@ -1,6 +1,6 @@
-// The program's effect factory: what each entry makes, what the stand-ins
-// for effects still to be drawn do to the board and when, and the content
-// library naming every picture and sound the effects ask for.
+// The program's effect factory: what each entry makes, how a flight takes
+// its creator's settings, and the content libraries naming every picture,
+// sound and debris object the effects ask for.
 
 #include "game/effects/GameGfxFactory.h"
 
@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/GfxExplosions.h"
+#include "game/effects/GfxFlyBezier.h"
+#include "game/effects/GfxFlyItems.h"
+#include "game/effects/GfxMatchEffects.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/game/EffectScene.h"
@@ -23,9 +27,14 @@ namespace {
 
 using testsupport::EffectScene;
 
-constexpr float kStep = 0.01f;
+// Whether the factory made an effect of that class.
+template <typename T>
+bool Is(const GfxPtr& effect)
+{
+    return dynamic_cast<const T*>(effect.get()) != nullptr;
+}
 
-TEST(GameGfxFactory, MakesTheBoardEffectsAndNothingForTheBurstsStillToBeDrawn)
+TEST(GameGfxFactory, EveryEntryMakesItsEffect)
 {
     EffectScene s;
     GameGfxFactory f;
@@ -33,114 +42,101 @@ TEST(GameGfxFactory, MakesTheBoardEffectsAndNothingForTheBurstsStillToBeDrawn)
     MatchBrick& a = s.Brick(1, 1);
     MatchBrick& b = s.Brick(2, 1);
     float start = -1.0f;
+    GfxFlight flight;
     const std::vector<std::pair<const char*, bool>> made = {
         {"Delay", f.Delay(0.1f, nullptr) != nullptr},
         {"PlaySample", f.PlaySample("X", 0, 0.1f, 0.1f) != nullptr},
-        {"ExplodeDelay", f.ExplodeDelay(s.match, {0, 0}, 0.1f) != nullptr},
+        {"ExplodeDelay", Is<GfxExplodeDelay>(f.ExplodeDelay(s.match, {0, 0}, 0.1f))},
         {"BricksRowCol", f.BricksRowCol({3, 3}, 0, 7, 0, s.match, board) != nullptr},
         {"BricksFluid", f.BricksFluid({4, 4}, s.Brick(4, 4), s.match, {}, {}, &start) != nullptr},
         {"BricksMagnet", f.BricksMagnet({5, 5}, s.Brick(5, 5), 0.1f, 0.2f, s.match) != nullptr},
         {"LightningLine", f.LightningLine({}, {100.0f, 0.0f}, 0.1f, 0.0f, 0.5f) != nullptr},
         {"BricksSwap", f.BricksSwap(board, {}, {}, a, b, SwapEffectMode::Exchange) != nullptr},
         {"ChangeButterfly", f.ChangeButterfly(s.Brick(6, 6), BrickKind::ButterflyFirst) != nullptr},
-        {"HintsBrick", f.HintsBrick({}) != nullptr},
+        {"MatchLazer", Is<GfxMatchLazer>(f.MatchLazer({3, 3}, s.match, board))},
+        {"MatchCollapse",
+         Is<GfxMatchCollapse>(f.MatchCollapse(board, s.match, {{0, 8}, {1, 8}, {2, 8}, {3, 8}}, {1, 8}))},
+        {"FlyChain", Is<GfxFlyChain>(f.FlyChain(s.Brick(7, 7), board))},
+        {"ExplodeSack", Is<GfxExplodeSack>(f.ExplodeSack(s.Brick(7, 6)))},
+        {"ExplodeBonus", Is<GfxExplodeBonus>(f.ExplodeBonus(BrickKind::Row, {}))},
+        {"ExplodeBombDebris", Is<GfxExplodeBombDebris>(f.ExplodeBombDebris({}, 3))},
+        {"ExplodeBamboo", Is<GfxExplodeBamboo>(f.ExplodeBamboo({}, 8))},
+        {"ExplodeGround", Is<GfxExplodeGround>(f.ExplodeGround({}, 1, 0))},
+        {"ExplodeLocker", Is<GfxExplodeLocker>(f.ExplodeLocker({}, BrickFlag::Locker1))},
+        {"ExplodeBox", Is<GfxExplodeBox>(f.ExplodeBox({}, BrickFlag::Box1, false))},
+        {"ExplodeIce", Is<GfxExplodeIce>(f.ExplodeIce({}, BrickFlag::Ice1))},
+        {"ExplodeChain", Is<GfxExplodeChain>(f.ExplodeChain({}, BrickFlag::Chain1))},
+        {"ExplodeBrickStone", Is<GfxExplodeBrickStone>(f.ExplodeBrickStone({}, BrickKind::Stone1))},
+        {"ExplodeBrick", Is<GfxExplodeBrick>(f.ExplodeBrick({}, 1, false))},
+        {"ExplodeCell", Is<GfxExplodeCell>(f.ExplodeCell({}, 2))},
+        {"ExplodeStatue", Is<GfxExplodeStatue>(f.ExplodeStatue({}, 0.3f))},
+        {"ExplodeLocked", Is<GfxExplodeLocked>(f.ExplodeLocked({}))},
+        {"HintsBrick", Is<GfxHintsBrick>(f.HintsBrick({}))},
+        {"FlyItem", Is<GfxFlyItem>(f.FlyItem(flight))},
+        {"FlyCoin", Is<GfxFlyCoin>(f.FlyCoin(flight))},
+        {"FlyBonusBrick", Is<GfxFlyBonusBrick>(f.FlyBonusBrick(flight))},
+        {"FlyBonusFluid", Is<GfxFlyBonusFluid>(f.FlyBonusFluid(flight))},
+        {"FlyButterfly", Is<GfxFlyButterfly>(f.FlyButterfly(BrickKind::ButterflyFirst, 0, flight))},
+        {"FlyOneStar", Is<GfxFlyOneStar>(f.FlyOneStar(flight))},
+        {"FlyWave", Is<GfxFlyWave>(f.FlyWave(flight))},
     };
     for (const auto& [name, ok] : made) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(ok);
     }
     EXPECT_GE(start, 0.0f) << "the fluid's wait is written back for its sound";
-    EXPECT_EQ(f.ExplodeBonus(BrickKind::Row, {}), nullptr);
-    EXPECT_EQ(f.ExplodeGround({}, 1, 0), nullptr);
     EXPECT_EQ(f.BricksPath(board, {0, 2}, {1, 2}, false), nullptr) << "not shown: done when made";
 }
 
-TEST(GameGfxFactory, TheLaserHoldsItsBrickAndBreaksTheCellOnceAtThreeTenthsOrWhenCleared)
+TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
 {
-    for (bool clear : {false, true}) {
-        SCOPED_TRACE(clear);
-        EffectScene s;
-        GameGfxFactory f;
-        s.Add(f.MatchLazer({3, 4}, s.match, s.board.board));
-        s.Step(kStep);
-        EXPECT_EQ(s.Brick(3, 4).GetState(), BrickState::Waiting);
-        if (clear) {
-            s.Layer().Clear(true);
-        } else {
-            s.Step(kStep, 29);
-            EXPECT_TRUE(s.Breaks().empty());
-            s.Step(kStep, 2);
-            EXPECT_EQ(s.ParticleNames("GfxTopmost"), (std::vector<std::string>{"hamer_explode"}));
-            s.Step(kStep, 30);
-            EXPECT_TRUE(s.IsIdle());
-        }
-        EXPECT_EQ(s.Breaks(), (std::vector<std::string>{"3,4 1"}));
+    GameGfxFactory f;
+    GfxFlight flight;
+    flight.startScale = 0.6f;
+    flight.endScale = 1e9f;
+    flight.duration = 2.0f;
+    flight.shadow = true;
+    flight.targetOffset = Opal::Vector2(3.0f, 4.0f);
+    GfxPtr made = f.FlyCoin(flight);
+    const auto* coin = dynamic_cast<const GfxFlyCoin*>(made.get());
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FLOAT_EQ(coin->startScale, 0.6f);
+    EXPECT_FLOAT_EQ(coin->endScale, 16.0f) << "capped";
+    EXPECT_FLOAT_EQ(coin->duration, 2.0f);
+    EXPECT_TRUE(coin->shadow);
+    EXPECT_EQ(coin->targetOffset, Opal::Vector2(3.0f, 4.0f));
+    // The flight time a sound can wait for: the coin's wait and its flight.
+    EXPECT_GE(GetFlightTime(made.get()), 2.0f);
+    EXPECT_LE(GetFlightTime(made.get()), 2.15f);
+    EXPECT_EQ(GetFlightTime(nullptr), 0.0f);
+
+    // Below 0: the effect's own values.
+    GfxFlight own;
+    made = f.FlyItem(own);
+    const auto* item = dynamic_cast<const GfxFlyItem*>(made.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->startScale, 1.0f);
+    EXPECT_GE(item->duration, 0.8f);
+    EXPECT_LE(item->duration, 1.2f);
+
+    // A time of 0 or no number gives no flight: the creator lands it itself.
+    for (float time : {0.0f, std::nanf("")}) {
+        SCOPED_TRACE(time);
+        GfxFlight none;
+        none.duration = time;
+        EXPECT_EQ(f.FlyItem(none), nullptr);
+        EXPECT_EQ(f.FlyCoin(none), nullptr);
+        EXPECT_EQ(f.FlyBonusBrick(none), nullptr);
+        EXPECT_EQ(f.FlyBonusFluid(none), nullptr);
+        EXPECT_EQ(f.FlyButterfly(BrickKind::ButterflyFirst, 0, none), nullptr);
+        EXPECT_EQ(f.FlyOneStar(none), nullptr);
+        EXPECT_EQ(f.FlyWave(none), nullptr);
     }
-}
-
-TEST(GameGfxFactory, AFlownChainLandsAfterHalfASecondOrWhenCleared)
-{
-    EffectScene s;
-    GameGfxFactory f;
-    MatchBrick& plain = s.Brick(2, 2);
-    MatchBrick& chained = s.Brick(3, 3);
-    chained.SetFlags(BrickFlag::Chain1);
-    s.Add(f.FlyChain(plain, s.board.board));
-    s.Add(f.FlyChain(chained, s.board.board));
-    EXPECT_TRUE(plain.IsHeld());
-    s.Step(kStep, 49);
-    EXPECT_EQ(plain.GetFlags() & BrickFlag::Chains, 0);
-    s.Step(kStep, 3);
-    EXPECT_TRUE(s.IsIdle());
-    EXPECT_EQ(plain.GetFlags() & BrickFlag::Chains, BrickFlag::Chain1);
-    EXPECT_EQ(chained.GetFlags() & BrickFlag::Chains, BrickFlag::Chains);
-    EXPECT_FALSE(plain.IsHeld());
-    EXPECT_EQ(s.ParticleNames(), (std::vector<std::string>{"cell_clouds", "cell_clouds"}));
-}
-
-TEST(GameGfxFactory, ACollapseHitsWhatCannotMatchAndMakesTheBombWhenItEnds)
-{
-    EffectScene s;
-    GameGfxFactory f;
-    const std::vector<GridCell> group{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}};
-    s.Brick(4, 5).SetFlags(BrickFlag::Ice1);
-    s.Add(f.MatchCollapse(s.board.board, s.match, group, {2, 5}));
-    EXPECT_EQ(s.Breaks(), (std::vector<std::string>{"4,5 0"})) << "the frozen brick is hit at once";
-    for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE(s.Brick(c, 5).IsHeld());
-    s.Step(kStep);
-    EXPECT_EQ(s.factory.sounds, (std::vector<std::string>{"BOARD_MATCH_BRICKS5"}));
-    EXPECT_EQ(s.ParticleNames("GfxWaves"), (std::vector<std::string>{"match_collapse_distortion"}));
-    s.Step(kStep, 36);
-    EXPECT_TRUE(s.IsIdle());
-    EXPECT_EQ(s.Brick(2, 5).GetKind(true), BrickKind::Bomb2) << "five bricks make the second bomb";
-    EXPECT_TRUE(s.Brick(0, 5).IsBeingRemoved());
-    EXPECT_FALSE(s.Brick(2, 5).IsBeingRemoved());
-}
-
-TEST(GameGfxFactory, TheFlightsKeepTheirCallbackPromisesWhetherTheyArriveOrAreCleared)
-{
-    EffectScene s;
-    GameGfxFactory f;
-    std::vector<std::string> calls;
-    GfxFlight fluid;
-    fluid.onStart = [&] { calls.push_back("start"); };
-    fluid.onArrival = [&] { calls.push_back("arrived"); };
-    GfxFlight coin;
-    coin.onArrival = [&] { calls.push_back("coin"); };
-    GfxFlight item;
-    item.duration = 5.0f;
-    item.onArrival = [&] { calls.push_back("item"); };
-    s.Add(f.FlyBonusFluid(fluid));
-    s.Add(f.FlyCoin(coin));
-    s.Add(f.FlyItem(item));
-    s.Step(kStep);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start"}));
-    s.Step(0.5f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "arrived"}));
-    // Cleared early: an item promises its arrival, a coin does not.
-    s.Layer().Clear(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "arrived", "item"}));
+    GfxFlight huge;
+    huge.duration = 1e20f;
+    made = f.FlyWave(huge);
+    ASSERT_NE(made, nullptr);
+    EXPECT_LE(dynamic_cast<const GfxFlyWave*>(made.get())->duration, 30.0f);
 }
 
 TEST(GameGfxFactory, AnExposedPictureOfNoPositiveSizeShowsNothing)

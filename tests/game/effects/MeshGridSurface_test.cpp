@@ -21,7 +21,7 @@ TEST(MeshGridSurface, SizesCapsAndCells)
         int rows;
         size_t vertices;
     };
-    const Case cases[] = {{2, 2, 6}, {1, 5, 0}, {0, 0, 0}, {-3, 4, 0}, {8, 3, 7 * 2 * 6}, {1000, 2, 63 * 6}};
+    const Case cases[] = {{2, 2, 6}, {1, 5, 0}, {0, 0, 0}, {-3, 4, 0}, {8, 3, 7 * 2 * 6}, {1000, 2, 255 * 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
         MeshGridSurface grid(c.cols, c.rows);

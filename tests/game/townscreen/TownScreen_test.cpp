@@ -255,7 +255,7 @@ TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
     testsupport::LogCapture log;
     EnterTown();
     Opal::SetAppObjectLibrary(&appLibrary);
-    EXPECT_EQ(log.count("TownPrice01"), 2) << "the library's miss and ours";
+    EXPECT_EQ(log.count("TownPrice01"), 1) << "one line says it";
     EXPECT_EQ(log.count("every stage sells for 1 star"), 1);
     EXPECT_EQ(Item(0)->GetPrice(), TownPriceEntry());
     EXPECT_TRUE(Item(0)->visible);

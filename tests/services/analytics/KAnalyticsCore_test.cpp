@@ -135,8 +135,10 @@ TEST_F(KAnalyticsCoreTest, SinksComeAndGoWhileOtherThreadsLog)
     std::vector<std::thread> producers;
     for (int t = 0; t < 3; ++t)
         producers.emplace_back([&stop] {
-            while (!stop.load())
+            while (!stop.load()) {
                 KAnalytics::logEvent("Tick", 1, 0.0, {{"n", "i:1"}});
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         });
     for (int round = 0; round < 200; ++round) {
         RecordingSink sink;

@@ -47,6 +47,9 @@ TEST(KPurchaseItemDesc, RecordKeysAreReadByTheirRules)
         {R"({"sku": "a", "price": 2, "currency_code": "EUR"})", "a", 0, 1, 2.0f, "EUR"},
         // Values of the wrong kind read as empty, 0 or false.
         {R"({"sku": 12, "purchased": "yes", "price": "cheap", "consumable": 1})", "", 0, 1, 0.0f, ""},
+        {R"({"sku": "pack\b1\n"})", "", 0, 1, 0.0f, ""},
+        {R"({"sku": "it's \"quoted\""})", "", 0, 1, 0.0f, ""},
+        {R"({"sku": "Veltra.Coins_Pack-1"})", "Veltra.Coins_Pack-1", 0, 1, 0.0f, ""},
         {R"(["sku", "a"])", "", 0, 1, 0.0f, ""},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // A recording analytics manager, installed as KAnalytics' factory for the
-// double's lifetime: it keeps each start's arguments and events, counts the
-// managers made, and reports when a manager (with the clock it owns) is
-// deleted. Link engine_analytics.
+// double's lifetime: it keeps each start's arguments, events and purchases,
+// counts the managers made, and reports when a manager (with the clock it
+// owns) is deleted. Link engine_analytics.
 
 #include <memory>
 #include <string>
@@ -44,8 +44,15 @@ public:
     RecordingAnalytics(const RecordingAnalytics&) = delete;
     RecordingAnalytics& operator=(const RecordingAnalytics&) = delete;
 
+    struct Purchase {
+        std::string sku;
+        float price = 0.0f;
+        std::string currencyCode;
+    };
+
     std::vector<Start> starts;
     std::vector<Event> events;
+    std::vector<Purchase> purchases;
     int deletedManagers = 0;
 
 private:
@@ -58,6 +65,10 @@ private:
         void logEvent(const KString& name, int count, double sum, const KAnalyticsParams& params) override
         {
             m_owner->events.push_back({name, count, sum, params});
+        }
+        void logPurchase(const KString& sku, float price, const KString& currencyCode) override
+        {
+            m_owner->purchases.push_back({sku, price, currencyCode});
         }
 
     private:

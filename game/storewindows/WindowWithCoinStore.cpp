@@ -1,0 +1,59 @@
+#include "game/storewindows/WindowWithCoinStore.h"
+
+#include "game/panels/PanelCounts.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/StringCompare.h"
+#include "game/storewindows/StoreWindowParts.h"
+#include "game/storewindows/WindowNotEnough.h"
+#include "game/storewindows/WindowStoreCoins.h"
+#include "sources/opal/Animation/controls/ScreenWidget.h"
+
+void WindowWithCoinStore::MouseDown(int x, int y)
+{
+    if (!m_handedOver)
+        WindowBase::MouseDown(x, y);
+}
+
+bool WindowWithCoinStore::HandOverToCoinStore()
+{
+    Opal::ScreenWidget* owner = GetOwner();
+    if (owner == nullptr)
+        return false;
+    auto* store = new WindowStoreCoins(owner, nullptr);
+    if (store->Open("WindowStoreCoins") == nullptr) {
+        (void)store->Show();  // without a dialog the window deletes itself
+        return false;
+    }
+    StoreWindowParts::PlayOnDialog(*this, "Window_FadeOut");
+    m_handedOver = true;
+    (void)store->Show();
+    store->SetOnClose([weak = GetWeakRef()](const KString& result) {
+        if (auto alive = weak.lock())
+            static_cast<WindowWithCoinStore*>(alive.get())->ResumeAfterCoinStore(result);
+    });
+    return true;
+}
+
+void WindowWithCoinStore::ResumeAfterCoinStore(const KString& result)
+{
+    Opal::ScreenWidget* owner = GetOwner();
+    if (owner != nullptr && Opal::StringCompare(result, "Close") != 0)
+        if (auto* coins = dynamic_cast<PanelCoins*>(owner->FindChild("PanelCoins")))
+            coins->ShowPurchasedCoins();
+    StoreWindowParts::PlayOnDialog(*this, "Window_FadeIn");
+    if (owner != nullptr && IsBlurEnabled())
+        (void)owner->PlayMutatorListOn("BlurShader", "EnableBlurVFX");
+    m_handedOver = false;
+}
+
+void WindowWithCoinStore::ShowNoCoins(int needed)
+{
+    Opal::ScreenWidget* owner = GetOwner();
+    (void)Close();
+    if (owner == nullptr)
+        return;
+    auto* noCoins = new WindowNoCoins(owner, nullptr);
+    if (noCoins->Open("WindowNoCoins") != nullptr)
+        noCoins->SetCoinsNeeded(needed);
+    (void)noCoins->Show();
+}

@@ -1,0 +1,293 @@
+#include "services/gamefront/GameStore.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "engine/os/KSystem.h"
+#include "engine/system/KLog.h"
+#include "game/prices/GameplayPrices.h"
+#include "game/profile/ProfileManager.h"
+#include "game/screens/AppSwitches.h"
+#include "services/gamefront/GameAnalytics.h"
+#include "services/gamefront/StoreListeners.h"
+#include "services/store/StoreStateFile.h"
+#include "services/store/DummyStore.h"
+#include "services/storestatus/StoreStatus.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/core/ResourceLoader.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/LayoutServices.h"
+
+namespace {
+
+// The built-in values of the two key settings. They only keep the saved
+// state from being read or edited by accident; a build may set its own.
+constexpr const char* kStoreKeySetting = "StoreKey";
+constexpr const char* kDefaultStoreKey = "veltra-store-7f3c";
+constexpr const char* kStateKeySetting = "StoreStateKey";
+constexpr const char* kDefaultStateKey = "veltra-store-state-2b91e4d6";
+constexpr const char* kStateFileName = "storedb.json";
+
+std::atomic<KPurchaseStore*> g_store{nullptr};
+// -1 until "store_active" is read, then 0 or 1.
+std::atomic<int> g_activeProperty{-1};
+KString g_stateFolder;
+std::unique_ptr<StoreUpdater> g_updater;
+std::unique_ptr<StoreLogger> g_logger;
+
+// The store's answer to IsStoreActive.
+class GameStoreStatus : public StoreStatus {
+public:
+    bool IsActive() const override { return GameStore::IsActive(); }
+};
+GameStoreStatus g_status;
+
+const Opal::Properties* Properties()
+{
+    return Opal::GetAppProperties();
+}
+
+int IntProperty(const KString& name, int fallback)
+{
+    const Opal::Properties* properties = Properties();
+    return properties != nullptr ? properties->GetIntegerOr(name.c_str(), fallback) : fallback;
+}
+
+bool ActiveProperty()
+{
+    int active = g_activeProperty.load();
+    if (active < 0) {
+        const Opal::Properties* properties = Properties();
+        active = properties != nullptr && properties->GetBoolean("store_active", false) ? 1 : 0;
+        g_activeProperty.store(active);
+    }
+    return active == 1;
+}
+
+std::string Setting(const char* name, const char* fallback)
+{
+    Opal::OpalAppBase* app = Opal::GetApp();
+    const Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
+    return settings != nullptr ? std::string(settings->GetStringOr(name, fallback)) : std::string(fallback);
+}
+
+// The local back end charges nothing: only a developer or an explicit test
+// switch may turn it on.
+bool LocalBackEndAllowed()
+{
+    const Opal::Properties* properties = Properties();
+    return IsDeveloperMode() || (properties != nullptr && properties->GetBoolean("store_test_backend", false));
+}
+
+void LoadCatalogue(KPurchaseStore& store)
+{
+    const KString platform = KString("properties/storedb-") + KSystem::getPlatformName() + ".json";
+    const KString common = "properties/storedb.json";
+    const KString* chosen = Opal::ResourceLoader::FileExists(platform.c_str()) != 0 ? &platform
+                            : Opal::ResourceLoader::FileExists(common.c_str()) != 0 ? &common
+                                                                                    : nullptr;
+    if (chosen == nullptr) {
+        KLog::print("Store: no catalogue; the store holds the saved items only");
+        return;
+    }
+    store.AddItemDescs(KPurchaseItemDesc::ListFromFile(chosen->c_str()));
+}
+
+void LoadSavedState(KPurchaseStore& store)
+{
+    const KString path = GameStore::GetStatePath();
+    Opal::Buffer file;
+    if (Opal::ResourceLoader::FileExists(path.c_str()) == 0 || !Opal::LoadFileToBuffer(path.c_str(), file) ||
+        file.GetDataSize() <= 0)
+        return;
+    std::vector<KPurchaseItemDesc> items;
+    if (DecodeStoreState(file, Setting(kStateKeySetting, kDefaultStateKey), items) && !items.empty())
+        store.AddItemDescs(items);
+}
+
+}  // namespace
+
+namespace GameStore {
+
+KPurchaseStore& GetStore()
+{
+    if (KPurchaseStore* store = g_store.load())
+        return *store;
+    return GetPurchaseStore();
+}
+
+void SetStore(KPurchaseStore* store)
+{
+    g_store.store(store);
+}
+
+void SetStateFolder(const KString& folder)
+{
+    g_stateFolder = folder;
+    if (!g_stateFolder.empty() && g_stateFolder.back() != '/')
+        g_stateFolder += '/';
+}
+
+KString GetStatePath()
+{
+    return (g_stateFolder.empty() ? Opal::GetUserDataFolder() : g_stateFolder) + kStateFileName;
+}
+
+void ForgetActiveFlag()
+{
+    g_activeProperty.store(-1);
+}
+
+bool IsActive()
+{
+    return ActiveProperty() && GetStore().IsAvailable();
+}
+
+KString GetProductId(int pack)
+{
+    return "veltra.coins.pack" + KString::fromInt(pack);
+}
+
+int GetCoinsPackCount(int pack)
+{
+    return IntProperty("CoinsPack" + KString::fromInt(pack), 1000);
+}
+
+KString GetCoinsPackPrice(int pack)
+{
+    if (!IsActive())
+        return "N/A";
+    const KItemRef item = GetStore().GetItemDesc(GetProductId(pack));
+    return item ? item->GetPriceString() : KString("N/A");
+}
+
+bool GetProductPrice(const KString& sku, float* price, KString* currencyCode)
+{
+    if (!IsActive())
+        return false;
+    const KItemRef ref = GetStore().GetItemDesc(sku);
+    if (!ref)
+        return false;
+    const KPurchaseItemDesc item(*ref.get());
+    if (price != nullptr)
+        *price = item.GetPrice();
+    if (currencyCode != nullptr)
+        *currencyCode = item.GetCurrencyCode();
+    return true;
+}
+
+KOrderRef PurchaseCoinsPack(int pack)
+{
+    return IsActive() ? GetStore().Purchase(GetProductId(pack)) : KOrderRef();
+}
+
+int GetPrice(const KString& name)
+{
+    return GetBonusPrice(name);
+}
+
+int GetContinueMoves(int continueIndex)
+{
+    return ::GetContinueMoves(continueIndex);
+}
+
+int GetContinuePrice(int continueIndex)
+{
+    return ::GetContinuePrice(continueIndex);
+}
+
+int GetContinueSeconds(int continueIndex)
+{
+    return ::GetContinueSeconds(continueIndex);
+}
+
+int GetTownCompletedCoins()
+{
+    return IntProperty("TownCompleted_Coins", 400);
+}
+
+int GetIslandPrice()
+{
+    return IntProperty("Island_Price", 8000);
+}
+
+int GetRefillLivesPrice()
+{
+    return IntProperty("RefillLives_Price", 1000);
+}
+
+bool GrantPurchasedCoins()
+{
+    if (!IsActive())
+        return false;
+    bool granted = false;
+    for (const KItemRef& item : GetStore().GetAllItems()) {
+        for (int pack = 1; pack <= kPackCount; ++pack) {
+            if (!item->HasSku(GetProductId(pack)))
+                continue;
+            // The purchase is used up first: of two grants, one wins.
+            if (!item->TryConsume())
+                break;
+            const int coins = GetCoinsPackCount(pack);
+            ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
+            if (ProfileManager* profiles = ProfileManager::GetExisting())
+                if (!profiles->Save())
+                    KLog::print("WARNING: Store: the profile could not be saved after a coin grant");
+            GameAnalytics::LogCoinsPurchased(pack, coins);
+            KLog::print("Store: granted %d coins of pack %d", coins, pack);
+            granted = true;
+            break;
+        }
+    }
+    // Saved at once: a pack still saved as purchased would be granted again
+    // at the next start.
+    if (granted)
+        SaveDatabase();
+    return granted;
+}
+
+void Init()
+{
+    if (GetStoreStatus() != &g_status)
+        SetStoreStatus(&g_status);
+    if (!ActiveProperty()) {
+        KLog::print("Store: inactive (store_active is off)");
+        return;
+    }
+    KPurchaseStore& store = GetStore();
+    if (auto* dummy = dynamic_cast<DummyStore*>(&store))
+        dummy->AllowLocalBackEnd(LocalBackEndAllowed());
+    store.Initialize(Setting(kStoreKeySetting, kDefaultStoreKey));
+    if (!store.IsAvailable())
+        return;
+    LoadCatalogue(store);
+    LoadSavedState(store);
+    store.Refresh();
+    g_updater = std::make_unique<StoreUpdater>();
+    g_logger = std::make_unique<StoreLogger>();
+    store.AddListener(g_logger.get());
+}
+
+void SaveDatabase()
+{
+    if (!IsActive())
+        return;
+    Opal::Buffer file;
+    if (!EncodeStoreState(GetStore().GetAllItems(), Setting(kStateKeySetting, kDefaultStateKey), file) ||
+        !Opal::SaveBufferToFile(GetStatePath().c_str(), file))
+        KLog::print("WARNING: Store: the store state could not be saved");
+}
+
+void Shutdown()
+{
+    g_logger.reset();
+    g_updater.reset();
+    SaveDatabase();
+    if (ActiveProperty())
+        GetStore().Shutdown();
+}
+
+}  // namespace GameStore
