@@ -5,10 +5,8 @@ below content/skeletal/sounds/ where the skeletal library names them."""
 import math
 import os
 import random
-import struct
-import wave
 
-RATE = 22050
+from gen_sounds_gameplay import RATE, write16
 
 
 def rustle(length, rising, seed):
@@ -26,14 +24,6 @@ def rustle(length, rising, seed):
         low += 0.35 * ((rng.random() * 2.0 - 1.0) - low)
         out.append(low * shape * flutter * 0.9)
     return out
-
-
-def write16(path, samples):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32000)) for s in samples))
 
 
 def generate(content_dir):

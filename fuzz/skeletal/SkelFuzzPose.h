@@ -17,17 +17,6 @@
 
 namespace skelfuzz {
 
-class PlainLoader : public SkelAttachmentLoader {
-public:
-    SkelAttachment* createAttachment(SkelSkin&, SkelAttachmentType type, const char* name, const char*) override
-    {
-        SkelAttachment* made = SkelMakeAttachment(type, name, SkelTextureRegion());
-        if (made == nullptr)
-            setUnknownTypeError(type);
-        return made;
-    }
-};
-
 inline void Pose(const SkelSkeletonData& data)
 {
     SkelSkeleton skeleton(&data);
@@ -64,7 +53,7 @@ inline void Pose(const SkelSkeletonData& data)
 
 inline void ReadAndPose(const SkelDocumentParser& parser, const std::uint8_t* data, std::size_t size)
 {
-    PlainLoader loader;
+    SkelPlainAttachmentLoader loader;
     SkelSkeletonReader reader(&loader, &parser);
     SkelSkeletonData* skeleton = reader.readSkeletonData(reinterpret_cast<const char*>(data), size);
     if (skeleton == nullptr)

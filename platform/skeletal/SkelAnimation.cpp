@@ -4,19 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/skeletal/SkelMath.h"
 #include "platform/skeletal/SkelSkeleton.h"
 
 namespace {
-
-float WrapDegrees(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
 
 // current moved toward target by alpha; exactly target at alpha 1.
 float Blend(float current, float target, float alpha)
@@ -126,10 +117,10 @@ void SkelRotateTimeline::apply(SkelSkeleton& skeleton, float, float time, bool, 
         float percent;
         const std::size_t key = findKey(time, percent);
         const float from = frameAt(key)[1];
-        angle = from + WrapDegrees(frameAt(key + 1)[1] - from) * getCurvePercent(key, percent);
+        angle = from + SkelWrapDegrees(frameAt(key + 1)[1] - from) * getCurvePercent(key, percent);
     }
     const float target = bone.data->rotation + angle;
-    bone.rotation = alpha >= 1.0f ? target : bone.rotation + WrapDegrees(target - bone.rotation) * alpha;
+    bone.rotation = alpha >= 1.0f ? target : bone.rotation + SkelWrapDegrees(target - bone.rotation) * alpha;
 }
 
 void SkelTranslateTimeline::apply(SkelSkeleton& skeleton, float, float time, bool, SkelEventSink*, float alpha,

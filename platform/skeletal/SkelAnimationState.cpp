@@ -8,11 +8,23 @@
 
 namespace {
 
-// Freed entries wait here for reuse.
+// Freed entries wait here for reuse; what is left goes at exit.
+struct EntryPool {
+    EntryPool() = default;
+    EntryPool(const EntryPool&) = delete;
+    EntryPool& operator=(const EntryPool&) = delete;
+    ~EntryPool()
+    {
+        for (SkelTrackEntry* entry : entries)
+            SkelDelete(entry);
+    }
+    SkelVector<SkelTrackEntry*> entries;
+};
+
 SkelVector<SkelTrackEntry*>& Pool()
 {
-    static SkelVector<SkelTrackEntry*> pool;
-    return pool;
+    static EntryPool pool;
+    return pool.entries;
 }
 
 // Whether playing from track time `from` (-1: not yet played) to `to` passes

@@ -36,6 +36,24 @@ std::string_view TakeWord(std::string_view line, std::string_view& rest)
 
 }  // namespace
 
+SkelTextureRegion SkelPlacementOf(const SkelAtlasRegion& region)
+{
+    SkelTextureRegion placement;
+    placement.rendererObject = region.page->rendererObject;
+    placement.u = region.u;
+    placement.v = region.v;
+    placement.u2 = region.u2;
+    placement.v2 = region.v2;
+    placement.rotate = region.rotate;
+    placement.offsetX = static_cast<float>(region.offsetX);
+    placement.offsetY = static_cast<float>(region.offsetY);
+    placement.width = static_cast<float>(region.width);
+    placement.height = static_cast<float>(region.height);
+    placement.originalWidth = static_cast<float>(region.originalWidth);
+    placement.originalHeight = static_cast<float>(region.originalHeight);
+    return placement;
+}
+
 void SkelSetAtlasPageHooks(SkelPageTextureFn create, SkelPageDisposeFn dispose)
 {
     g_createPage = create;

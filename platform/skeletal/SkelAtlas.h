@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/skeletal/SkelAttachments.h"
 #include "platform/skeletal/SkelMemory.h"
 
 class SkelAtlas;
@@ -49,6 +50,10 @@ struct SkelAtlasRegion {
     float u2 = 0.0f;
     float v2 = 0.0f;
 };
+
+// What an attachment shown from the region is given: the page's picture and
+// the region's place and cut on it.
+SkelTextureRegion SkelPlacementOf(const SkelAtlasRegion& region);
 
 // Called once per page while an atlas is read; sets the page's renderer
 // object, width and height. The dispose hook runs for every page when its

@@ -2,13 +2,8 @@
 
 #include <cmath>
 
+#include "platform/skeletal/SkelMath.h"
 #include "platform/skeletal/SkelSkeleton.h"
-
-namespace {
-
-constexpr float kDegRad = 3.14159265358979323846f / 180.0f;
-
-}  // namespace
 
 void SkelRegionAttachment::setRegion(const SkelTextureRegion& placement)
 {
@@ -42,8 +37,8 @@ void SkelRegionAttachment::updateOffset()
         right = left + region.width * regionScaleX;
         top = bottom + region.height * regionScaleY;
     }
-    const float cosine = std::cos(rotation * kDegRad);
-    const float sine = std::sin(rotation * kDegRad);
+    const float cosine = std::cos(rotation * kSkelDegRad);
+    const float sine = std::sin(rotation * kSkelDegRad);
     const float corners[8] = {left, bottom, left, top, right, top, right, bottom};
     for (int i = 0; i < 8; i += 2) {
         const float cx = corners[i];

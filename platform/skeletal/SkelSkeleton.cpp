@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/skeletal/SkelMath.h"
+
 namespace {
 
-constexpr float kDegRad = 3.14159265358979323846f / 180.0f;
-constexpr float kRadDeg = 180.0f / 3.14159265358979323846f;
-
 bool g_yDown = false;
-
-// An angle in degrees brought into -180..180.
-float WrapDegrees(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    else if (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
 
 // The frame the root bones hang in: mirrored by the flips and, with y down,
 // the y axis turned over.
@@ -55,8 +43,8 @@ void SkelBone::setToSetupPose()
 
 void SkelBone::updateWorldTransform(const SkelSkeleton& skeleton)
 {
-    const float rx = (appliedRotation + shearX) * kDegRad;
-    const float ry = (appliedRotation + 90.0f + shearY) * kDegRad;
+    const float rx = (appliedRotation + shearX) * kSkelDegRad;
+    const float ry = (appliedRotation + 90.0f + shearY) * kSkelDegRad;
     const float la = std::cos(rx) * scaleX;
     const float lb = std::cos(ry) * scaleY;
     const float lc = std::sin(rx) * scaleX;
@@ -209,10 +197,10 @@ void SkelSkeleton::applyIkOne(SkelBone& bone, float targetX, float targetY, floa
     float lx;
     float ly;
     bone.worldToParent(*this, targetX, targetY, lx, ly);
-    float wanted = std::atan2(ly - bone.y, lx - bone.x) * kRadDeg - bone.shearX;
+    float wanted = std::atan2(ly - bone.y, lx - bone.x) * kSkelRadDeg - bone.shearX;
     if (bone.scaleX < 0.0f)
         wanted += 180.0f;
-    bone.appliedRotation += WrapDegrees(wanted - bone.appliedRotation) * mix;
+    bone.appliedRotation += SkelWrapDegrees(wanted - bone.appliedRotation) * mix;
 }
 
 void SkelSkeleton::applyIkTwo(SkelBone& parent, SkelBone& child, float targetX, float targetY, bool bendPositive,
@@ -239,11 +227,11 @@ void SkelSkeleton::applyIkTwo(SkelBone& parent, SkelBone& child, float targetX, 
         bend = -bend;
     const float lean = std::atan2(l2 * std::sin(bend), l1 + l2 * std::cos(bend));
     // The child sits at `offset` from the parent's x axis.
-    const float offset = std::atan2(child.y, child.x) * kRadDeg;
-    const float parentRotation = (std::atan2(ty, tx) - lean) * kRadDeg - offset - parent.shearX;
-    const float childRotation = offset + bend * kRadDeg - child.shearX;
-    parent.appliedRotation += WrapDegrees(parentRotation - parent.appliedRotation) * mix;
-    child.appliedRotation += WrapDegrees(childRotation - child.appliedRotation) * mix;
+    const float offset = std::atan2(child.y, child.x) * kSkelRadDeg;
+    const float parentRotation = (std::atan2(ty, tx) - lean) * kSkelRadDeg - offset - parent.shearX;
+    const float childRotation = offset + bend * kSkelRadDeg - child.shearX;
+    parent.appliedRotation += SkelWrapDegrees(parentRotation - parent.appliedRotation) * mix;
+    child.appliedRotation += SkelWrapDegrees(childRotation - child.appliedRotation) * mix;
 }
 
 SkelBone* SkelSkeleton::findBone(std::string_view name)

@@ -46,6 +46,15 @@ SkelAttachment* SkelMakeAttachment(SkelAttachmentType type, const char* name, co
     }
 }
 
+SkelAttachment* SkelPlainAttachmentLoader::createAttachment(SkelSkin&, SkelAttachmentType type, const char* name,
+                                                            const char*)
+{
+    SkelAttachment* made = SkelMakeAttachment(type, name, SkelTextureRegion());
+    if (made == nullptr)
+        setUnknownTypeError(type);
+    return made;
+}
+
 SkelAttachment* SkelAtlasAttachmentLoader::createAttachment(SkelSkin&, SkelAttachmentType type, const char* name,
                                                             const char* path)
 {
@@ -60,19 +69,7 @@ SkelAttachment* SkelAtlasAttachmentLoader::createAttachment(SkelSkin&, SkelAttac
         setError("Region not found: ", path);
         return nullptr;
     }
-    SkelTextureRegion region;
-    region.rendererObject = found->page->rendererObject;
-    region.u = found->u;
-    region.v = found->v;
-    region.u2 = found->u2;
-    region.v2 = found->v2;
-    region.rotate = found->rotate;
-    region.offsetX = static_cast<float>(found->offsetX);
-    region.offsetY = static_cast<float>(found->offsetY);
-    region.width = static_cast<float>(found->width);
-    region.height = static_cast<float>(found->height);
-    region.originalWidth = static_cast<float>(found->originalWidth);
-    region.originalHeight = static_cast<float>(found->originalHeight);
+    const SkelTextureRegion region = SkelPlacementOf(*found);
     return SkelMakeAttachment(type, name, region);
 }
 

@@ -39,6 +39,14 @@ private:
     SkelString m_error;
 };
 
+// Makes every attachment without a picture (the path kind and unknown kinds
+// fail): for checking a tree without its pictures.
+class SkelPlainAttachmentLoader : public SkelAttachmentLoader {
+public:
+    SkelAttachment* createAttachment(SkelSkin& skin, SkelAttachmentType type, const char* name,
+                                     const char* path) override;
+};
+
 // Places pictures from the regions of an atlas (by the attachment's path).
 class SkelAtlasAttachmentLoader : public SkelAttachmentLoader {
 public:

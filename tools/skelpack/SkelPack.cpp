@@ -9,22 +9,6 @@
 
 namespace SkelPack {
 
-namespace {
-
-// Makes every attachment without a picture, so only the tree is checked.
-class CheckingLoader : public SkelAttachmentLoader {
-public:
-    SkelAttachment* createAttachment(SkelSkin&, SkelAttachmentType type, const char* name, const char*) override
-    {
-        SkelAttachment* made = SkelMakeAttachment(type, name, SkelTextureRegion());
-        if (made == nullptr)
-            setUnknownTypeError(type);
-        return made;
-    }
-};
-
-}  // namespace
-
 bool PackSkeleton(const std::string& json, std::vector<uint8_t>& out, std::string& error)
 {
     OpalJSONParser parser;
@@ -33,7 +17,7 @@ bool PackSkeleton(const std::string& json, std::vector<uint8_t>& out, std::strin
         return false;
     }
     const Opal::OpalVar tree = parser.TakeResult();
-    CheckingLoader loader;
+    SkelPlainAttachmentLoader loader;
     SkelSkeletonReader reader(&loader, nullptr);
     SkelSkeletonData* data = reader.readSkeletonData(Opal::MakeSkelValue(tree));
     if (data == nullptr) {

@@ -296,7 +296,7 @@ TEST(SkelSkeletonReader, ManyKeysLinksAndDrawOrdersCostNoMoreThanTheTextThatWrit
 
 TEST(SkelSkeletonReader, ReadingAFileGoesThroughTheFileHook)
 {
-    skeltest::PlainLoader loader;
+    SkelPlainAttachmentLoader loader;
     SkelSkeletonReader reader(&loader, &Opal::GetSkeletonParser(true));
     skeltest::DataPtr data(reader.readSkeletonDataFile(skeltest::ContentPath("fadder1.json").c_str()));
     EXPECT_TRUE(data) << reader.getError().c_str();

@@ -1,9 +1,9 @@
 #pragma once
 
 // Helpers of the skeletal runtime's tests: skeleton trees written inline as
-// JSON and read through the program's JSON parser, a loader that makes every
-// attachment without a picture, the content's hero, and a recording
-// animation-state listener.
+// JSON and read through the program's JSON parser (every attachment made
+// without a picture), the content's hero, and a recording animation-state
+// listener.
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,6 @@ inline std::string ReadFileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every attachment made without a picture; the path kind fails.
-class PlainLoader : public SkelAttachmentLoader {
-public:
-    SkelAttachment* createAttachment(SkelSkin&, SkelAttachmentType type, const char* name, const char*) override
-    {
-        SkelAttachment* made = SkelMakeAttachment(type, name, SkelTextureRegion());
-        if (made == nullptr)
-            setUnknownTypeError(type);
-        return made;
-    }
-};
-
 struct DataDeleter {
     void operator()(SkelSkeletonData* data) const { SkelSkeletonData::dispose(data); }
 };
@@ -59,7 +47,7 @@ using AtlasPtr = std::unique_ptr<SkelAtlas, SkelDeleter<SkelAtlas>>;
 // The tree written as JSON (single quotes allowed by the program's reader).
 inline DataPtr ReadJson(const std::string& json, std::string* error = nullptr, float scale = 1.0f)
 {
-    PlainLoader loader;
+    SkelPlainAttachmentLoader loader;
     SkelSkeletonReader reader(&loader, &Opal::GetSkeletonParser(true));
     reader.scale = scale;
     DataPtr data(reader.readSkeletonData(json.data(), json.size()));

@@ -133,19 +133,7 @@ SkelAttachment* OpalAttachmentLoader::FromAtlas(SkelAttachmentType type, const c
     const SkelAtlasRegion* region = m_atlas->findRegion(path);
     if (region == nullptr)
         return nullptr;
-    SkelTextureRegion placement;
-    placement.rendererObject = region->page->rendererObject;
-    placement.u = region->u;
-    placement.v = region->v;
-    placement.u2 = region->u2;
-    placement.v2 = region->v2;
-    placement.rotate = region->rotate;
-    placement.offsetX = static_cast<float>(region->offsetX);
-    placement.offsetY = static_cast<float>(region->offsetY);
-    placement.width = static_cast<float>(region->width);
-    placement.height = static_cast<float>(region->height);
-    placement.originalWidth = static_cast<float>(region->originalWidth);
-    placement.originalHeight = static_cast<float>(region->originalHeight);
+    const SkelTextureRegion placement = SkelPlacementOf(*region);
     return SkelMakeAttachment(type, name, placement);
 }
 

@@ -52,13 +52,6 @@ namespace OpalAnimation {
 
 class SpineSlotDO;
 
-struct AsciiNoCaseLess {
-    bool operator()(const KString& a, const KString& b) const
-    {
-        return KString::compareNoCaseAscii(a.c_str(), b.c_str()) < 0;
-    }
-};
-
 class SpineMovie : public DisplayObject {
 public:
     // Vertices the batch holds when made; it grows to the longest run of
@@ -191,7 +184,7 @@ private:
     KString atlasPath;
     KString skeletonPath;
     KString idleScene = "idle";
-    std::map<KString, std::vector<SpineSequenceEntry>, AsciiNoCaseLess> sequences;
+    std::map<KString, std::vector<SpineSequenceEntry>, NoCaseAsciiLess> sequences;
     std::set<KString> loopingScenes;
     SpineMovieListener* listener = nullptr;
     bool playing = false;
@@ -199,7 +192,7 @@ private:
     int trackState = kSpineTrackNone;
     std::unique_ptr<KBatch> batch;
     std::vector<SpineSlotPart> parts;
-    std::map<KString, Binding, AsciiNoCaseLess> slotTable;
+    std::map<KString, Binding, NoCaseAsciiLess> slotTable;
     int debugFlags = 0;
     int hitLevel = kSpineHitDefault;
     float jsonScale = 1.0f;

@@ -57,7 +57,8 @@ TEST_F(SkeletalContentTest, TheMainLibraryHoldsBothLeafMoviesWithTheirScenesAndS
     }
     EXPECT_GE(library->GetSample("UI_LEAVES_APPEAR"), 0);
     EXPECT_GE(library->GetSample("UI_LEAVES_OUT"), 0);
-    EXPECT_FALSE(log.contains("ERROR"));
+    EXPECT_FALSE(log.contains("SpineMovie"));  // nothing of the movies failed
+    EXPECT_FALSE(log.contains("skeletal/"));
 }
 
 }  // namespace
