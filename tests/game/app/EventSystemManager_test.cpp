@@ -84,8 +84,8 @@ TEST_F(FocusLoss, SavesTheActiveProfileAndNothingWithoutOne)
     EXPECT_EQ(OnDisk(0, "video", 0), 1);
 
     ASSERT_TRUE(Manager().ActivateSlot(-1));
-    const std::string before = profile_test::ReadFile(Slot(0));
+    const std::string before = profile_test::readFile(Slot(0));
     events.LostFocus();
-    EXPECT_EQ(profile_test::ReadFile(Slot(0)), before);
+    EXPECT_EQ(profile_test::readFile(Slot(0)), before);
     EXPECT_EQ(Manager().GetActiveProfile(), nullptr);
 }
