@@ -39,7 +39,8 @@ TEST_P(LevelSet, TheComputerWinsWithinItsLimit)
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.emptyAtStart, 0) << "a level starts with every open cell dealt a brick, not " << r.firstEmpty.column
                                      << "," << r.firstEmpty.row;
-        EXPECT_TRUE(r.won) << "limit " << r.limit << " after " << r.steps << " steps";
+        EXPECT_TRUE(r.won) << "limit " << r.limit << " after " << r.steps << " steps, " << r.butterfliesEscaped
+                           << " butterflies escaped";
         std::printf("level %d seed %d: %s, %d of %d %s\n", level, seed, r.won ? "won" : "LOST",
                     timed ? r.seconds : r.movesUsed, r.allowed, timed ? "seconds" : "moves");
     }
