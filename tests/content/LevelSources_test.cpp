@@ -2,18 +2,22 @@
 // content/levels is what the level tool makes of its description in
 // content/level-sources (byte for byte), the set is numbered without gaps,
 // and together the levels use every target, blocker, ground, wall, teleport,
-// path, faller and butterfly the board has.
+// path, faller and butterfly the board has, and they give stars enough to
+// build every town.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
+#include "sources/opal/document/DOM.h"
 #include "tests/support/game/ShippedLevels.h"
 #include "tools/leveltool/LevelDescription.h"
 
@@ -179,4 +183,33 @@ TEST(LevelSources, TogetherTheLevelsUseEveryFeatureOfTheBoard)
             used = used || test(level.info, level.map);
         EXPECT_TRUE(used) << "no level has " << name;
     }
+}
+
+// Every finished level gives one star and the towns' buildings are bought with
+// stars, so the level set must give at least as many stars as all the towns
+// cost together, or the last island can never be finished.
+TEST(LevelSources, TheLevelsGiveStarsEnoughForEveryTown)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(std::string(VELTRA_SOURCE_DIR) + "/content/screens/town/prices.xml");
+    std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromBytes(bytes.data(), bytes.size(), Opal::DOMDOC_XML));
+    ASSERT_NE(doc, nullptr);
+    int towns = 0;
+    int stars = 0;
+    // Elements nest as Library > TownPrice > building, below the document node.
+    std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
+        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.IsValid() && e != node.ChildrenEnd(); ++e) {
+            if (e.GetType() != Opal::DOMNODE_ELEMENT)
+                continue;
+            const std::string name = e.GetName().c_str();
+            towns += name == "TownPrice";
+            const Opal::DOMAttributeIterator a = e.FindAttribute("stars");
+            if (name == "building" && a.IsPresent())
+                stars += std::atoi(a.GetString().c_str());
+            walk(e);
+        }
+    };
+    walk(doc->GetRoot());
+    EXPECT_GE(towns, 2);
+    EXPECT_GT(stars, 0);
+    EXPECT_GE(int(testsupport::ListShippedLevels().size()), stars);
 }
