@@ -185,6 +185,54 @@ TEST(LevelSources, TogetherTheLevelsUseEveryFeatureOfTheBoard)
     }
 }
 
+// The gameplay screen shows a blocker's first-time hint from the field types a
+// level declares, so a level declares the type of everything it puts on the
+// board or generates.
+TEST(LevelSources, EveryLevelDeclaresTheFieldTypesOfWhatItUses)
+{
+    using Uses = std::function<bool(const LevelInfo&, const LevelMap&)>;
+    auto cell = [](std::function<bool(const LevelCell&)> t) -> Uses {
+        return [t](const LevelInfo&, const LevelMap& m) { return AnyCell(m, t); };
+    };
+    auto flags = [&cell](int32_t f) { return cell([f](const LevelCell& c) { return (c.brickFlags & f) != 0; }); };
+    auto orParam = [](Uses a, int p) -> Uses {
+        return [a, p](const LevelInfo& i, const LevelMap& m) { return i.GetParam(p) > 0 || a(i, m); };
+    };
+    const std::vector<std::pair<int, Uses>> types = {
+        {LevelFieldType::Box, flags(BrickFlag::Boxes)},
+        {LevelFieldType::Chain, flags(BrickFlag::Chains)},
+        {LevelFieldType::Ice, flags(BrickFlag::Ices)},
+        {LevelFieldType::Lockers, flags(BrickFlag::Lockers)},
+        {LevelFieldType::Ground, cell([](const LevelCell& c) { return c.groundType > 0 && !(c.groundFlags & 8); })},
+        {LevelFieldType::GroundLava, cell([](const LevelCell& c) { return c.groundType > 0 && (c.groundFlags & 8); })},
+        {LevelFieldType::Stone,
+         orParam(cell([](const LevelCell& c) { return IsStoneKind(c.kind); }), LevelParam::GenerateStone)},
+        {LevelFieldType::StoneLava,
+         orParam(cell([](const LevelCell& c) { return c.kind == BrickKind::Lava; }), LevelParam::GenerateLava)},
+        {LevelFieldType::Sacks,
+         orParam(cell([](const LevelCell& c) { return c.sack > 0; }), LevelParam::GenerateSacks)},
+        {LevelFieldType::Butterfly, orParam(orParam(cell([](const LevelCell& c) {
+                                                        return IsButterflyKind(c.kind) ||
+                                                               c.kind == BrickKind::AnyButterfly;
+                                                    }),
+                                                    LevelParam::GenerateButterfly),
+                                            LevelParam::CollectButterfly)},
+        {LevelFieldType::Skulls,
+         orParam(cell([](const LevelCell& c) { return c.kind == BrickKind::Skull; }), LevelParam::GenerateSkull)},
+        {LevelFieldType::Statue, cell([](const LevelCell& c) { return IsStatueKind(c.kind); })},
+        {LevelFieldType::Wall, cell([](const LevelCell& c) { return (c.walls & 7) != 0; })},
+        {LevelFieldType::WallBamboo, cell([](const LevelCell& c) { return (c.walls & 56) != 0; })},
+        {LevelFieldType::Teleports, cell([](const LevelCell& c) { return c.teleportIn > 0 || c.teleportOut > 0; })},
+        {LevelFieldType::Paths, cell([](const LevelCell& c) { return c.pathIndex > 0; })},
+    };
+    for (const ShippedLevel& level : ReadShippedLevels()) {
+        for (const auto& [type, uses] : types) {
+            SCOPED_TRACE(testing::Message() << "level " << level.number << " field type " << type);
+            EXPECT_EQ(level.info.HasFieldType(type), uses(level.info, level.map));
+        }
+    }
+}
+
 // Every finished level gives one star and the towns' buildings are bought with
 // stars, so the level set must give at least as many stars as all the towns
 // cost together, or the last island can never be finished.
