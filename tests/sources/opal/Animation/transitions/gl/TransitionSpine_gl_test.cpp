@@ -83,7 +83,7 @@ TEST_F(TransitionSpineGL, APlantHalfWayThroughCoveringMatchesItsGolden)
     Transitions::TransitionPlant plant;
     ASSERT_NE(nullptr, plant.GetMovie());
     ASSERT_TRUE(plant.TransitionOut());
-    plant.OnUpdate(0.25f);  // half of the part's 0.5 s
+    plant.OnUpdate(0.25f);                        // half of the part's 0.5 s
     rs().setClearColor(0.8f, 0.85f, 0.9f, 1.0f);  // the leaving screen, light, under the cover
     rs().beginFrame(true);
     Opal::Graphics g(true);
