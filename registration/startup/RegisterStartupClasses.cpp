@@ -27,6 +27,7 @@
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
+#include "tools/editor/screen/RegisterEditor.h"
 
 namespace Veltra {
 
@@ -60,6 +61,7 @@ void RegisterStartupClasses()
     RegisterPanels();
     RegisterTown();
     RegisterStoreWindows();
+    RegisterEditorClasses();
 }
 
 }  // namespace Veltra
