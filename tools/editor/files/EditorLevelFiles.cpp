@@ -149,15 +149,21 @@ bool EditorLevelFiles::Write(const LevelMap& map, const LevelInfo& info, int lev
         KLog::print("Editor: level %d not saved: its map cannot be written", level);
         return false;
     }
-    // The copy the reader reads next time is the one that changes.
+    // The copy the reader reads next time is the one that changes. A shipped
+    // copy that may not be written (outside developer mode) gets a user-data
+    // copy, which the reader prefers from then on.
     const std::string path = FindPath(level);
-    if (!path.empty()) {
-        if (Opal::ResourceLoader::SaveFile(path.c_str(), bytes.data(), bytes.size()))
-            return true;
-        KLog::print("Editor: level %d not saved to '%s'", level, path.c_str());
-        return false;
+    if (path.empty())
+        return LevelFile::SaveBuffer(bytes, level, m_folder);
+    if (Opal::ResourceLoader::SaveFile(path.c_str(), bytes.data(), bytes.size()))
+        return true;
+    const std::string user = LevelFile::MakePath(level, UserRoot(), m_folder);
+    if (user != path && !user.empty() && Opal::ResourceLoader::SaveFile(user.c_str(), bytes.data(), bytes.size())) {
+        KLog::print("Editor: level %d saved to '%s' in place of '%s'", level, user.c_str(), path.c_str());
+        return true;
     }
-    return LevelFile::SaveBuffer(bytes, level, m_folder);
+    KLog::print("Editor: level %d not saved", level);
+    return false;
 }
 
 bool EditorLevelFiles::Shift(int after, int d) const

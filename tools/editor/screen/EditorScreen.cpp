@@ -167,6 +167,7 @@ void EditorScreen::SwitchToGame()
     SaveLevel(m_level);
     StartTestGame();
     Play("SwitchEditorGame");
+    KLog::print("Editor: level %d plays", m_level);
 }
 
 void EditorScreen::SwitchToEdit()
@@ -180,6 +181,7 @@ void EditorScreen::SwitchToEdit()
     PauseBoardObject(true);
     Play("SwitchGameEditor");
     ClearEffects();
+    KLog::print("Editor: back to editing level %d", m_level);
 }
 
 std::vector<int32_t> EditorScreen::TestColours(int bricksCount, int gridType)
@@ -235,10 +237,13 @@ void EditorScreen::OnButtonClickedByName(const KString& name)
     } else if (Is(name, "LevelPrev")) {
         LevelPrev();
     } else if (Is(name, "Computer")) {
-        if (GameMatch* match = GetMatch())
+        if (GameMatch* match = GetMatch()) {
             match->SetAutoPlay(!match->IsAutoPlay());
+            KLog::print("Editor: the computer plays: %s", match->IsAutoPlay() ? "on" : "off");
+        }
     } else if (Is(name, "FastUpdate")) {
         m_fastUpdate = !m_fastUpdate;
+        KLog::print("Editor: fast update %s", m_fastUpdate ? "on" : "off");
     }
 }
 
@@ -372,9 +377,11 @@ void EditorScreen::OnCellDown(int column, int row, int button)
     m_eraseMode = false;
     if (button == 1) {
         PaintCell(column, row);
+        KLog::print("Editor: cell (%d, %d) painted", column, row);
     } else if (button == -1) {
         EraseCell(column, row);
         m_eraseMode = true;
+        KLog::print("Editor: cell (%d, %d) erased", column, row);
     }
 }
 

@@ -247,6 +247,22 @@ TEST_F(EditorFiles, EveryOperationFollowsTheReadersRoot)
     EXPECT_EQ(read.GetParam(LevelParam::Moves), 300);
 }
 
+TEST_F(EditorFiles, AShippedLevelThatMayNotBeWrittenGetsAUserCopy)
+{
+    KPathRules::setDeveloperMode(false);
+    Put(game, "test", 2, 200);
+    const EditorLevelFiles files("test");
+    LevelMap map;
+    map.Resize(13, 10);
+    LevelInfo info;
+    info.SetParam(LevelParam::Moves, 22);
+    ASSERT_TRUE(files.Write(map, info, 2));
+    EXPECT_EQ(files.FindPath(2), LevelFile::MakePath(2, user, "test"));
+    LevelInfo read;
+    ASSERT_TRUE(files.Read(nullptr, read, 2));
+    EXPECT_EQ(read.GetParam(LevelParam::Moves), 22);
+}
+
 TEST_F(EditorFiles, NegativeNumbersAreNeverWritten)
 {
     LevelMap map;
