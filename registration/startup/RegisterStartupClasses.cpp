@@ -28,6 +28,7 @@
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
 #include "tools/editor/screen/RegisterEditor.h"
+#include "tools/layouttools/RegisterLayoutTools.h"
 
 namespace Veltra {
 
@@ -62,6 +63,7 @@ void RegisterStartupClasses()
     RegisterTown();
     RegisterStoreWindows();
     RegisterEditorClasses();
+    RegisterLayoutTools();
 }
 
 }  // namespace Veltra
