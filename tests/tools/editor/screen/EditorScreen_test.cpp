@@ -1,0 +1,347 @@
+#include "tools/editor/screen/EditorScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/KPathRules.h"
+#include "game/bonusbutton/RegisterBonusButton.h"
+#include "game/controls/RegisterGameControls.h"
+#include "game/controls/SliderOnNumber.h"
+#include "game/effects/GfxLayer.h"
+#include "game/level/LevelFile.h"
+#include "game/matchview/GameMatchObject.h"
+#include "game/profile/ProfileManager.h"
+#include "game/screens/AppSwitches.h"
+#include "game/screens/MutatorLambda.h"
+#include "game/windows/RegisterWindows.h"
+#include "game/windows/WindowController.h"
+#include "sources/opal/Animation/controls/CheckboxGroup.h"
+#include "sources/opal/Animation/controls/RegisterControls.h"
+#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
+#include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/Animation/drawables/RegisterDrawables.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
+#include "sources/opal/Animation/widgets/RegisterWidgets.h"
+#include "sources/opal/Animation/widgets/WidgetManager.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/font/Font.h"
+#include "sources/opal/graphics/Image.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/screens/GameScreenManager.h"
+#include "tests/support/game/FlightDoubles.h"
+#include "tests/support/temp/TempFolder.h"
+#include "tools/editor/panel/EditorPanel.h"
+#include "tools/editor/screen/RegisterEditor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditorApp : public Opal::OpalAppBase {
+public:
+    EditorApp()
+    {
+        CreateCoreObjects();
+        CreateManagers();
+        GetWidgetManager()->width = 1024;
+        GetWidgetManager()->height = 768;
+    }
+};
+
+std::string Options(const char* group, const std::vector<const char*>& names, const std::string& extra = "")
+{
+    std::string xml = std::string("<CheckboxGroup name='") + group + "'>";
+    for (const char* n : names)
+        xml += std::string("<Checkbox name='") + n + "' width='10' height='10'/>";
+    return xml + extra + "</CheckboxGroup>";
+}
+
+std::string Counter(const char* name, const char* range)
+{
+    return std::string("<SliderOnNumber name='") + name + "' range='" + range +
+           "' width='40' height='20'><Slider name='track' width='100' height='10'/><Label name='value'/>"
+           "</SliderOnNumber>";
+}
+
+// The editor's parts without pictures; the dialogs are plain dialogs with
+// the buttons and labels the screen uses.
+std::string Layout()
+{
+    const std::string dialogs =
+        "<DialogData export='WindowSave' modal='0'><Label name='LevelIndicator'/><Button name='Save'/>"
+        "<Button name='Cancel'/></DialogData>"
+        "<DialogData export='WindowRemoveLevel' modal='0'><Label name='LevelIndicator'/><Button name='Remove'/>"
+        "<Button name='Cancel'/></DialogData>"
+        "<DialogData export='WindowMoveLevel' modal='0'><Label name='LevelIndicator1'/><Label name='LevelIndicator2'/>"
+        "<Button name='Move'/><Button name='Cancel'/></DialogData>";
+    const std::string panel =
+        "<EditorPanel name='EditorPanel'>" + Options("CellsGroup", {"asis", "empty", "simple"}) +
+        Options("BricksGroup", {"asis", "random", "type1", "type2"}) + Options("GridType", {"rect", "hex"}) +
+        Options("TimerType", {"moves", "time"}, Counter("moves_counter", "0,100")) +
+        Options("TeleportType", {"asis", "empty", "teleportin", "teleportout"},
+                "<DisplayObject name='teleportin'>" + Counter("value", "0,20") + "</DisplayObject>") +
+        Options("PathType", {"asis", "empty", "path"}) + "<Label name='Notice'/></EditorPanel>";
+    return "<Stage><Library>" + dialogs +
+           "</Library>"
+           "<GameMatchObject name='GameMatchObject' x='10' y='60'/><GfxLayer name='GfxBoard'/>"
+           "<CustomDrawLayer name='Grid' x='10' y='60'/>" +
+           panel +
+           "<Label name='LevelNumber'/><LevelIndicator name='LevelInfo'/>"
+           "<GfxLayer name='GfxScreen'/></Stage>";
+}
+
+class EditorScreenTest : public ::testing::Test {
+protected:
+    EditorScreenTest()
+    {
+        OpalAnimation::RegisterAnimationDisplayObjects();
+        OpalAnimation::RegisterAnimationMutators();
+        OpalAnimation::RegisterDrawables();
+        Opal::RegisterWidgets();
+        Opal::RegisterControls();
+        RegisterGameControls();
+        RegisterWindows();
+        RegisterGameEffects();
+        RegisterBoardDisplayObjects();
+        RegisterBonusButton();
+        RegisterScreenMutators();
+        RegisterEditorClasses();
+        RegisterGfxFactory(&factory);
+        KPathRules::setGameFolder((temp / "game").c_str());
+        KPathRules::setUserDataFolder((temp / "user").c_str());
+        fs::create_directories(temp / "game/screens/editor");
+        fs::create_directories(temp / "user/levels/test");
+        std::ofstream(temp / "game/screens/editor/layout.xml") << Layout();
+        app->GetProperties()->SetBoolean("developer", true);
+        ForgetOnceReadSwitches();
+        app->GetSettings()->SetString("EditorFolder", "test");
+        ProfileManager::SetProfileFolderOverride(temp / "profiles");
+        ProfileManager::SetUserSettings(app->GetSettings());
+        (void)ProfileManager::GetInstance()->ActivateSlot(0);
+        screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
+        auto owned = std::make_unique<EditorScreen>();
+        screen = owned.get();
+        screen->SetShiftQuery([this] { return shift; });
+        screen->SetEdgeQuery([] { return 0; });
+        screens->ManageGameScreen("Editor", std::move(owned), false);
+        screens->ManageGameScreen("MainMenu", std::make_unique<Opal::ScreenWidget>(), false);
+    }
+    ~EditorScreenTest() override
+    {
+        screens.reset();
+        app->ProcessDeferredDeletes();
+        ProfileManager::DestroyInstance();
+        ProfileManager::SetUserSettings(nullptr);
+        ProfileManager::SetProfileFolderOverride("");
+        RegisterGfxFactory(nullptr);
+        KPathRules::setGameFolder("");
+        KPathRules::setUserDataFolder("");
+        app.reset();
+        ForgetOnceReadSwitches();
+    }
+
+    void Put(int level, int tag)
+    {
+        LevelMap map;
+        map.Resize(13, 10);
+        LevelInfo info;
+        info.SetParam(LevelParam::GridType, 1);
+        info.SetParam(LevelParam::Moves, tag);
+        ASSERT_TRUE(LevelFile::Write(map, info, level, "test"));
+    }
+    int Tag(int level)
+    {
+        LevelInfo info;
+        return LevelFile::Read(nullptr, info, level, "test") ? info.GetParam(LevelParam::Moves) : -1;
+    }
+    void Step()
+    {
+        app->GetWidgetManager()->Events().Update();
+        app->GetWidgetManager()->Events().UpdateF(0.02f);
+        app->ProcessDeferredDeletes();
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Step();
+    }
+    bool Enter()
+    {
+        const bool entered = screens->ReplaceScreen("Editor");
+        Steps(5);
+        return entered;
+    }
+    void Leave()
+    {
+        ASSERT_TRUE(screens->ReplaceScreen("MainMenu"));
+        Steps(5);
+    }
+    WindowController* Window(const char* dialog)
+    {
+        for (size_t i = 0; i < screen->GetChildCount(); ++i)
+            if (auto* w = dynamic_cast<WindowController*>(screen->GetChildAt(i)))
+                if (w->GetDialog() != nullptr && w->GetDialog()->GetName() == KString(dialog) && !w->IsClosing())
+                    return w;
+        return nullptr;
+    }
+    void Press(const char* dialog, const char* button)
+    {
+        for (int i = 0; i < 200 && (Window(dialog) == nullptr || Window(dialog)->IsBusy()); ++i)
+            Step();
+        ASSERT_NE(Window(dialog), nullptr) << dialog;
+        Window(dialog)->OnDialogButton(dialog, button);
+        Steps(60);
+    }
+    std::string Text(OpalAnimation::DisplayObject* root, const char* name)
+    {
+        auto* label = root != nullptr ? dynamic_cast<OpalAnimation::Label*>(root->FindChild(name)) : nullptr;
+        return label != nullptr ? label->GetText().c_str() : "<none>";
+    }
+    void Select(const char* group, const char* option)
+    {
+        auto* g = dynamic_cast<Opal::CheckboxGroup*>(screen->FindChild(group));
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->SetCheckedByName(option, true));
+    }
+
+    TempFolder temp{"editorscreen"};
+    std::unique_ptr<EditorApp> app = std::make_unique<EditorApp>();
+    testsupport::RecordingFlightFactory factory;
+    std::unique_ptr<Opal::GameScreenManager> screens;
+    EditorScreen* screen = nullptr;
+    bool shift = false;
+};
+
+TEST_F(EditorScreenTest, ANegativeLevelSettingOpensTheUndefinedLevelAndLeavingWritesNothing)
+{
+    app->GetSettings()->SetInteger("EditorLevel", -4);
+    ASSERT_TRUE(Enter());
+    EXPECT_EQ(screen->GetLevelNumber(), 0);
+    EXPECT_EQ(Text(screen, "LevelNumber"), "Level: UNDEFINED (test)");
+    ASSERT_NE(screen->GetMap(), nullptr);
+    EXPECT_EQ(screen->GetMap()->GetWidth(), 13);
+    Leave();
+    EXPECT_TRUE(LevelFile::ListLevels("test").empty()) << "nothing was edited: no scratch level";
+    EXPECT_EQ(app->GetSettings()->GetIntegerOr("EditorLevel", -1), 0);
+}
+
+TEST_F(EditorScreenTest, PaintedLevelsAreSavedOnLeavingAndUntouchedOnesAreNot)
+{
+    Put(3, 30);
+    app->GetSettings()->SetInteger("EditorLevel", 3);
+    ASSERT_TRUE(Enter());
+    ASSERT_EQ(screen->GetLevelNumber(), 3);
+    EXPECT_EQ(Text(screen, "LevelNumber"), "Level: 0003 (test)");
+    const std::string path = LevelFile::FindPath(3, "test");
+    const auto before = fs::last_write_time(path);
+    Leave();
+    EXPECT_EQ(fs::last_write_time(path), before) << "not edited: not written";
+
+    ASSERT_TRUE(Enter());
+    Select("BricksGroup", "type2");
+    screen->OnCellDown(4, 5, 1);
+    Leave();
+    LevelMap map;
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Read(&map, info, 3, "test"));
+    EXPECT_EQ(map.CellAt(4, 5)->kind, 2);
+    EXPECT_EQ(info.GetParam(LevelParam::Moves), 30);
+}
+
+TEST_F(EditorScreenTest, TheLastTeleportIdShowsANotice)
+{
+    ASSERT_TRUE(Enter());
+    Select("TeleportType", "teleportin");
+    screen->GetPanel()->SetTeleportInValue(19);
+    screen->OnCellDown(0, 0, 1);
+    EXPECT_EQ(screen->GetPanel()->GetTeleportInValue(), 20);
+    screen->OnCellDown(1, 0, 1);
+    EXPECT_EQ(screen->GetPanel()->GetTeleportInValue(), 20) << "the brush stops at 20";
+    EXPECT_EQ(Text(screen->GetPanel(), "Notice").rfind("Teleport ids end at 20", 0), 0u);
+    EXPECT_EQ(screen->GetMap()->CellAt(1, 0)->teleportIn, 20);
+    EXPECT_EQ(screen->GetMap()->CellAt(0, 0)->teleportIn, 19);
+}
+
+TEST_F(EditorScreenTest, SavingAnUndefinedLevelOffersTheFirstFreeNumber)
+{
+    for (int n : {1, 2, 4})
+        Put(n, n);
+    ASSERT_TRUE(Enter());
+    ASSERT_EQ(screen->GetLevelNumber(), 0);
+    screen->OnCellDown(2, 2, 1);
+    screen->OnButtonClickedByName("Save");
+    Steps(2);
+    ASSERT_NE(Window("WindowSave"), nullptr);
+    EXPECT_EQ(Text(Window("WindowSave")->GetDialog(), "LevelIndicator"), "0003");
+    Press("WindowSave", "Save");
+    EXPECT_EQ(screen->GetLevelNumber(), 3);
+    EXPECT_EQ(LevelFile::ListLevels("test"), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(EditorScreenTest, RemovingLevelFiveOfEightLoadsTheFormerSix)
+{
+    for (int n = 1; n <= 8; ++n)
+        Put(n, n);
+    app->GetSettings()->SetInteger("EditorLevel", 5);
+    ASSERT_TRUE(Enter());
+    screen->KeyDown(K_VK_DEL);
+    Press("WindowRemoveLevel", "Remove");
+    EXPECT_EQ(screen->GetLevelNumber(), 5);
+    EXPECT_EQ(Tag(5), 6);
+    EXPECT_EQ(LevelFile::ListLevels("test"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(EditorScreenTest, ShiftWithNextSwapsAndFailsQuietlyAtTheEnd)
+{
+    for (int n = 1; n <= 3; ++n)
+        Put(n, n);
+    app->GetSettings()->SetInteger("EditorLevel", 2);
+    ASSERT_TRUE(Enter());
+    shift = true;
+    screen->OnButtonClickedByName("LevelNext");
+    EXPECT_EQ(screen->GetLevelNumber(), 3);
+    EXPECT_EQ(Tag(3), 2);
+    EXPECT_EQ(Tag(2), 3);
+    screen->OnButtonClickedByName("LevelNext");
+    EXPECT_EQ(screen->GetLevelNumber(), 3) << "no level 4 to swap with";
+    EXPECT_EQ(LevelFile::ListLevels("test"), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(EditorScreenTest, LeavingClearsTheStoredGameOnlyInDeveloperMode)
+{
+    for (bool developer : {true, false}) {
+        SCOPED_TRACE(developer ? "developer" : "player");
+        app->GetProperties()->SetBoolean("developer", developer);
+        ForgetOnceReadSwitches();
+        Opal::Buffer stored;
+        stored.WriteInt32(7);
+        ProfileManager::SetGameSave(&stored);
+        ASSERT_TRUE(Enter());
+        Leave();
+        EXPECT_EQ(ProfileManager::GetGameSave() == nullptr, developer);
+    }
+}
+
+TEST(EditorTestColours, TheFirstColoursInAFixedOrder)
+{
+    struct Case {
+        int bricks, grid;
+        std::vector<int32_t> colours;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1, {1, 2, 3, 5, 6}},
+                                           {0, 2, {1, 2, 3, 5, 6, 7}},
+                                           {4, 1, {1, 2, 3, 5}},
+                                           {12, 2, {1, 2, 3, 5, 6, 7, 8, 9}}}) {
+        SCOPED_TRACE(testing::Message() << c.bricks << " on grid " << c.grid);
+        EXPECT_EQ(EditorScreen::TestColours(c.bricks, c.grid), c.colours);
+    }
+}
+
+}  // namespace
