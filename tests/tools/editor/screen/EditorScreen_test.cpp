@@ -80,7 +80,12 @@ std::string Layout()
         "<DialogData export='WindowRemoveLevel' modal='0'><Label name='LevelIndicator'/><Button name='Remove'/>"
         "<Button name='Cancel'/></DialogData>"
         "<DialogData export='WindowMoveLevel' modal='0'><Label name='LevelIndicator1'/><Label name='LevelIndicator2'/>"
-        "<Button name='Move'/><Button name='Cancel'/></DialogData>";
+        "<Button name='Move'/><Button name='Cancel'/></DialogData>"
+        "<DialogData export='WindowLoadLevel' modal='0'><LevelIndicator name='Preview'><Label name='Level'/>"
+        "</LevelIndicator><Label name='LabelFolder'/><Button name='LevelPrev'/><Button name='LevelNext'/>"
+        "<Button name='Folder'/><Button name='Open'/><Button name='Cancel'/></DialogData>"
+        "<DialogData export='WindowChangeFolder' modal='0'><Label name='FolderName'/><Button name='FolderPrev'/>"
+        "<Button name='FolderNext'/><Button name='Select'/><Button name='Cancel'/></DialogData>";
     const std::string panel =
         "<EditorPanel name='EditorPanel'>" + Options("CellsGroup", {"asis", "empty", "simple"}) +
         Options("BricksGroup", {"asis", "random", "type1", "type2"}) + Options("GridType", {"rect", "hex"}) +
@@ -327,6 +332,52 @@ TEST_F(EditorScreenTest, LeavingClearsTheStoredGameOnlyInDeveloperMode)
         Leave();
         EXPECT_EQ(ProfileManager::GetGameSave() == nullptr, developer);
     }
+}
+
+TEST_F(EditorScreenTest, TheLevelBrowserOpensTheChosenLevel)
+{
+    for (int n = 1; n <= 3; ++n)
+        Put(n, n);
+    app->GetSettings()->SetInteger("EditorLevel", 2);
+    ASSERT_TRUE(Enter());
+    screen->OnButtonClickedByName("Open");
+    Steps(2);
+    ASSERT_NE(Window("WindowLoadLevel"), nullptr);
+    OpalAnimation::DisplayObject* dialog = Window("WindowLoadLevel")->GetDialog();
+    EXPECT_EQ(Text(dialog, "LabelFolder"), "test");
+    EXPECT_EQ(Text(dialog, "Level"), "0002") << "the level being edited is chosen";
+    Window("WindowLoadLevel")->OnDialogButton("WindowLoadLevel", "LevelNext");  // newest first: 3, 2, 1
+    EXPECT_EQ(Text(dialog, "Level"), "0001");
+    Press("WindowLoadLevel", "Open");
+    EXPECT_EQ(screen->GetLevelNumber(), 1);
+    EXPECT_EQ(Text(screen, "LevelNumber"), "Level: 0001 (test)");
+}
+
+TEST_F(EditorScreenTest, ChoosingAnotherSetInTheBrowserStoresIt)
+{
+    Put(1, 1);
+    LevelMap map;
+    map.Resize(13, 10);
+    LevelInfo info;
+    info.SetParam(LevelParam::Moves, 77);
+    ASSERT_TRUE(LevelFile::Write(map, info, 0, ""));
+    app->GetSettings()->SetInteger("EditorLevel", 1);
+    ASSERT_TRUE(Enter());
+    screen->OnButtonClickedByName("Open");
+    Steps(2);
+    ASSERT_NE(Window("WindowLoadLevel"), nullptr);
+    Window("WindowLoadLevel")->OnDialogButton("WindowLoadLevel", "Folder");
+    Steps(2);
+    ASSERT_NE(Window("WindowChangeFolder"), nullptr);
+    EXPECT_EQ(Text(Window("WindowChangeFolder")->GetDialog(), "FolderName"), "test");
+    Window("WindowChangeFolder")->OnDialogButton("WindowChangeFolder", "FolderPrev");
+    EXPECT_EQ(Text(Window("WindowChangeFolder")->GetDialog(), "FolderName"), "MAIN");
+    Press("WindowChangeFolder", "Select");
+    EXPECT_EQ(std::string(GetEditorFolder().c_str()), "") << "the folder window stores the set";
+    EXPECT_EQ(Text(Window("WindowLoadLevel")->GetDialog(), "LabelFolder"), "MAIN");
+    Press("WindowLoadLevel", "Cancel");
+    EXPECT_EQ(screen->GetLevelNumber(), 0) << "another set: its level 0 is shown";
+    EXPECT_EQ(screen->GetPanel()->GetLevelInfo().GetParam(LevelParam::Moves), 77);
 }
 
 TEST(EditorTestColours, TheFirstColoursInAFixedOrder)
