@@ -47,6 +47,9 @@ int OptionY(int index)
     return 130 + (index / 10) * 36 + 17;
 }
 
+// The buttons on top, from (344, 8): Play, Edit, Save, Open, New (64 wide),
+// the two arrows (44), Auto, Fast, Exit, 6 apart; their centres at y 28.
+
 bool ClickAt(int x, int y)
 {
     const std::string command = "xdotool search --sync --name '^Veltra$' mousemove --window %1 " + std::to_string(x) +
@@ -155,12 +158,12 @@ TEST_F(EditorProgram, PaintTestPlaySaveAndReopen)
         ASSERT_TRUE(ClickAt(OptionX(7), OptionY(7)));
         ASSERT_TRUE(ClickUntil(CellX(3), CellY(2), "Editor: cell (3, 2) painted")) << Log();
 
-        ASSERT_TRUE(ClickUntil(352, 28, "Editor: level 3 plays")) << Log();
-        ASSERT_TRUE(ClickUntil(802, 28, "Editor: the computer plays: on")) << Log();
-        ASSERT_TRUE(ClickUntil(872, 28, "Editor: fast update on")) << Log();
+        ASSERT_TRUE(ClickUntil(376, 28, "Editor: level 3 plays")) << Log();
+        ASSERT_TRUE(ClickUntil(826, 28, "Editor: the computer plays: on")) << Log();
+        ASSERT_TRUE(ClickUntil(896, 28, "Editor: fast update on")) << Log();
         ASSERT_TRUE(WaitForLog("Editor: the test game of level 3 ended (limit reached)", 300)) << Log();
-        ASSERT_TRUE(ClickUntil(422, 28, "Editor: back to editing level 3")) << Log();
-        ASSERT_TRUE(ClickUntil(942, 28, "Screen enter: MainMenu")) << Log();
+        ASSERT_TRUE(ClickUntil(446, 28, "Editor: back to editing level 3")) << Log();
+        ASSERT_TRUE(ClickUntil(966, 28, "Screen enter: MainMenu")) << Log();
         Stop(run);
     }
     const std::string saved = Saved();
