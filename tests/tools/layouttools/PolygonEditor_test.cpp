@@ -52,4 +52,48 @@ TEST(PolygonEditor, PointsAndEdgesNearThePointer)
     EXPECT_EQ(editor.GetCurrent(), 0) << "a find makes the polygon current";
 }
 
+// Presses go straight to the editor, switched on without a target: the
+// pointer is then the point the widget received.
+class PolygonPresses : public ::testing::Test {
+protected:
+    PolygonPresses() { static_cast<OpalAnimation::DisplayObject&>(editor).SetPaused(false); }
+    void Press(int x, int y, int code, int clicks = 1) { editor.MouseDown(x, y, code, clicks); }
+    PolygonEditorWidget editor;
+};
+
+TEST_F(PolygonPresses, PointsAreAppendedUntilARightClickFinishes)
+{
+    Press(0, 0, 1, 2);  // a new polygon
+    ASSERT_EQ(editor.GetCurrent(), 0);
+    Press(100, 0, 1, 1);
+    Press(100, 100, 1, 1);
+    Press(300, 300, 1, 1);
+    Press(300, 300, 1, 2);
+    EXPECT_EQ(editor.GetPolygons()[0].points.size(), 4u)
+        << "the second click of a pair is near the point the first one added: it grabs it";
+    Press(500, 500, -1);
+    EXPECT_EQ(editor.GetCurrent(), -1) << "a right click finishes the polygon";
+    EXPECT_GT(editor.GetPolygons()[0].bounds.width, 0.0f);
+    editor.MouseMove(90, 5);
+    EXPECT_EQ(editor.GetHovered(), 0);
+}
+
+TEST_F(PolygonPresses, DeletingTheOnlyPointRemovesThePolygon)
+{
+    Press(50, 50, 1, 2);
+    ASSERT_EQ(editor.GetPolygons().size(), 1u);
+    Press(55, 50, -1);
+    EXPECT_TRUE(editor.GetPolygons().empty());
+    EXPECT_EQ(editor.GetCurrent(), -1);
+}
+
+TEST_F(PolygonPresses, ADoubleClickOnAnEdgeInsertsAPoint)
+{
+    editor.GetPolygons().push_back(Square(0.0f, 0.0f, 100.0f));
+    Press(50, 3, 1, 2);
+    const std::vector<Opal::Vector2>& pts = editor.GetPolygons()[0].points;
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[1], Opal::Vector2(50.0f, 3.0f)) << "between the edge's two points";
+}
+
 }  // namespace
