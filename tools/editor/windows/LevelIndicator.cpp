@@ -1,8 +1,11 @@
 #include "tools/editor/windows/LevelIndicator.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "engine/threads/RunnableTask.h"
+#include "engine/threads/TaskQueues.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
@@ -41,10 +44,20 @@ void LevelIndicator::SetLevel(int level, const std::string& folder)
         std::snprintf(text, sizeof text, "%04d", level);
         label->SetText(text);
     }
-    // A level file is small: the card reads it at once.
-    LevelInfo info;
-    const bool loaded = EditorLevelFiles(folder).Read(nullptr, info, level);
-    Fill(*this, info, loaded);
+    // The file is read by a background worker; the card is filled on the
+    // main thread, unless it was deleted meanwhile (a closed browser).
+    auto info = std::make_shared<LevelInfo>();
+    OpalAnimation::DisplayObject::WeakRef card = GetWeakRef();
+    auto* read = new Opal::RunnableTask<bool>(
+        [info, level, folder] { return EditorLevelFiles(folder).Read(nullptr, *info, level); });
+    new Opal::ContinuationTask<bool>(
+        read,
+        [card, info](const bool& loaded) {
+            if (std::shared_ptr<OpalAnimation::DisplayObject> alive = card.lock())
+                Fill(*alive, *info, loaded);
+        },
+        Opal::RunnableTaskBase::kMainThread);
+    KSystem::postBackgroundTask(read);
 }
 
 void LevelIndicator::Fill(OpalAnimation::DisplayObject& card, const LevelInfo& info, bool loaded)

@@ -21,7 +21,8 @@ public:
     LevelIndicator(const LevelIndicator& other);
     KString GetTypeName() const override { return kTypeName; }
 
-    // Stores the level, shows its number and fills the card from its file.
+    // Stores the level and shows its number; the rest of the card is filled
+    // once a background worker has read the file.
     void SetLevel(int level, const std::string& folder);
     int GetLevel() const { return m_level; }
     const std::string& GetFolder() const { return m_folder; }
