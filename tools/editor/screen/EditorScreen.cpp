@@ -44,6 +44,13 @@ EditorScreen::~EditorScreen()
 {
     if (m_entered && m_view != nullptr)
         m_view->GetMatch().RemoveListener(this);
+    // Destroyed while entered: the grid layout leaves the layer that lists it
+    // before either goes, and the layer stops calling this screen.
+    if (m_gridLayout)
+        if (OpalAnimation::DisplayObject* parent = m_gridLayout->GetParent())
+            parent->RemoveChild(m_gridLayout.get());
+    if (auto* layer = dynamic_cast<OpalAnimation::CustomDrawLayer*>(FindChild("Grid")))
+        layer->SetCallback(nullptr);
 }
 
 GameMatch* EditorScreen::GetMatch() const

@@ -84,6 +84,8 @@ std::string Layout()
         "<DialogData export='WindowLoadLevel' modal='0'><LevelIndicator name='Preview'><Label name='Level'/>"
         "</LevelIndicator><Label name='LabelFolder'/><Button name='LevelPrev'/><Button name='LevelNext'/>"
         "<Button name='Folder'/><Button name='Open'/><Button name='Cancel'/></DialogData>"
+        "<DialogData export='WindowSelectLevel' modal='0'><LevelIndicator name='Preview'><Label name='Level'/>"
+        "</LevelIndicator><Button name='LevelNext'/><Button name='Select'/><Button name='Cancel'/></DialogData>"
         "<DialogData export='WindowChangeFolder' modal='0'><Label name='FolderName'/><Button name='FolderPrev'/>"
         "<Button name='FolderNext'/><Button name='Select'/><Button name='Cancel'/></DialogData>";
     const std::string panel =
@@ -378,6 +380,40 @@ TEST_F(EditorScreenTest, ChoosingAnotherSetInTheBrowserStoresIt)
     Press("WindowLoadLevel", "Cancel");
     EXPECT_EQ(screen->GetLevelNumber(), 0) << "another set: its level 0 is shown";
     EXPECT_EQ(screen->GetPanel()->GetLevelInfo().GetParam(LevelParam::Moves), 77);
+}
+
+TEST_F(EditorScreenTest, ShiftSaveInsertsTheUndefinedLevelAfterTheChosenOne)
+{
+    for (int n = 1; n <= 8; ++n)
+        Put(n, n);
+    ASSERT_TRUE(Enter());
+    ASSERT_EQ(screen->GetLevelNumber(), 0);
+    Select("BricksGroup", "type1");
+    screen->OnCellDown(6, 6, 1);
+    shift = true;
+    screen->OnButtonClickedByName("Save");
+    Steps(2);
+    ASSERT_NE(Window("WindowSelectLevel"), nullptr);
+    for (int i = 0; i < 3; ++i)  // newest first: 8, 7, 6, 5
+        Window("WindowSelectLevel")->OnDialogButton("WindowSelectLevel", "LevelNext");
+    Press("WindowSelectLevel", "Select");
+    EXPECT_EQ(screen->GetLevelNumber(), 6);
+    EXPECT_EQ(LevelFile::ListLevels("test"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Tag(5), 5);
+    EXPECT_EQ(Tag(7), 6);
+    EXPECT_EQ(Tag(9), 8);
+    LevelMap map;
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Read(&map, info, 6, "test"));
+    EXPECT_EQ(map.CellAt(6, 6)->kind, 1);
+}
+
+TEST_F(EditorScreenTest, AScreenDestroyedWhileEnteredLetsGoOfItsGrid)
+{
+    ASSERT_TRUE(Enter());
+    ASSERT_NE(screen->GetGridLayout(), nullptr);
+    screens.reset();  // the manager deletes the screen it holds
+    app->ProcessDeferredDeletes();
 }
 
 TEST(EditorTestColours, TheFirstColoursInAFixedOrder)
