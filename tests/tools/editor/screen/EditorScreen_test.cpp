@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/files/KPathRules.h"
+#include "engine/window/KWindowEvent.h"
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/controls/RegisterGameControls.h"
 #include "game/controls/SliderOnNumber.h"
@@ -93,7 +94,8 @@ std::string Layout()
         Options("BricksGroup", {"asis", "random", "type1", "type2"}) + Options("GridType", {"rect", "hex"}) +
         Options("TimerType", {"moves", "time"}, Counter("moves_counter", "0,100")) +
         Options("TeleportType", {"asis", "empty", "teleportin", "teleportout"},
-                "<DisplayObject name='teleportin'>" + Counter("value", "0,20") + "</DisplayObject>") +
+                "<DisplayObject name='teleportin'>" + Counter("value", "0,20") + "</DisplayObject>" +
+                    "<DisplayObject name='teleportout'>" + Counter("value", "0,20;50,50") + "</DisplayObject>") +
         Options("PathType", {"asis", "empty", "path"}) + "<Label name='Notice'/></EditorPanel>";
     return "<Stage><Library>" + dialogs +
            "</Library>"
@@ -101,6 +103,7 @@ std::string Layout()
            "<CustomDrawLayer name='Grid' x='10' y='60'/>" +
            panel +
            "<Label name='LevelNumber'/><LevelIndicator name='LevelInfo'/>"
+           "<DisplayObject name='BackGame'/><DisplayObject name='GreenBackground' visible='0'/>"
            "<GfxLayer name='GfxScreen'/></Stage>";
 }
 
@@ -406,6 +409,32 @@ TEST_F(EditorScreenTest, ShiftSaveInsertsTheUndefinedLevelAfterTheChosenOne)
     LevelInfo info;
     ASSERT_TRUE(LevelFile::Read(&map, info, 6, "test"));
     EXPECT_EQ(map.CellAt(6, 6)->kind, 1);
+}
+
+TEST_F(EditorScreenTest, QAndWStepTheSliderOfTheBrush)
+{
+    ASSERT_TRUE(Enter());
+    EditorPanel& panel = *screen->GetPanel();
+    Select("TeleportType", "teleportin");
+    panel.SetTeleportInValue(19);
+    screen->KeyDown(K_VK_A + 22);  // W
+    EXPECT_EQ(panel.GetTeleportInValue(), 20);
+    screen->KeyDown(K_VK_A + 22);
+    EXPECT_EQ(panel.GetTeleportInValue(), 20) << "no id above 20";
+    screen->KeyDown(K_VK_A + 16);  // Q
+    EXPECT_EQ(panel.GetTeleportInValue(), 19);
+
+    Select("TeleportType", "teleportout");
+    panel.SetTeleportOutValue(50);
+    screen->KeyDown(K_VK_A + 22);
+    EXPECT_EQ(panel.GetTeleportOutValue(), 1) << "W on the any-exit id starts the numbered ones";
+
+    screen->KeyDown(K_VK_A + 6);  // G
+    EXPECT_TRUE(screen->FindChild("GreenBackground")->IsVisibleInTree());
+    EXPECT_FALSE(screen->FindChild("BackGame")->IsVisibleInTree());
+    screen->KeyDown(K_VK_A + 6);
+    EXPECT_FALSE(screen->FindChild("GreenBackground")->IsVisibleInTree());
+    EXPECT_TRUE(screen->FindChild("BackGame")->IsVisibleInTree());
 }
 
 TEST_F(EditorScreenTest, AScreenDestroyedWhileEnteredLetsGoOfItsGrid)
