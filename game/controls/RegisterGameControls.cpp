@@ -4,7 +4,9 @@
 #include "game/controls/BubbleEmitter.h"
 #include "game/controls/ButtonMutate.h"
 #include "game/controls/DragControls.h"
+#include "game/controls/DropList.h"
 #include "game/controls/FlyingDust.h"
+#include "game/controls/GridTable.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/LabelEffect.h"
@@ -45,4 +47,6 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<LabelEffect> labelEffect("LabelEffect", 0);
     static const CDisplayObjectConcreteCreator<BubbleEmitter> bubbleEmitter("BubbleEmitter", 0);
     static const CDisplayObjectConcreteCreator<FlyingDust> flyingDust("FlyingDust", 0);
+    static const CDisplayObjectConcreteCreator<GridTable> gridTable("GridTable", 0);
+    static const CDisplayObjectConcreteCreator<DropList> dropList("DropList", 0);
 }
