@@ -10,6 +10,7 @@
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/LabelEffect.h"
+#include "game/controls/ListSelector.h"
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/SimpleObjects.h"
@@ -49,4 +50,5 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<FlyingDust> flyingDust("FlyingDust", 0);
     static const CDisplayObjectConcreteCreator<GridTable> gridTable("GridTable", 0);
     static const CDisplayObjectConcreteCreator<DropList> dropList("DropList", 0);
+    static const CDisplayObjectConcreteCreator<ListSelector> listSelector("ListSelector", 0);
 }
