@@ -163,6 +163,12 @@ void GridTable::Init()
     UpdateScrollLimits();
 }
 
+void GridTable::EvaluateLayout(bool recursive)
+{
+    Opal::Widget::EvaluateLayout(recursive);
+    UpdateScrollLimits();
+}
+
 void GridTable::OnCloned(const OpalAnimation::DisplayObject* source)
 {
     Opal::Widget::OnCloned(source);

@@ -12,8 +12,9 @@
 // columns; rows used = rows, else ceil(n / cols); cell height = cell_height,
 // else height / rows used. Only a grid with a fixed cell height scrolls: its
 // offset runs from 0 (top) down to height - cell height x rows used, limits
-// taken at Init and at SetCellCount. Drawing visits only the rows that can
-// show, so a long grid costs what its visible cells cost.
+// taken at Init, at each layout evaluation and at SetCellCount. Drawing
+// visits only the rows that can show, so a long grid costs what its visible
+// cells cost.
 // Registered as "GridTable".
 
 #include <memory>
@@ -59,6 +60,8 @@ public:
     void OnUpdate(float dt) override;
     KString GetTypeName() const override { return "GridTable"; }
     void Init() override;
+    // The layout sizes the grid after Init: the limits are taken again.
+    void EvaluateLayout(bool recursive) override;
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
     void MouseLeave() override;
     void MouseMove(int x, int y) override;

@@ -13,6 +13,7 @@
 #include "game/controls/ListSelector.h"
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
+#include "game/controls/ScrollPanel.h"
 #include "game/controls/SimpleObjects.h"
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
@@ -51,4 +52,5 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<GridTable> gridTable("GridTable", 0);
     static const CDisplayObjectConcreteCreator<DropList> dropList("DropList", 0);
     static const CDisplayObjectConcreteCreator<ListSelector> listSelector("ListSelector", 0);
+    static const CDisplayObjectConcreteCreator<ScrollPanel> scrollPanel("ScrollPanel", 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/controls/RegisterGameControls.h"
+#include "tests/game/controls/AppMouseEvents.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 
 namespace {
@@ -30,17 +31,10 @@ protected:
         if (list != nullptr)
             list->SetListener(&folds);
     }
-    // A press as the application broadcasts it: to every listener of mouse
-    // events (the widget manager among them).
     void Press(int x, int y)
     {
-        const auto masks = registry.masks;
-        for (const auto& [listener, mask] : masks)
-            if ((mask & Opal::EventListener::kMouseEvents) != 0)
-                listener->MouseDown(x, y, 1);
-        for (const auto& [listener, mask] : masks)
-            if ((mask & Opal::EventListener::kMouseEvents) != 0)
-                listener->MouseUp(x, y, 1);
+        controls_test::AppPress(registry, x, y);
+        controls_test::AppRelease(registry, x, y);
     }
     void Run(float seconds)
     {
