@@ -6,6 +6,7 @@
 #include "game/controls/DragControls.h"
 #include "game/controls/DropList.h"
 #include "game/controls/FlyingDust.h"
+#include "game/controls/GlintSprite.h"
 #include "game/controls/GridTable.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
@@ -18,6 +19,7 @@
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 
 void RegisterGameControls()
@@ -53,4 +55,7 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<DropList> dropList("DropList", 0);
     static const CDisplayObjectConcreteCreator<ListSelector> listSelector("ListSelector", 0);
     static const CDisplayObjectConcreteCreator<ScrollPanel> scrollPanel("ScrollPanel", 0);
+    static const CDisplayObjectConcreteCreator<GlintSprite> glintSprite("GlintSprite", 0);
+    static const CDisplayObjectConcreteCreator<GlintLayer> glintLayer("GlintLayer", 0);
+    static const OpalAnimation::CMutatorConcreteCreator<MutatorGlint> mutGlint("mutGlint");
 }
