@@ -18,6 +18,7 @@
 #include "game/controls/SimpleObjects.h"
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
+#include "game/controls/VideoMovie.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
@@ -58,4 +59,6 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<GlintSprite> glintSprite("GlintSprite", 0);
     static const CDisplayObjectConcreteCreator<GlintLayer> glintLayer("GlintLayer", 0);
     static const OpalAnimation::CMutatorConcreteCreator<MutatorGlint> mutGlint("mutGlint");
+    static const CDisplayObjectConcreteCreator<VideoMovie> videoMovie("VideoMovie", 0);
+    static const CDisplayObjectConcreteCreator<Subtitles> subtitles("Subtitles", 0);
 }
