@@ -15,6 +15,7 @@
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
 #include "game/controls/ScrollPanel.h"
+#include "game/controls/Shaman.h"
 #include "game/controls/SimpleObjects.h"
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
@@ -61,4 +62,5 @@ void RegisterGameControls()
     static const OpalAnimation::CMutatorConcreteCreator<MutatorGlint> mutGlint("mutGlint");
     static const CDisplayObjectConcreteCreator<VideoMovie> videoMovie("VideoMovie", 0);
     static const CDisplayObjectConcreteCreator<Subtitles> subtitles("Subtitles", 0);
+    static const CDisplayObjectConcreteCreator<Shaman> shaman("Shaman", 0);
 }
