@@ -213,7 +213,7 @@ void GridTable::UpdateScrollLimits()
     const int rowsUsed = GetGeometry().rowsUsed;
     const int64_t span = static_cast<int64_t>(ClampedInt(GetHeight())) - static_cast<int64_t>(m_cellHeight) * rowsUsed;
     m_scroll.upperLimit = 0;
-    m_scroll.lowerLimit = span < 1 ? static_cast<int32_t>(std::max<int64_t>(span, INT32_MIN)) : 0;
+    m_scroll.lowerLimit = span < 1 ? EasedInt::Bounded(span) : 0;
     m_scroll.Finish();
 }
 
@@ -278,7 +278,7 @@ void GridTable::MouseDrag(int x, int y)
 {
     if (y == m_lastY)
         return;
-    m_scroll.target = m_scroll.current + (y - m_lastY);
+    m_scroll.target = EasedInt::Bounded(static_cast<int64_t>(m_scroll.current) + (static_cast<int64_t>(y) - m_lastY));
     m_scroll.Finish();
     m_lastX = x;
     m_lastY = y;
@@ -293,11 +293,11 @@ void GridTable::MouseUp(int x, int y)
 
 void GridTable::MouseWheel(int steps)
 {
-    const int by = SaturatedProduct(steps, m_scrollStep);
+    const int by = EasedInt::Bounded(static_cast<int64_t>(steps) * m_scrollStep);
     if (m_scroll.finished != 0 || !m_scroll.IsMovingToward(steps)) {
         m_scroll.Start(m_scroll.current, by, m_wheelTime);
     } else {
-        m_scroll.SetTarget(m_scroll.target + by);
+        m_scroll.SetTarget(EasedInt::Bounded(static_cast<int64_t>(m_scroll.target) + by));
         m_scroll.Extend(m_wheelTime);
     }
 }

@@ -81,15 +81,16 @@ void ScrollPanel::EvaluateLayout(bool recursive)
 void ScrollPanel::UpdateScrollLimits()
 {
     // The content's bottom as it stands unscrolled.
-    int contentBottom = 0;
+    int64_t contentBottom = 0;
     for (std::size_t i = 0; i < GetChildCount(); ++i) {
         const OpalAnimation::DisplayObject* child = GetChildAt(i);
         if (child != nullptr && !IsDecorator(child))
-            contentBottom = std::max(contentBottom, ClampedInt(child->GetY() + child->GetHeight()) - m_scroll.current);
+            contentBottom = std::max<int64_t>(
+                contentBottom, static_cast<int64_t>(ClampedInt(child->GetY() + child->GetHeight())) - m_scroll.current);
     }
     const int64_t span = static_cast<int64_t>(ClampedInt(GetHeight())) - contentBottom;
     m_scroll.upperLimit = 0;
-    m_scroll.lowerLimit = span < 1 ? static_cast<int32_t>(std::max<int64_t>(span, INT32_MIN)) : 0;
+    m_scroll.lowerLimit = span < 1 ? EasedInt::Bounded(span) : 0;
 }
 
 bool ScrollPanel::IsPointerOver()
@@ -122,7 +123,7 @@ void ScrollPanel::OnAppMouseMove(int x, int y)
     if (y == m_lastY)
         return;
     const int old = m_scroll.current;
-    m_scroll.target = old + (y - m_lastY);
+    m_scroll.target = EasedInt::Bounded(static_cast<int64_t>(old) + (static_cast<int64_t>(y) - m_lastY));
     m_scroll.Finish();
     MoveChildren(m_scroll.current - old);
     m_lastX = x;
