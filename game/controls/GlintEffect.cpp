@@ -10,7 +10,9 @@
 #include "engine/render/KRenderSystem.h"
 #include "sources/opal/Animation/tweener/Easing.h"
 #include "sources/opal/core/Log.h"
+#include "game/grid/Grid.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/shell/AppServices.h"
 
 namespace {
@@ -227,4 +229,22 @@ Opal::Polygon GlintEffect::GetOutline() const
     }
     outline.points.push_back(outline.points.front());
     return outline;
+}
+
+BoardGlintFactory MakeBoardGlintFactory(Opal::ObjectLibrary* library)
+{
+    return [library](const Grid& grid) -> std::unique_ptr<BoardGlint> {
+        auto glint = std::make_unique<GlintEffect>();
+        glint->LoadShader();
+        if (library != nullptr)
+            glint->image = library->GetImage("GFX_GLINT");
+        const float width = static_cast<float>(grid.GetWidth());
+        const float height = static_cast<float>(grid.GetHeight());
+        glint->rect = Opal::RectF(0.0f, -140.0f, 50.0f, height + 280.0f);
+        glint->SetTiming(3.0f, 10.0f, 30.0f);
+        glint->SetBlend(0.0f, 0.5f, 0);
+        glint->SetOffsets(Opal::PointF(-320.0f, 0.0f), Opal::PointF(width + 300.0f, 0.0f), 0, 0);
+        glint->Restart();
+        return glint;
+    };
 }

@@ -31,7 +31,8 @@ class KShaderProgram;
 
 namespace Opal {
 class Image;
-}
+class ObjectLibrary;
+}  // namespace Opal
 
 class GlintEffect : public BoardGlint {
 public:
@@ -91,3 +92,9 @@ private:
     float loopDelay = 0.0f;
     OpalTweener::EasingFuncWrapper scrollEasing;
 };
+
+// The match board's glint, made at each board set-up: the library's
+// "GFX_GLINT" over a band 50 pixels wide reaching 140 pixels above and below
+// the grid, swept from 320 pixels left of the grid to 300 right of it in 3 s,
+// first after 10 s, then every 30 s, at half intensity at most.
+BoardGlintFactory MakeBoardGlintFactory(Opal::ObjectLibrary* library);

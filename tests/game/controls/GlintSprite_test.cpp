@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/grid/GridSquare.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "tests/game/controls/ControlsTestSupport.h"
@@ -178,4 +179,20 @@ TEST_F(GlintTest, WithoutAProgramOrImageItDrawsPlainly)
     ASSERT_NE(clone, nullptr);
     EXPECT_FLOAT_EQ(clone->Glint().GetTime(), 1.0f);
     EXPECT_EQ(RenderDraws(*clone), 1u);
+}
+
+TEST_F(GlintTest, TheBoardsGlintSweepsAcrossItsGrid)
+{
+    AddImage("GFX_GLINT", 32, 64);
+    GridSquare grid(8, 6, 64.0f);
+    std::unique_ptr<BoardGlint> made = MakeBoardGlintFactory(&library)(grid);
+    auto* glint = dynamic_cast<GlintEffect*>(made.get());
+    ASSERT_NE(glint, nullptr);
+    EXPECT_NE(glint->image.Get(), nullptr);
+    EXPECT_FLOAT_EQ(glint->rect.y, -140.0f);
+    EXPECT_FLOAT_EQ(glint->rect.height, static_cast<float>(grid.GetHeight()) + 280.0f);
+    EXPECT_FLOAT_EQ(glint->clock, -10.0f);
+    made->Update(11.5f);  // half-way through the first sweep
+    EXPECT_NEAR(glint->offset.x, (-320.0f + static_cast<float>(grid.GetWidth()) + 300.0f) / 2.0f, 1e-3f);
+    EXPECT_NEAR(glint->blend, 0.5f, 1e-5f);
 }
