@@ -27,6 +27,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
+#include "sources/opal/font/Font.h"
 
 namespace Opal {
 class OpalVideo;
