@@ -462,8 +462,14 @@ bool GameplayScreen::IsHintShowing() const
 
 void GameplayScreen::Sound(const char* name, float interval)
 {
-    Opal::Library* library = GetScreenLibrary();
-    const int id = library != nullptr ? library->GetSample(name) : -1;
+    auto known = m_sampleIds.find(name);
+    if (known == m_sampleIds.end()) {
+        Opal::Library* library = GetScreenLibrary();
+        if (library == nullptr)
+            return;
+        known = m_sampleIds.emplace(name, library->GetSample(name)).first;
+    }
+    const int id = known->second;
     if (id >= 0)
         Opal::PlaySoundById(id, interval);
 }
