@@ -51,8 +51,8 @@ public:
     // The clock back at minus the start delay, running and enabled.
     void Restart();
     void Update(float dt) override;
-    void Begin(Opal::Graphics* graphics);
-    void End(Opal::Graphics* graphics);
+    void Begin(Opal::Graphics* graphics) override;
+    void End(Opal::Graphics* graphics) override;
     // The placed glint area (offset, rotation) as a closed line.
     Opal::Polygon GetOutline() const;
     bool HasShader() const { return shader != nullptr; }
