@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/controls/RegisterGameControls.h"
 #include "tests/game/controls/AppMouseEvents.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
@@ -118,4 +120,26 @@ TEST_F(ScrollPanelTest, AClonedPanelScrollsItsOwnChildren)
     EXPECT_FLOAT_EQ(YOf(clone, "low"), 370.0f);
     EXPECT_EQ(panel->GetScrollOffset(), 0);
     EXPECT_FLOAT_EQ(YOf(panel, "low"), 400.0f);
+}
+
+TEST_F(ScrollPanelTest, APressOnADragButtonScrollsThePanelAndClicksNothing)
+{
+    auto* panel = ReadInto<ScrollPanel>(
+        "<ScrollPanel x='100' y='100' layout='width=300;height=200'>"
+        "<ButtonDrag name='b' y='20' width='200' height='60'/>"
+        "<DisplayObject y='400' width='100' height='100'/></ScrollPanel>");
+    ASSERT_NE(panel, nullptr);
+    auto* button = dynamic_cast<Opal::ButtonWidget*>(panel->FindChild("b"));
+    ASSERT_NE(button, nullptr);
+    button->SetListener(&listener);
+    Drag(150, 150, 110);
+    EXPECT_EQ(panel->GetScrollOffset(), -40);
+    EXPECT_FLOAT_EQ(button->GetY(), -20.0f);
+    const controls_test::Log heard = listener.Take();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Clicked(b)"), 0) << "the scroll clicks nothing";
+
+    Drag(150, 120, 120);
+    EXPECT_EQ(panel->GetScrollOffset(), -40);
+    const controls_test::Log clicked = listener.Take();
+    EXPECT_EQ(std::count(clicked.begin(), clicked.end(), "Clicked(b)"), 1) << "a press that stays is a click";
 }
