@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/system/KLog.h"
+#include "game/controls/ListSelector.h"
 #include "game/level/LevelFile.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
@@ -41,13 +43,57 @@ LevelIndicator* WindowLevelLoad::Preview() const
                              : nullptr;
 }
 
+GridTable* WindowLevelLoad::FindGrid() const
+{
+    Opal::Dialog* dialog = GetDialog();
+    return dialog != nullptr ? dynamic_cast<GridTable*>(dialog->FindChildOfType("GridTable")) : nullptr;
+}
+
 void WindowLevelLoad::ShowFolder(const std::vector<int>& levels, const std::string& folder, int current)
 {
     m_levels = levels;
     m_folder = folder;
     const auto at = std::find(m_levels.begin(), m_levels.end(), current);
     Choose(at != m_levels.end() ? size_t(at - m_levels.begin()) : 0);
+    if (GridTable* grid = FindGrid()) {
+        grid->SetCellCount(int(levels.size()));
+        int cards = 0;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (auto* card = dynamic_cast<LevelIndicator*>(grid->GetCell(int(i)))) {
+                card->SetLevel(levels[i], folder);
+                ++cards;
+            }
+        if (size_t(cards) != levels.size())
+            KLog::print("Editor: the level browser made %d card(s) for %zu level(s) (prototype '%s')", cards,
+                        levels.size(), grid->GetPrototype().c_str());
+    }
     SetLabel(GetDialog(), "LabelFolder", folder.empty() ? std::string("MAIN") : folder);
+}
+
+void WindowLevelLoad::OnShown()
+{
+    m_grid = FindGrid();
+    if (m_grid != nullptr)
+        m_grid->listener = this;
+}
+
+void WindowLevelLoad::OnClosed()
+{
+    if (m_grid != nullptr) {
+        m_grid->listener = nullptr;
+        m_grid->ClearCells();
+    }
+    m_grid = nullptr;
+}
+
+void WindowLevelLoad::OnCellClicked(GridTable* table, OpalAnimation::DisplayObject* cell)
+{
+    auto* card = dynamic_cast<LevelIndicator*>(cell);
+    if (table != m_grid || card == nullptr)
+        return;
+    const auto at = std::find(m_levels.begin(), m_levels.end(), card->GetLevel());
+    if (at != m_levels.end())
+        Choose(size_t(at - m_levels.begin()));
 }
 
 void WindowLevelLoad::Choose(size_t index)
@@ -106,17 +152,35 @@ void WindowLevelLoad::OpenFolderWindow()
         (void)screen->PlayMutatorList(GetDialog(), "SubWindowHide", false, false);
 }
 
+ListSelector* WindowFolderSelect::FolderList() const
+{
+    Opal::Dialog* dialog = GetDialog();
+    return dialog != nullptr ? dynamic_cast<ListSelector*>(dialog->FindChild("Folders")) : nullptr;
+}
+
 void WindowFolderSelect::ShowFolders(const std::vector<std::string>& folders, const std::string& current)
 {
     m_items.assign(1, std::string());
     m_items.insert(m_items.end(), folders.begin(), folders.end());
     const auto at = std::find(m_items.begin() + 1, m_items.end(), current);
     m_chosen = current.empty() || at == m_items.end() ? 0 : size_t(at - m_items.begin());
+    if (ListSelector* list = FolderList()) {
+        list->Rebuild();
+        Opal::ListWidget::ItemBatch batch(list);
+        for (const std::string& item : m_items)
+            batch.Add(item.empty() ? "MAIN" : item.c_str());
+        batch.Create("width=parent.width;height=30");
+        (void)list->SelectIndex(int(m_chosen));
+    }
     ShowChoice();
 }
 
 std::string WindowFolderSelect::GetSelectedFolder() const
 {
+    if (const ListSelector* list = FolderList()) {
+        const int index = list->GetSelectedIndex();
+        return index > 0 && size_t(index) < m_items.size() ? m_items[size_t(index)] : std::string();
+    }
     return m_chosen < m_items.size() ? m_items[m_chosen] : std::string();
 }
 
@@ -133,6 +197,8 @@ void WindowFolderSelect::OnDialogButton(const KString& dialogName, const KString
     if (Is(buttonName, "FolderNext") || Is(buttonName, "FolderPrev")) {
         const size_t n = std::max<size_t>(m_items.size(), 1);
         m_chosen = Is(buttonName, "FolderNext") ? (m_chosen + 1) % n : (m_chosen + n - 1) % n;
+        if (ListSelector* list = FolderList())
+            (void)list->SelectIndex(int(m_chosen));
         ShowChoice();
         return;
     }

@@ -13,6 +13,8 @@
 #include "engine/window/KWindowEvent.h"
 #include "game/bonusbutton/RegisterBonusButton.h"
 #include "game/controls/RegisterGameControls.h"
+#include "game/controls/GridTable.h"
+#include "game/controls/ListSelector.h"
 #include "game/controls/SliderOnNumber.h"
 #include "game/effects/GfxLayer.h"
 #include "game/level/LevelFile.h"
@@ -40,6 +42,7 @@
 #include "tests/support/temp/TempFolder.h"
 #include "tools/editor/panel/EditorPanel.h"
 #include "tools/editor/screen/RegisterEditor.h"
+#include "tools/editor/windows/WindowLevelLoad.h"
 
 namespace {
 
@@ -82,12 +85,15 @@ std::string Layout()
         "<Button name='Cancel'/></DialogData>"
         "<DialogData export='WindowMoveLevel' modal='0'><Label name='LevelIndicator1'/><Label name='LevelIndicator2'/>"
         "<Button name='Move'/><Button name='Cancel'/></DialogData>"
+        "<LevelIndicator export='LevelCard' width='50' height='30'><Label name='Level'/></LevelIndicator>"
         "<DialogData export='WindowLoadLevel' modal='0'><LevelIndicator name='Preview'><Label name='Level'/>"
-        "</LevelIndicator><Label name='LabelFolder'/><Button name='LevelPrev'/><Button name='LevelNext'/>"
+        "</LevelIndicator><GridTable name='Levels' width='200' height='100' cols='4' cell_height='30'"
+        " prototype='LevelCard'/><Label name='LabelFolder'/><Button name='LevelPrev'/><Button name='LevelNext'/>"
         "<Button name='Folder'/><Button name='Open'/><Button name='Cancel'/></DialogData>"
         "<DialogData export='WindowSelectLevel' modal='0'><LevelIndicator name='Preview'><Label name='Level'/>"
         "</LevelIndicator><Button name='LevelNext'/><Button name='Select'/><Button name='Cancel'/></DialogData>"
-        "<DialogData export='WindowChangeFolder' modal='0'><Label name='FolderName'/><Button name='FolderPrev'/>"
+        "<DialogData export='WindowChangeFolder' modal='0'><ListSelector name='Folders' width='200' height='100'"
+        " prototype='Label'/><Label name='FolderName'/><Button name='FolderPrev'/>"
         "<Button name='FolderNext'/><Button name='Select'/><Button name='Cancel'/></DialogData>";
     const std::string panel =
         "<EditorPanel name='EditorPanel'>" + Options("CellsGroup", {"asis", "empty", "simple"}) +
@@ -353,7 +359,17 @@ TEST_F(EditorScreenTest, TheLevelBrowserOpensTheChosenLevel)
     EXPECT_EQ(Text(dialog, "Level"), "0002") << "the level being edited is chosen";
     Window("WindowLoadLevel")->OnDialogButton("WindowLoadLevel", "LevelNext");  // newest first: 3, 2, 1
     EXPECT_EQ(Text(dialog, "Level"), "0001");
+    auto* browser = dynamic_cast<WindowLevelLoad*>(Window("WindowLoadLevel"));
+    ASSERT_NE(browser, nullptr);
+    GridTable* grid = browser->GetGrid();
+    ASSERT_NE(grid, nullptr) << "the grid listens once the window is shown";
+    ASSERT_EQ(grid->GetCellCount(), 3);
+    browser->OnCellClicked(grid, grid->GetCell(0));  // the card of level 3
+    EXPECT_EQ(Text(dialog, "Level"), "0003");
+    browser->OnCellClicked(grid, grid->GetCell(2));
+    EXPECT_EQ(Text(dialog, "Level"), "0001");
     Press("WindowLoadLevel", "Open");
+    EXPECT_EQ(grid->GetCellCount(), 0) << "the cards go with the window";
     EXPECT_EQ(screen->GetLevelNumber(), 1);
     EXPECT_EQ(Text(screen, "LevelNumber"), "Level: 0001 (test)");
 }
@@ -377,6 +393,10 @@ TEST_F(EditorScreenTest, ChoosingAnotherSetInTheBrowserStoresIt)
     EXPECT_EQ(Text(Window("WindowChangeFolder")->GetDialog(), "FolderName"), "test");
     Window("WindowChangeFolder")->OnDialogButton("WindowChangeFolder", "FolderPrev");
     EXPECT_EQ(Text(Window("WindowChangeFolder")->GetDialog(), "FolderName"), "MAIN");
+    auto* list = dynamic_cast<ListSelector*>(Window("WindowChangeFolder")->GetDialog()->FindChild("Folders"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 2) << "MAIN and test";
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
     Press("WindowChangeFolder", "Select");
     EXPECT_EQ(std::string(GetEditorFolder().c_str()), "") << "the folder window stores the set";
     EXPECT_EQ(Text(Window("WindowLoadLevel")->GetDialog(), "LabelFolder"), "MAIN");
