@@ -263,7 +263,9 @@ def animations():
             {"bone": "hip", "translate": move((0, 0, 0), (0.3, 0, 26), (0.6, 0, 0), (0.7, 0, -3), (1.0, 0, 0))},
             {"bone": "body", "scale": move((0, 1, 1), (0.6, 1, 1), (0.7, 0.92, 1.06), (0.85, 1, 1))},
             {"bone": "arm_front", "rotate": rotate((0, 0), (0.3, 150), (0.8, 150), (1.0, 0))},
-            {"bone": "arm_back", "rotate": rotate((0, 0), (0.3, -60), (0.8, -60), (1.0, 0))},
+            # The staff is raised high, kept upright.
+            {"bone": "arm_back", "rotate": rotate((0, 0), (0.3, -70), (0.8, -70), (1.0, 0))},
+            {"bone": "staff", "rotate": rotate((0, 0), (0.3, 70), (0.8, 70), (1.0, 0))},
             {"bone": "headdress", "rotate": rotate((0, 0), (0.3, -8), (0.6, 6), (1.0, 0))},
         ],
         "slots": [
