@@ -4,7 +4,7 @@ text and the skeleton JSON (formats in platform/skeletal/FORMATS.md) below conte
 the windows ask for ("start_" + pose, "stop_" + pose) are chains of these animations, set up in
 content/skeletal/library.xml:
 
-  enter  the guide pops up (0.6 s)        leave  it shrinks away (0.45 s)
+  enter  the guide pops up (0.6 s)        leave  it shrinks away (0.2 s, as long as a window's fade-out)
   idle   breathing, blinking (2 s, loops) talk   mouth and gestures (1.2 s)
   wave   a wave of the free hand (1.2 s)  cheer  a jump with both arms up (1 s)
   sad    the head droops, eyes shut (1.4 s)
@@ -299,8 +299,8 @@ def animations():
     leave = {
         "name": "leave",
         "bones": [{"bone": "root",
-                   "scale": move((0, 1, 1), (0.12, 1.08, 1.08), (0.45, 0.02, 0.02)),
-                   "translate": move((0, 0, 0), (0.12, 0, 0), (0.45, 0, -30))}],
+                   "scale": move((0, 1, 1), (0.06, 1.08, 1.08), (0.2, 0.02, 0.02)),
+                   "translate": move((0, 0, 0), (0.06, 0, 0), (0.2, 0, -30))}],
     }
     return [idle, talk, wave, cheer, sad, enter, leave]
 
