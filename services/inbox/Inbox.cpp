@@ -119,7 +119,8 @@ std::vector<InboxMessage> Inbox::Parse(const Opal::Buffer& blob)
         message.count = std::max(0, IntMember(*item, "count"));
         list.push_back(std::move(message));
     }
-    std::stable_sort(list.begin(), list.end(), [](const InboxMessage& a, const InboxMessage& b) { return a.id > b.id; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const InboxMessage& a, const InboxMessage& b) { return a.id > b.id; });
     return list;
 }
 

@@ -60,8 +60,7 @@ void IFBAppListener::PostUserFriends(const Opal::OpalVar& friends)
     PostCall([friends](IFBAppListener* l) { l->OnUserFriends(friends); });
 }
 
-void IFBAppListener::PostMeRequest(const FBDataBlock& data, int first, int second,
-                                   const KString& userId)
+void IFBAppListener::PostMeRequest(const FBDataBlock& data, int first, int second, const KString& userId)
 {
     // The job keeps its own share of the block until it runs.
     PostCall([data, first, second, userId](IFBAppListener* l) { l->OnMeRequest(data, first, second, userId); });
@@ -116,8 +115,7 @@ void FacebookObservable::PostUserFriends(const Opal::OpalVar& friends)
     NotifyObservers([&](IFBAppListener* o) { o->PostUserFriends(friends); });
 }
 
-void FacebookObservable::PostMeRequest(const FBDataBlock& data, int first, int second,
-                                       const KString& userId)
+void FacebookObservable::PostMeRequest(const FBDataBlock& data, int first, int second, const KString& userId)
 {
     NotifyObservers([&](IFBAppListener* o) { o->PostMeRequest(data, first, second, userId); });
 }

@@ -36,8 +36,8 @@ public:
         (void)title;
         (void)message;
     }
-    virtual void OnUserInfo(const KString& name, const KString& firstName, const KString& gender,
-                            const KString& locale, const KString& userId)
+    virtual void OnUserInfo(const KString& name, const KString& firstName, const KString& gender, const KString& locale,
+                            const KString& userId)
     {
         (void)name;
         (void)firstName;
@@ -93,8 +93,7 @@ public:
     void PostUserInfo(const KString& name, const KString& firstName, const KString& gender, const KString& locale,
                       const KString& userId) override;
     void PostUserFriends(const Opal::OpalVar& friends) override;
-    void PostMeRequest(const FBDataBlock& data, int first, int second,
-                       const KString& userId) override;
+    void PostMeRequest(const FBDataBlock& data, int first, int second, const KString& userId) override;
     void PostReservedA() override;
     void PostReservedB() override;
 };

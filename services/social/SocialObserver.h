@@ -28,7 +28,7 @@ class IObserver : public T {
 public:
     IObserver() : m_self(this, [](IObserver*) {})
     {
-        if constexpr (requires(T& t) { t.AttachSelf(std::weak_ptr<T>()); })
+        if constexpr (requires(T & t) { t.AttachSelf(std::weak_ptr<T>()); })
             T::AttachSelf(std::weak_ptr<T>(std::static_pointer_cast<T>(m_self)));
     }
     IObserver(const IObserver&) = delete;

@@ -30,8 +30,7 @@ FIRGameDB_ProfileInfo InfoOf(const Opal::OpalVar& value, const KString& uid)
 
 FIRGameDB_Transaction::FIRGameDB_Transaction(FIRGameDB* owner, Kind kind, const KString& key, int32_t requestNumber)
     : m_owner(owner), m_key(key), m_requestNumber(requestNumber), m_kind(kind)
-{
-}
+{}
 
 FIRGameDB_Listener* FIRGameDB_Transaction::Listener() const
 {
@@ -235,8 +234,7 @@ int32_t FIRGameDB::SendInboxMessage(const KString& recipientUid, const Opal::Opa
     return number;
 }
 
-FIRGameDB_Transaction* FIRGameDB::NewTransaction(FIRGameDB_Transaction::Kind kind, const KString& key,
-                                                 int32_t number)
+FIRGameDB_Transaction* FIRGameDB::NewTransaction(FIRGameDB_Transaction::Kind kind, const KString& key, int32_t number)
 {
     PurgeTransactions();
     m_transactions.push_back(std::make_unique<FIRGameDB_Transaction>(this, kind, key, number));

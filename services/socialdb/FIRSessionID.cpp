@@ -102,11 +102,14 @@ void FIRSessionID::BuildStateMachine()
         ReportState(kDownloading);
         FetchProfileCopy();
     });
-    m_machine.AddState(kInvalid, [this] {
-        EnterSettled(kInvalid);
-        if (!m_lastError.empty() && m_listener != nullptr)
-            m_listener->OnError(this, m_lastError);
-    }).GetEventHandler(kLoginEvent) = [this] { Go(kLoggingIn); };
+    m_machine
+        .AddState(kInvalid,
+                  [this] {
+                      EnterSettled(kInvalid);
+                      if (!m_lastError.empty() && m_listener != nullptr)
+                          m_listener->OnError(this, m_lastError);
+                  })
+        .GetEventHandler(kLoginEvent) = [this] { Go(kLoggingIn); };
     Opal::OpalFSMState& good = m_machine.AddState(kGood, [this] { EnterSettled(kGood); });
     good.GetEventHandler(kLoginEvent) = [this] { Go(kLoggingIn); };
     good.GetEventHandler(kLogoutEvent) = [this] { Go(kInvalid); };

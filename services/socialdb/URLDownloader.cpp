@@ -17,8 +17,7 @@ void URLDownloader::SetInstance(URLDownloader* downloader)
     g_installed = downloader;
 }
 
-void URLDownloader_NULL::Download(Opal::IObserver<IURLDownloadListener>* listener, KString address,
-                                  KString localPath)
+void URLDownloader_NULL::Download(Opal::IObserver<IURLDownloadListener>* listener, KString address, KString localPath)
 {
     (void)localPath;
     if (listener == nullptr)

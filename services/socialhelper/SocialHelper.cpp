@@ -76,8 +76,7 @@ SocialHelper::SocialHelper()
       m_signIn(std::make_unique<FIRFBManager>()),
       m_database(std::make_unique<FIRGameDB>()),
       m_friends(std::make_unique<FIRGameUserFriends>())
-{
-}
+{}
 
 SocialHelper::~SocialHelper() = default;
 
@@ -314,8 +313,7 @@ void SocialHelper::OnUserInfo(const KString& name, const KString& firstName, con
         return;
     const KString path = SocialPaths::SocialLookup(socialId);
     if (!path.empty())
-        FIRDatabase::Write(Opal::IObserver<IFirebaseDBListener>::GetWeak(), path,
-                           Opal::OpalVar(std::string(signedIn)));
+        FIRDatabase::Write(Opal::IObserver<IFirebaseDBListener>::GetWeak(), path, Opal::OpalVar(std::string(signedIn)));
 }
 
 void SocialHelper::OnUserFriends(Opal::OpalVar friends)
