@@ -403,11 +403,11 @@ void FIRSessionID::OnValueCancelled(const KString& path, const KString& error)
 void FIRSessionID::OnDownloadFailed(const KString& path, const KString& error)
 {
     (void)path;
+    // The error is stored first and reported once, by the entry of INVALID,
+    // whether the back end answers inside the download request or later.
     FromOutside([&] {
-        Go(kInvalid);
         m_lastError = error;
-        if (!error.empty() && m_listener != nullptr)
-            m_listener->OnError(this, error);
+        Go(kInvalid);
     });
 }
 
