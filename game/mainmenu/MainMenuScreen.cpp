@@ -10,6 +10,7 @@
 #include "game/menuwindows/WindowOptions.h"
 #include "game/menuwindows/WindowProfiles.h"
 #include "game/menuwindows/WindowRateMe.h"
+#include "game/socialwindows/WindowNotifications.h"
 #include "game/panels/PanelBase.h"
 #include "game/panels/PanelIsland.h"
 #include "game/profile/ProfileManager.h"
@@ -87,6 +88,7 @@ void MainMenuScreen::OnInit()
         ProfileManager::SetTownCount(0);
     }
     WindowProfiles::UpdateProfileButton(this);
+    WindowNotifications::UpdateCounter(this);
     effect_layer = dynamic_cast<GfxLayer*>(FindChild("GfxLayer"));
     Opal::ResumeMusic("MENU");
 
@@ -154,6 +156,9 @@ void MainMenuScreen::OnButtonClickedByName(const KString& name)
         auto* profiles = new WindowProfiles(this, nullptr);
         (void)profiles->Open("WindowProfiles");
         (void)profiles->Show();
+    } else if (Is(name, "Notifications")) {
+        if (WindowBase* messages = ShowWindow("WindowNotifications"))
+            messages->SetOnClosed([this](const KString&) { WindowNotifications::UpdateCounter(this); });
     } else if (Is(name, "Editor")) {
         // Leaving the editor rewrites the player's stored game: it is a
         // developer's tool only.

@@ -11,6 +11,7 @@
 #include "services/inbox/Inbox.h"
 #include "services/social/SocialSettings.h"
 #include "services/socialhelper/SocialHelper.h"
+#include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/controls/ScrollViewWidget.h"
 #include "sources/opal/Animation/drawables/FlowPanel.h"
@@ -107,6 +108,7 @@ void WindowNotifications::FillList(OpalAnimation::DisplayObject* dialog)
     if (list == nullptr || m_library == nullptr)
         return;
     list->RemoveAllChildren(true);
+    auto* owner = dynamic_cast<Opal::Dialog*>(dialog);
     const int maxGift = SocialSettings::GetMaxGift();
     for (const InboxMessage& message : Inbox::GetAll()) {
         const char* templateName = RowTemplate(message.type);
@@ -121,10 +123,15 @@ void WindowNotifications::FillList(OpalAnimation::DisplayObject* dialog)
         if (message.type == kInboxCoins || message.type == kInboxStars)
             SetText(row->FindChild("counter"), KString::fromInt(std::clamp(message.count, 0, maxGift)));
         row->SetName("message!" + id);
-        if (OpalAnimation::DisplayObject* button = row->FindChild("button"))
-            button->SetName("button!" + id);
-        if (OpalAnimation::DisplayObject* ignore = row->FindChild("ignore"))
-            ignore->SetName("ignore!" + id);
+        for (const char* part : {"button", "ignore"}) {
+            OpalAnimation::DisplayObject* button = row->FindChild(part);
+            if (button == nullptr)
+                continue;
+            button->SetName(KString(part) + "!" + id);
+            // The dialog wired its buttons when it was made; the rows come later.
+            if (auto* widget = dynamic_cast<Opal::ButtonWidget*>(button); widget != nullptr && owner != nullptr)
+                widget->SetListener(owner);
+        }
         list->AddChild(row.release(), true);
     }
     list->InitAll();
