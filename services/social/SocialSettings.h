@@ -1,7 +1,7 @@
 #pragma once
 
-// The social layer's settings. Each has a built-in default and is replaced
-// from the application properties at start-up (SocialSettings::Load):
+// The social layer's settings. Each has a built-in default; the social
+// helper replaces them from these application properties when it is made:
 //   "social_app_id"          the social network's application id (never logged)
 //   "social_share_host"      scheme and host of the share dialog ("https://...")
 //   "social_site_url"        the game's web site, the link that is shared
