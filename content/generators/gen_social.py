@@ -1,5 +1,5 @@
-"""Pictures of the social windows: the dialog frame and the message row (nine-slice), the accept and
-dismiss buttons, the stand-in picture of a player without one, the round messages button of the main
+"""Pictures of the social windows: the dialog frame and the message row (nine-slice), the accept, dismiss,
+connect and plain buttons, the stand-in picture of a player without one, the round messages button of the main
 menu with its red counter badge, the row icons of a sale, a video and an invitation, the selection box
 of the friend list and the connect button of the social login window.
 
@@ -52,7 +52,8 @@ def row(content_dir):
 def buttons(content_dir):
     for name, top, low, mark in (("social_button_accept", (130, 225, 90, 255), (40, 150, 50, 255), "check"),
                                  ("social_button_ignore", (255, 150, 130, 255), (205, 70, 60, 255), "cross"),
-                                 ("social_button_connect", (110, 160, 255, 255), (40, 80, 200, 255), None)):
+                                 ("social_button_connect", (110, 160, 255, 255), (40, 80, 200, 255), None),
+                                 ("social_button_plain", (255, 190, 120, 255), (225, 110, 50, 255), None)):
         w, h = (56, 44) if mark else (64, 44)
         c = draw.Canvas(w, h)
         shape = draw.sd_round_rect(3, 3, w - 3, h - 3, 16)
