@@ -6,6 +6,7 @@
 #include "game/socialwindows/WindowFacebook.h"
 #include "game/socialwindows/WindowSync.h"
 #include "game/windows/WindowMakers.h"
+#include "services/social/FacebookBridge.h"
 #include "services/social/SocialSettings.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
@@ -120,6 +121,35 @@ TEST_F(SocialWindowsTest, TheLoginWindowOpensThroughTheHelper)
     PressButton("WindowFacebookLogin", "Connect");  // the null services: Login answers true, no error note
     Settle();
     EXPECT_EQ(OpenWindows(), "");
+}
+
+std::vector<std::string>& Opened()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+bool RecordOpen(const char* address)
+{
+    Opened().push_back(address);
+    return true;
+}
+
+TEST_F(SocialWindowsTest, InviteOpensTheSharePageAndClosesTheWindow)
+{
+    Opened().clear();
+    SetWebPageOpener(&RecordOpen);
+    AddDialogXml("WindowFacebookFriends", "<DialogData size='300,200'><Button name='Invite'/></DialogData>");
+    auto* window = MakeWindow("WindowFacebookFriends", Screen());
+    ASSERT_NE(window->Open("WindowFacebookFriends"), nullptr);
+    ASSERT_TRUE(window->Show());
+    Settle();
+    PressButton("WindowFacebookFriends", "Invite");
+    Settle();
+    ASSERT_EQ(Opened().size(), 1u);
+    EXPECT_NE(Opened()[0].find("/dialog/share?"), std::string::npos);
+    EXPECT_EQ(OpenWindows(), "");
+    SetWebPageOpener(nullptr);
 }
 
 }  // namespace
