@@ -156,6 +156,28 @@ TEST_F(SessionTest, ALoginDuringACheckWaitsAndRunsOnceSettled)
     EXPECT_EQ(listener.calls, Calls{"state FIR_SESSION_GOOD"});
 }
 
+TEST_F(SessionTest, ALoginAskedWhileDownloadingRunsOnceTheDownloadEnds)
+{
+    ProfileManager::SetSessionId("abc");
+    backend.records["users/u1/session/id"] = Opal::OpalVar(std::string("xyz"));
+    backend.holdDownloads = true;
+    session.Login();
+    ASSERT_EQ(session.GetState(), "FIR_SESSION_DOWNLOADING");
+    session.Login();
+    EXPECT_TRUE(session.IsLoginPending());
+    EXPECT_EQ(backend.Count("read"), 1);
+    backend.records["users/u1/session/id"] = Opal::OpalVar(std::string("abc"));
+    listener.calls.clear();
+    auto held = backend.heldDownload.lock();
+    ASSERT_TRUE(held);
+    held->OnDownloadFailed("session.profile", "lost");
+    // INVALID is not reported: the waiting login runs at once and settles.
+    EXPECT_FALSE(session.IsLoginPending());
+    EXPECT_EQ(backend.Count("read"), 2);
+    EXPECT_EQ(session.GetState(), "FIR_SESSION_GOOD");
+    EXPECT_EQ(listener.calls, (Calls{"error lost", "state FIR_SESSION_GOOD"}));
+}
+
 TEST_F(SessionTest, ABadUserIdIsNeverPutIntoAPath)
 {
     backend.userId = "u1/../admin";

@@ -52,6 +52,8 @@ public:
     KString deleteError;                // non-empty: deletes fail with it
     KString addError;                   // non-empty: added children fail with it
     KString downloadError = "no copy";  // empty: the download is done
+    bool holdDownloads = false;         // true: downloads wait for the test (heldDownload)
+    StorageListenerRef heldDownload;
     std::vector<Request> requests;
     std::vector<std::pair<std::string, ValueListenerRef>> watches;
     int loginRequests = 0;
@@ -117,6 +119,10 @@ public:
     void Download(const StorageListenerRef& listener, const KString& fileName) override
     {
         requests.push_back({"download", fileName, {}});
+        if (holdDownloads) {
+            heldDownload = listener;
+            return;
+        }
         if (auto l = listener.lock())
             downloadError.empty() ? l->OnDownloadDone(fileName, 1) : l->OnDownloadFailed(fileName, downloadError);
     }
