@@ -122,7 +122,9 @@ void GameplayScreen::OnInit()
     }
     Start(false);
     GameAnalytics::LogLevelEnter();
-    StartComputerPlayer();
+    // A fresh level that shows its start window is played from that window's Play on.
+    if (m_resumed || !IsAutoPlayShowingWindows())
+        StartComputerPlayer();
 
     Opal::FadeOutMusic(0.01f);
     GameplayMusicList& music = GameplayMusicList::Get();
@@ -278,7 +280,7 @@ void GameplayScreen::Tick()
     if (tick_count != kStartWindowTick || IsHintShowing())
         return;
     if (!m_resumed) {
-        if (IsAutoPlayEnabled()) {
+        if (IsAutoPlayEnabled() && !IsAutoPlayShowingWindows()) {
             Play("ShowOnStart");
             return;
         }
@@ -288,6 +290,8 @@ void GameplayScreen::Tick()
             window, "WindowStart",
             [this](const KString& result) {
                 if (Opal::StringCompare(result, "Play") == 0) {
+                    KLog::print("GAME: level %d: played from the start window", m_level);
+                    StartComputerPlayer();
                     Play("ShowOnStart");
                     AfterScreenMutators([this] { ShowBonusPanelHints(); });
                 } else {
@@ -300,8 +304,10 @@ void GameplayScreen::Tick()
                 if (GameMatch* m = GetMatch())
                     window->Setup(*m);
             });
-        if (!shown)
+        if (!shown) {
+            StartComputerPlayer();
             Play("ShowOnStart");
+        }
         return;
     }
     m_resumed = false;

@@ -87,3 +87,8 @@ KString GetStartScreen();
 // answers its own level windows (Play, then on to the next screen; Replay
 // after a failure).
 bool IsAutoPlayEnabled();
+// "autoplay_windows": with autoplay on, the level's start and completed
+// windows are shown and wait for a click (an end-to-end test's) instead of
+// being answered by the computer player, which starts playing once the start
+// window has closed. Failures are still answered by the computer player.
+bool IsAutoPlayShowingWindows();

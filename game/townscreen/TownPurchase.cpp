@@ -101,6 +101,8 @@ bool TownScreen::OnBuy(DockItem* item)
     int total = 0;
     m_saved = BuildRecord(current, total);
     const bool newBonus = TownProfile::Pay(m_town, price, m_saved, current, total);
+    Opal::LogPrintf("GAME: TownScreen: building %d raised to stage %d for %d stars; town %d has %d of %d stages", index,
+                    stage, price.stars, m_town, current, total);
 
     if (OpalAnimation::DisplayObject* panel = FindChildOfType("PanelStars"))
         panel->Init();
