@@ -72,6 +72,8 @@ NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp
 
 # Screens' own mutator lists played by Play("Name") are asked of the screen's library, and
 # PlayMutatorListOn("Object", "List") plays a list of the library on a named object of the screen.
+# Files whose own Play(...) is no screen's (the shaman's Play starts an animation of its movie).
+OWN_PLAY = {"game/controls/Shaman.cpp"}
 PLAY_CALL = re.compile(r'\bPlay\("([A-Za-z0-9_]+)"\s*[),]')
 PLAY_ON_CALL = re.compile(r'\bPlayMutatorListOn\("[^"]*",\s*(?:[^;]*\?\s*)?"([A-Za-z0-9_]+)"(?:\s*:\s*"([A-Za-z0-9_]+)")?')
 # A sound or music call's argument may choose between literal names ("A" : "B").
@@ -250,7 +252,7 @@ class Content:
                     for call, first, second in chosen.findall(text):
                         for value in (first, second):
                             self.code_asks.setdefault((ASKING_CALLS[call], value), where)
-                    for value in PLAY_CALL.findall(text):
+                    for value in PLAY_CALL.findall(text) if where not in OWN_PLAY else []:
                         self.code_asks.setdefault(("mutator list", value), where)
                     for values in PLAY_ON_CALL.findall(text):
                         for value in filter(None, values):
