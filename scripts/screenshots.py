@@ -35,7 +35,7 @@ SHOTS = {
     "menu": ({"developer": "true"}, 700, [640, 660, 680]),
     # Level 1 in play, the computer player moving.
     "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1000, [940, 960, 980]),
-    # The start window of level 1, which waits for Play.
+    # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
     "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
     # The town of the first island.
     "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),

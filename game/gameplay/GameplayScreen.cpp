@@ -455,6 +455,10 @@ bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::fun
 
 void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)
 {
+    // The computer player's runs show no hints: nobody reads them, and an
+    // open hint would hold the level's start and end.
+    if (IsAutoPlayEnabled())
+        return;
     Hints::Show(this, dialog, id, [then = std::move(then)](const KString& result) {
         if (then)
             then(result);

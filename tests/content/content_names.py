@@ -57,6 +57,7 @@ ASKING_CALLS = {
     "CloneDisplayObject": "prototype",
     "GetString": "string",
     "OpenWindow": "dialog",
+    "ShowHint": "dialog",
     "ShowWindow": "dialog",
     "AddMutatorListByName": "mutator list",
     "GetMutatorList": "mutator list",
@@ -66,6 +67,8 @@ ASKING_CALLS = {
 NAME_TABLES = [
     ("game/bonuses/BonusNames.cpp", r'"(UI_BONUS_[A-Z0-9_]+)"', "picture"),
     ("game/gameplay/GameplayMusicList.h", r'"((?:GAMEPLAY|AMBIENT)[A-Z0-9_]*)"', "music"),
+    # The level's first-time hints: {id, "dialog", applies}.
+    ("game/gameplay/GameplayScreen.cpp", r'\{\d+,\s*"(Window[A-Za-z0-9_]+)"', "dialog"),
 ]
 # Numbered families: Numbered("BONUS_BOMB", size) with the bombs' sizes 1-4.
 NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp")]
@@ -75,6 +78,8 @@ NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp
 # Files whose own Play(...) is no screen's (the shaman's Play starts an animation of its movie).
 OWN_PLAY = {"game/controls/Shaman.cpp"}
 PLAY_CALL = re.compile(r'\bPlay\("([A-Za-z0-9_]+)"\s*[),]')
+# Hints::Show(screen, "Dialog", id, ...) opens a hint's dialog from the screen's library.
+HINT_CALL = re.compile(r'\bHints::Show\([^,;]+,\s*"([A-Za-z0-9_]+)"')
 PLAY_ON_CALL = re.compile(r'\bPlayMutatorListOn\("[^"]*",\s*(?:[^;]*\?\s*)?"([A-Za-z0-9_]+)"(?:\s*:\s*"([A-Za-z0-9_]+)")?')
 # A sound or music call's argument may choose between literal names ("A" : "B").
 CHOICE = re.compile(r'"([A-Z][A-Z0-9_]*)"\s*:\s*"([A-Z][A-Z0-9_]*)"')
@@ -116,6 +121,7 @@ EXPORT_KINDS = {
     "Music": "music",
     "Font": "font",
     "DialogData": "dialog",
+    "HintData": "dialog",
     "MutatorList": "mutator list",
     "PyroLibrary": "particles",
 }
@@ -254,6 +260,8 @@ class Content:
                             self.code_asks.setdefault((ASKING_CALLS[call], value), where)
                     for value in PLAY_CALL.findall(text) if where not in OWN_PLAY else []:
                         self.code_asks.setdefault(("mutator list", value), where)
+                    for value in HINT_CALL.findall(text):
+                        self.code_asks.setdefault(("dialog", value), where)
                     for values in PLAY_ON_CALL.findall(text):
                         for value in filter(None, values):
                             self.code_asks.setdefault(("mutator list", value), where)
