@@ -274,11 +274,15 @@ class Content:
                 self.code_asks.setdefault((kind, "%s%d" % (base, n)), file)
 
 
-def pictures_asked_early(content, roots, exports):
-    """The pictures a library's documents name before the library has read their export: a picture of a
-    prototype inside a library element is looked up while the document is read, so an import that brings
-    it must come first (a layout's own objects are made after its libraries are read). `roots` are read in
-    order, each import where it stands; `exports` is what the parents hold."""
+# The kinds a prototype looks up while its document is read.
+READ_AT_ONCE = ("picture", "font")
+
+
+def asked_early(content, roots, exports):
+    """The pictures and fonts a library's documents name before the library has read their export: a
+    prototype inside a library element looks them up while the document is read, so an import or element
+    that brings them must come first (a layout's own objects are made after its libraries are read).
+    `roots` are read in order, each import where it stands; `exports` is what the parents hold."""
     seen = set(exports)
     early = []
     reading = set()
@@ -293,8 +297,8 @@ def pictures_asked_early(content, roots, exports):
                 seen.add((event[1], event[2]))
             elif event[0] == "import":
                 read(event[1])
-            elif event[1] == "picture" and not found(seen, "picture", event[2]):
-                early.append((event[2], event[3]))
+            elif event[1] in READ_AT_ONCE and not found(seen, event[1], event[2]):
+                early.append((event[1], event[2], event[3]))
         reading.discard(path)
 
     for root in roots:
@@ -368,15 +372,15 @@ def main():
     content.read_code()
     libraries, parents = scopes(content)
     missing = {}  # (kind, name) -> (where, library)
-    early = {}  # (name, library) -> where
+    early = {}  # (kind, name, library) -> where
     for library, members, exports, roots, below in libraries:
         for member in members:
             for (kind, name), where in content.document(member).asks.items():
                 if not found(exports, kind, name):
                     missing.setdefault((kind, name, library), where)
-        for name, where in pictures_asked_early(content, roots, below):
-            if found(exports, "picture", name):
-                early.setdefault((name, library), where)
+        for kind, name, where in asked_early(content, roots, below):
+            if found(exports, kind, name):
+                early.setdefault((kind, name, library), where)
     # Names asked by code: any library of the game may be the one asked, so the name must be exported by
     # one of them with the kind asked for.
     everything = set()
@@ -394,8 +398,8 @@ def main():
             print("%-13s %-36s %s" % (kind, name, where))
     for (kind, name, library), where in sorted(missing.items()):
         print("not in the content: %s '%s' asked by %s, looked up in %s" % (kind, name, where, library))
-    for (name, library), where in sorted(early.items()):
-        print("picture '%s' asked by %s before %s reads its export (import it earlier)" % (name, where, library))
+    for (kind, name, library), where in sorted(early.items()):
+        print("%s '%s' asked by %s before %s reads its export (move it earlier)" % (kind, name, where, library))
     for line in content.errors:
         print(line)
     asked_count = len(content.code_asks) + sum(len(d.asks) for d in content.documents.values())
