@@ -279,7 +279,9 @@ void GameplayScreen::OnCleanup()
 
 void GameplayScreen::Tick()
 {
-    if (tick_count == kHintTick)
+    // The first-time hints come at a level's start, not when a stored game
+    // resumes: the player has played that board before.
+    if (tick_count == kHintTick && !m_resumed)
         ShowStartHints();
     if (tick_count != kStartWindowTick || IsHintShowing())
         return;
