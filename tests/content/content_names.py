@@ -319,6 +319,7 @@ OPENED_BELOW = {
     "screens/other/window_sale.xml": ["screens/mainmenu/layout.xml", "screens/town/layout.xml",
                                       "screens/gameplay/layout.xml"],
     "screens/dialog_test.xml": ["screens/mainmenu/layout.xml"],
+    "screens/other/window_facebook.xml": ["screens/mainmenu/layout.xml"],
     "screens/store_test.xjsn": ["screens/mainmenu/layout.xml"],
     "screens/town/01/town.xml": ["screens/town/layout.xml"],
     "screens/town/02/town.xml": ["screens/town/layout.xml"],
