@@ -103,6 +103,8 @@ bool TownScreen::OnBuy(DockItem* item)
     m_saved = BuildRecord(current, total);
     const bool newBonus = TownProfile::Pay(m_town, price, m_saved, current, total);
     GameAnalytics::LogIslandUnlockElement(m_town, index + 1, price.stars);
+    Opal::LogPrintf("GAME: TownScreen: building %d raised to stage %d for %d stars; town %d has %d of %d stages", index,
+                    stage, price.stars, m_town, current, total);
 
     if (OpalAnimation::DisplayObject* panel = FindChildOfType("PanelStars"))
         panel->Init();

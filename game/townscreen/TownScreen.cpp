@@ -71,7 +71,8 @@ void TownScreen::OnInit()
         (void)waves->AddPyro("island_distortion2", GetWidth() / 2.0f, GetHeight() / 2.0f);
     ScheduleOwedReward();
     ShowIslandName();
-    Opal::ResumeMusic("MENU");
+    // The town plays a calmer track of its own.
+    Opal::ResumeMusic("TOWN");
     SetRatePrompt([this] { WindowRateMe::ShowIfDue(this); });
 }
 
