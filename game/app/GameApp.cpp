@@ -26,6 +26,7 @@
 #include "game/windows/Hints.h"
 #include "game/townscreen/TownScreen.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "services/gamefront/GameStore.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -36,6 +37,7 @@
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/AppRandom.h"
+#include "tools/editor/screen/EditorScreen.h"
 
 namespace {
 
@@ -204,6 +206,7 @@ void GameApp::InitHook()
     // itself is made on first use.
     ProfileManager::SetUserSettings(GetSettings());
     GameAnalytics::Init();
+    SocialHelper::Create();
     Opal::Properties& properties = *GetProperties();
     if (PropertyFlag("touch_screen", false))
         SetTouchMode(true);
@@ -292,10 +295,11 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Editor" joins here when it is built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
+    // Reached only through the main menu's developer-mode button.
+    m_screens->ManageGameScreen(EditorScreen::kName, std::make_unique<EditorScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();
@@ -379,6 +383,7 @@ void GameApp::ShutdownHook()
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
+    SocialHelper::Destroy();
     GameAnalytics::Shutdown();
 }
 

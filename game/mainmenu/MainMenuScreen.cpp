@@ -15,8 +15,11 @@
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
 #include "game/screens/AppSwitches.h"
+#include "game/storewindows/WindowSale.h"
+#include "game/storewindows/WindowStoreTest.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/socialwindows/WindowNotifications.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
 #include "game/windows/WindowMakers.h"
@@ -87,6 +90,7 @@ void MainMenuScreen::OnInit()
         ProfileManager::SetTownCount(0);
     }
     WindowProfiles::UpdateProfileButton(this);
+    WindowNotifications::UpdateCounter(this);
     effect_layer = dynamic_cast<GfxLayer*>(FindChild("GfxLayer"));
     Opal::ResumeMusic("MENU");
 
@@ -154,6 +158,9 @@ void MainMenuScreen::OnButtonClickedByName(const KString& name)
         auto* profiles = new WindowProfiles(this, nullptr);
         (void)profiles->Open("WindowProfiles");
         (void)profiles->Show();
+    } else if (Is(name, "Notifications")) {
+        if (WindowBase* messages = ShowWindow("WindowNotifications"))
+            messages->SetOnClosed([this](const KString&) { WindowNotifications::UpdateCounter(this); });
     } else if (Is(name, "Editor")) {
         // Leaving the editor rewrites the player's stored game: it is a
         // developer's tool only.
@@ -177,6 +184,14 @@ void MainMenuScreen::OnDebugButton(const KString& name)
         auto* rate = new WindowRateMe(this, nullptr);
         (void)rate->Open(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2");
         (void)rate->Show();
+    } else if (Is(name, "WindowSale")) {
+        auto* sale = new WindowSale(this, nullptr);
+        (void)sale->Open("WindowSale");
+        sale->SetSaleType(1);
+        (void)sale->Show();
+    } else if (Is(name, "StoreTest")) {
+        // It opens its own dialog from its own layout file.
+        (void)(new WindowStoreTest(this))->Show();
     } else if (Is(name, "Video")) {
         GotoScreen("Video");
     }

@@ -8,6 +8,8 @@
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "services/gamefront/GameAnalytics.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -168,13 +170,16 @@ void WindowOptions::OnDialogButton(const KString& dialogName, const KString& but
     if (buttonName == "RateMe") {
         RateMe* rate = RateMe::GetInstance();
         rate->SetAppRated();
+        GameAnalytics::LogEvent("Rate_OK");
         (void)rate->OpenRatePage();
         return;
     }
-    // No social network answers on this platform: the button stays
-    // disconnected.
-    if (buttonName == "Facebook")
+    // The social login window says whether a network answers (on this
+    // platform none does, and the button stays disconnected).
+    if (buttonName == "Facebook") {
+        SocialHelper::ShowFacebookLogin(GetOwner());
         return;
+    }
     WindowBase::OnDialogButton(dialogName, buttonName);
 }
 
@@ -184,6 +189,7 @@ void WindowOptions::ChooseGraphics(int level)
         return;
     SetRenderToTextureEnabled(level >= 2);
     SetBlurEnabled(level == 3);
+    GameAnalytics::LogEvent("Game_Graphics" + KString::fromInt(level));
     Reboot();
 }
 
@@ -234,6 +240,7 @@ void WindowOptions::LanguageChosen(const KString& result)
     if (!IsLanguageChange(result, GetLanguage()))
         return;
     SetLanguage(result);
+    GameAnalytics::LogEvent("Game_Language", "Language", result);
     Reboot();
 }
 
@@ -245,6 +252,7 @@ void WindowOptions::ResetConfirmed(const KString& result)
         return;
     Hints::Reset();
     WindowProfiles::RefreshScreen(GetOwner());
+    GameAnalytics::LogEvent("Game_Reset");
     Opal::PlaySound("UI_SFX_TEST", 0.1f);
 }
 
@@ -261,11 +269,16 @@ void WindowOptions::OnSliderChangedByName(const KString& name, float value)
     } else if (Opal::SoundManager* manager = Sounds()) {
         manager->SetMasterVolume(volume);
     }
-    // Once the drag is over, the new sound volume is heard.
+    // Once the drag is over, the new sound volume is heard and the new
+    // volume is logged (in thousandths).
     Opal::WidgetManager* widgets = GetWidgetManager();
     const int held = widgets != nullptr ? widgets->GetButtonsDown() : 0;
-    if (sound && (held & (Opal::kButtonLeft | Opal::kButtonRight)) == 0)
+    if ((held & (Opal::kButtonLeft | Opal::kButtonRight)) != 0)
+        return;
+    if (sound)
         Opal::PlaySound("UI_SFX_TEST", 0.1f);
+    GameAnalytics::LogEvent(music ? "Volume_Music" : "Volume_Sound",
+                            KString::fromInt(static_cast<int>(volume * 1000.0f)));
 }
 
 void WindowOptions::OnCheckboxChangedByName(const KString& name, bool state)
@@ -285,6 +298,7 @@ void WindowOptions::OnButtonClicked(Opal::ButtonWidget* button)
     if (!IsLanguageChange(button->GetName(), GetLanguage()))
         return;
     SetLanguage(button->GetName());
+    GameAnalytics::LogEvent("Game_Language", "Language", button->GetName());
     Reboot();
 }
 
@@ -306,13 +320,13 @@ void WindowOptions::OnUpdate(float dt)
 void WindowOptions::OnShown()
 {
     WindowBase::OnShown();
-    Opal::LogPrintf("GAME: WindowOptions_Open");
+    GameAnalytics::LogEvent("WindowOptions_Open");
 }
 
 void WindowOptions::OnHide()
 {
+    GameAnalytics::LogEvent("WindowOptions_Close");
     WindowBase::OnHide();
-    Opal::LogPrintf("GAME: WindowOptions_Close");
 }
 
 void WindowOptions::OnClosed()

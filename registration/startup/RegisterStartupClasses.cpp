@@ -11,6 +11,7 @@
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/socialwindows/RegisterSocialWindows.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
@@ -27,6 +28,8 @@
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
+#include "tools/editor/screen/RegisterEditor.h"
+#include "tools/layouttools/RegisterLayoutTools.h"
 
 namespace Veltra {
 
@@ -60,6 +63,9 @@ void RegisterStartupClasses()
     RegisterPanels();
     RegisterTown();
     RegisterStoreWindows();
+    RegisterSocialWindows();
+    RegisterEditorClasses();
+    RegisterLayoutTools();
 }
 
 }  // namespace Veltra
