@@ -6,10 +6,12 @@
 // the data packs main.pak and settings.pak beside the program, the start-up
 // screens (logo, loader) and the frame loop until the window is closed (or
 // the process gets SIGINT/SIGTERM, which arrive as a close request), and the
-// settings saved at the end. The log goes to "log.txt" in the user-data
-// folder (~/.local/share/Dovang Studio/Veltra/, or <program folder>/Dovang
-// Studio/Veltra/ when the base folder cannot be made); when that file cannot
-// be written there is no log, and one line on standard error says so.
+// settings saved at the end. A run that ends that way exits with 0, also
+// when more signals arrive during its clean-up. The log goes to "log.txt" in
+// the user-data folder (~/.local/share/Dovang Studio/Veltra/, or <program
+// folder>/Dovang Studio/Veltra/ when the base folder cannot be made); when
+// that file cannot be written there is no log, and one line on standard error
+// says so.
 //
 //   veltra [--help] [--frames N] [--render K] [--screenshot F ...]
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
@@ -21,6 +23,7 @@
 //                  and goes on with OpenGL)
 #include "app/GameIcon.h"
 #include "game/app/GameApp.h"
+#include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
@@ -105,6 +108,11 @@ KString JoinArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // First of all: from here on SIGTERM and SIGINT close the window (or end
+    // the start before it opens), and the program ends through its clean-up
+    // with 0, whenever they arrive.
+    if (!KStopSignals::install())
+        std::fprintf(stderr, "Veltra: a stop signal would end the program without its clean-up\n");
     Options options;
     switch (readOptions(argc, argv, options)) {
     case Command::Help:

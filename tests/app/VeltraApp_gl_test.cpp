@@ -153,6 +153,38 @@ TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOne
     }
 }
 
+// A stop signal closes the window; the program cleans up and exits with 0.
+// Signals keep coming all through the clean-up (and after the window system
+// has gone): none of them ends it before, or with another code.
+TEST_F(ProgramTest, StopSignalsEndTheRunThroughItsCleanUpWithZero)
+{
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        std::filesystem::remove_all(m_user);
+        std::filesystem::create_directories(m_user);
+        const pid_t pid = Start({});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
+        int code = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (code < 0 && std::chrono::steady_clock::now() < until) {
+            kill(pid, number);
+            code = apptest::waitForExit(pid, std::chrono::milliseconds(5));
+        }
+        if (code < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        EXPECT_EQ(code, 0);
+        const std::string log = Read(m_user + "log.txt");
+        for (const std::string& line : {"KWindows32: signal " + std::to_string(number) + " asks the program to stop",
+                                        std::string("System: cleaned up"), std::string("End log")}) {
+            SCOPED_TRACE(line);
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+        }
+    }
+}
+
 TEST_F(ProgramTest, HelpAndBadOptions)
 {
     EXPECT_EQ(Wait(Start({"--help"}), 30), 0);

@@ -97,7 +97,11 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     else
         UpdateFrame(timer);
     renderer->replay(false);
+    // The back buffer now holds the whole frame the flip shows: screenshots
+    // asked for by the hook (or by a key or the game before) are taken from
+    // it here, never through the recording the update pass may still fill.
     FrameDrawnHook();
+    SaveWantedScreenshots(*renderer);
     // A run with a frame limit is unattended: it never waits while inactive.
     m_window->flipBackBuffer(m_frameLimit <= 0);
     DrawFpsCounter().Tick();

@@ -491,19 +491,27 @@ void OpalAppBase::SetTouchMode(bool touchMode)
 
 bool OpalAppBase::TakeScreenshot()
 {
-    KRenderSystem* render = GetRenderSystem();
-    if (render == nullptr)
-        return false;
-    const KString path = ReserveScreenshotPath(GetUserDataFolder() + "screenshots");
-    if (path.empty())
-        return false;
-    if (!render->saveBackBuffer(path.c_str(), 3, m_window->getClientWidth(), m_window->getClientHeight())) {
-        KLog::print("ERROR: Opal::TakeScreenshot: '%s' could not be written", path.c_str());
-        (void)RemoveFile(path);
+    if (!m_window || GetRenderSystem() == nullptr) {
+        KLog::print("ERROR: Opal::TakeScreenshot: there is no window to take it from");
         return false;
     }
-    KLog::print("OPAL: Screenshot '%s'", path.c_str());
+    m_screenshotsWanted.fetch_add(1);
     return true;
+}
+
+void OpalAppBase::SaveWantedScreenshots(KRenderer& renderer)
+{
+    for (int wanted = m_screenshotsWanted.exchange(0); wanted > 0; --wanted) {
+        const KString path = ReserveScreenshotPath(GetUserDataFolder() + "screenshots");
+        if (path.empty())
+            return;
+        if (!renderer.saveReplayedFrame(path.c_str(), 3, m_window->getClientWidth(), m_window->getClientHeight())) {
+            KLog::print("ERROR: Opal::TakeScreenshot: '%s' could not be written", path.c_str());
+            (void)RemoveFile(path);
+            continue;
+        }
+        KLog::print("OPAL: Screenshot '%s'", path.c_str());
+    }
 }
 
 }  // namespace Opal

@@ -202,7 +202,11 @@ public:
     std::vector<KString> GetSampleExportNames() override;
     std::uint32_t GetTime() override;
 
-    // Takes a screenshot of the back buffer into <user-data>/screenshots/.
+    // Asks for a screenshot into <user-data>/screenshots/ (from any thread).
+    // It is saved on the main thread from the next frame the window shows,
+    // once that frame is whole in the back buffer and before it is shown:
+    // never from a frame the update pass is still recording. False when there
+    // is no window to take it from.
     [[nodiscard]] bool TakeScreenshot();
 
 protected:
@@ -255,6 +259,9 @@ private:
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
     void RunPass(FrameTimer& timer, KRenderer* renderer);
+    // Saves the screenshots asked for since the last pass from the frame the
+    // last replay drew.
+    void SaveWantedScreenshots(KRenderer& renderer);
     void LogLoopEnd(const FrameTimer& timer, const TimeStat& loop);
     void TearDown();
     void ReleaseManagers();
@@ -264,6 +271,7 @@ private:
     std::vector<KWindowEvent> m_events;
     std::vector<OpalAnimation::DisplayObject*> m_deferred;
     std::atomic<bool> m_shuttingDown{false};
+    std::atomic<int> m_screenshotsWanted{0};
     bool m_rebootRequested = false;
     std::unique_ptr<KWindow> m_window;
     Matrix4 m_screenTransform;
