@@ -46,8 +46,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
     if (!node.IsValid())
         return;
     const NestingScope nesting;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString elementName = e.GetName();
@@ -70,8 +69,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
 
 void DisplayObject::ParseMutators(const Opal::DOMNodeIterator& element, Opal::ObjectLibrary* library)
 {
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = element.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(element)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         std::unique_ptr<Mutator> mutator = CreateMutator(e.GetName());
