@@ -7,7 +7,7 @@
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/core/Log.h"
-#include "sources/opal/sound/GameSound.h"
+#include "sources/opal/library/ObjectLibrary.h"
 
 namespace OpalAnimation {
 
@@ -310,7 +310,7 @@ void KeyFrame::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
             if (soundName.IsPresent()) {
                 sound_name = soundName.GetString();
                 if (library != nullptr)
-                    sound_id = Opal::GetSoundIdByName(sound_name.c_str());
+                    sound_id = library->GetSample(sound_name);
             }
         }
     }
