@@ -6,6 +6,11 @@
 # half-written never stops another folder's tests from building.
 
 set(VELTRA_WARNINGS -Wall -Wextra)
+# No warning in our own code comes back: the GCC builds (CI's test build
+# among them) stop on one. Outside code (system headers) is not affected.
+if(VELTRA_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELTRA_WARNINGS -Werror)
+endif()
 
 # Sanitizer builds also check the rules of use VELTRA_ASSERT states
 # (engine/system/VeltraAssert.h).

@@ -14,6 +14,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "engine/system/SharedItem.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 class Image;
