@@ -61,7 +61,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
                 "and is skipped",
                 elementName.c_str(), kMaxNesting);
         } else if (std::unique_ptr<DisplayObject> child = ReadDisplayObject(e, library)) {
-            AddChild(child.release(), true);
+            AddChild(std::move(child));
         }
     }
     ParseNodeAttributes(node);
