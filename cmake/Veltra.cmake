@@ -85,10 +85,13 @@ function(veltra_tests folder)
       set(exe test_${base}_${kind})
       add_executable(${exe} ${${kind}})
       target_compile_options(${exe} PRIVATE ${VELTRA_WARNINGS})
-      target_compile_definitions(${exe} PRIVATE
+      target_compile_definitions(${exe} PRIVATE _REENTRANT
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      if(TARGET veltra_test_pch)
+        target_precompile_headers(${exe} REUSE_FROM veltra_test_pch)
+      endif()
       set(env "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
       if(kind STREQUAL "gl")
         # llvmpipe's own render threads make the leak checker's exit scan
