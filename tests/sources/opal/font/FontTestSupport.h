@@ -38,7 +38,7 @@ public:
         static_cast<void>(image->Load(path, false, 0));
         return Opal::SharedItem<Opal::Image>::MakeShared(image);
     }
-    Opal::SharedItem<Opal::Image> GetSharedImage(const KString& path, const KString&, bool* created) override
+    Opal::SharedItem<Opal::Image> GetSharedImage(const KString&, const KString&, bool* created) override
     {
         if (created != nullptr)
             *created = true;
