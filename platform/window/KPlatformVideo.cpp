@@ -34,9 +34,13 @@ bool startVideo()
     // standard error before the real cause is known.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((wayland == nullptr || *wayland == '\0') && (asked == nullptr || *asked == '\0'))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool onlyX11 = (wayland == nullptr || *wayland == '\0') && (asked == nullptr || *asked == '\0');
+    if (onlyX11)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (onlyX11)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
         const std::string reason = SDL_GetError();
         SDL_SetError("no display could be opened (DISPLAY is '%s'): %s", display, reason.c_str());
         return false;

@@ -136,7 +136,7 @@ TEST_F(LibraryLoading, ASpriteGivenByPathLoadsWithTheLibrary)
     ASSERT_NE(nullptr, sprite);
     ASSERT_TRUE(sprite->GetImage());
     EXPECT_EQ(1, library.GetLoader().GetPendingCount());
-    EXPECT_EQ(nullptr, sprite->GetImage()->GetKGraphic());
+    EXPECT_EQ(0, sprite->GetImage()->GetWidth());  // nothing read yet
     library.Load(true);
     EXPECT_NE(nullptr, sprite->GetImage()->GetKGraphic());
     EXPECT_EQ(16, sprite->GetImage()->GetWidth());
