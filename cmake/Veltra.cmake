@@ -6,9 +6,11 @@
 # half-written never stops another folder's tests from building.
 
 set(VELTRA_WARNINGS -Wall -Wextra)
-# No warning in our own code comes back: the GCC builds (CI's test build
-# among them) stop on one. Outside code (system headers) is not affected.
-if(VELTRA_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# No warning in our own code comes back: the GCC test builds (sanitizer
+# builds, CI's among them) stop on one. The optimised builds (scripts/run.sh,
+# the benchmarks) keep warnings as warnings: GCC 12 reports false positives
+# inside the standard library at -O3, and a player's build must not stop there.
+if(VELTRA_WERROR AND VELTRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VELTRA_WARNINGS -Werror)
 endif()
 
