@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_TESTS=OFF
 if [ ! -x "$ROOT/build/veltra" ]; then
-  echo "run: the first build takes about 12 minutes on 4 idle cores (about 25 on 2); later builds only what changed" >&2
+  echo "run: the first build compiles the whole engine: expect many minutes (far more on a busy machine); later builds only what changed" >&2
 fi
 t=$SECONDS
 cmake --build "$ROOT/build" --target veltra leveltool -j "$JOBS"
