@@ -154,9 +154,6 @@ void printHelp(const char* program)
         "     (beside the program in %s/%s/log.txt when that folder cannot be made)\n",
         logPlace().c_str(), GameApp::kCompany, GameApp::kTitle);
 }
-}
-return text;
-}
 
 }  // namespace
 

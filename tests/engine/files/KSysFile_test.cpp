@@ -34,6 +34,28 @@ TEST(SysFile, SaveAtomicReplacesTheWholeFile)
     EXPECT_FALSE(KSysFile::saveAtomic((dir.path() + "/").c_str(), "x", 1));
 }
 
+// A new file takes what the umask allows of 0666; no save leaves a file
+// writable by others, not even one that was.
+TEST(SysFile, SavedFilesFollowTheUmaskAndAreNeverWorldWritable)
+{
+    TempFolder dir;
+    const mode_t before = umask(027);
+    const std::string fresh = dir / "fresh.dat";
+    const bool saved = KSysFile::saveAtomic(fresh.c_str(), "x", 1);
+    umask(before);
+    ASSERT_TRUE(saved);
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const std::string open = dir / "open.dat";
+    writeFile(open, "old");
+    chmod(open.c_str(), 0666);
+    ASSERT_TRUE(KSysFile::saveAtomic(open.c_str(), "new", 3));
+    ASSERT_EQ(stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 // A process that dies after writing the temporary file but before the rename
 // leaves the previous file whole.
 TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
@@ -84,16 +106,6 @@ std::string killedSave(const std::string& path)
     int status = 0;
     waitpid(child, &status, 0);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
-}
-
-// Sets a file's times to an hour ago.
-void makeOld(const std::string& path)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 bool exists(const std::string& path)
