@@ -14,9 +14,9 @@ t=$SECONDS
 cmake --build "$ROOT/build" --target veltra leveltool -j "$JOBS"
 elapsed "build" $t
 cat >&2 <<'TEXT'
-run: starting build/veltra. For now it shows the 1024 x 768 game window with a
-     black frame: the engine runs, the game's screens are not built yet.
+run: starting build/veltra in a 1024 x 768 window: the logo screens, the
+     loader, then the main menu.
      Ctrl+D then F1/F3 show the debug overlays; Alt+Enter switches full screen;
-     the log is ~/.local/share/Veltra/Veltra/log.txt. build/leveltool makes levels.
+     the log is ~/.local/share/Dovang Studio/Veltra/log.txt. build/leveltool makes levels.
 TEXT
 exec "$ROOT/build/veltra" "$@"
