@@ -12,8 +12,8 @@
 
 namespace Opal {
 
-// True on the thread running the frame's update, and on any thread while no
-// update runs.
+// True on the thread running the frame's update, on any thread while no
+// update runs, and on a thread inside a PrivateTreeScope.
 bool MayTouchTrees();
 
 // Marks the current thread as the one running the frame's update for its
@@ -27,6 +27,20 @@ public:
 
 private:
     bool m_outer = false;
+};
+
+// Marks the current thread, for its lifetime, as building a tree that no
+// update reaches yet (a screen read on a background thread before it is
+// shown): it may touch that tree while the frame's update runs elsewhere.
+// The builder hands the tree over to the update thread when it is done (a
+// main-thread continuation), and touches no tree the update can reach.
+// Scopes nest on one thread.
+class PrivateTreeScope {
+public:
+    PrivateTreeScope();
+    ~PrivateTreeScope();
+    PrivateTreeScope(const PrivateTreeScope&) = delete;
+    PrivateTreeScope& operator=(const PrivateTreeScope&) = delete;
 };
 
 }  // namespace Opal

@@ -27,3 +27,27 @@ TEST(UpdateFrameScope, OnlyTheUpdatingThreadMayTouchTheTreesWhileTheFrameRuns)
     }
     EXPECT_TRUE(elsewhere());
 }
+
+// A thread building a tree no update reaches yet may touch it while the frame
+// runs elsewhere, for as long as its scope lasts.
+TEST(UpdateFrameScope, APrivateTreeMayBeBuiltWhileTheFrameRuns)
+{
+    const Opal::UpdateFrameScope frame;
+    bool inside = false;
+    bool nested = false;
+    bool after = true;
+    std::thread([&] {
+        {
+            const Opal::PrivateTreeScope building;
+            {
+                const Opal::PrivateTreeScope inner;
+                nested = Opal::MayTouchTrees();
+            }
+            inside = Opal::MayTouchTrees();
+        }
+        after = Opal::MayTouchTrees();
+    }).join();
+    EXPECT_TRUE(nested);
+    EXPECT_TRUE(inside) << "the inner scope leaves the outer one";
+    EXPECT_FALSE(after);
+}
