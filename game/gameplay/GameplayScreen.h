@@ -30,6 +30,7 @@
 // Logic thread only (the thread that updates the widgets).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -193,6 +194,9 @@ private:
     bool m_resumed = false;
     bool m_discardOnLeave = false;
     std::unique_ptr<BonusPanelButtons> m_panel;
+    // Sample ids by the name literals the screen plays, looked up once per
+    // screen (a missing one is logged once).
+    std::map<const char*, int> m_sampleIds;
     int m_draggedBonus = 0;
     GfxLayer* m_effects = nullptr;
     std::unique_ptr<ComboManager> m_combos;

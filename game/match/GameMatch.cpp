@@ -139,12 +139,17 @@ void GameMatch::Update(float dt)
 void GameMatch::RunResolutionPass()
 {
     Notify([](GameMatchListener& l) { l.OnBrickLanded(); });
-    std::vector<MatchGroup> groups;
-    std::vector<GridCell> swapped;
+    // The pass's lists keep their storage from pass to pass.
+    std::vector<MatchGroup>& groups = m_passGroups;
+    std::vector<GridCell>& swapped = m_passSwapped;
+    swapped.clear();
     if (m_controller->FindMatches(groups, swapped)) {
-        std::set<std::pair<int, int>> blockers;
+        std::vector<std::pair<int, int>>& blockers = m_passBlockers;
+        blockers.clear();
         for (const MatchGroup& g : groups)
             CollectBlockerCells(g, blockers);
+        std::sort(blockers.begin(), blockers.end());
+        blockers.erase(std::unique(blockers.begin(), blockers.end()), blockers.end());
         BreakNeighbourBlockers(blockers);
         for (const MatchGroup& g : groups) {
             if (!CollapseMatch(g, swapped))

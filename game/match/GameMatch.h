@@ -178,8 +178,11 @@ public:
 
     // --- resolution -------------------------------------------------------------------
     void HitCellLayer(const GridCell& cell);
-    void CollectBlockerCells(const MatchGroup& group, std::set<std::pair<int, int>>& cells) const;
-    void BreakNeighbourBlockers(const std::set<std::pair<int, int>>& cells);
+    // Adds the neighbours of a group that a match may break (a cell may be
+    // listed twice; the group's own cells are taken out).
+    void CollectBlockerCells(const MatchGroup& group, std::vector<std::pair<int, int>>& cells) const;
+    // Breaks the blockers among cells that are sorted and unique.
+    void BreakNeighbourBlockers(const std::vector<std::pair<int, int>>& cells);
     bool CollapseMatch(const MatchGroup& group, const std::vector<GridCell>& swapped);
     void BreakStatue(int column, int row);
     bool UnlockAreas();
@@ -312,6 +315,13 @@ private:
     int m_idleTicks = 0;
     // The step's time, for the butterflies that wait in the resolution pass.
     float m_passDt = 0.0f;
+    // Scratch lists of the resolution pass, kept so a pass allocates nothing
+    // once the board has had matches of its sizes.
+    std::vector<MatchGroup> m_passGroups;
+    std::vector<GridCell> m_passSwapped;
+    std::vector<std::pair<int, int>> m_passBlockers;
+    MatchGroup m_collapseMatchable;
+    std::vector<int32_t> m_collapseKinds;
     IntervalTicker m_ticker{kTickPeriod};
     Opal::Vector2 m_origin;
     Opal::Vector2 m_scale{1.0f, 1.0f};

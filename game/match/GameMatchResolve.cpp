@@ -209,7 +209,7 @@ void GameMatch::HitCellLayer(const GridCell& cell)
     Notify([&](GameMatchListener& l) { l.OnCellLayerCleared(cell.column, cell.row, type); });
 }
 
-void GameMatch::CollectBlockerCells(const MatchGroup& group, std::set<std::pair<int, int>>& cells) const
+void GameMatch::CollectBlockerCells(const MatchGroup& group, std::vector<std::pair<int, int>>& cells) const
 {
     for (const GridCell& g : group) {
         if (!m_board.IsOpenCell(g.column, g.row, false))
@@ -223,13 +223,14 @@ void GameMatch::CollectBlockerCells(const MatchGroup& group, std::set<std::pair<
         for (int c = g.column - 1; c <= g.column + 1; ++c)
             for (int r = g.row - 1; r <= g.row + 1; ++r)
                 if (m_board.IsOpenCell(c, r, true) && m_board.AreNeighbours(g, {c, r}, false))
-                    cells.insert({c, r});
+                    cells.emplace_back(c, r);
     }
-    for (const GridCell& g : group)
-        cells.erase({g.column, g.row});
+    std::erase_if(cells, [&group](const std::pair<int, int>& cell) {
+        return std::find(group.begin(), group.end(), GridCell{cell.first, cell.second}) != group.end();
+    });
 }
 
-void GameMatch::BreakNeighbourBlockers(const std::set<std::pair<int, int>>& cells)
+void GameMatch::BreakNeighbourBlockers(const std::vector<std::pair<int, int>>& cells)
 {
     for (const auto& [c, r] : cells) {
         const MatchBrick& b = m_board.GetBrick(c, r);
@@ -246,7 +247,8 @@ void GameMatch::BreakNeighbourBlockers(const std::set<std::pair<int, int>>& cell
 bool GameMatch::CollapseMatch(const MatchGroup& group, const std::vector<GridCell>& swapped)
 {
     const int n = int(group.size());
-    MatchGroup matchable;
+    MatchGroup& matchable = m_collapseMatchable;
+    matchable.clear();
     for (const GridCell& c : group) {
         const MatchBrick& b = m_board.GetBrick(c.column, c.row);
         if (IsMatchableBrick(b.GetKind(true), b.GetFlags()))
@@ -276,7 +278,8 @@ bool GameMatch::CollapseMatch(const MatchGroup& group, const std::vector<GridCel
         target = matchable[size_t(index)];
     }
     // The kinds collected are those before the collapse changes anything.
-    std::vector<int32_t> kinds;
+    std::vector<int32_t>& kinds = m_collapseKinds;
+    kinds.clear();
     for (const GridCell& c : matchable)
         kinds.push_back(m_board.GetReportedKind(c.column, c.row));
     BoardEffectLayer* fx = GetEffects();

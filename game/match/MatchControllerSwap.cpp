@@ -191,7 +191,8 @@ int MatchControllerSwap::LabelLines(std::vector<int>& labels) const
                 // A line with a brick still falling waits until it lands.
                 if (settled < 2 || settled != CountRun(kind, cell, none, d, false))
                     continue;
-                std::vector<GridCell> line;
+                std::vector<GridCell>& line = m_line;
+                line.clear();
                 int label = 0;
                 for (GridCell at = cell; m_board.IsOpenCell(at.column, at.row, false) &&
                                          BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) &&
@@ -217,25 +218,35 @@ int MatchControllerSwap::LabelLines(std::vector<int>& labels) const
 
 bool MatchControllerSwap::FindMatches(std::vector<MatchGroup>& groups, std::vector<GridCell>& cells)
 {
-    std::vector<int> labels;
+    std::vector<int>& labels = m_labels;
     const int counter = LabelLines(labels);
     if (counter == 0) {
         DropSettledSwaps();
         return false;
     }
-    groups.clear();
     cells.clear();
-    std::vector<MatchGroup> byLabel(static_cast<size_t>(counter));
+    std::vector<MatchGroup>& byLabel = m_byLabel;
+    if (byLabel.size() < static_cast<size_t>(counter))
+        byLabel.resize(static_cast<size_t>(counter));
+    for (MatchGroup& g : byLabel)
+        g.clear();
     const int columns = m_board.GetColumns();
     for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i] > 0)
             byLabel[size_t(labels[i] - 1)].push_back({int(i) % columns, int(i) / columns});
     }
     // A label whose cells were all taken over by another line is left empty.
-    for (MatchGroup& g : byLabel) {
-        if (!g.empty())
-            groups.push_back(std::move(g));
+    // The groups are copied into the caller's list, whose inner lists keep
+    // their storage too.
+    size_t used = 0;
+    for (const MatchGroup& g : byLabel) {
+        if (g.empty())
+            continue;
+        if (groups.size() <= used)
+            groups.emplace_back();
+        groups[used++].assign(g.begin(), g.end());
     }
+    groups.resize(used);
     if (m_pending.empty()) {
         for (const MatchGroup& g : groups) {
             if (m_listener)

@@ -55,6 +55,10 @@ private:
     MatchBoard& m_board;
     MatchControllerListener* m_listener;
     std::vector<SwapRecord> m_pending;
+    // Scratch storage of FindMatches and LabelLines, kept between passes.
+    std::vector<int> m_labels;
+    std::vector<MatchGroup> m_byLabel;
+    mutable std::vector<GridCell> m_line;
     std::vector<SwapRecord> m_bonusSwaps;
     BoardEffectLayer* m_effects;
     LifeWatch m_effectsLife;

@@ -14,6 +14,7 @@
 #include "game/match/BonusIds.h"
 #include "game/match/GameMatch.h"
 #include "game/match/LevelTargets.h"
+#include "game/match/LimitChange.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
@@ -629,13 +630,12 @@ void TopPanel::ShowLimitChange(int column, int row, int32_t kind, int groupSize)
     const Opal::Vector2 at = CellPoint(column, row);
     const bool bad = groupSize <= 3;
     const bool skull = kind == kSkullKind;
-    GfxFunction change = Guard([bad, skull](TopPanel& panel) {
+    GfxFunction change = Guard([kind, groupSize](TopPanel& panel) {
         GameMatch* match = panel.GetMatch();
         if (match == nullptr || ReadPlayerValues().relaxedMode == 2)
             return;
         const bool moves = match->GetPlayType() == 0;
-        const int left = moves ? panel.MovesLeft() : panel.SecondsLeft();
-        const int delta = !bad ? left : (skull ? -(left / 2) : -left);
+        const int delta = LimitChange(moves ? panel.MovesLeft() : panel.SecondsLeft(), kind, groupSize);
         if (moves)
             match->AddMoves(delta);
         else

@@ -11,6 +11,7 @@
 #include "game/panels/RegisterPanels.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/socialwindows/RegisterSocialWindows.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/town/RegisterTown.h"
 #include "game/windows/RegisterWindows.h"
@@ -62,6 +63,7 @@ void RegisterStartupClasses()
     RegisterPanels();
     RegisterTown();
     RegisterStoreWindows();
+    RegisterSocialWindows();
 }
 
 }  // namespace Veltra

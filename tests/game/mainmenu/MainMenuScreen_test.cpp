@@ -9,6 +9,7 @@
 #include "game/mainmenu/IslandItem.h"
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
+#include "game/windows/Hints.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/properties/Properties.h"
 #include "tests/support/game/MenuTestWorld.h"
@@ -126,6 +127,8 @@ TEST_F(MainMenuScreenTest, EditorButtonWorksOnlyInDeveloperMode)
 TEST_F(MainMenuScreenTest, PlayStartsTheNextLevelOrOffersANewGameAfterTheLast)
 {
     Enter();
+    // The first visit's start hint would open over the windows this test reads.
+    Hints::SetShown(MainMenuScreen::kStartHintId, true);
     {
         testsupport::LogCapture log;
         menu->OnButtonClickedByName("PLAY");

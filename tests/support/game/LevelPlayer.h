@@ -6,7 +6,10 @@
 // factory (tests/support/game/GfxDoubles.h), whose effects do to the board
 // what the real ones do after set times. Logic steps of 10 ms run until the
 // level is won (targets reached and everything quiet) or its limit is hit.
+// Collapsed skull groups and butterflies leaving at the top change the limit
+// as the top panel makes them do in the program (game/match/LimitChange.h).
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +21,8 @@
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
 #include "game/match/GameMatch.h"
+#include "game/match/GameMatchListener.h"
+#include "game/match/LimitChange.h"
 #include "tests/support/game/GfxDoubles.h"
 
 namespace testsupport {
@@ -35,6 +40,44 @@ struct LevelPlay {
     // 40, which keep a cell empty on purpose) left out.
     int emptyAtStart = 0;
     GridCell firstEmpty{-1, -1};
+    // Butterflies that left the board at its top (each ends the level).
+    int butterfliesEscaped = 0;
+    int skullGroups = 0;
+};
+
+// Applies the top panel's limit changes to the driver it listens to.
+class LimitChanges : public GameMatchListener {
+public:
+    explicit LimitChanges(GameMatch& match) : m_match(match) {}
+    void OnMatchCollapsed(int, int, int32_t kind, int size, bool) override
+    {
+        if (kind != BrickKind::Skull)
+            return;
+        ++skullGroups;
+        Change(kind, size);
+    }
+    void OnBrickRemoved(int, int, int32_t kind) override
+    {
+        if (!IsButterflyKind(kind))
+            return;
+        ++butterfliesEscaped;
+        Change(kind, 0);
+    }
+
+    int skullGroups = 0;
+    int butterfliesEscaped = 0;
+
+private:
+    void Change(int32_t kind, int size)
+    {
+        const BoardStats& stats = m_match.GetStats();
+        if (m_match.GetPlayType() == 0)
+            m_match.AddMoves(LimitChange(std::max(0, m_match.GetMovesLimit() - stats.GetMovesUsed(false)), kind, size));
+        else
+            m_match.AddSeconds(LimitChange(std::max(0, m_match.GetSecondsLimit() - stats.GetSeconds()), kind, size));
+    }
+
+    GameMatch& m_match;
 };
 
 class LevelPlayer {
@@ -53,12 +96,14 @@ public:
             layer->Init();
         match.Init(m_layers.front());
         InstallBonuses(match, *m_layers.front());
+        match.AddListener(&m_limits);
     }
     ~LevelPlayer()
     {
         // Effects still running call back into the driver: they go first.
         for (GfxLayer* layer : m_layers)
             layer->DeleteAllGfx();
+        match.RemoveListener(&m_limits);
     }
     LevelPlayer(const LevelPlayer&) = delete;
     LevelPlayer& operator=(const LevelPlayer&) = delete;
@@ -69,6 +114,7 @@ public:
     LevelPlay Play(LevelMap map, const LevelInfo& info, int seed, int maxSteps = 200000)
     {
         LevelPlay r;
+        m_limits.skullGroups = m_limits.butterfliesEscaped = 0;
         Opal::SeedRand(seed);
         std::vector<int32_t> colours;
         int n = info.GetParam(LevelParam::BricksCount);
@@ -107,6 +153,8 @@ public:
         r.movesUsed = match.GetStats().GetMovesUsed(false);
         r.seconds = match.GetStats().GetSeconds();
         r.allowed = match.GetPlayType() == 1 ? match.GetSecondsLimit() : match.GetMovesLimit();
+        r.butterfliesEscaped = m_limits.butterfliesEscaped;
+        r.skullGroups = m_limits.skullGroups;
         return r;
     }
 
@@ -116,6 +164,7 @@ public:
 private:
     OpalAnimation::DisplayObject m_screen;
     std::vector<GfxLayer*> m_layers;
+    LimitChanges m_limits{match};
 };
 
 }  // namespace testsupport
