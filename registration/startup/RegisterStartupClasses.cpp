@@ -27,6 +27,7 @@
 #include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/view3d/RegisterView3D.h"
+#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/scriptconsole/LuaConsoleWidget.h"
 #include "tools/editor/screen/RegisterEditor.h"
 #include "tools/layouttools/RegisterLayoutTools.h"
@@ -46,6 +47,7 @@ void RegisterStartupClasses()
     OpalAnimation::RegisterView3DObjects();
     RegisterPyroClasses();
     OpalAnimation::RegisterSpineClasses();
+    Opal::RegisterWidgets();
     Opal::RegisterControls();
     Opal::RegisterScriptConsole();
     Transitions::RegisterTransitions();

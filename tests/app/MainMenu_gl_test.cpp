@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 #include "tests/support/render/GoldenImage.h"
 
 namespace {
@@ -67,8 +69,8 @@ protected:
     void SetUp() override
     {
         const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-menu-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("menu");
+        m_root = m_folder->path();
         fs::create_directories(m_root + "/game");
         fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
         for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
@@ -80,7 +82,7 @@ protected:
         std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
         m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run(const std::vector<std::string>& args)
     {
@@ -102,6 +104,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user;
 };
 

@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ protected:
     void SetUp() override
     {
         const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-startup-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("startup");
+        m_root = m_folder->path();
         fs::create_directories(m_root + "/game");
         fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
         for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
@@ -43,7 +45,7 @@ protected:
         std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
         m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run(const std::vector<std::string>& args)
     {
@@ -82,6 +84,7 @@ protected:
         return true;
     }
 
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user;
 };
 

@@ -24,6 +24,7 @@
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
@@ -138,6 +139,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
 
 void OpalAppBase::UpdateFrame(FrameTimer& t)
 {
+    const UpdateFrameScope updating;
     const uint32_t start = ShellMilliseconds();
     const float s = m_speed;
     const float step = FrameTimer::kStep / s;

@@ -49,6 +49,7 @@ class EventListenerManager;
 class Font;
 class FontManager;
 class Graphics;
+class AppTextInputHost;
 class Library;
 class SharedImageRepository;
 class OpalGameThread;
@@ -119,7 +120,10 @@ public:
     void MainLoop();
     void SetScreenScaleMode(int mode);
     virtual void SwitchScreenMode(bool windowed);
-    void SetTextInputActive(bool active) { m_textInputActive = active; }
+    // Set while an edit box has the keyboard (through the text-input host the
+    // application installs); the next back or escape event only clears it.
+    void SetTextInputActive(bool active) { m_textInputActive.store(active); }
+    bool IsTextInputActive() const { return m_textInputActive.load(); }
     virtual bool IsTouchMode();
     void SetTouchMode(bool touchMode);
     int GetWidth() const { return m_gameWidth; }
@@ -210,6 +214,7 @@ public:
     [[nodiscard]] bool TakeScreenshot();
 
 protected:
+    friend class AppTextInputHost;
     // Whether a key is held right now (the keyboard's state); tests script it.
     virtual bool IsKeyHeld(KKeyCode key);
     // The event queue, the listener manager and the two property tables
@@ -222,6 +227,11 @@ protected:
     void ReleaseImageRepository();
     // The managers that need no window, in start-up order.
     void CreateManagers();
+    // The window mode and game thread from the settings, the game size from
+    // the properties (sizes outside 1..kMaxGameSize are refused with a log
+    // line and the design size kept).
+    void ReadStartSettings();
+    static constexpr int kMaxGameSize = 16384;
 
     KString m_company = "Dovang";
     KString m_title = "Dovang App";
@@ -239,7 +249,7 @@ protected:
 
 private:
     bool SetUpFolders();
-    void ReadStartSettings();
+    void ReadGameSize(const char* key, int& size);
     [[nodiscard]] bool OpenWindow();
     // Hands the device's largest texture and its non-square support to the
     // picture splicer.
@@ -275,7 +285,10 @@ private:
     bool m_rebootRequested = false;
     std::unique_ptr<KWindow> m_window;
     Matrix4 m_screenTransform;
-    bool m_textInputActive = false;
+    // Written by the edit boxes on the update thread, read by the event
+    // handling on the main thread.
+    std::atomic<bool> m_textInputActive{false};
+    std::unique_ptr<AppTextInputHost> m_textInput;
     int m_renderKind = 0;
     int m_refreshRate = 60;
     std::unique_ptr<OpalGameThread> m_gameThread;

@@ -12,17 +12,20 @@
 TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
 {
     Veltra::RegisterStartupClasses();
-    const char* displayObjects[] = {"DisplayObject", "Sprite",     "TextArea",  "Layer",           "FlowPanel",
-                                    "MovieClip",     "MovieClip2", "BatchDraw", "RenderTarget",    "ShaderProgram",
-                                    "PostVFX",       "Button",     "Dialog",    "ListWidget",      "Slider",
-                                    "EditBox",       "Checkbox",   "GfxLayer",  "GameMatchObject", "GridLayout",
-                                    "View3D",        "Lights3D",   "Mesh3D",    "PyroEffect",      "PyroLayer"};
+    // Every name the engine's documents use, then the game's.
+    const char* displayObjects[] = {
+        "BatchDraw",  "Button",     "Checkbox",      "CheckboxGroup", "ColorLayer",  "CustomDrawLayer", "Dialog",
+        "EditBox",    "FillRect",   "FlowPanel",     "Label",         "Layer",       "Lights3D",        "ListWidget",
+        "Mesh3D",     "MovieClip",  "MovieClip2",    "PostVFX",       "ProgressBar", "RenderTarget",    "ScreenWidget",
+        "ScrollView", "Scrollbar",  "ShaderProgram", "Slice9",        "Slider",      "TextArea",        "View3D",
+        "Widget",     "Sprite",     "DisplayObject", "GridLayout",    "GfxLayer",    "GameMatchObject", "ButtonBonus",
+        "LuaConsole", "PyroEffect", "PyroLayer"};
     for (const char* name : displayObjects) {
         SCOPED_TRACE(name);
         auto object = OpalAnimation::CreateDisplayObject(name);
         ASSERT_TRUE(object);
+        EXPECT_EQ(object->GetTypeName(), name);
     }
-    EXPECT_TRUE(OpalAnimation::CreateDisplayObject("ButtonBonus"));
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("MeshGrid"));
     EXPECT_TRUE(OpalAnimation::CreateDisplayObject("SpineMovie"));
     EXPECT_TRUE(Opal::HasLibraryObjectClass("PyroLibrary"));

@@ -18,6 +18,7 @@
 #include "sources/opal/Animation/drawables/TextMeasure.h"
 #include "engine/math/Color.h"
 #include "engine/system/SharedItem.h"
+#include "sources/opal/font/Font.h"
 
 namespace Opal {
 class Font;

@@ -26,6 +26,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 class RenderTexture;
