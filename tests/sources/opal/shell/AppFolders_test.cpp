@@ -96,7 +96,7 @@ TEST(AppFolders, RemoveAndRename)
 
 TEST(AppFolders, RenameNeverReplacesAnExistingFile)
 {
-    ScratchFolder folder;
+    const TempFolder folder("shell");
     const std::string a = folder.path() + "/a", b = folder.path() + "/b";
     std::ofstream(a) << "first";
     std::ofstream(b) << "second";
