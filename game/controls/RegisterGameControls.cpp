@@ -36,7 +36,7 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<ButtonDragMutate> buttonDragMutate("ButtonDragMutate", 0);
     static const CDisplayObjectConcreteCreator<CheckBoxDrag> checkboxDrag("CheckboxDrag", 0);
     static const CDisplayObjectConcreteCreator<BackgroundLayer> backgroundLayer("BackgroundLayer", 0);
-    Opal::CLibraryObjectConcreteCreator<BackgroundsInfo>::Register("BackgroundsInfo");
+    static const Opal::CLibraryObjectConcreteCreator<BackgroundsInfo> backgroundsInfo("BackgroundsInfo");
     static const CDisplayObjectConcreteCreator<MutatorObject> mutatorObject("MutatorObject", 0);
     static const CDisplayObjectConcreteCreator<SliderOnButton> sliderOnButton("SliderOnButton", 0);
     static const CDisplayObjectConcreteCreator<SliderMusic> sliderMusic("SliderMusic", 0);

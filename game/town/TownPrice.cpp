@@ -138,5 +138,5 @@ void ParseBonusTool(const KString& value, KString& tool, int& count)
 
 void RegisterTownPrice()
 {
-    Opal::CLibraryObjectConcreteCreator<TownPrice>::Register(TownPrice::kTypeName);
+    static const Opal::CLibraryObjectConcreteCreator<TownPrice> creator(TownPrice::kTypeName);
 }

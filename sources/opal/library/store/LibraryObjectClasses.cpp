@@ -12,8 +12,8 @@ void RegisterLibraryObjectClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        CLibraryObjectConcreteCreator<CustomLibrary>::Register("CustomLibrary");
-        CLibraryObjectConcreteCreator<OpalAnimation::MutatorList>::Register("MutatorList");
+        static const CLibraryObjectConcreteCreator<CustomLibrary> customLibrary("CustomLibrary");
+        static const CLibraryObjectConcreteCreator<OpalAnimation::MutatorList> mutatorList("MutatorList");
     });
 }
 
