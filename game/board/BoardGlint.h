@@ -11,10 +11,18 @@
 
 class Grid;
 
+namespace Opal {
+class Graphics;
+}
+
 class BoardGlint {
 public:
     virtual ~BoardGlint() = default;
     virtual void Update(float dt) = 0;
+    // Bracket the drawing the glint sweeps over (the brick bodies); each
+    // Begin is paired with one End.
+    virtual void Begin(Opal::Graphics* graphics) { (void)graphics; }
+    virtual void End(Opal::Graphics* graphics) { (void)graphics; }
 };
 
 // Makes the glint for a board of this grid (3 s sweeps, the first after 10 s,

@@ -147,7 +147,13 @@ void BoardPainter::Draw(Opal::Graphics& g)
     DrawMarks(g);
     DrawArrows(g);
     DrawSelection(g);
+    // The board's glint sweeps over the brick bodies.
+    BoardGlint* glint = m_board.GetGlint();
+    if (glint != nullptr)
+        glint->Begin(&g);
     DrawBricks(g, 0);
+    if (glint != nullptr)
+        glint->End(&g);
     if (m_callback)
         m_callback(g, 10);
 }

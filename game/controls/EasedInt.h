@@ -9,6 +9,14 @@
 #include <cstdint>
 
 struct EasedInt {
+    // Owners keep values, limits and steps within +-kRange (Bounded), so
+    // that the sum or difference of two never overflows.
+    static constexpr int32_t kRange = 1 << 30;
+    static int32_t Bounded(int64_t value)
+    {
+        return static_cast<int32_t>(value < -kRange ? -kRange : (value > kRange ? kRange : value));
+    }
+
     int32_t finished = 1;
     float duration = 0.0f;
     float startTime = 0.0f;

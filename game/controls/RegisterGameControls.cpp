@@ -4,16 +4,24 @@
 #include "game/controls/BubbleEmitter.h"
 #include "game/controls/ButtonMutate.h"
 #include "game/controls/DragControls.h"
+#include "game/controls/DropList.h"
 #include "game/controls/FlyingDust.h"
+#include "game/controls/GlintSprite.h"
+#include "game/controls/GridTable.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/LabelEffect.h"
+#include "game/controls/ListSelector.h"
 #include "game/controls/MutatorObject.h"
 #include "game/controls/OverlayLayers.h"
+#include "game/controls/ScrollPanel.h"
+#include "game/controls/Shaman.h"
 #include "game/controls/SimpleObjects.h"
 #include "game/controls/SliderOnButton.h"
 #include "game/controls/SliderOnNumber.h"
+#include "game/controls/VideoMovie.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 
 void RegisterGameControls()
@@ -45,4 +53,14 @@ void RegisterGameControls()
     static const CDisplayObjectConcreteCreator<LabelEffect> labelEffect("LabelEffect", 0);
     static const CDisplayObjectConcreteCreator<BubbleEmitter> bubbleEmitter("BubbleEmitter", 0);
     static const CDisplayObjectConcreteCreator<FlyingDust> flyingDust("FlyingDust", 0);
+    static const CDisplayObjectConcreteCreator<GridTable> gridTable("GridTable", 0);
+    static const CDisplayObjectConcreteCreator<DropList> dropList("DropList", 0);
+    static const CDisplayObjectConcreteCreator<ListSelector> listSelector("ListSelector", 0);
+    static const CDisplayObjectConcreteCreator<ScrollPanel> scrollPanel("ScrollPanel", 0);
+    static const CDisplayObjectConcreteCreator<GlintSprite> glintSprite("GlintSprite", 0);
+    static const CDisplayObjectConcreteCreator<GlintLayer> glintLayer("GlintLayer", 0);
+    static const OpalAnimation::CMutatorConcreteCreator<MutatorGlint> mutGlint("mutGlint");
+    static const CDisplayObjectConcreteCreator<VideoMovie> videoMovie("VideoMovie", 0);
+    static const CDisplayObjectConcreteCreator<Subtitles> subtitles("Subtitles", 0);
+    static const CDisplayObjectConcreteCreator<Shaman> shaman("Shaman", 0);
 }

@@ -6,6 +6,7 @@
 #include "game/controls/FindPart.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/font/Font.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/sound/GameSound.h"
 #include "sources/opal/sound/SoundHost.h"

@@ -6,6 +6,7 @@
 #include "game/controls/AttributeNames.h"
 #include "game/controls/FindPart.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/font/Font.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine/math/Random.h"
 #include "engine/system/KLog.h"
+#include "game/controls/GlintEffect.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/BonusPanelButtons.h"
 #include "game/gameplay/GameplayMusicList.h"
@@ -86,6 +87,9 @@ void GameplayScreen::FindLayoutParts()
         holder->Init();
         m_view = holder->GetBoard();
     }
+    // Every board set-up makes the glint that sweeps over the bricks.
+    if (m_view != nullptr)
+        m_view->GetMatch().GetBoard().SetGlintFactory(MakeBoardGlintFactory(GetScreenLibrary()));
     if (GameMatch* match = GetMatch())
         match->AddListener(this);
     m_panel = std::make_unique<BonusPanelButtons>(FindChild("BonusPanel"));

@@ -1,5 +1,6 @@
 #include "game/startup/VideoScreen.h"
 
+#include "game/controls/VideoMovie.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -53,6 +54,12 @@ void VideoScreen::OnCleanup()
     m_video = nullptr;
     RemoveAllChildren(true);
     ResetLibrary();
+}
+
+bool VideoScreen::IsFilmFinished() const
+{
+    const auto* film = dynamic_cast<const VideoMovie*>(m_video);
+    return film != nullptr && film->IsFinished();
 }
 
 void VideoScreen::OnUpdate(float dt)

@@ -7,10 +7,9 @@
 // the focus, and pops itself when the film has ended (once no entry
 // animation runs) or when Exit is pressed.
 //
-// The film object ("Video", a VideoMovie) is a game control not built yet:
-// until it is, the screen finds no film, never leaves by itself and leaves
-// by Exit; the application puts it on the stack only when the film's
-// layout is shipped.
+// Without a film object ("Video", a VideoMovie) in the layout the screen
+// never leaves by itself and leaves by Exit; the application puts it on the
+// stack only when the film's layout is shipped.
 
 #include "game/screens/ScreenWidgetStretch.h"
 
@@ -34,7 +33,7 @@ protected:
 
 private:
     // Whether the film has ended; none counts as running.
-    bool IsFilmFinished() const { return false; }
+    bool IsFilmFinished() const;
 
     OpalAnimation::DisplayObject* m_video = nullptr;  // in the layout
     bool m_done = false;

@@ -44,11 +44,21 @@ void SkelBone::setToSetupPose()
 void SkelBone::updateWorldTransform(const SkelSkeleton& skeleton)
 {
     const float rx = (appliedRotation + shearX) * kSkelDegRad;
-    const float ry = (appliedRotation + 90.0f + shearY) * kSkelDegRad;
-    const float la = std::cos(rx) * scaleX;
-    const float lb = std::cos(ry) * scaleY;
-    const float lc = std::sin(rx) * scaleX;
-    const float ld = std::sin(ry) * scaleY;
+    const float cosX = std::cos(rx);
+    const float sinX = std::sin(rx);
+    // The y axis a quarter turn past x; without shear of its own that turn
+    // needs no second sine and cosine.
+    float cosY = -sinX;
+    float sinY = cosX;
+    if (shearY != shearX) {
+        const float ry = (appliedRotation + 90.0f + shearY) * kSkelDegRad;
+        cosY = std::cos(ry);
+        sinY = std::sin(ry);
+    }
+    const float la = cosX * scaleX;
+    const float lb = cosY * scaleY;
+    const float lc = sinX * scaleX;
+    const float ld = sinY * scaleY;
     if (parent != nullptr) {
         const SkelBone& p = *parent;
         a = p.a * la + p.b * lc;
@@ -175,8 +185,15 @@ void SkelSkeleton::updateWorldTransform()
 
 void SkelSkeleton::updateFrom(int firstBone)
 {
-    for (std::size_t i = static_cast<std::size_t>(firstBone); i < bones.size(); ++i)
-        bones[i].updateWorldTransform(*this);
+    // Parents come before their children: a bone after the first is redone
+    // only when its parent was.
+    const std::size_t first = static_cast<std::size_t>(firstBone);
+    for (std::size_t i = first; i < bones.size(); ++i) {
+        SkelBone& bone = bones[i];
+        bone.redone = i == first || (bone.parent != nullptr && bone.parent->redone);
+        if (bone.redone)
+            bone.updateWorldTransform(*this);
+    }
 }
 
 void SkelSkeleton::applyIk(SkelIkConstraint& ik)

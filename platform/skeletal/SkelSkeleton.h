@@ -52,6 +52,8 @@ public:
     float d = 1.0f;
     float worldX = 0.0f;
     float worldY = 0.0f;
+    // Set while a constraint redoes the world transforms below one bone.
+    bool redone = false;
 };
 
 class SkelSlot {

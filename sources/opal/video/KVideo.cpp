@@ -1034,7 +1034,11 @@ double KVideo::getClock()
         m_lastReading = now;
         m_hasLastReading = true;
     }
-    return static_cast<double>(now - m_timerStart) / 1000.0;
+    // The start may lie just ahead of now when a new pass moved it on before
+    // the clock reached the pass's end: the video is then at its start, not
+    // at a wrapped-around time of days.
+    const auto elapsed = static_cast<int32_t>(now - m_timerStart);
+    return elapsed > 0 ? static_cast<double>(elapsed) / 1000.0 : 0.0;
 }
 
 double KVideo::getTime()

@@ -19,6 +19,7 @@
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/game/BoardFixture.h"
+#include "tests/support/game/GlintDouble.h"
 #include "tests/support/game/BoardTestImages.h"
 #include "tests/support/game/LayeredBoard.h"
 #include "tests/support/opal/TestAppServices.h"
@@ -188,6 +189,28 @@ TEST_F(PainterTest, PassesInOrder)
     EXPECT_LT(IndexOf(asked, "BOARD_RECT_WALL"), IndexOf(asked, "BOARD_RECT_CELL_HIGHLIGHT"));
     EXPECT_LT(IndexOf(asked, "BOARD_RECT_CELL_HIGHLIGHT"), IndexOf(asked, "BOARD_RECT_CELL_SELECTOR"));
     EXPECT_LT(IndexOf(asked, "BOARD_RECT_CELL_SELECTOR"), IndexOf(asked, "BRICK_2"));
+    EXPECT_EQ(asked.back(), "layer 10");
+}
+
+TEST_F(PainterTest, TheBoardsGlintFramesTheBrickBodies)
+{
+    testsupport::AsciiBoard t;
+    testsupport::GlintDouble* glint = nullptr;
+    t.board.SetGlintFactory(testsupport::MakeGlintFactory(&glint));
+    ASSERT_TRUE(t.Build(1, {"12"}, {}));
+    ASSERT_NE(glint, nullptr);
+    // The draws the device has seen at each mark (the batch flushed first).
+    std::vector<std::string> marks;
+    std::vector<std::size_t> drawsAt;
+    glint->framing = [&](Opal::Graphics* g, const char* mark) {
+        g->EndBatch();
+        marks.push_back(mark);
+        drawsAt.push_back(device.draws.size());
+    };
+    const auto asked = Paint(t);
+    EXPECT_EQ(marks, (std::vector<std::string>{"glint begin", "glint end"}));
+    ASSERT_EQ(drawsAt.size(), 2u);
+    EXPECT_GT(drawsAt[1], drawsAt[0]) << "the brick bodies are drawn inside the frame";
     EXPECT_EQ(asked.back(), "layer 10");
 }
 

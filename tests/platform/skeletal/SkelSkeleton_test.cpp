@@ -71,6 +71,32 @@ TEST_F(SkelSkeletonTest, OneBoneIkPointsTheBoneAtItsTarget)
     }
 }
 
+TEST_F(SkelSkeletonTest, AfterIkTheConstrainedBonesChildrenFollowAndOtherBonesStay)
+{
+    // "hand" hangs off the constrained bone; "other" comes after it in the
+    // list but on another branch, turned a quarter and sheared.
+    DataPtr data = ReadJson(
+        "{'bones':[{'name':'root'},{'name':'aim','parent':'root','x':3},"
+        "{'name':'hand','parent':'aim','x':4},"
+        "{'name':'target','parent':'root','x':3,'y':10},"
+        "{'name':'other','parent':'root','x':1,'y':2,'rotation':90,'shearY':30}],"
+        "'ik':[{'bones':['aim'],'target':'target'}]}");
+    ASSERT_TRUE(data);
+    SkelSkeleton skeleton(data.get());
+    skeleton.updateWorldTransform();
+    const SkelBone& hand = skeleton.bones[2];
+    EXPECT_NEAR(3.0f, hand.worldX, 1e-5f);  // 4 along the aim, which points up at the target
+    EXPECT_NEAR(4.0f, hand.worldY, 1e-5f);
+    const SkelBone& other = skeleton.bones[4];
+    EXPECT_NEAR(1.0f, other.worldX, 1e-5f);
+    EXPECT_NEAR(2.0f, other.worldY, 1e-5f);
+    // x axis at 90 degrees, y axis at 90 + 90 + 30.
+    EXPECT_NEAR(0.0f, other.a, 1e-6f);
+    EXPECT_NEAR(1.0f, other.c, 1e-6f);
+    EXPECT_NEAR(std::cos(210.0f * 3.14159265f / 180.0f), other.b, 1e-5f);
+    EXPECT_NEAR(std::sin(210.0f * 3.14159265f / 180.0f), other.d, 1e-5f);
+}
+
 // The tip of a bone: its world position plus its length along its x axis.
 void Tip(const SkelBone& bone, float& x, float& y)
 {

@@ -31,6 +31,12 @@ TEST(StartupRegistration, DocumentNamesCreateTheirClasses)
         EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
     }
     EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutatorDockItem"));
+    for (const char* name : {"GridTable", "ScrollPanel", "DropList", "ListSelector", "GlintSprite", "GlintLayer",
+                             "VideoMovie", "Subtitles", "Shaman"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(OpalAnimation::CreateDisplayObject(name));
+    }
+    EXPECT_TRUE(OpalAnimation::CreateRegisteredMutator("mutGlint"));
     EXPECT_TRUE(Opal::CreateLibraryObject("TownPrice"));
     for (const char* name : {"mutWait", "mutMoveTo", "addMutList", "mutColorTo", "playSound", "delete", "mutSpineLoop",
                              "mutSpineDelegate"}) {

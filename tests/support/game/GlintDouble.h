@@ -1,8 +1,10 @@
 #pragma once
 
 // Stands in for the board's glint effect (the game controls' GlintEffect):
-// counts the logic steps and time it is given.
+// counts the logic steps and time it is given, and reports the drawing it
+// frames.
 
+#include <functional>
 #include <memory>
 
 #include "game/board/BoardGlint.h"
@@ -16,8 +18,20 @@ public:
         ++updates;
         seconds += dt;
     }
+    void Begin(Opal::Graphics* graphics) override
+    {
+        if (framing)
+            framing(graphics, "glint begin");
+    }
+    void End(Opal::Graphics* graphics) override
+    {
+        if (framing)
+            framing(graphics, "glint end");
+    }
     int updates = 0;
     float seconds = 0.0f;
+    // Told of each Begin and End, when set.
+    std::function<void(Opal::Graphics*, const char*)> framing;
 };
 
 // A factory that keeps a pointer to the glint it made last and, when asked,
