@@ -11,7 +11,10 @@
 // Studio/Veltra/ when the base folder cannot be made); when that file cannot
 // be written there is no log, and one line on standard error says so.
 //
-//   veltra [--help] [--frames N] [--render K] [--screenshot F ...]
+//   veltra [--help] [--list-registrations] [--frames N] [--render K]
+//          [--screenshot F ...]
+//     --list-registrations  print every class registered by name, one
+//                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
 //                  run never waits while its window is inactive
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
@@ -25,6 +28,7 @@
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
+#include "engine/system/RegistrationPhase.h"
 #include "engine/window/KWindowServices.h"
 #include "registration/startup/RegisterStartupClasses.h"
 
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,11 +48,14 @@ struct Options {
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
-enum class Command { Run, Help, Refuse };
+enum class Command { Run, Help, ListRegistrations, Refuse };
 
 void printUsage(std::FILE* to, const char* program)
 {
-    std::fprintf(to, "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--help]   (N, F >= 1)\n", program);
+    std::fprintf(to,
+                 "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--list-registrations] [--help]"
+                 "   (N, F >= 1)\n",
+                 program);
 }
 
 // A whole decimal number that fits a long; false for anything else,
@@ -65,6 +73,8 @@ Command readOptions(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return Command::Help;
+        if (std::strcmp(argv[i], "--list-registrations") == 0)
+            return Command::ListRegistrations;
         const bool frames = std::strcmp(argv[i], "--frames") == 0;
         const bool render = std::strcmp(argv[i], "--render") == 0;
         const bool screenshot = std::strcmp(argv[i], "--screenshot") == 0;
@@ -105,6 +115,9 @@ KString JoinArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Every class registered itself while the static initialisers ran; from
+    // here on the registries are only read (loader threads create by name).
+    RegistrationPhase::End();
     Options options;
     switch (readOptions(argc, argv, options)) {
     case Command::Help:
@@ -113,7 +126,12 @@ int main(int argc, char** argv)
             "  --frames N   quit after N frames, never waiting while the window is inactive\n"
             "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
             "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
+            "  --list-registrations  print every class registered by name and quit\n"
             "  --help       print this and quit\n");
+        return 0;
+    case Command::ListRegistrations:
+        for (const std::string& line : Veltra::ListRegistrations())
+            std::printf("%s\n", line.c_str());
         return 0;
     case Command::Refuse: printUsage(stderr, argv[0]); return 2;
     case Command::Run: break;

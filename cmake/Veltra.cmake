@@ -139,3 +139,35 @@ function(veltra_fuzz name)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY VELTRA_FUZZERS fuzz_${name})
 endfunction()
+
+# veltra_link_whole(<target> [DIRECT] <libraries...>): links every unit of
+# the component libraries, referenced or not, so that the classes a unit
+# registers by its static creators are registered even when nothing else in
+# the program refers to that unit. Without DIRECT, every component the
+# libraries link is included too; the engine and platform layers register
+# no classes and keep the ordinary link.
+function(veltra_link_whole target)
+  cmake_parse_arguments(ARG "DIRECT" "" "" ${ARGN})
+  set(seen "")
+  set(queue ${ARG_UNPARSED_ARGUMENTS})
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(type ${lib} TYPE)
+    if(NOT ARG_DIRECT)
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        list(APPEND queue ${deps})
+      endif()
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT lib MATCHES "^(engine|platform)_")
+      # The library's objects go into the link themselves (a whole-archive
+      # flag would be repeated with every mention of the library and define
+      # its symbols twice); the archive then adds nothing more.
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    endif()
+  endwhile()
+endfunction()

@@ -10,6 +10,7 @@ namespace {
 
 // Constant-initialised, so it is valid before any dynamic initialiser runs.
 std::atomic<bool> g_open{true};
+std::atomic<int> g_attempts{0};
 
 }  // namespace
 
@@ -25,10 +26,16 @@ void End()
 
 bool Admit(const char* registry, const char* name)
 {
+    g_attempts.fetch_add(1, std::memory_order_relaxed);
     if (IsOpen())
         return true;
     KLog::print("%s registry: \"%s\" registered after start-up, refused", registry, name != nullptr ? name : "");
     return false;
+}
+
+int AttemptCount()
+{
+    return g_attempts.load(std::memory_order_relaxed);
 }
 
 void ReopenForTesting()

@@ -25,6 +25,10 @@ void End();
 // returns false; the caller then leaves its registry untouched.
 [[nodiscard]] bool Admit(const char* registry, const char* name);
 
+// How many registrations Admit has seen (admitted or refused): with creators
+// defined beside their classes' declarations, one per including unit.
+int AttemptCount();
+
 // Tests only: opens the phase again after a test closed it.
 void ReopenForTesting();
 

@@ -135,8 +135,3 @@ void ParseBonusTool(const KString& value, KString& tool, int& count)
     tool = words.empty() ? KString() : KString(words[0].c_str());
     count = words.size() > 1 ? DecimalOrZero(words[1]) : 1;
 }
-
-void RegisterTownPrice()
-{
-    static const Opal::CLibraryObjectConcreteCreator<TownPrice> creator(TownPrice::kTypeName);
-}

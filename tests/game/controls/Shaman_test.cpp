@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/controls/RegisterGameControls.h"
 #include "tests/sources/opal/Animation/spine/SpineTestWorld.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 
@@ -15,7 +14,6 @@ protected:
     void SetUp() override
     {
         spine_test::SpineWorld::SetUp();
-        RegisterGameControls();
         std::string json =
             spine_test::ReadFileText((std::filesystem::path(root.path()) / "skeletal/hero.json").string());
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"idle\"", "\"start_wave\""},

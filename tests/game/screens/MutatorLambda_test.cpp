@@ -12,7 +12,6 @@
 TEST(MutatorLambda, RunsOnceWhenTheWaitInFrontHasEnded)
 {
     OpalAnimation::RegisterAnimationMutators();
-    RegisterScreenMutators();
     OpalAnimation::DisplayObject object;
     int runs = 0;
     object.AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.5f, true), false);

@@ -15,9 +15,7 @@
 #include <string>
 
 #include "engine/files/KPathRules.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
-#include "game/panels/RegisterPanels.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
@@ -27,14 +25,8 @@
 #include "game/town/BuildingControl.h"
 #include "game/town/DockItem.h"
 #include "game/town/PreviewControl.h"
-#include "game/town/RegisterTown.h"
 #include "game/townscreen/TownScreen.h"
-#include "game/windows/RegisterWindows.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -66,17 +58,8 @@ class TownScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterControls();
         RegisterGameEffects();
-        RegisterScreenMutators();
-        RegisterGameControls();
-        RegisterWindows();
-        RegisterPanels();
-        OpalAnimation::RegisterSpineClasses();
-        RegisterTown();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
         KPathRules::setUserDataFolder(profiles.c_str());
         app = std::make_unique<TestApp>();

@@ -16,7 +16,6 @@
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
-#include "sources/opal/library/store/LibraryObjectClasses.h"
 #include "tests/support/log/LogCapture.h"
 
 namespace {
@@ -40,7 +39,6 @@ protected:
     void SetUp() override
     {
         Veltra::RegisterStartupClasses();
-        Opal::RegisterLibraryObjectClasses();
         RegistrationPhase::End();
     }
     void TearDown() override { RegistrationPhase::ReopenForTesting(); }

@@ -16,8 +16,6 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
-#include "game/bonusbutton/RegisterBonusButton.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/GameplayMusicList.h"
 #include "game/gameplay/GameplayScreen.h"
@@ -29,13 +27,8 @@
 #include "game/screens/MutatorLambda.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/windows/Hints.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
@@ -101,19 +94,9 @@ class GameplayScene {
 public:
     GameplayScene()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterWindows();
         RegisterStoreWindows();
         RegisterGameEffects();
-        RegisterBoardDisplayObjects();
-        RegisterBonusButton();
-        RegisterScreenMutators();
-        RegisterGameplayClasses();
         RegisterGfxFactory(&factory);
         GameplayMusicList::Get().Reset();
         KPathRules::setGameFolder((temp / "game").c_str());

@@ -18,6 +18,7 @@
 #include "sources/opal/Animation/drawables/TextMeasure.h"
 #include "engine/math/Color.h"
 #include "engine/system/SharedItem.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Font;
@@ -112,5 +113,8 @@ private:
         bool valid = false;
     } fit;
 };
+
+// Documents create TextArea by the name "TextArea".
+static const OpalAnimation::CDisplayObjectConcreteCreator<TextArea> kTextAreaCreator("TextArea", 0);
 
 }  // namespace OpalAnimation

@@ -296,8 +296,3 @@ PyroParticles::CGraphics_Opal* PyroLibrary::GetDevice() const
 {
     return m_state->device.get();
 }
-
-void RegisterPyroLibrary()
-{
-    static const Opal::CLibraryObjectConcreteCreator<PyroLibrary> creator("PyroLibrary");
-}

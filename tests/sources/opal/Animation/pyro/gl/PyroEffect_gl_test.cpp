@@ -10,12 +10,9 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/pyro/PyroEffectInstance.h"
 #include "sources/opal/Animation/pyro/PyroLibrary.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
@@ -39,10 +36,6 @@ protected:
         app.renderSystem = &rs();
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-        RegisterPyroClasses();
     }
     void TearDown() override
     {

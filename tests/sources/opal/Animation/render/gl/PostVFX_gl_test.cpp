@@ -9,10 +9,7 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/KShaderProgram.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/render/PostVFX.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -34,9 +31,6 @@ protected:
         app.renderSystem = &rs();
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
     }
     void TearDown() override
     {
