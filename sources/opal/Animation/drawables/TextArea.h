@@ -19,6 +19,8 @@
 #include "engine/math/Color.h"
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+// The static creator below builds and destroys text areas, which own fonts.
+#include "sources/opal/font/Font.h"
 
 namespace Opal {
 class Font;
