@@ -26,6 +26,7 @@
 #include "game/windows/Hints.h"
 #include "game/townscreen/TownScreen.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "services/gamefront/GameStore.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -204,6 +205,7 @@ void GameApp::InitHook()
     // itself is made on first use.
     ProfileManager::SetUserSettings(GetSettings());
     GameAnalytics::Init();
+    SocialHelper::Create();
     Opal::Properties& properties = *GetProperties();
     if (PropertyFlag("touch_screen", false))
         SetTouchMode(true);
@@ -379,6 +381,7 @@ void GameApp::ShutdownHook()
     if (Opal::ScreenFrame* frame = GetScreenFrame())
         frame->SetVisible(false);
     m_languageLibrary.reset();
+    SocialHelper::Destroy();
     GameAnalytics::Shutdown();
 }
 

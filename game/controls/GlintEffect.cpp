@@ -129,10 +129,25 @@ void GlintEffect::Update(float dt)
     blend = Clamp01(value);
 }
 
+void GlintEffect::SetSizeFactor(float factor)
+{
+    sizeFactor = factor;
+    useSizeFactor = true;
+}
+
+Opal::RectF GlintEffect::GetSizedRect() const
+{
+    if (!useSizeFactor)
+        return rect;
+    const float width = rect.width * sizeFactor;
+    return Opal::RectF(rect.x + (rect.width - width) / 2.0f, rect.y, width, rect.height);
+}
+
 bool GlintEffect::IsDrawing() const
 {
-    return !disabled && shader != nullptr && shader->isLoaded() && image.Get() != nullptr && rect.width != 0.0f &&
-           rect.height != 0.0f;
+    const Opal::RectF area = GetSizedRect();
+    return !disabled && shader != nullptr && shader->isLoaded() && image.Get() != nullptr && area.width != 0.0f &&
+           area.height != 0.0f;
 }
 
 void GlintEffect::Begin(Opal::Graphics* graphics)
@@ -148,16 +163,17 @@ void GlintEffect::Begin(Opal::Graphics* graphics)
 void GlintEffect::SetUniforms(Opal::Graphics* graphics)
 {
     KShaderProgram& program = *shader;
-    program.setFloatUniform("uGlintRect", 0.0f, 0.0f, rect.width, -rect.height, K_UNIFORM_VEC4F);
+    const Opal::RectF area = GetSizedRect();
+    program.setFloatUniform("uGlintRect", 0.0f, 0.0f, area.width, -area.height, K_UNIFORM_VEC4F);
     program.setFloatUniform("uGlintColor", color.r, color.g, color.b, blend, K_UNIFORM_VEC4F);
 
     Opal::Transform place;
-    place.Translate(rect.x + offset.x, rect.y + offset.y, 0.0f);
+    place.Translate(area.x + offset.x, area.y + offset.y, 0.0f);
     graphics->PushTransform(place);
     int pushed = 1;
     if (rotate) {
-        const float halfW = std::floor(rect.width / 2.0f);
-        const float halfH = std::floor(rect.height / 2.0f);
+        const float halfW = std::floor(area.width / 2.0f);
+        const float halfH = std::floor(area.height / 2.0f);
         Opal::Transform turn;
         turn.Translate(-halfW, -halfH, 0.0f);
         turn.RotateRadFast(-rotation);
@@ -212,12 +228,13 @@ void GlintEffect::End(Opal::Graphics* graphics)
 
 Opal::Polygon GlintEffect::GetOutline() const
 {
-    const float w = rect.width;
-    const float h = rect.height;
+    const Opal::RectF area = GetSizedRect();
+    const float w = area.width;
+    const float h = area.height;
     const float halfW = std::floor(w / 2.0f);
     const float halfH = std::floor(h / 2.0f);
-    const float x = rect.x + offset.x;
-    const float y = rect.y + offset.y;
+    const float x = area.x + offset.x;
+    const float y = area.y + offset.y;
     const float c = std::cos(-rotation);
     const float s = std::sin(-rotation);
     Opal::Polygon outline;
@@ -245,6 +262,7 @@ BoardGlintFactory MakeBoardGlintFactory(Opal::ObjectLibrary* library)
         glint->SetBlend(0.0f, 0.5f, 0);
         glint->SetOffsets(Opal::PointF(-320.0f, 0.0f), Opal::PointF(width + 300.0f, 0.0f), 0, 0);
         glint->Restart();
+        glint->SetSizeFactor(grid.GetGridType() == Grid::kSquare ? 0.78f : 0.6f);
         return glint;
     };
 }

@@ -55,6 +55,13 @@ public:
     void End(Opal::Graphics* graphics) override;
     // The placed glint area (offset, rotation) as a closed line.
     Opal::Polygon GetOutline() const;
+    // Narrows (or widens) the glint band to `factor` times the rect's width
+    // about the rect's centre line, so the sweep's path stays the same; the
+    // board uses it to fit the streak to its bricks.
+    void SetSizeFactor(float factor);
+    // The glint area before the scroll offset, with the size factor applied
+    // when it is in use.
+    Opal::RectF GetSizedRect() const;
     bool HasShader() const { return shader != nullptr; }
     float GetStartDelay() const { return startDelay; }
     float GetTime() const { return time; }
@@ -72,6 +79,9 @@ public:
     float clock = 0.0f;
     bool finished = false;
     bool once = false;
+    // The band's width factor, applied only when useSizeFactor is set.
+    float sizeFactor = 1.0f;
+    bool useSizeFactor = false;
 
     // Read back by the objects that write their settings.
     Opal::PointF startOffset{0.0f, 0.0f};
@@ -96,5 +106,7 @@ private:
 // The match board's glint, made at each board set-up: the library's
 // "GFX_GLINT" over a band 50 pixels wide reaching 140 pixels above and below
 // the grid, swept from 320 pixels left of the grid to 300 right of it in 3 s,
-// first after 10 s, then every 30 s, at half intensity at most.
+// first after 10 s, then every 30 s, at half intensity at most. The band is
+// sized by 0.78 on square grids and by 0.6 on hexagonal ones, whose bricks
+// are smaller.
 BoardGlintFactory MakeBoardGlintFactory(Opal::ObjectLibrary* library);

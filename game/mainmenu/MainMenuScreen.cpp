@@ -17,6 +17,7 @@
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/socialwindows/WindowNotifications.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
 #include "game/windows/WindowMakers.h"
@@ -87,6 +88,7 @@ void MainMenuScreen::OnInit()
         ProfileManager::SetTownCount(0);
     }
     WindowProfiles::UpdateProfileButton(this);
+    WindowNotifications::UpdateCounter(this);
     effect_layer = dynamic_cast<GfxLayer*>(FindChild("GfxLayer"));
     Opal::ResumeMusic("MENU");
 
@@ -154,6 +156,9 @@ void MainMenuScreen::OnButtonClickedByName(const KString& name)
         auto* profiles = new WindowProfiles(this, nullptr);
         (void)profiles->Open("WindowProfiles");
         (void)profiles->Show();
+    } else if (Is(name, "Notifications")) {
+        if (WindowBase* messages = ShowWindow("WindowNotifications"))
+            messages->SetOnClosed([this](const KString&) { WindowNotifications::UpdateCounter(this); });
     } else if (Is(name, "Editor")) {
         // Leaving the editor rewrites the player's stored game: it is a
         // developer's tool only.

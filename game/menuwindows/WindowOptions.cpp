@@ -8,6 +8,7 @@
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -171,10 +172,12 @@ void WindowOptions::OnDialogButton(const KString& dialogName, const KString& but
         (void)rate->OpenRatePage();
         return;
     }
-    // No social network answers on this platform: the button stays
-    // disconnected.
-    if (buttonName == "Facebook")
+    // The social login window says whether a network answers (on this
+    // platform none does, and the button stays disconnected).
+    if (buttonName == "Facebook") {
+        SocialHelper::ShowFacebookLogin(GetOwner());
         return;
+    }
     WindowBase::OnDialogButton(dialogName, buttonName);
 }
 

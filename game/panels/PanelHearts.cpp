@@ -5,6 +5,8 @@
 #include "game/panels/PanelTexts.h"
 #include "game/profile/ProfileManager.h"
 #include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
@@ -70,6 +72,25 @@ void PanelHearts::OnClick()
         dialog = "WindowHeartsBuy";
     else if (seconds < 0)
         dialog = "WindowHeartsShare";
-    if (WindowBase* window = OpenWindow(dialog))
+    if (WindowBase* window = OpenWindow(dialog)) {
+        Opal::ScreenWidget* screen = OwnerScreen();
+        window->SetOnClosed([screen](const KString& button) { FollowHeartsWindow(screen, button); });
         (void)window->Show();
+    }
+}
+
+void PanelHearts::FollowHeartsWindow(Opal::ScreenWidget* screen, const KString& button)
+{
+    // Hearts come from friends: without a signed-in player every hearts
+    // window leads to the sign-in window, whatever closed it.
+    if (!SocialHelper::IsLoggedIn()) {
+        SocialHelper::ShowFacebookLogin(screen);
+        return;
+    }
+    const char* friends = button == "SendLife" ? "WindowSendLife" : button == "AskLife" ? "WindowAskLife" : nullptr;
+    if (friends == nullptr || screen == nullptr)
+        return;
+    WindowBase* window = MakeWindow(friends, screen);
+    (void)window->Open(friends);
+    (void)window->Show();  // without a dialog the window deletes itself
 }

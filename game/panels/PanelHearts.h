@@ -28,6 +28,10 @@ public:
     void Init() override;
     void Tick() override;
     void OnClick() override;
+    // What follows a closed hearts window: the sign-in window while no player
+    // is signed in, else the friend list to send ("SendLife") or ask for
+    // ("AskLife") lives.
+    static void FollowHeartsWindow(Opal::ScreenWidget* screen, const KString& button);
 
 private:
     void Refresh();

@@ -1,3 +1,5 @@
+#include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
 #include "game/startup/LoaderScreen.h"
 
 #include "engine/system/KLog.h"
@@ -210,13 +212,24 @@ bool LoaderScreen::OnLibraryError(Opal::Library*, const KString& message)
     return true;
 }
 
+bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner)
+{
+    if (IsDesktopLayout())
+        return false;
+    WindowBase* sync = MakeWindow("WindowSync", owner);
+    if (sync == nullptr)
+        return false;
+    (void)sync->Open("WindowSync");
+    (void)sync->Show();  // without a dialog the window deletes itself
+    return true;
+}
+
 void LoaderScreen::OnLibraryFinished(Opal::Library* library)
 {
     ScreenWidgetStretch::OnLibraryFinished(library);
     if (library != MainLibrary() || m_loaded)
         return;
-    // Touch and tablet layouts show a sync window first; it is not built
-    // yet, so every layout completes at once.
+    (void)OpenSessionWindowOnTablets(this);
     Complete();
 }
 

@@ -32,6 +32,11 @@ bool IsRenderToTextureTooSlow(const Opal::PerfMonitorChange& change);
 // Blur cost more than 10 % or 10 frames, or left fewer than 40 frames.
 bool IsBlurTooSlow(const Opal::PerfMonitorChange& change, int drawRate);
 
+// Touch and tablet layouts open the session-check window ("WindowSync") on
+// the loader once its library has loaded; the loader goes on without waiting
+// for it. Returns whether the window was made.
+bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner);
+
 class LoaderScreen : public ScreenWidgetStretch {
 public:
     // `reload`: the game is being rebuilt after a reboot.

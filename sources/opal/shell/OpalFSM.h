@@ -50,6 +50,10 @@ public:
     OpalFSMState& AddState(const KString& name, Callback onEnter);
     OpalFSMState& GetState(const KString& name);
     void SetLogging(bool enabled, bool verbose);
+    // The state Start enters when it has no name and none is current, and
+    // the state Stop goes to.
+    void SetStartStateName(const KString& name) { m_startStateName = name; }
+    void SetEndStateName(const KString& name) { m_endStateName = name; }
 
     // Enters `name` (empty: the current state's name, else "PRESTART").
     void Start(const KString& name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/grid/GridHex.h"
 #include "game/grid/GridSquare.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
@@ -195,4 +196,46 @@ TEST_F(GlintTest, TheBoardsGlintSweepsAcrossItsGrid)
     made->Update(11.5f);  // half-way through the first sweep
     EXPECT_NEAR(glint->offset.x, (-320.0f + static_cast<float>(grid.GetWidth()) + 300.0f) / 2.0f, 1e-3f);
     EXPECT_NEAR(glint->blend, 0.5f, 1e-5f);
+}
+
+TEST_F(GlintTest, TheBoardsGlintBandIsSizedByItsGridType)
+{
+    AddImage("GFX_GLINT", 32, 64);
+    const GridSquare square(8, 6, 64.0f);
+    const GridHex pointy(8, 6, 38.0f, 1);
+    const GridHex flat(8, 6, 38.0f, 0);
+    struct Case {
+        const char* name;
+        const Grid& grid;
+        float factor;
+    };
+    for (const Case& c : {Case{"square", square, 0.78f}, Case{"pointy", pointy, 0.6f}, Case{"flat", flat, 0.6f}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BoardGlint> made = MakeBoardGlintFactory(&library)(c.grid);
+        auto* glint = dynamic_cast<GlintEffect*>(made.get());
+        ASSERT_NE(glint, nullptr);
+        EXPECT_TRUE(glint->useSizeFactor);
+        EXPECT_FLOAT_EQ(glint->sizeFactor, c.factor);
+        EXPECT_FLOAT_EQ(glint->rect.width, 50.0f) << "the set-up rect itself is kept";
+        // The band narrows about its centre line: the sweep's path is unchanged.
+        const Opal::RectF sized = glint->GetSizedRect();
+        EXPECT_FLOAT_EQ(sized.width, 50.0f * c.factor);
+        EXPECT_FLOAT_EQ(sized.x + sized.width / 2.0f, 25.0f);
+        EXPECT_FLOAT_EQ(sized.height, glint->rect.height);
+        made->Update(11.5f);
+        const Opal::Polygon outline = glint->GetOutline();
+        ASSERT_EQ(outline.points.size(), 5u);
+        EXPECT_NEAR(outline.points[1].x - outline.points[0].x, 50.0f * c.factor, 1e-3f) << "the drawn band";
+        EXPECT_NEAR((outline.points[0].x + outline.points[1].x) / 2.0f, glint->offset.x + 25.0f, 1.0f);
+    }
+
+    GlintEffect plain;
+    plain.rect = Opal::RectF(10.0f, 0.0f, 40.0f, 20.0f);
+    EXPECT_FLOAT_EQ(plain.GetSizedRect().width, 40.0f) << "a glint without a factor keeps its rect";
+    plain.sizeFactor = 0.5f;
+    EXPECT_FLOAT_EQ(plain.GetSizedRect().width, 40.0f) << "nor does one whose factor is not in use";
+    GlintEffect copy = plain;
+    copy.SetSizeFactor(0.5f);
+    EXPECT_FLOAT_EQ(copy.GetSizedRect().x, 20.0f);
+    EXPECT_FLOAT_EQ(GlintEffect(copy).GetSizedRect().width, 20.0f) << "copies keep the factor";
 }

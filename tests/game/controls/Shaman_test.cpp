@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include "platform/skeletal/SkelSkeleton.h"
 #include "tests/sources/opal/Animation/spine/SpineTestWorld.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 
@@ -130,4 +134,86 @@ TEST_F(ShamanTest, ItDrawsAtItsOwnPlaceWhateverItsParentDoes)
     device.calls.clear();
     Render(*parent);
     EXPECT_EQ(WorldMatrices(), standalone);
+}
+
+namespace {
+
+// The shipped guide: the content's skeletal library and the poses the window
+// layouts give their "Shaman".
+class ShippedShamanTest : public ShamanTest {
+protected:
+    void SetUp() override
+    {
+        ShamanTest::SetUp();
+        KPathRules::setGameFolder(content.c_str());
+        ASSERT_TRUE(library->OpenRepository("skeletal/library"));
+        library->Load(true);
+    }
+    // The pose of every Shaman element of a layout document.
+    static std::vector<std::string> Poses(const std::string& file)
+    {
+        const std::unique_ptr<Opal::DOMDoc> doc =
+            displayobject_test::ParseDoc(spine_test::ReadFileText(std::string(VELTRA_SOURCE_DIR) + "/content/" + file));
+        std::vector<std::string> out;
+        if (!doc)
+            return out;
+        std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
+            const Opal::DOMNodeIterator end = node.ChildrenEnd();
+            for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+                if (e.GetType() != Opal::DOMNODE_ELEMENT)
+                    continue;
+                if (std::string(e.GetName().c_str()) == "Shaman") {
+                    const Opal::DOMAttributeIterator pose = e.FindAttribute("pose");
+                    out.push_back(pose.IsPresent() ? std::string(pose.GetString().c_str()) : std::string());
+                }
+                walk(e);
+            }
+        };
+        walk(doc->GetRoot());
+        return out;
+    }
+
+    const std::string content = std::string(VELTRA_SOURCE_DIR) + "/content";
+};
+
+}  // namespace
+
+TEST_F(ShippedShamanTest, EveryWindowsGuidePlaysItsEntranceIdleAndExitFromTheContent)
+{
+    const std::vector<std::string> poses = Poses("screens/windows/level_windows.xml");
+    EXPECT_EQ(std::set<std::string>(poses.begin(), poses.end()), (std::set<std::string>{"welcome", "cheer", "sad"}))
+        << "the start, completed and failed dialogs each hold a guide";
+    std::vector<std::string> all = poses;
+    all.push_back("");
+    for (const std::string& pose : all) {
+        SCOPED_TRACE("pose '" + pose + "'");
+        auto shaman = ReadShaman("pose='" + pose + "' x='200' y='560'", library.get());
+        ASSERT_NE(shaman, nullptr);
+        ASSERT_NE(shaman->GetMovie(), nullptr) << "the library holds the skeletal movie ShamanMan";
+        OpalAnimation::SpineMovie& movie = *shaman->GetMovie();
+        shaman->Start();
+        EXPECT_TRUE(shaman->IsRunning());
+        EXPECT_TRUE(Playing(*shaman)) << "start_" << pose;
+        Render(*shaman);
+        EXPECT_FALSE(device.draws.empty()) << "the entrance draws";
+        // The entrance ends in the looping idle, whatever came between.
+        for (int i = 0; i < 8 * 60; ++i)
+            shaman->Update(1.0f / 60.0f);
+        const SkelTrackEntry* current = movie.GetAnimationState()->getCurrent(0);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(std::string(current->animation->getName().c_str()), "idle");
+        EXPECT_TRUE(current->loop);
+        Render(*shaman);
+        EXPECT_FALSE(device.draws.empty()) << "idle draws";
+
+        shaman->Stop(true);
+        EXPECT_TRUE(Playing(*shaman)) << "stop_" << pose;
+        for (int i = 0; i < 60; ++i)
+            shaman->Update(1.0f / 60.0f);
+        current = movie.GetAnimationState()->getCurrent(0);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(std::string(current->animation->getName().c_str()), "leave");
+        EXPECT_LT(movie.GetSkeleton()->findBone("root")->scaleX, 0.1f) << "the guide has shrunk away";
+    }
+    EXPECT_FALSE(log.contains("SpineMovie")) << log.text();
 }

@@ -7,6 +7,7 @@
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Progressbar.h"
@@ -204,6 +205,26 @@ TEST_F(WindowOptionsTest, RateButtonRatesAndOpensThePage)
     ASSERT_EQ(1u, opened_pages.size());
     EXPECT_EQ(0u, opened_pages[0].rfind("http", 0));
     EXPECT_EQ("WindowOptions", OpenWindows());
+}
+
+// The social button opens the login window on the options' screen through the
+// opener the social windows install.
+Opal::ScreenWidget* g_loginScreen = nullptr;
+int g_loginOpens = 0;
+
+TEST_F(WindowOptionsTest, TheSocialButtonOpensTheLoginWindowOnItsScreen)
+{
+    WindowOptions* window = Open();
+    g_loginScreen = nullptr;
+    g_loginOpens = 0;
+    SocialHelper::SetLoginWindowOpener([](Opal::ScreenWidget* owner) {
+        g_loginScreen = owner;
+        ++g_loginOpens;
+    });
+    window->OnDialogButton("WindowOptions", "Facebook");
+    SocialHelper::SetLoginWindowOpener(nullptr);
+    EXPECT_EQ(1, g_loginOpens);
+    EXPECT_EQ(Screen(), g_loginScreen);
 }
 
 }  // namespace

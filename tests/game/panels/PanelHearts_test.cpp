@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "tests/game/panels/PanelsTestSupport.h"
 
@@ -97,6 +98,39 @@ TEST_F(PanelHeartsTest, ClickOpensTheWindowForTheHearts)
         Steps(2);
         Frame();
     }
+}
+
+// Without a signed-in player (always so on the null social back end) any
+// closed hearts window leads to the sign-in window on the panel's screen.
+Opal::ScreenWidget* g_signInScreen = nullptr;
+int g_signIns = 0;
+
+TEST_F(PanelHeartsTest, AClosedHeartsWindowLeadsToTheSignInWindowWhileNobodyIsSignedIn)
+{
+    profiles.store.SetActive(true);
+    AddInfoDialog("WindowHeartsShare", "");
+    SocialHelper::SetLoginWindowOpener([](Opal::ScreenWidget* owner) {
+        g_signInScreen = owner;
+        ++g_signIns;
+    });
+    PanelHearts* panel = Make();
+    for (const char* button : {"SendLife", "Close"}) {
+        SCOPED_TRACE(button);
+        g_signIns = 0;
+        g_signInScreen = nullptr;
+        panel->OnClick();
+        ASSERT_EQ("WindowHeartsShare", OpenWindows());
+        for (const OpalAnimation::ChildEntry& e : screen->GetChildren())
+            if (auto* w = dynamic_cast<WindowController*>(e.child)) {
+                w->SetResult(button);
+                (void)w->Close();
+            }
+        Steps(60);
+        Frame();
+        EXPECT_EQ(1, g_signIns);
+        EXPECT_EQ(screen, g_signInScreen);
+    }
+    SocialHelper::SetLoginWindowOpener(nullptr);
 }
 
 TEST_F(PanelHeartsTest, PressBouncesAndAReleaseOutsideOpensNothing)

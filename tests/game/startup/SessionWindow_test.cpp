@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "game/screens/AppSwitches.h"
+#include "game/startup/LoaderScreen.h"
+#include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
+#include "sources/opal/properties/Properties.h"
+#include "tests/support/game/MenuTestWorld.h"
+
+namespace {
+
+// The loader opens the session-check window only for touch and tablet
+// layouts; the window owns itself and goes when it has no dialog to show.
+class SessionWindowTest : public testsupport::MenuTestWorld {
+protected:
+    void SetUp() override
+    {
+        made = 0;
+        RegisterWindowMaker("WindowSync", [this](Opal::ScreenWidget* owner) {
+            ++made;
+            return new WindowBase(owner, nullptr);
+        });
+    }
+    void TearDown() override
+    {
+        RegisterWindowMaker("WindowSync", nullptr);
+        ForgetOnceReadSwitches();
+        MenuTestWorld::TearDown();
+    }
+    int made = 0;
+};
+
+TEST_F(SessionWindowTest, OnlyATabletLayoutOpensTheSyncWindow)
+{
+    for (bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet);
+        made = 0;
+        ForgetOnceReadSwitches();
+        app->GetProperties()->SetBoolean("tablet_flag", tablet);
+        EXPECT_EQ(tablet, OpenSessionWindowOnTablets(Screen()));
+        EXPECT_EQ(tablet ? 1 : 0, made);
+        Settle();
+        Frame();
+        EXPECT_EQ("", OpenWindows()) << "without its dialog the window goes at once";
+    }
+}
+
+}  // namespace
