@@ -84,6 +84,9 @@ function(veltra_tests folder)
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      # As in the program, every class of the linked components registers
+      # itself, referenced by the test or not (documents create by name).
+      veltra_link_whole(${exe} ${ARG_DEPS})
       set(env "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
       if(kind STREQUAL "gl")
         # llvmpipe's own render threads make the leak checker's exit scan
@@ -163,7 +166,7 @@ function(veltra_link_whole target)
         list(APPEND queue ${deps})
       endif()
     endif()
-    if(type STREQUAL "STATIC_LIBRARY" AND NOT lib MATCHES "^(engine|platform)_")
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT lib MATCHES "^(engine|platform|test)_")
       # The library's objects go into the link themselves (a whole-archive
       # flag would be repeated with every mention of the library and define
       # its symbols twice); the archive then adds nothing more.
