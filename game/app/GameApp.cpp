@@ -37,6 +37,7 @@
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/AppRandom.h"
+#include "tools/editor/screen/EditorScreen.h"
 
 namespace {
 
@@ -294,10 +295,11 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    // "Editor" joins here when it is built.
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
+    // Reached only through the main menu's developer-mode button.
+    m_screens->ManageGameScreen(EditorScreen::kName, std::make_unique<EditorScreen>(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();

@@ -4,6 +4,7 @@
 
 #include "engine/system/StringUtils.h"
 #include "game/controls/FindPart.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
@@ -13,6 +14,12 @@
 #include "sources/opal/sound/SoundManager.h"
 
 namespace {
+
+// The new volume (the square of the slider's value) in thousandths.
+void LogVolume(const char* event, float value)
+{
+    GameAnalytics::LogEvent(event, KString::fromInt(static_cast<int>(value * value * 1000.0f)));
+}
 
 bool ShownAndHit(OpalAnimation::DisplayObject* part, int x, int y)
 {
@@ -135,6 +142,8 @@ void SliderMusic::OnSliderChanged(Opal::Slider* slider, float value)
         return;
     if (Opal::MusicManager* music = Music())
         music->SetMasterVolume(value * value);
+    if (!DragButtonHeld(slider))
+        LogVolume("Volume_Music", value);
     SliderOnButton::OnSliderChanged(slider, value);
 }
 
@@ -152,7 +161,9 @@ void SliderSound::OnSliderChanged(Opal::Slider* slider, float value)
         return;
     if (Opal::SoundManager* sounds = Sounds())
         sounds->SetMasterVolume(value * value);
-    if (!DragButtonHeld(slider))
+    if (!DragButtonHeld(slider)) {
         Opal::PlaySound("UI_SFX_TEST", 0.1f);
+        LogVolume("Volume_Sound", value);
+    }
     SliderOnButton::OnSliderChanged(slider, value);
 }

@@ -126,7 +126,9 @@ void GameplayScreen::OnInit()
     }
     Start(false);
     GameAnalytics::LogLevelEnter();
-    StartComputerPlayer();
+    // A fresh level that shows its start window is played from that window's Play on.
+    if (m_resumed || !IsAutoPlayShowingWindows())
+        StartComputerPlayer();
 
     Opal::FadeOutMusic(0.01f);
     GameplayMusicList& music = GameplayMusicList::Get();
@@ -277,12 +279,14 @@ void GameplayScreen::OnCleanup()
 
 void GameplayScreen::Tick()
 {
-    if (tick_count == kHintTick)
+    // The first-time hints come at a level's start, not when a stored game
+    // resumes: the player has played that board before.
+    if (tick_count == kHintTick && !m_resumed)
         ShowStartHints();
     if (tick_count != kStartWindowTick || IsHintShowing())
         return;
     if (!m_resumed) {
-        if (IsAutoPlayEnabled()) {
+        if (IsAutoPlayEnabled() && !IsAutoPlayShowingWindows()) {
             Play("ShowOnStart");
             return;
         }
@@ -292,6 +296,8 @@ void GameplayScreen::Tick()
             window, "WindowStart",
             [this](const KString& result) {
                 if (Opal::StringCompare(result, "Play") == 0) {
+                    KLog::print("GAME: level %d: played from the start window", m_level);
+                    StartComputerPlayer();
                     Play("ShowOnStart");
                     AfterScreenMutators([this] { ShowBonusPanelHints(); });
                 } else {
@@ -304,8 +310,10 @@ void GameplayScreen::Tick()
                 if (GameMatch* m = GetMatch())
                     window->Setup(*m);
             });
-        if (!shown)
+        if (!shown) {
+            StartComputerPlayer();
             Play("ShowOnStart");
+        }
         return;
     }
     m_resumed = false;
@@ -449,6 +457,10 @@ bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::fun
 
 void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)
 {
+    // The computer player's runs show no hints: nobody reads them, and an
+    // open hint would hold the level's start and end.
+    if (IsAutoPlayEnabled())
+        return;
     Hints::Show(this, dialog, id, [then = std::move(then)](const KString& result) {
         if (then)
             then(result);

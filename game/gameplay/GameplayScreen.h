@@ -167,6 +167,8 @@ private:
     bool OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
                     std::function<void(const KString&)> onClose, float showDelay, const std::function<bool()>& prepare,
                     const std::function<void()>& shown);
+    // The note that `needed` coins are missing (needed against owned).
+    bool OpenNoCoins(int needed, std::function<void(const KString&)> onClosed);
     // A first-time hint through the hint windows; `then` runs when it has
     // closed (or at once when it cannot show).
     void ShowHint(const char* dialog, int id, std::function<void(const KString&)> then = nullptr);

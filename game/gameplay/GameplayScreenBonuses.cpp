@@ -16,6 +16,7 @@
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchView.h"
 #include "game/storewindows/WindowBonusOffers.h"
+#include "game/storewindows/WindowNotEnough.h"
 #include "game/windows/WindowMakers.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
@@ -106,8 +107,11 @@ void GameplayScreen::OnNoBonusLeft(const KString& name)
         window, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
         [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
         [offer, name] { return offer == nullptr || offer->SetBonus(name, true); }, nullptr);
-    if (!shown)
+    if (!shown) {
         ResumeBoard();
+        return;
+    }
+    GameAnalytics::LogEvent("BonusBuy_Open", name);
 }
 
 void GameplayScreen::OnBonusStoreClosing(const KString& name, const KString& result)
@@ -123,6 +127,7 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
     const int price = GetBonusPrice(bonus);
     if (!Is(result, "Buy")) {
         ResumeBoard();
+        GameAnalytics::LogEvent("BonusBuy_Close", name);
         return;
     }
     const int coins = ProfileManager::GetCoins();
@@ -134,6 +139,7 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
         if (m_panel)
             m_panel->Refresh();
         ResumeBoard();
+        GameAnalytics::LogEvent("BonusBuy_Close", name);
         return;
     }
     if (IsStoreActive()) {
@@ -151,10 +157,23 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
             });
         if (!shown)
             ResumeBoard();
+        GameAnalytics::LogEvent("BonusBuy_NoFunds", name);
         return;
     }
-    if (!OpenWindow("WindowNoCoins", [this](const KString&) { ResumeBoard(); }))
+    if (!OpenNoCoins(price, [this](const KString&) { ResumeBoard(); }))
         ResumeBoard();
+}
+
+bool GameplayScreen::OpenNoCoins(int needed, std::function<void(const KString&)> onClosed)
+{
+    auto* window = new WindowNoCoins(this, nullptr);
+    return OpenWindow(
+        window, "WindowNoCoins", std::move(onClosed), nullptr, 0.0f,
+        [window, needed] {
+            window->SetCoinsNeeded(needed);
+            return true;
+        },
+        nullptr);
 }
 
 void GameplayScreen::OnBonusLocked(const KString&)
@@ -283,16 +302,20 @@ void GameplayScreen::OpenBonusAdvice(const KString& name, bool buy)
         return;
     WindowBase* window = MakeWindow("WindowBonusAdvice", this);
     auto* advice = dynamic_cast<WindowBonusAdvice*>(window);
-    static_cast<void>(OpenWindow(
+    const bool shown = OpenWindow(
         window, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
         [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
-        [advice, name, buy] { return advice == nullptr || advice->SetBonus(name, buy); }, nullptr));
+        [advice, name, buy] { return advice == nullptr || advice->SetBonus(name, buy); }, nullptr);
+    if (shown && buy)
+        GameAnalytics::LogEvent("BonusBuyAdvice_Open", name);
 }
 
 void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString& result)
 {
-    if (!Is(result, "Buy"))
+    if (!Is(result, "Buy")) {
+        GameAnalytics::LogEvent("BonusBuyAdvice_Close", name);
         return;
+    }
     const std::string bonus = Name(name);
     const int price = GetBonusPrice(bonus);
     const int coins = ProfileManager::GetCoins();
@@ -303,6 +326,7 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
         GameAnalytics::LogBonusPurchased(bonus);
         if (m_panel)
             m_panel->Refresh();
+        GameAnalytics::LogEvent("BonusBuyAdvice_Close", name);
         return;
     }
     if (IsStoreActive()) {
@@ -316,9 +340,10 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
                 if (!Is(r, "Close"))
                     ShowCoinsBought();
             }));
+        GameAnalytics::LogEvent("BonusBuyAdvice_NoFunds", name);
         return;
     }
-    static_cast<void>(OpenWindow("WindowNoCoins", [](const KString&) {}));
+    static_cast<void>(OpenNoCoins(price, [](const KString&) {}));
 }
 
 // ---- board events and combos

@@ -110,7 +110,7 @@ void GameplayScreen::Win()
         Play("Leave");
         LeaveTo(ProfileManager::GetTownCount() > 0 ? "Town" : "MainMenu");
     };
-    if (IsAutoPlayEnabled()) {
+    if (IsAutoPlayEnabled() && !IsAutoPlayShowingWindows()) {
         leave(KString());
     } else {
         auto* window = new WindowLevelCompleted(this, nullptr);

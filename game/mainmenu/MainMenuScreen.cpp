@@ -15,6 +15,8 @@
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
 #include "game/screens/AppSwitches.h"
+#include "game/storewindows/WindowSale.h"
+#include "game/storewindows/WindowStoreTest.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "game/socialwindows/WindowNotifications.h"
@@ -182,6 +184,14 @@ void MainMenuScreen::OnDebugButton(const KString& name)
         auto* rate = new WindowRateMe(this, nullptr);
         (void)rate->Open(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2");
         (void)rate->Show();
+    } else if (Is(name, "WindowSale")) {
+        auto* sale = new WindowSale(this, nullptr);
+        (void)sale->Open("WindowSale");
+        sale->SetSaleType(1);
+        (void)sale->Show();
+    } else if (Is(name, "StoreTest")) {
+        // It opens its own dialog from its own layout file.
+        (void)(new WindowStoreTest(this))->Show();
     } else if (Is(name, "Video")) {
         GotoScreen("Video");
     }

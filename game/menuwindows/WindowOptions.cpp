@@ -8,6 +8,7 @@
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
@@ -169,6 +170,7 @@ void WindowOptions::OnDialogButton(const KString& dialogName, const KString& but
     if (buttonName == "RateMe") {
         RateMe* rate = RateMe::GetInstance();
         rate->SetAppRated();
+        GameAnalytics::LogEvent("Rate_OK");
         (void)rate->OpenRatePage();
         return;
     }
@@ -187,6 +189,7 @@ void WindowOptions::ChooseGraphics(int level)
         return;
     SetRenderToTextureEnabled(level >= 2);
     SetBlurEnabled(level == 3);
+    GameAnalytics::LogEvent("Game_Graphics" + KString::fromInt(level));
     Reboot();
 }
 
@@ -237,6 +240,7 @@ void WindowOptions::LanguageChosen(const KString& result)
     if (!IsLanguageChange(result, GetLanguage()))
         return;
     SetLanguage(result);
+    GameAnalytics::LogEvent("Game_Language", "Language", result);
     Reboot();
 }
 
@@ -248,6 +252,7 @@ void WindowOptions::ResetConfirmed(const KString& result)
         return;
     Hints::Reset();
     WindowProfiles::RefreshScreen(GetOwner());
+    GameAnalytics::LogEvent("Game_Reset");
     Opal::PlaySound("UI_SFX_TEST", 0.1f);
 }
 
@@ -264,11 +269,16 @@ void WindowOptions::OnSliderChangedByName(const KString& name, float value)
     } else if (Opal::SoundManager* manager = Sounds()) {
         manager->SetMasterVolume(volume);
     }
-    // Once the drag is over, the new sound volume is heard.
+    // Once the drag is over, the new sound volume is heard and the new
+    // volume is logged (in thousandths).
     Opal::WidgetManager* widgets = GetWidgetManager();
     const int held = widgets != nullptr ? widgets->GetButtonsDown() : 0;
-    if (sound && (held & (Opal::kButtonLeft | Opal::kButtonRight)) == 0)
+    if ((held & (Opal::kButtonLeft | Opal::kButtonRight)) != 0)
+        return;
+    if (sound)
         Opal::PlaySound("UI_SFX_TEST", 0.1f);
+    GameAnalytics::LogEvent(music ? "Volume_Music" : "Volume_Sound",
+                            KString::fromInt(static_cast<int>(volume * 1000.0f)));
 }
 
 void WindowOptions::OnCheckboxChangedByName(const KString& name, bool state)
@@ -288,6 +298,7 @@ void WindowOptions::OnButtonClicked(Opal::ButtonWidget* button)
     if (!IsLanguageChange(button->GetName(), GetLanguage()))
         return;
     SetLanguage(button->GetName());
+    GameAnalytics::LogEvent("Game_Language", "Language", button->GetName());
     Reboot();
 }
 
@@ -309,13 +320,13 @@ void WindowOptions::OnUpdate(float dt)
 void WindowOptions::OnShown()
 {
     WindowBase::OnShown();
-    Opal::LogPrintf("GAME: WindowOptions_Open");
+    GameAnalytics::LogEvent("WindowOptions_Open");
 }
 
 void WindowOptions::OnHide()
 {
+    GameAnalytics::LogEvent("WindowOptions_Close");
     WindowBase::OnHide();
-    Opal::LogPrintf("GAME: WindowOptions_Close");
 }
 
 void WindowOptions::OnClosed()

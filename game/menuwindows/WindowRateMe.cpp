@@ -2,6 +2,7 @@
 
 #include "game/rateme/RateMe.h"
 #include "game/screens/StringCompare.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
@@ -31,9 +32,23 @@ std::unique_ptr<OpalAnimation::MutatorList> WindowRateMe::FindMutator(const KStr
 
 void WindowRateMe::MouseDown(int x, int y)
 {
-    if (!IsBusy() && !IsClosing())
+    if (!IsBusy() && !IsClosing()) {
+        GameAnalytics::LogEvent("Rate_Later");
         RateMe::GetInstance()->Later();
+    }
     WindowBase::MouseDown(x, y);
+}
+
+void WindowRateMe::OnShow()
+{
+    GameAnalytics::LogEvent("WindowRateMe_Open");
+    WindowBase::OnShow();
+}
+
+void WindowRateMe::OnHide()
+{
+    GameAnalytics::LogEvent("WindowRateMe_Close");
+    WindowBase::OnHide();
 }
 
 void WindowRateMe::OnDialogButton(const KString& dialogName, const KString& buttonName)
@@ -43,10 +58,13 @@ void WindowRateMe::OnDialogButton(const KString& dialogName, const KString& butt
     RateMe* rate = RateMe::GetInstance();
     if (Opal::StringCompare(buttonName, "Rate") == 0) {
         rate->SetAppRated();
+        GameAnalytics::LogEvent("Rate_OK");
         (void)rate->OpenRatePage();
     } else if (Opal::StringCompare(buttonName, "Never") == 0) {
+        GameAnalytics::LogEvent("Rate_Never");
         rate->SetNeverRate();
     } else {
+        GameAnalytics::LogEvent("Rate_Later");
         rate->Later();
     }
     WindowBase::OnDialogButton(dialogName, buttonName);

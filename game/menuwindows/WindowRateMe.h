@@ -6,7 +6,9 @@
 // screen's; their show and hide lists come from there too). The answer goes
 // to the rate-me controller: "Rate" rates and opens the rating page, "Never"
 // refuses for good, any other button and a press outside the dialog put it
-// off. Only an answer that closes the window counts.
+// off. Only an answer that closes the window counts. Analytics: the window's
+// "WindowRateMe_Open" / "_Close" and the answer ("Rate_OK", "Rate_Never",
+// "Rate_Later").
 
 #include <memory>
 
@@ -26,6 +28,8 @@ public:
     ~WindowRateMe() override;
 
     void MouseDown(int x, int y) override;
+    void OnShow() override;
+    void OnHide() override;
     using WindowBase::MouseDown;
     OpalAnimation::DisplayObject* LoadDialog(const KString& name) override;
     std::unique_ptr<OpalAnimation::MutatorList> FindMutator(const KString& name) override;

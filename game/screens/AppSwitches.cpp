@@ -194,3 +194,8 @@ bool IsAutoPlayEnabled()
 {
     return IsCheatKeysEnabled() && PropertyFlag("autoplay", false);
 }
+
+bool IsAutoPlayShowingWindows()
+{
+    return IsAutoPlayEnabled() && PropertyFlag("autoplay_windows", false);
+}

@@ -85,5 +85,10 @@ bool IsTouchMode();
 KString GetStartScreen();
 // "autoplay": the computer player plays every level, and the gameplay screen
 // answers its own level windows (Play, then on to the next screen; Replay
-// after a failure).
+// after a failure) and shows no hints.
 bool IsAutoPlayEnabled();
+// "autoplay_windows": with autoplay on, the level's start and completed
+// windows are shown and wait for a click (an end-to-end test's) instead of
+// being answered by the computer player, which starts playing once the start
+// window has closed. Failures are still answered by the computer player.
+bool IsAutoPlayShowingWindows();

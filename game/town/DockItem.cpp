@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/board/BoardImageNames.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/controls/LabelBuy.h"
+#include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Sprite.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -30,6 +30,16 @@ void SetShown(OpalAnimation::DisplayObject* object, bool shown)
 Opal::Library* ApplicationLibrary()
 {
     return dynamic_cast<Opal::Library*>(Opal::GetAppObjectLibrary());
+}
+
+// The library of the screen the item is on (the town's, which holds the bonus
+// icons and the offers' texts), else the application's.
+Opal::Library* ScreenOrApplicationLibrary(OpalAnimation::DisplayObject* item)
+{
+    if (auto* screen = dynamic_cast<Opal::ScreenWidget*>(item->FindParentOfType("ScreenWidget")))
+        if (Opal::Library* library = screen->GetScreenLibrary())
+            return library;
+    return ApplicationLibrary();
 }
 
 }  // namespace
@@ -82,7 +92,7 @@ void DockBuilding::SetPrice(const TownPriceEntry& price)
         SetShown(coinsOnly, false);
         SetShown(withTool, true);
         SetLabel(withTool, "textCoin", coins);
-        Opal::Library* library = ApplicationLibrary();
+        Opal::Library* library = ScreenOrApplicationLibrary(this);
         KString count = KString::fromInt(price.bonusCount);
         if (price.bonusCount == 1) {
             count.clear();
@@ -93,7 +103,7 @@ void DockBuilding::SetPrice(const TownPriceEntry& price)
         auto* image =
             withTool != nullptr ? dynamic_cast<OpalAnimation::Sprite*>(withTool->FindChild("imageBonus")) : nullptr;
         if (image != nullptr && library != nullptr)
-            image->SetImage(library->GetImage(BrickImageName(kind).c_str()), false);
+            image->SetImage(GetBonusImageByName(price.bonusTool.c_str(), *library), false);
     }
     SetShown(FindChild("SignNote"), false);
 }

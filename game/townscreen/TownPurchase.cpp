@@ -20,6 +20,7 @@
 #include "game/townscreen/TownWindows.h"
 #include "game/windows/WindowController.h"
 #include "game/controls/LabelCounter.h"
+#include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/Library.h"
@@ -83,7 +84,7 @@ bool TownScreen::OnBuy(DockItem* item)
     const TownPriceEntry price = item->GetPrice();
     const int stars = ProfileManager::GetStars();
     if (stars < price.stars) {
-        ShowWindowAfter(OpenNoStarsWindow(this, stars, price.stars), 0.3f);
+        ShowWindowAfter(OpenNoStarsWindow(this, price.stars), 0.3f);
         return false;
     }
     const int index = item->GetIndex();
@@ -101,6 +102,9 @@ bool TownScreen::OnBuy(DockItem* item)
     int total = 0;
     m_saved = BuildRecord(current, total);
     const bool newBonus = TownProfile::Pay(m_town, price, m_saved, current, total);
+    GameAnalytics::LogIslandUnlockElement(m_town, index + 1, price.stars);
+    Opal::LogPrintf("GAME: TownScreen: building %d raised to stage %d for %d stars; town %d has %d of %d stages", index,
+                    stage, price.stars, m_town, current, total);
 
     if (OpalAnimation::DisplayObject* panel = FindChildOfType("PanelStars"))
         panel->Init();
@@ -226,6 +230,8 @@ void TownScreen::OnTownCompleted()
     int island = 0;
     if (!TownProfile::PayCompletion(m_town, reward, island))
         return;
+    if (island > 0)
+        GameAnalytics::LogEvent("IslandUnlocked", KString::fromInt(island));
     if (OpalAnimation::DisplayObject* done = FindChild("IslandCompleted"))
         done->SetVisible(true);
     auto whenClosing = [this, island] {
@@ -248,7 +254,7 @@ void TownScreen::OnTownCompleted()
 
 void TownScreen::ShowIslandOpened(int island)
 {
-    if (WindowController* window = OpenIslandOpenedWindow(this, GetString(IslandNameKey(island))))
+    if (WindowController* window = OpenIslandOpenedWindow(this, island))
         (void)window->Show();
 }
 

@@ -17,6 +17,7 @@
 #include "game/townscreen/TownRules.h"
 #include "game/windows/Hints.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -70,7 +71,8 @@ void TownScreen::OnInit()
         (void)waves->AddPyro("island_distortion2", GetWidth() / 2.0f, GetHeight() / 2.0f);
     ScheduleOwedReward();
     ShowIslandName();
-    Opal::ResumeMusic("MENU");
+    // The town plays a calmer track of its own.
+    Opal::ResumeMusic("TOWN");
     SetRatePrompt([this] { WindowRateMe::ShowIfDue(this); });
 }
 
@@ -335,6 +337,17 @@ void TownScreen::MouseDown(int x, int y, int code, int clicks)
     ScreenWidgetStretch::MouseDown(x, y, code, clicks);
     if (m_dock != nullptr && m_dock->CloseZoomed())
         Opal::PlaySound("TOWN_SLOT_ZOOMOUT", 0.1f);
+}
+
+void TownScreen::Render(Opal::Graphics* graphics)
+{
+    if (graphics == nullptr) {
+        ScreenWidgetStretch::Render(graphics);
+        return;
+    }
+    graphics->BeginBatch();
+    ScreenWidgetStretch::Render(graphics);
+    graphics->EndBatch();
 }
 
 void TownScreen::Tick()

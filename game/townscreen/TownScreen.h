@@ -59,6 +59,11 @@ public:
     void OnInit() override;
     void OnCleanup() override;
 
+    // Draws the town in one batch: the quads of a slice-9 frame, of a
+    // label or of neighbouring pictures that share a texture and a place go
+    // to the device together.
+    void Render(Opal::Graphics* graphics) override;
+
     // --- input
     void Tick() override;
     void KeyDown(int keyCode) override;

@@ -2,19 +2,24 @@
 
 #include <memory>
 
+#include "game/storewindows/WindowBonusOffers.h"
+#include "game/storewindows/WindowIslands.h"
+#include "game/storewindows/WindowNotEnough.h"
 #include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 
 namespace {
 
-WindowController* Open(Opal::ScreenWidget* screen, const char* dialogName)
+// Opens the dialog in the window; without it the window goes and none is
+// answered.
+template <class Window>
+Window* Open(Opal::ScreenWidget* screen, const char* dialogName)
 {
     if (screen == nullptr)
         return nullptr;
-    auto* window = MakeWindow(dialogName, screen);
+    auto* window = new Window(screen, nullptr);
     if (window->Open(dialogName) == nullptr || window->GetDialog() == nullptr) {
         (void)window->Show();  // no dialog: the window deletes itself
         return nullptr;
@@ -22,49 +27,40 @@ WindowController* Open(Opal::ScreenWidget* screen, const char* dialogName)
     return window;
 }
 
-void SetLabel(WindowController* window, const char* path, const KString& text)
-{
-    if (auto* label = dynamic_cast<OpalAnimation::Label*>(window->GetDialog()->FindChild(path)))
-        label->SetText(text);
-}
-
 }  // namespace
 
-WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int owned, int needed)
+WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed)
 {
-    WindowController* window = Open(screen, "WindowNoStars");
+    auto* window = Open<WindowNoStars>(screen, "WindowNoStars");
     if (window != nullptr)
-        SetLabel(window, "textStars", KString::fromInt(owned) + "/" + KString::fromInt(needed));
+        window->SetStarsNeeded(needed);
     return window;
 }
 
 WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool)
 {
-    WindowController* window = Open(screen, "WindowNewBonus");
-    if (window == nullptr)
-        return nullptr;
-    OpalAnimation::DisplayObjectContainer::ObjectList pictures;
-    window->GetDialog()->CollectChildrenByTag("bonus", pictures, true);
-    for (OpalAnimation::DisplayObject* picture : pictures)
-        picture->SetVisible(KString::compareNoCaseAscii(picture->GetName().c_str(), tool.c_str()) == 0);
+    auto* window = Open<WindowStoreBonus>(screen, "WindowNewBonus");
+    if (window != nullptr)
+        (void)window->SetBonus(tool, false);
     return window;
 }
 
 WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward)
 {
-    WindowController* window = Open(screen, "WindowTownCompleted");
+    auto* window = Open<WindowBase>(screen, "WindowTownCompleted");
     if (window != nullptr) {
-        SetLabel(window, "textCoins", KString::fromInt(reward));
+        if (auto* label = dynamic_cast<OpalAnimation::Label*>(window->GetDialog()->FindChild("textCoins")))
+            label->SetText(KString::fromInt(reward));
         window->GetDialog()->EvaluateLayout(true);
     }
     return window;
 }
 
-WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, const KString& islandName)
+WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island)
 {
-    WindowController* window = Open(screen, "WindowIslandOpened");
+    auto* window = Open<WindowNewIsland>(screen, "WindowIslandOpened");
     if (window != nullptr)
-        SetLabel(window, "LabelIslandName", islandName);
+        window->SetIsland(island);
     return window;
 }
 

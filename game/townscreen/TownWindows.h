@@ -1,13 +1,12 @@
 #pragma once
 
-// The town's windows, each a WindowBase on the screen with its dialog from
-// the screen's library, filled here: "WindowNoStars" (owned/needed stars in
-// "textStars"), "WindowNewBonus" (the tool's picture: of the children tagged
-// "bonus" only the one named after the tool shows), "WindowTownCompleted"
-// (the reward in "textCoins") and "WindowIslandOpened" (the island's name in
-// "LabelIslandName"). They stand in for the windows' own classes
-// (WindowNoStars, WindowStoreBonus, WindowNewIsland) until those are on
-// main.
+// The town's windows, each on the screen with its dialog from the screen's
+// library: the no-stars note ("WindowNoStars", a WindowNoStars telling the
+// stars needed against those owned), the new tool ("WindowNewBonus", a
+// WindowStoreBonus showing the tool's picture without the "x3" mark), the
+// town's reward ("WindowTownCompleted", a WindowBase with the reward in
+// "textCoins") and the island just opened ("WindowIslandOpened", a
+// WindowNewIsland naming the island and showing its picture).
 //
 // Each answers the window, prepared but not shown, or none when the library
 // has no such dialog (the window is gone then). Update thread only.
@@ -20,10 +19,10 @@ class ScreenWidget;
 
 class WindowController;
 
-WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int owned, int needed);
+WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed);
 WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool);
 WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward);
-WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, const KString& islandName);
+WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island);
 
 // Holds the dialog back for `seconds` (transparent, its show lists behind a
 // wait), then shows the window.

@@ -111,8 +111,14 @@ void Graphics::PopState()
         --m_savedCount;
         GraphicsState::operator=(m_saved[static_cast<std::size_t>(m_savedCount)]);
     }
-    for (int stage = 1; stage < kStageCount; ++stage)
+    for (int stage = 1; stage < kStageCount; ++stage) {
+        // A stage that stays unbound needs no command: sending one per
+        // stage on every restore cost a recorded command each and broke
+        // every batch run at each display object.
+        if (!stageBound[stage] && m_stageUnbound[stage])
+            continue;
         SetTextureState(stageBound[stage] ? &stages[stage] : nullptr, stage);
+    }
 }
 
 void Graphics::Reset(bool resetBase)
@@ -224,6 +230,7 @@ void Graphics::SetTextureState(KGraphicState* state, int stage)
         _FlushImageBatch();
     if (m_renderSystem != nullptr)
         m_renderSystem->setTexture(state, stage);
+    m_stageUnbound[stage] = state == nullptr && m_renderSystem != nullptr;
     if (state != nullptr) {
         stages[stage].copyStateFrom(*state);
     } else {

@@ -174,6 +174,10 @@ private:
     SharedItem<KBatch> m_batch;
     SharedItem<KGraphic> m_ownPicture;
     int m_batchDepth = 0;
+    // Stages (from 1) whose last command from this object unbound them:
+    // restoring a state that leaves them unbound sends nothing. Unknown
+    // (false) until this object unbinds a stage itself.
+    bool m_stageUnbound[kStageCount] = {false, false, false, false};
     BatchRun m_run;
     KRenderSystem* m_renderSystem = nullptr;
     std::vector<KBatchVertex> m_scratch;

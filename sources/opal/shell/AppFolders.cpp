@@ -99,9 +99,91 @@ bool RemoveFile(const KString& path)
     return KSystem::deleteFile(path.c_str());
 }
 
+namespace {
+
+// Copies `from` to a new file `to` (which must not exist) and makes its bytes
+// durable; a partial copy is removed. Used when a rename would cross file
+// systems.
+bool CopyDurably(const char* from, const char* to)
+{
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                ok = false;
+                break;
+            }
+            done += put;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        ::unlink(to);
+    return ok;
+}
+
+}  // namespace
+
 bool RenameFile(const KString& from, const KString& to)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    const char* source = from.c_str();
+    const char* target = to.c_str();
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST) {
+        KLog::print("Opal::RenameFile: '%s' not renamed: '%s' exists", source, target);
+        return false;
+    }
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // A file system without the no-replace flag: a hard link fails on an
+        // existing target just the same, then the old name goes.
+        if (::link(source, target) != 0) {
+            KLog::print("Opal::RenameFile: '%s' not renamed to '%s' (errno %d)", source, target, errno);
+            return false;
+        }
+        if (::unlink(source) != 0)
+            KLog::print("Opal::RenameFile: '%s' stays as a second name of '%s'", source, target);
+        return true;
+    }
+    if (error == EXDEV) {
+        // Another file system: a durable copy under the new name, then the
+        // old name goes. A kill in between leaves both (never neither).
+        if (!CopyDurably(source, target)) {
+            KLog::print("Opal::RenameFile: '%s' not copied to '%s'", source, target);
+            return false;
+        }
+        if (::unlink(source) != 0)
+            KLog::print("Opal::RenameFile: '%s' copied to '%s' but not removed", source, target);
+        return true;
+    }
+    KLog::print("Opal::RenameFile: '%s' not renamed to '%s' (errno %d)", source, target, error);
+    return false;
 }
 
 KString ReserveScreenshotPath(const KString& folder)

@@ -27,6 +27,9 @@ KString ResolveFolderAlias(const KString& alias, const KString& fallback);
 void SetFolderAlias(const KString& alias, const KString& folder);
 
 [[nodiscard]] bool RemoveFile(const KString& path);
+// Never replaces: false (with a log line) when `to` exists. Across file
+// systems the file is copied and flushed under the new name before the old
+// name is removed.
 [[nodiscard]] bool RenameFile(const KString& from, const KString& to);
 
 // Screenshots go to "<user-data>/screenshots/" as "image<n>.png" with at

@@ -216,10 +216,10 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
 TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)
 {
     const std::string slot = UserFolder() + "profiles/slot0.profile";
-    ASSERT_TRUE(m_game->Init());
     {
-        // A returning player who has seen hint 3 (written before the first
-        // screens make the profile manager).
+        // A returning player who has seen hint 3 (written before the start
+        // makes the profile manager: the social layer reads its cache from
+        // the profile at Init).
         ASSERT_EQ(ProfileManager::GetExisting(), nullptr);
         std::filesystem::create_directories(UserFolder() + "profiles");
         Opal::Buffer hints;
@@ -228,6 +228,7 @@ TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossA
         ASSERT_TRUE(stored.SetBlob("hints", &hints));
         ASSERT_TRUE(stored.Save(slot.c_str()));
     }
+    ASSERT_TRUE(m_game->Init());
     bool hintsAtStart = false;
     // A value set in memory only, as the intro-video flag is.
     const char* kProbe = "focus_probe";

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/analytics/KAnalytics.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/sound/GameSound.h"
 #include "sources/opal/sound/SoundManager.h"
 #include "tests/game/controls/ControlsTestSupport.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/opal/TestEventRegistry.h"
 #include "tests/support/opal/TestSoundHost.h"
 
@@ -101,6 +103,24 @@ TEST_F(SliderOnButtonTest, VolumeSlidersMoveTheManagersMasterVolumeOnASquareCurv
     copy->InitAll();
     copy->GetSlider()->SetValue(0.5f, true);
     EXPECT_NEAR(sounds->GetMasterVolume(), 0.25f, 1e-6f) << "a cloned dialog's slider still sets the volume";
+}
+
+TEST_F(SliderOnButtonTest, VolumeSlidersLogTheNewVolumeInThousandthsOnceTheDragIsOver)
+{
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
+    auto m = Make<SliderOnButton>("SliderMusic");
+    auto s = Make<SliderOnButton>("SliderSound");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(s, nullptr);
+    m->GetSlider()->SetValue(0.5f, true);
+    s->GetSlider()->SetValue(0.25f, true);
+    std::string events;
+    for (const auto& event : analytics.events)
+        for (const auto& [key, value] : event.params)
+            if (key == KString("data"))
+                events += event.name + " " + value.c_str() + ";";
+    EXPECT_EQ(events, "Volume_Music s:250;Volume_Sound s:62;");
 }
 
 TEST_F(SliderOnButtonTest, TheButtonTogglesAndAPressOutsideCloses)

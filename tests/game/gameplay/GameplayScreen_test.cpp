@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/analytics/KAnalytics.h"
 #include "game/gameplay/BonusPanelButtons.h"
+#include "game/storewindows/WindowNotEnough.h"
+#include "sources/opal/Animation/drawables/Label.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
 #include "game/prices/GameplayPrices.h"
 #include "game/gameplay/LevelOutcome.h"
 #include "game/level/SavedGame.h"
@@ -313,6 +317,43 @@ TEST_F(GameplayScreenTest, ABonusWithNoneLeftOffersThreeOfItAndBuysThemWithCoins
     ASSERT_TRUE(Press("WindowStoreBonus", "Buy"));
     EXPECT_EQ(ProfileManager::GetCoins(), 700);
     EXPECT_EQ(ProfileManager::GetBonusCount("BonusHammer"), 3);
+}
+
+TEST_F(GameplayScreenTest, TooFewCoinsWithoutTheStoreShowTheMissingCoinsAndEveryOfferIsLogged)
+{
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
+    app->GetProperties()->SetInteger("BonusHammer_Price", 300);
+    WriteLevel(1, {});
+    ProfileManager::SetCoins(100);
+    ProfileManager::SetInt("BonusHammer", 0);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    screen->OnNoBonusLeft("BonusHammer");
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowStoreBonus") != nullptr; }));
+    ASSERT_TRUE(Press("WindowStoreBonus", "Buy"));
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowNoCoins") != nullptr; }));
+    auto* note = dynamic_cast<WindowNoCoins*>(Window("WindowNoCoins"));
+    ASSERT_NE(note, nullptr);
+    auto* amount = dynamic_cast<OpalAnimation::Label*>(note->GetDialog()->FindChild("textCoins"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(std::string(amount->GetText().c_str()), NeededOfOwnedText(300, 100).c_str());
+    EXPECT_EQ(ProfileManager::GetCoins(), 100);
+    EXPECT_EQ(ProfileManager::GetBonusCount("BonusHammer"), 0);
+    ASSERT_TRUE(Press("WindowNoCoins", "Close"));
+
+    screen->OpenBonusAdvice("BonusHammer", true);
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowBonusAdvice") != nullptr; }));
+    ASSERT_TRUE(Press("WindowBonusAdvice", "Close"));
+    Steps(20);
+    std::vector<std::string> offers;
+    for (const auto& event : analytics.events)
+        if (event.name.rfind("BonusBuy", 0) == 0)
+            for (const auto& [key, value] : event.params)
+                if (key == KString("data"))
+                    offers.push_back(event.name + " " + value.c_str());
+    EXPECT_EQ(offers, (std::vector<std::string>{"BonusBuy_Open s:BonusHammer", "BonusBuyAdvice_Open s:BonusHammer",
+                                                "BonusBuyAdvice_Close s:BonusHammer"}));
 }
 
 TEST_F(GameplayScreenTest, AnOfferWithoutThatBonusIsNotShown)

@@ -11,6 +11,8 @@
 #include "game/rateme/RateMe.h"
 #include "game/windows/Hints.h"
 #include "game/screens/AppSwitches.h"
+#include "game/storewindows/WindowSale.h"
+#include "game/storewindows/WindowStoreTest.h"
 #include "sources/opal/properties/Properties.h"
 #include "tests/support/game/MenuTestWorld.h"
 #include "tests/support/log/LogCapture.h"
@@ -195,6 +197,37 @@ TEST_F(MainMenuScreenTest, TheDebugRateButtonAlternatesItsTwoDialogs)
         Frame();
     }
     EXPECT_EQ("WindowRateMe;WindowRateMe2;WindowRateMe;", seen);
+}
+
+TEST_F(MainMenuScreenTest, TheDebugStoreButtonsOpenTheSaleAndTheStoreTestWindowOnlyWithCheatKeys)
+{
+    Enter();
+    menu->OnButtonClickedByName("WindowSale");
+    menu->OnButtonClickedByName("StoreTest");
+    Settle();
+    EXPECT_EQ("", OpenWindows()) << "debug buttons need cheat keys";
+    Leave();
+
+    cheats = true;
+    SetUp();
+    Enter();
+    ASSERT_NE(nullptr, menu->FindChild("WindowSale"));
+    ASSERT_NE(nullptr, menu->FindChild("StoreTest"));
+    menu->OnButtonClickedByName("WindowSale");
+    Settle();
+    auto* sale = dynamic_cast<WindowSale*>(FindWindow("WindowSale"));
+    ASSERT_NE(nullptr, sale);
+    EXPECT_EQ(7, sale->GetSalePack());
+    ASSERT_NE(nullptr, sale->GetDialog()->FindChild("sale1"));
+    EXPECT_TRUE(sale->GetDialog()->FindChild("sale1")->visible);
+    EXPECT_FALSE(sale->GetDialog()->FindChild("sale2")->visible);
+    (void)sale->Close();
+    Steps(40);
+    Frame();
+
+    menu->OnButtonClickedByName("StoreTest");
+    Settle();
+    EXPECT_NE(nullptr, dynamic_cast<WindowStoreTest*>(FindWindow("WindowStoreTest"))) << OpenWindows();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/analytics/KAnalytics.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
@@ -14,6 +15,7 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/sound/SoundManager.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/game/MenuTestWorld.h"
 
 namespace {
@@ -89,6 +91,33 @@ TEST_F(WindowOptionsTest, MusicSliderSetsTheSquaredVolumeAndClosingSavesIt)
     EXPECT_EQ(25, saved.GetIntegerOr("MusicVolume", -1));
     // The dialog's controls no longer report to the closed window.
     EXPECT_EQ(nullptr, dynamic_cast<Opal::Slider*>(Part("MusicVolume"))->GetListener());
+}
+
+TEST_F(WindowOptionsTest, ShowingChangesAndClosingAreLogged)
+{
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
+    app->GetSettings()->SetBoolean("PerfTestRTT", true);
+    app->GetSettings()->SetBoolean("PerfTestBlur", false);
+    WindowOptions* window = Open();
+    dynamic_cast<Opal::Slider*>(Part("MusicVolume"))->SetValue(0.5f, true);
+    dynamic_cast<Opal::Slider*>(Part("SoundVolume"))->SetValue(0.1f, true);
+    window->OnDialogButton("WindowOptions", "Graphics3");
+    window->OnButtonClicked(dynamic_cast<Opal::ButtonWidget*>(Part("de")));
+    PressButton("WindowOptions", "Close");
+    Settle();
+    std::string events;
+    for (const auto& event : analytics.events) {
+        events += event.name;
+        for (const auto& [key, value] : event.params)
+            if (key == KString("data") || key == KString("Language"))
+                events += std::string(" ") + key.c_str() + "=" + value.c_str();
+        events += ";";
+    }
+    EXPECT_EQ(
+        "WindowOptions_Open;Volume_Music data=s:250;Volume_Sound data=s:10;Game_Graphics3;"
+        "Game_Language Language=s:de;WindowOptions_Close;",
+        events);
 }
 
 TEST_F(WindowOptionsTest, GraphicsButtonsInAnyCaseRebootOnlyForAnotherLevel)

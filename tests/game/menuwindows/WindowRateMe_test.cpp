@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/analytics/KAnalytics.h"
 #include "game/rateme/RateMe.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/game/MenuTestWorld.h"
 
 namespace {
@@ -38,6 +40,8 @@ TEST_F(WindowRateMeTest, TheSecondDialogAsksFromTheFourthPostponementOn)
 
 TEST_F(WindowRateMeTest, AnswersReachTheController)
 {
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
     profiles.store.SetActive(true);
     WindowRateMe::ShowIfDue(Screen());
     Settle();
@@ -65,6 +69,14 @@ TEST_F(WindowRateMeTest, AnswersReachTheController)
     EXPECT_EQ(1, Rate().GetStateValue("AppRated"));
     EXPECT_EQ(1u, opened_pages.size());
     EXPECT_EQ(1, Rate().GetStateValue("LaterCount"));
+
+    std::string events;
+    for (const auto& event : analytics.events)
+        events += event.name + ";";
+    EXPECT_EQ(
+        "WindowRateMe_Open;Rate_Later;WindowRateMe_Close;WindowRateMe_Open;Rate_Never;WindowRateMe_Close;"
+        "WindowRateMe_Open;Rate_OK;WindowRateMe_Close;",
+        events);
 }
 
 TEST_F(WindowRateMeTest, AnInactiveStoreSilencesThePromptForGood)

@@ -20,7 +20,8 @@ namespace storewindows_test {
 
 class StoreWindowsTest : public panels_test::PanelsTest {
 protected:
-    StoreWindowsTest()
+    // The local back end answers after `minDelayMs`..`maxDelayMs`.
+    explicit StoreWindowsTest(int minDelayMs = 0, int maxDelayMs = 1)
     {
         RegisterStoreWindows();
         Opal::Properties* properties = app->GetProperties();
@@ -30,7 +31,7 @@ protected:
         properties->SetInteger("RefillLives_Price", 900);
         properties->SetInteger("Island_Price", 5000);
         GameStore::ForgetActiveFlag();
-        store.SetLocalDelay(0, 1);
+        store.SetLocalDelay(minDelayMs, maxDelayMs);
         store.AllowLocalBackEnd(true);
         store.Initialize("");
         std::vector<KPurchaseItemDesc> packs;

@@ -13,7 +13,8 @@ namespace {
 
 class WindowStoreTestTest : public StoreWindowsTest {
 protected:
-    WindowStoreTestTest()
+    // The back end answers late enough for a row to show the purchase running.
+    WindowStoreTestTest() : StoreWindowsTest(300, 300)
     {
         // The window reads its own layout file, from the repository's content.
         KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");

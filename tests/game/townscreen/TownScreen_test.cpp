@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/analytics/KAnalytics.h"
+#include "game/storewindows/WindowBonusOffers.h"
+#include "game/storewindows/WindowIslands.h"
+#include "game/storewindows/WindowNotEnough.h"
 #include "game/townscreen/TownProfile.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
+#include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/game/townscreen/TownScreenTestSupport.h"
 #include "tests/support/game/FlightDoubles.h"
 #include "tests/support/log/LogCapture.h"
@@ -36,6 +42,28 @@ int CloseWindows(TownScreen* screen, const char* dialog)
         ++closed;
     }
     return closed;
+}
+
+KString LabelText(WindowController* window, const char* path)
+{
+    auto* label = dynamic_cast<OpalAnimation::Label*>(window->GetDialog()->FindChild(path));
+    return label != nullptr ? label->GetText() : KString("<none>");
+}
+
+// The names of the recorded events with their "data", "island" or
+// "island_element" values, in order.
+std::vector<std::string> TownEvents(const testsupport::RecordingAnalytics& analytics)
+{
+    std::vector<std::string> events;
+    for (const auto& event : analytics.events) {
+        std::string text = event.name;
+        for (const char* key : {"data", "island", "island_element", "stars"})
+            for (const auto& [name, value] : event.params)
+                if (name == KString(key))
+                    text += std::string(" ") + key + "=" + value.c_str();
+        events.push_back(text);
+    }
+    return events;
 }
 
 }  // namespace
@@ -102,7 +130,9 @@ TEST_F(TownScreenTest, TooFewStarsChangeNothingAndOpenTheNoStarsWindow)
     EXPECT_EQ(Building(1)->GetStage(), 0);
     EXPECT_EQ(screen->GetDock()->GetZoomed(), nullptr) << "the offer zoomed back out";
     EXPECT_EQ(ProfileManager::GetTownData(1), nullptr);
-    EXPECT_NE(OpenWindow(screen, "WindowNoStars"), nullptr);
+    WindowController* window = OpenWindow(screen, "WindowNoStars");
+    ASSERT_NE(dynamic_cast<WindowNoStars*>(window), nullptr);
+    EXPECT_EQ(LabelText(window, "textStars"), KString(NeededOfOwnedText(1, 0))) << "needed in red, then owned";
 }
 
 TEST_F(TownScreenTest, ReEnteringRestoresEveryStageAndTheDockOrder)
@@ -132,6 +162,8 @@ TEST_F(TownScreenTest, ReEnteringRestoresEveryStageAndTheDockOrder)
 
 TEST_F(TownScreenTest, TheLastStagePaysTheRewardOnceAndOpensTheNextIsland)
 {
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
     ProfileManager::SetStars(8);
     ProfileManager::SetCoins(0);
     EnterTown();
@@ -144,6 +176,13 @@ TEST_F(TownScreenTest, TheLastStagePaysTheRewardOnceAndOpensTheNextIsland)
     // The last stage unlocks the magnet: its window comes first.
     Run(1.6f);
     EXPECT_FALSE(screen->IsRewardPending());
+    // The first of them came with building 1's second stage: the hammer.
+    auto* hammer = dynamic_cast<WindowStoreBonus*>(OpenWindow(screen, "WindowNewBonus"));
+    ASSERT_NE(hammer, nullptr);
+    OpalAnimation::DisplayObject* picture = hammer->GetDialog()->FindChild("BonusHammer");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->visible);
+    EXPECT_FALSE(hammer->GetDialog()->FindChild("BonusMagnet")->visible) << "only the new tool shows";
     EXPECT_EQ(CloseWindows(screen, "WindowNewBonus"), 3) << "hammer, bomb and magnet were new";
     Run(0.5f);
     EXPECT_TRUE(screen->IsRewardPending());
@@ -161,7 +200,25 @@ TEST_F(TownScreenTest, TheLastStagePaysTheRewardOnceAndOpensTheNextIsland)
     ASSERT_TRUE(window->Close());
     EXPECT_EQ(ProfileManager::GetTownSelected(), 2);
     Run(1.2f);
-    EXPECT_NE(OpenWindow(screen, "WindowIslandOpened"), nullptr);
+    WindowController* opened = OpenWindow(screen, "WindowIslandOpened");
+    ASSERT_NE(dynamic_cast<WindowNewIsland*>(opened), nullptr);
+    EXPECT_EQ(LabelText(opened, "nameIslands"), KString("Sand Bay"));
+    const std::vector<std::string> events = TownEvents(analytics);
+    const std::vector<std::string> bought = {
+        "IslandUnlockElement island=i:1 island_element=i:1 stars=i:1",
+        "IslandUnlockElement island=i:1 island_element=i:1 stars=i:2",
+        "IslandUnlockElement island=i:1 island_element=i:2 stars=i:1",
+        "IslandUnlockElement island=i:1 island_element=i:2 stars=i:2",
+        "IslandUnlockElement island=i:1 island_element=i:3 stars=i:1",
+        "IslandUnlockElement island=i:1 island_element=i:3 stars=i:1",
+    };
+    std::vector<std::string> town;
+    for (const std::string& event : events)
+        if (event.rfind("Island", 0) == 0)
+            town.push_back(event);
+    std::vector<std::string> expected = bought;
+    expected.push_back("IslandUnlocked data=s:2");
+    EXPECT_EQ(town, expected);
 
     LeaveTown();
     ProfileManager::SetTownSelected(1);

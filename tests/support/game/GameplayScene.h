@@ -62,7 +62,7 @@ inline const char* const kGameplayTestLayout = R"(<Stage>
     <DialogData export="WindowStoreCoins" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
     <DialogData export="WindowStoreBonus" modal="0"><Button name="Buy"/><Button name="Close"/>
       <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>
-    <DialogData export="WindowNoCoins" modal="0"><Button name="Close"/></DialogData>
+    <DialogData export="WindowNoCoins" modal="0"><Label name="textCoins"/><Button name="Close"/></DialogData>
     <DialogData export="WindowExitLife" modal="0"><Button name="Break"/><Button name="Close"/></DialogData>
     <DialogData export="WindowBonusAdvice" modal="0"><Button name="Buy"/><Button name="Close"/>
       <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>

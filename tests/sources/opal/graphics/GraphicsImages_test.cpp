@@ -129,10 +129,26 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
         {"filter change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetLinearFilter(false); }, 2},
         {"other image", [](Graphics&, Opal::Image*& second, Opal::Image* o) { second = o; }, 2},
         {"shader change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushShader(nullptr); }, 2},
+        {"state saved and restored",
+         [](Graphics& g, Opal::Image*&, Opal::Image*) {
+             g.PushState();
+             g.PopState();
+         },
+         1},
+        {"a second stage bound and restored",
+         [](Graphics& g, Opal::Image*&, Opal::Image*) {
+             g.PushState();
+             g.SetTextureState(g.GetOwnPicture(), 1);
+             g.PopState();
+         },
+         2},
     };
     for (const Case& c : cases) {
         device.draws.clear();
         Graphics g(true);
+        // Every second stage starts known as unbound.
+        g.PushState();
+        g.PopState();
         g.BeginBatch();
         Opal::Image* second = image;
         g.DrawImage(image, 0, 0);

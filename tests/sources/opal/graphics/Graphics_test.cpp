@@ -144,6 +144,39 @@ TEST_F(ContextTest, PushAndPopState)
     EXPECT_EQ(g.GetTransform().m[13], 9.0f);
 }
 
+TEST_F(ContextTest, RestoringAStateSendsNothingForAStageThatStaysUnbound)
+{
+    Graphics g(true);
+    device.clearRecord();
+    g.PushState();
+    g.PopState();  // the first restore unbinds every second stage
+    EXPECT_EQ(device.count("applyTextureCommand 127"), 3);
+    device.clearRecord();
+    g.PushState();
+    g.PushState();
+    g.PopState();
+    g.PopState();
+    EXPECT_EQ(device.count("applyTextureCommand"), 0) << "nothing was bound in between";
+
+    g.PushState();
+    g.SetTextureState(g.GetOwnPicture(), 2);
+    EXPECT_EQ(device.count("applyTextureCommand 127 2"), 0);
+    g.PopState();
+    EXPECT_EQ(device.count("applyTextureCommand 127 2"), 1) << "a stage bound inside is unbound again";
+    EXPECT_EQ(device.count("applyTextureCommand 127 1"), 0);
+    EXPECT_EQ(device.count("applyTextureCommand 127 3"), 0);
+
+    // A state saved while a stage is bound binds it again when restored.
+    g.SetTextureState(g.GetOwnPicture(), 1);
+    g.PushState();
+    g.SetTextureState(nullptr, 1);
+    device.clearRecord();
+    g.PopState();
+    EXPECT_EQ(device.count("applyTextureCommand"), 1);
+    EXPECT_TRUE(g.stageBound[1]);
+    EXPECT_EQ(device.count("applyTextureCommand 127"), 0) << "bound, not unbound";
+}
+
 TEST_F(ContextTest, CopiesShareBatcherAndPicture)
 {
     Graphics g(true);

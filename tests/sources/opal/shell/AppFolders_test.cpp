@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/math/Random.h"
@@ -104,6 +105,21 @@ TEST(AppFolders, RemoveAndRename)
     EXPECT_FALSE(std::filesystem::exists(a));
     EXPECT_TRUE(Opal::RemoveFile(b.c_str()));
     EXPECT_FALSE(Opal::RemoveFile(b.c_str()));
+}
+
+TEST(AppFolders, RenameNeverReplacesAnExistingFile)
+{
+    ScratchFolder folder;
+    const std::string a = folder.path() + "/a", b = folder.path() + "/b";
+    std::ofstream(a) << "first";
+    std::ofstream(b) << "second";
+    EXPECT_FALSE(Opal::RenameFile(a.c_str(), b.c_str()));
+    std::ifstream kept(b);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "second");
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_FALSE(Opal::RenameFile((folder.path() + "/missing").c_str(), (folder.path() + "/c").c_str()));
 }
 
 TEST(AppRandom, SeedZeroRepeatsAFreshStart)

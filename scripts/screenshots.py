@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Makes the README's screenshots: the logo, the main menu, a level, a level window and the town.
+
+Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
+device), started from a temporary folder with links to the program and its packs, a config.xml that sets
+the run up, and a temporary user-data folder; the program's --screenshot option saves a few frames near
+the chosen one, and the first of them that shows more than a black screen is kept. The pictures are
+halved (to 512 x 384) and written as RGB PNGs into docs/screenshots/.
+
+    scripts/screenshots.py [--build DIR] [--out DIR] [--only NAME ...]
+
+DIR defaults to build-test (any build with veltra, main.pak and settings.pak). Frame numbers assume the
+game's 60 frames a second; a shot that stays black is reported and the script exits 1.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+
+# name -> (config.xml attributes, frames to run, frames to save). The first start of a user runs the
+# loader's two 2 s frame-rate probes, so the menu comes at about frame 450. A shot named in PREPARE has a
+# run before it, in the same user-data folder, that sets the profile up.
+SHOTS = {
+    # The maker's logo, shown first.
+    "logo": ({}, 60, [30, 40, 50]),
+    # The menu resting on the first island, with the first visit's hint (developer mode lets the loader
+    # leave by itself).
+    "menu": ({"developer": "true"}, 700, [640, 660, 680]),
+    # Level 1 in play, the computer player moving.
+    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1000, [940, 960, 980]),
+    # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
+    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
+    # The town of the first island.
+    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
+}
+# The town shows the islands the main menu has counted into the profile: a visit to the menu first.
+PREPARE = {"town": ({"developer": "true"}, 500)}
+
+
+def read_png(data):
+    """(width, height, channels, rows of bytes) of an 8-bit RGB or RGBA PNG; None for anything else."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            channels = {2: 3, 6: 4}.get(colour, 0)
+            if depth != 8 or not channels or interlace:
+                return None
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        previous = line
+    return width, height, channels, rows
+
+
+def halve_rgb(width, height, channels, rows):
+    """The picture at half size (2 x 2 averages), RGB rows."""
+    out = []
+    for y in range(0, height - 1, 2):
+        top, bottom = rows[y], rows[y + 1]
+        line = bytearray()
+        for x in range(0, width - 1, 2):
+            i, j = x * channels, (x + 1) * channels
+            for k in range(3):
+                line.append((top[i + k] + top[j + k] + bottom[i + k] + bottom[j + k] + 2) // 4)
+        out.append(line)
+    return width // 2, height // 2, out
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    # Filter "up" on every row: it suits pictures with large smooth areas.
+    raw, previous = bytearray(), bytearray(width * 3)
+    for line in rows:
+        raw.append(2)
+        raw += bytes((line[i] - previous[i]) & 255 for i in range(len(line)))
+        previous = line
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def is_black(picture):
+    _, _, channels, rows = picture
+    return all(max(line[i] for i in range(0, len(line), channels * 16)) < 16 for line in rows[::16])
+
+
+def run(game, data, root, config, frames, saves):
+    """One run of the program from `game` with that config.xml, saving those frames."""
+    attributes = "".join(' %s="%s"' % item for item in config.items())
+    with open(os.path.join(game, "config.xml"), "w") as f:
+        f.write("<config%s/>\n" % attributes)
+    command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", os.path.join(game, "veltra"), "--frames", str(frames)]
+    for frame in saves:
+        command += ["--screenshot", str(frame)]
+    env = dict(os.environ, XDG_DATA_HOME=data, ALSOFT_DRIVERS="null", LIBGL_ALWAYS_SOFTWARE="1",
+               ASAN_OPTIONS="detect_leaks=0")
+    subprocess.run(command, env=env, cwd=root, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300,
+                   check=False)
+
+
+def shoot(build, name, config, frames, saves, out):
+    with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
+        game = os.path.join(root, "game")
+        data = os.path.join(root, "data")
+        os.makedirs(game)
+        os.makedirs(os.path.join(data, "Dovang Studio", "Veltra"))
+        for file in ("veltra", "main.pak", "settings.pak"):
+            try:
+                os.link(os.path.join(build, file), os.path.join(game, file))
+            except OSError:
+                shutil.copy2(os.path.join(build, file), os.path.join(game, file))
+        if name in PREPARE:
+            run(game, data, root, PREPARE[name][0], PREPARE[name][1], [])
+        run(game, data, root, config, frames, saves)
+        folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
+        for shot in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, shot), "rb") as f:
+                picture = read_png(f.read())
+            if picture is not None and not is_black(picture):
+                path = os.path.join(out, name + ".png")
+                write_png(path, *halve_rgb(*picture))
+                print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
+                return True
+    print("%s: every shot was black or missing" % name, file=sys.stderr)
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-test"))
+    parser.add_argument("--out", default=os.path.join(ROOT, "docs", "screenshots"))
+    parser.add_argument("--only", nargs="*")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    ok = True
+    for name, (config, frames, saves) in SHOTS.items():
+        if not args.only or name in args.only:
+            ok = shoot(os.path.abspath(args.build), name, config, frames, saves, args.out) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

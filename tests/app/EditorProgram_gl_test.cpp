@@ -1,0 +1,186 @@
+// The level editor as a developer uses it, headless: build/veltra with its
+// packed content, developer mode and the cheat keys on, starts straight on
+// the editor ("start_screen"), on level 3 of a level set "test" made in a
+// temporary game folder. The run clicks like a developer (xdotool): it
+// paints three cells with two brushes, test-plays the level with the
+// computer player at fast speed until the moves run out, returns to editing
+// and leaves. The level file then holds what was painted, the parameters the
+// panel has no control for included; a second run reopens the level and
+// leaves the file as it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/level/LevelFile.h"
+#include "tests/app/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor grid's cells on the window: the grid stands at (8, 64) at a
+// scale of 0.8 with square cells of 60.
+int CellX(int column)
+{
+    return 8 + (column * 60 + 30) * 8 / 10;
+}
+int CellY(int row)
+{
+    return 64 + (row * 60 + 30) * 8 / 10;
+}
+
+// The brick options of the panel: ten to a row of 36 from (646, 130).
+int OptionX(int index)
+{
+    return 646 + (index % 10) * 36 + 17;
+}
+int OptionY(int index)
+{
+    return 130 + (index / 10) * 36 + 17;
+}
+
+// The buttons on top, from (344, 8): Play, Edit, Save, Open, New (64 wide),
+// the two arrows (44), Auto, Fast, Exit, 6 apart; their centres at y 28.
+
+bool ClickAt(int x, int y)
+{
+    const std::string command = "xdotool search --sync --name '^Veltra$' mousemove --window %1 " + std::to_string(x) +
+                                " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+class EditorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
+        char name[] = "/tmp/veltra-editor-XXXXXX";
+        m_root = mkdtemp(name);
+        fs::create_directories(m_root + "/game/levels/test");
+        m_user = m_root + "/data/Dovang Studio/Veltra/";
+        fs::create_directories(m_user);
+        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
+            std::error_code linked;
+            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
+            if (linked)
+                fs::copy_file(build / file, m_root + "/game/" + file);
+        }
+        std::ofstream(m_root + "/game/config.xml")
+            << "<config developer=\"true\" cheat_keys=\"true\" start_screen=\"Editor\"/>\n";
+        std::ofstream(m_user + "settings.xml") << "<Properties>\n\t<Integer id=\"EditorLevel\">3</Integer>\n"
+                                                  "\t<String id=\"EditorFolder\">test</String>\n</Properties>\n";
+        m_level = m_root + "/game/levels/test/0003.lvl";
+        m_userLevel = m_user + "levels/test/0003.lvl";
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    // Level 3: simple cells of random bricks, five moves, a colour target
+    // out of reach, and a generation probability no control shows.
+    void WriteLevel() const
+    {
+        LevelMap map;
+        map.Resize(13, 10);
+        for (int c = 0; c < 13; ++c)
+            for (int r = 0; r < 10; ++r)
+                map.CellAt(c, r)->cellLevel = 1;
+        LevelInfo info;
+        info.SetParam(LevelParam::GridType, 1);
+        info.SetParam(LevelParam::Moves, 5);
+        info.SetParam(LevelParam::BricksCount, 5);
+        info.SetParam(LevelParam::Collect1, 100);
+        info.SetParam(LevelParam::Probability1 + 1, 7);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(LevelFile::Encode(map, info, bytes));
+        std::ofstream(m_level, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    apptest::ProgramRun Run()
+    {
+        return apptest::ProgramRun(m_root + "/game/veltra", {"--frames", "40000"},
+                                   {{"XDG_DATA_HOME", m_root + "/data"},
+                                    {"ALSOFT_DRIVERS", "null"},
+                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                    {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                   m_root);
+    }
+    bool WaitForLog(const std::string& text, int seconds = 60) const
+    {
+        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
+    }
+    std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
+    // A click during a fade is not taken: click until the log shows it.
+    bool ClickUntil(int x, int y, const std::string& text) const
+    {
+        for (int tries = 0; tries < 10; ++tries)
+            if (ClickAt(x, y) && WaitForLog(text, 3))
+                return true;
+        return false;
+    }
+    // SIGTERM closes the window; the program cleans up as after its own
+    // exit (a second signal during the cleanup may end it with 128 + 15).
+    void Stop(apptest::ProgramRun& run) const
+    {
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.waitEnd(std::chrono::seconds(120))) << run.err();
+        EXPECT_TRUE(run.code() == 0 || run.code() == 128 + SIGTERM) << run.code() << run.err();
+        EXPECT_TRUE(WaitForLog("System: cleaned up", 10)) << Log();
+    }
+
+    // The copy the reader reads: the user-data one when there is one (the
+    // game folder may be written only by a developer's build).
+    std::string Saved() const { return apptest::readFile(fs::exists(m_userLevel) ? m_userLevel : m_level); }
+
+    std::string m_root, m_user, m_level, m_userLevel;
+};
+
+}  // namespace
+
+TEST_F(EditorProgram, PaintTestPlaySaveAndReopen)
+{
+    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: nothing can click";
+    WriteLevel();
+    {
+        apptest::ProgramRun run = Run();
+        ASSERT_TRUE(WaitForLog("Editor: entered on level 3 of set 'test'", 180)) << Log();
+        // The keep brush first (a simple cell), then colour 1, then bomb 1.
+        ASSERT_TRUE(ClickUntil(CellX(0), CellY(0), "Editor: cell (0, 0) painted")) << Log();
+        ASSERT_TRUE(ClickAt(OptionX(3), OptionY(3)));
+        ASSERT_TRUE(ClickUntil(CellX(2), CellY(2), "Editor: cell (2, 2) painted")) << Log();
+        ASSERT_TRUE(ClickAt(OptionX(7), OptionY(7)));
+        ASSERT_TRUE(ClickUntil(CellX(3), CellY(2), "Editor: cell (3, 2) painted")) << Log();
+
+        ASSERT_TRUE(ClickUntil(376, 28, "Editor: level 3 plays")) << Log();
+        ASSERT_TRUE(ClickUntil(826, 28, "Editor: the computer plays: on")) << Log();
+        ASSERT_TRUE(ClickUntil(896, 28, "Editor: fast update on")) << Log();
+        ASSERT_TRUE(WaitForLog("Editor: the test game of level 3 ended (limit reached)", 300)) << Log();
+        ASSERT_TRUE(ClickUntil(446, 28, "Editor: back to editing level 3")) << Log();
+        ASSERT_TRUE(ClickUntil(966, 28, "Screen enter: MainMenu")) << Log();
+        Stop(run);
+    }
+    const std::string saved = Saved();
+    LevelMap map;
+    LevelInfo info;
+    ASSERT_TRUE(LevelFile::Decode(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), &map, info, 3));
+    EXPECT_EQ(map.CellAt(2, 2)->kind, 1);
+    EXPECT_EQ(map.CellAt(3, 2)->kind, 20);
+    EXPECT_EQ(map.CellAt(0, 0)->cellLevel, 1);
+    EXPECT_EQ(map.CellAt(4, 2)->kind, 0) << "an unpainted cell";
+    EXPECT_EQ(info.GetParam(LevelParam::Moves), 5);
+    EXPECT_EQ(info.GetParam(LevelParam::Probability1 + 1), 7) << "a parameter without a control is kept";
+
+    {
+        apptest::ProgramRun run = Run();
+        ASSERT_TRUE(WaitForLog("Editor: entered on level 3 of set 'test'", 180)) << Log();
+        Stop(run);
+    }
+    EXPECT_EQ(Saved(), saved) << "reopening and leaving changes nothing";
+}

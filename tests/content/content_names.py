@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""Every name the game asks its libraries for is in the content.
+
+The names asked for are gathered from two places:
+- the content documents (layouts, libraries, dialogs, mutator lists): the attributes that name a picture
+  ("image", "currency"), a font ("font"), a mutator list ("mutator", "mutator_show", "mutator_hide") or a
+  string ("text_id", "hint_text");
+- the code under game/, services/ and registration/: the literal names given to the calls that look up a
+  picture, a sound, a music stream, a prototype object, a string, a window's dialog or a mutator list,
+  the name tables the code builds names from (the bonuses' pictures), and the numbered families
+  (bomb sounds 1-4).
+
+The names found are what the library documents export (any "export" attribute, "String" ids of string maps,
+"export" entries of .xjsn documents) and the mutator lists and objects named in screen layouts. Each
+exported file ("path") must exist below content/ (fonts come from the system's DejaVu package). Names compare
+case-insensitively, as the library compares them.
+
+Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
+Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+CODE_FOLDERS = ("game", "services", "registration")
+FONT_FOLDER = "/usr/share/fonts/truetype/dejavu"
+
+# Attributes of content documents that name a library entry, by kind.
+ASKING_ATTRIBUTES = {
+    "image": "picture",
+    "currency": "picture",
+    "font": "font",
+    "mutator": "mutator list",
+    "mutator_show": "mutator list",
+    "mutator_hide": "mutator list",
+    "text_id": "string",
+    "hint_text": "string",
+}
+
+# Calls of the code whose first literal argument is a library name, by kind.
+ASKING_CALLS = {
+    "GetImage": "picture",
+    "PlaySound": "sound",
+    "Sound": "sound",
+    "SoundLater": "sound",
+    "QueueSound": "sound",
+    "PlaySample": "sound",
+    "GetSample": "sound",
+    "GetStream": "music",
+    "ResumeMusic": "music",
+    "SwitchMusic": "music",
+    "GetDisplayObject": "prototype",
+    "CloneDisplayObject": "prototype",
+    "GetString": "string",
+    "OpenWindow": "dialog",
+    "ShowHint": "dialog",
+    "ShowWindow": "dialog",
+    "AddMutatorListByName": "mutator list",
+    "GetMutatorList": "mutator list",
+}
+
+# Names the code builds: (file, regular expression of the literals that are names, kind).
+NAME_TABLES = [
+    ("game/bonuses/BonusNames.cpp", r'"(UI_BONUS_[A-Z0-9_]+)"', "picture"),
+    ("game/gameplay/GameplayMusicList.h", r'"((?:GAMEPLAY|AMBIENT)[A-Z0-9_]*)"', "music"),
+    # The level's first-time hints: {id, "dialog", applies}.
+    ("game/gameplay/GameplayScreen.cpp", r'\{\d+,\s*"(Window[A-Za-z0-9_]+)"', "dialog"),
+]
+# Numbered families: Numbered("BONUS_BOMB", size) with the bombs' sizes 1-4.
+NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp")]
+
+# Screens' own mutator lists played by Play("Name") are asked of the screen's library, and
+# PlayMutatorListOn("Object", "List") plays a list of the library on a named object of the screen.
+# Files whose own Play(...) is no screen's (the shaman's Play starts an animation of its movie).
+OWN_PLAY = {"game/controls/Shaman.cpp"}
+PLAY_CALL = re.compile(r'\bPlay\("([A-Za-z0-9_]+)"\s*[),]')
+# Hints::Show(screen, "Dialog", id, ...) opens a hint's dialog from the screen's library.
+HINT_CALL = re.compile(r'\bHints::Show\([^,;]+,\s*"([A-Za-z0-9_]+)"')
+PLAY_ON_CALL = re.compile(r'\bPlayMutatorListOn\("[^"]*",\s*(?:[^;]*\?\s*)?"([A-Za-z0-9_]+)"(?:\s*:\s*"([A-Za-z0-9_]+)")?')
+# A sound or music call's argument may choose between literal names ("A" : "B").
+CHOICE = re.compile(r'"([A-Z][A-Z0-9_]*)"\s*:\s*"([A-Z][A-Z0-9_]*)"')
+
+
+def documents():
+    for folder, _, files in os.walk(CONTENT):
+        if os.path.basename(folder) == "generators":
+            continue
+        for name in sorted(files):
+            if name.endswith((".xml", ".xjsn")):
+                yield os.path.join(folder, name)
+
+
+def resolve(path, document, group_dir):
+    """The content file a library path names: "~/" is the document's folder; a group's "dir" goes first."""
+    if group_dir and not path.startswith("~/"):
+        path = group_dir.rstrip("/") + "/" + path
+    if path.startswith("~/"):
+        return os.path.join(os.path.dirname(document), path[2:])
+    return os.path.join(CONTENT, path)
+
+
+def file_exists(path):
+    if os.path.exists(path):
+        return True
+    rel = os.path.relpath(path, CONTENT)
+    if rel.startswith("fonts/"):
+        return os.path.exists(os.path.join(FONT_FOLDER, os.path.basename(rel)))
+    # Libraries name documents with or without their extension.
+    return any(os.path.exists(path + ext) for ext in (".xml", ".xjsn", ".json", ".wav", ".png"))
+
+
+# What an exporting element holds, by its tag; any other tag exports a prototype object.
+EXPORT_KINDS = {
+    "Image": "picture",
+    "ImageFrame": "picture",
+    "Sample": "sound",
+    "Music": "music",
+    "Font": "font",
+    "DialogData": "dialog",
+    "HintData": "dialog",
+    "MutatorList": "mutator list",
+    "PyroLibrary": "particles",
+}
+# The kinds each asked kind accepts.
+ACCEPTS = {
+    "picture": {"picture"},
+    "sound": {"sound"},
+    "music": {"music"},
+    "font": {"font"},
+    "string": {"string"},
+    "dialog": {"dialog"},
+    "mutator list": {"mutator list"},
+    "prototype": {"prototype", "picture", "dialog", "particles"},
+}
+
+# The language library and the main library every screen's library has as parents.
+LANGUAGE_LIBRARY = ["language/country.xml", "language/language_en.xml", "properties/fonts_en.xml",
+                    "music/music.xml"]
+MAIN_LIBRARY = ["properties/resources.xml"]
+
+
+class Document:
+    """One content document: what it exports, what it asks for, what it imports."""
+
+    def __init__(self, path):
+        self.path = path
+        self.where = os.path.relpath(path, ROOT)
+        self.exports = set()  # (kind, lower-case name)
+        self.asks = {}  # (kind, name) -> where
+        self.imports = []  # absolute paths
+        # The same in document order: ("export", kind, name), ("ask", kind, name, where) (inside a
+        # library element only), ("import", path).
+        self.events = []
+        self.errors = []
+
+
+def find_document(path):
+    for candidate in (path, path + ".xml", path + ".xjsn"):
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+class Content:
+    def __init__(self):
+        self.documents = {}
+        self.code_asks = {}  # (kind, name) -> where
+        self.errors = []
+
+    def document(self, path):
+        path = os.path.normpath(path)
+        if path not in self.documents:
+            doc = Document(path)
+            self.documents[path] = doc
+            if path.endswith(".xjsn"):
+                self.read_xjsn(doc)
+            else:
+                self.read_xml(doc)
+            self.errors.extend(doc.errors)
+        return self.documents[path]
+
+    def read_xml(self, doc):
+        try:
+            tree = ET.parse(doc.path)
+        except ET.ParseError as error:
+            doc.errors.append("%s: does not parse (%s)" % (doc.where, error))
+            return
+        self.walk(doc, tree.getroot(), "", False)
+
+    def walk(self, doc, element, group_dir, in_library):
+        in_library = in_library or element.tag == "Library"
+        if element.tag == "Group" and "dir" in element.attrib:
+            group_dir = element.attrib["dir"]
+        export = element.attrib.get("export")
+        if export:
+            doc.exports.add((EXPORT_KINDS.get(element.tag, "prototype"), export.lower()))
+            doc.events.append(("export", EXPORT_KINDS.get(element.tag, "prototype"), export.lower()))
+            file = element.attrib.get("path")
+            if file and not file_exists(resolve(file, doc.path, group_dir)):
+                doc.errors.append("%s: %s '%s' names the missing file %s" % (
+                    doc.where, element.tag, export, os.path.relpath(resolve(file, doc.path, group_dir), ROOT)))
+        if element.tag == "Import" and "path" in element.attrib:
+            target = find_document(resolve(element.attrib["path"], doc.path, ""))
+            if target is None:
+                doc.errors.append("%s: imports the missing document %s" % (doc.where, element.attrib["path"]))
+            else:
+                doc.imports.append(target)
+                doc.events.append(("import", target))
+        if element.tag == "String" and "id" in element.attrib:
+            doc.exports.add(("string", element.attrib["id"].lower()))
+            doc.events.append(("export", "string", element.attrib["id"].lower()))
+        for attribute, kind in ASKING_ATTRIBUTES.items():
+            value = element.attrib.get(attribute)
+            if value and not value.startswith("~") and "%" not in value:
+                doc.asks.setdefault((kind, value), doc.where)
+                if in_library:
+                    doc.events.append(("ask", kind, value, doc.where))
+        for child in element:
+            self.walk(doc, child, group_dir, in_library)
+
+    def read_xjsn(self, doc):
+        text = open(doc.path, encoding="utf-8").read()
+        for tag, name in re.findall(r'\b([A-Za-z]+)\s*:\s*\{[^{}]*?\bexport\s*:\s*"([^"]+)"', text):
+            doc.exports.add((EXPORT_KINDS.get(tag, "prototype"), name.lower()))
+        for attribute, kind in ASKING_ATTRIBUTES.items():
+            for value in re.findall(r'\b%s\s*:\s*"([^"]+)"' % attribute, text):
+                doc.asks.setdefault((kind, value), doc.where)
+
+    def closure(self, roots):
+        """The documents a library is made of: the roots and everything they import."""
+        seen = []
+        stack = [os.path.join(CONTENT, r) for r in roots]
+        while stack:
+            path = os.path.normpath(stack.pop())
+            if path in seen:
+                continue
+            seen.append(path)
+            stack.extend(self.document(path).imports)
+        return seen
+
+    def read_code(self):
+        calls = re.compile(r'\b(%s)\("([A-Za-z0-9_]+)"\s*[),]' % "|".join(ASKING_CALLS))
+        chosen = re.compile(r'\b(%s)\([^;"]*\?\s*' % "|".join(ASKING_CALLS) + CHOICE.pattern)
+        for folder in CODE_FOLDERS:
+            for base, _, files in os.walk(os.path.join(ROOT, folder)):
+                for name in sorted(files):
+                    if not name.endswith((".cpp", ".h")):
+                        continue
+                    path = os.path.join(base, name)
+                    text = open(path, encoding="utf-8").read()
+                    where = os.path.relpath(path, ROOT)
+                    for call, value in calls.findall(text):
+                        self.code_asks.setdefault((ASKING_CALLS[call], value), where)
+                    for call, first, second in chosen.findall(text):
+                        for value in (first, second):
+                            self.code_asks.setdefault((ASKING_CALLS[call], value), where)
+                    for value in PLAY_CALL.findall(text) if where not in OWN_PLAY else []:
+                        self.code_asks.setdefault(("mutator list", value), where)
+                    for value in HINT_CALL.findall(text):
+                        self.code_asks.setdefault(("dialog", value), where)
+                    for values in PLAY_ON_CALL.findall(text):
+                        for value in filter(None, values):
+                            self.code_asks.setdefault(("mutator list", value), where)
+        for file, pattern, kind in NAME_TABLES:
+            text = open(os.path.join(ROOT, file), encoding="utf-8").read()
+            for value in re.findall(pattern, text):
+                self.code_asks.setdefault((kind, value), file)
+        for base, numbers, kind, file in NUMBERED:
+            for n in numbers:
+                self.code_asks.setdefault((kind, "%s%d" % (base, n)), file)
+
+
+# The kinds a prototype looks up while its document is read.
+READ_AT_ONCE = ("picture", "font")
+
+
+def asked_early(content, roots, exports):
+    """The pictures and fonts a library's documents name before the library has read their export: a
+    prototype inside a library element looks them up while the document is read, so an import or element
+    that brings them must come first (a layout's own objects are made after its libraries are read).
+    `roots` are read in order, each import where it stands; `exports` is what the parents hold."""
+    seen = set(exports)
+    early = []
+    reading = set()
+
+    def read(path):
+        path = os.path.normpath(path)
+        if path in reading:
+            return
+        reading.add(path)
+        for event in content.document(path).events:
+            if event[0] == "export":
+                seen.add((event[1], event[2]))
+            elif event[0] == "import":
+                read(event[1])
+            elif event[1] in READ_AT_ONCE and not found(seen, event[1], event[2]):
+                early.append((event[1], event[2], event[3]))
+        reading.discard(path)
+
+    for root in roots:
+        read(os.path.join(CONTENT, root))
+    return early
+
+
+def found(exports, kind, name):
+    return any((k, name.lower()) in exports for k in ACCEPTS[kind])
+
+
+# Documents the code opens as libraries whose parent is another screen's library (a window's own library
+# below the screen that opens it; a town below the town screen), and documents opened together with a
+# layout into one library (the loader's title in the player's language).
+OPENED_BELOW = {
+    "screens/other/window_profiles.xml": ["screens/mainmenu/layout.xml"],
+    "screens/other/window_rate.xml": ["screens/mainmenu/layout.xml", "screens/town/layout.xml"],
+    "screens/other/window_sale.xml": ["screens/mainmenu/layout.xml", "screens/town/layout.xml",
+                                      "screens/gameplay/layout.xml"],
+    "screens/dialog_test.xml": ["screens/mainmenu/layout.xml"],
+    "screens/other/window_facebook.xml": ["screens/mainmenu/layout.xml"],
+    "screens/store_test.xjsn": ["screens/mainmenu/layout.xml"],
+    "screens/town/01/town.xml": ["screens/town/layout.xml"],
+    "screens/town/02/town.xml": ["screens/town/layout.xml"],
+}
+OPENED_WITH = {"screens/loader/layout.xml": ["screens/loader/title_en.xml"]}
+
+
+def scopes(content):
+    """Each library as the game builds it: (name, its documents, every export it and its parents hold).
+
+    The language library is the root; the main library is below it; each screen's layout (with what it
+    imports) is a library below the main one, and so is every other document the code opens on its own,
+    below the screens that open it (OPENED_BELOW). Documents that others import are checked as part of
+    their importers."""
+    language = content.closure(LANGUAGE_LIBRARY)
+    main = content.closure(MAIN_LIBRARY)
+    parents = set()
+    for path in language + main:
+        parents |= content.document(path).exports
+    result = [("language library", language, parents, [], parents), ("main library", main, parents, [], parents)]
+    covered = set(language + main)
+    roots = []
+    for path in documents():
+        rel = os.path.relpath(path, CONTENT)
+        if rel.startswith("screens/") and path not in covered:
+            content.document(path)
+            roots.append(rel)
+    imported = set()
+    for doc in list(content.documents.values()):
+        imported.update(doc.imports)
+    for extra in OPENED_WITH.values():
+        imported.update(os.path.join(CONTENT, e) for e in extra)
+    for rel in roots:
+        if os.path.join(CONTENT, rel) in imported:
+            continue
+        for owner in OPENED_BELOW.get(rel, [None]):
+            roots = [rel] + OPENED_WITH.get(rel, [])
+            own = content.closure(roots)
+            below = set(parents)
+            for member in content.closure([owner] + OPENED_WITH.get(owner, [])) if owner else []:
+                below |= content.document(member).exports
+            exports = set(below)
+            for member in own:
+                exports |= content.document(member).exports
+            result.append((rel + (" below " + owner if owner else ""), own, exports, roots, below))
+    return result, parents
+
+
+def main():
+    content = Content()
+    content.read_code()
+    libraries, parents = scopes(content)
+    missing = {}  # (kind, name) -> (where, library)
+    early = {}  # (kind, name, library) -> where
+    for library, members, exports, roots, below in libraries:
+        for member in members:
+            for (kind, name), where in content.document(member).asks.items():
+                if not found(exports, kind, name):
+                    missing.setdefault((kind, name, library), where)
+        for kind, name, where in asked_early(content, roots, below):
+            if found(exports, kind, name):
+                early.setdefault((kind, name, library), where)
+    # Names asked by code: any library of the game may be the one asked, so the name must be exported by
+    # one of them with the kind asked for.
+    everything = set()
+    for doc in list(content.documents.values()):
+        everything |= doc.exports
+    for (kind, name), where in content.code_asks.items():
+        if not found(everything, kind, name):
+            missing.setdefault((kind, name, "any library"), where)
+    if "--list" in sys.argv:
+        asked = dict(content.code_asks)
+        for doc in content.documents.values():
+            for key, where in doc.asks.items():
+                asked.setdefault(key, where)
+        for (kind, name), where in sorted(asked.items()):
+            print("%-13s %-36s %s" % (kind, name, where))
+    for (kind, name, library), where in sorted(missing.items()):
+        print("not in the content: %s '%s' asked by %s, looked up in %s" % (kind, name, where, library))
+    for (kind, name, library), where in sorted(early.items()):
+        print("%s '%s' asked by %s before %s reads its export (move it earlier)" % (kind, name, where, library))
+    for line in content.errors:
+        print(line)
+    asked_count = len(content.code_asks) + sum(len(d.asks) for d in content.documents.values())
+    print("%d names asked for in %d documents and the code; %d missing; %d file errors" % (
+        asked_count, len(content.documents), len(missing), len(content.errors)))
+    return 1 if missing or early or content.errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
