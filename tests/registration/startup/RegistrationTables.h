@@ -51,14 +51,4 @@ inline const std::set<std::string>& ExpectedRegistrations()
     return lines;
 }
 
-// Classes of the tables that the editors have not delivered yet: their names
-// may be missing, and are checked as soon as they register.
-inline bool NotYetBuilt(const std::string& line)
-{
-    for (const char* name : {"EditorPanel", "ObjectEditor", "PolygonEditor", "SolidPolygon", "LevelIndicator"})
-        if (line == std::string("display-object ") + name)
-            return true;
-    return false;
-}
-
 }  // namespace registration_test

@@ -25,9 +25,7 @@ TEST(ProgramRegistrations, TheProgramListsExactlyTheTables)
     }
     EXPECT_EQ(pclose(pipe.release()), 0);
     for (const std::string& expected : registration_test::ExpectedRegistrations())
-        if (!registration_test::NotYetBuilt(expected)) {
-            EXPECT_EQ(listed.count(expected), 1u) << "missing: " << expected;
-        }
+        EXPECT_EQ(listed.count(expected), 1u) << "missing: " << expected;
     for (const std::string& name : listed)
         EXPECT_EQ(registration_test::ExpectedRegistrations().count(name), 1u) << "not in the tables: " << name;
 }

@@ -21,9 +21,7 @@ TEST(Registrations, TheRegistriesHoldExactlyTheTables)
     const std::set<std::string> registered(listed.begin(), listed.end());
     EXPECT_EQ(registered.size(), listed.size()) << "a name is listed twice";
     for (const std::string& line : registration_test::ExpectedRegistrations())
-        if (!registration_test::NotYetBuilt(line)) {
-            EXPECT_EQ(registered.count(line), 1u) << "missing: " << line;
-        }
+        EXPECT_EQ(registered.count(line), 1u) << "missing: " << line;
     for (const std::string& line : registered)
         EXPECT_EQ(registration_test::ExpectedRegistrations().count(line), 1u) << "not in the tables: " << line;
 }
