@@ -4,9 +4,9 @@
 // widget manager, properties and deferred deletion are real), the shipped
 // content of content/ as the game folder, the towns' price tables in the
 // application library, a player profile in a temporary folder, and a screen
-// manager with the town and two plain screens to leave it for. No task
-// queue runs, so the town loads at once when it is entered and every
-// profile setter saves at once. Without a window no picture loads (the
+// manager with the town and two plain screens to leave it for, all changing
+// at once. No task queue runs, so the town loads at once when it is entered
+// and every profile setter saves at once. Without a window no picture loads (the
 // skeletal stages have no skeleton and switch at once).
 
 #include <gtest/gtest.h>
@@ -51,8 +51,19 @@ public:
     Opal::Properties& properties() { return *GetProperties(); }
 };
 
+// Screen changes are immediate: the tests run no transition to its end
+// (the program's transitions are registered in this program too).
+template <class Screen>
+class WithoutTransitions : public Screen {
+public:
+    std::unique_ptr<Transitions::TransitionWidget> GetEnterTransition(const KString&) override { return nullptr; }
+    std::unique_ptr<Transitions::TransitionWidget> GetExitTransition(const KString&) override { return nullptr; }
+};
+
 // A screen to leave the town for.
-class PlainScreen : public ScreenWidgetStretch {};
+class PlainScreen : public WithoutTransitions<ScreenWidgetStretch> {};
+// The town screen as the tests enter it.
+class TestTownScreen : public WithoutTransitions<TownScreen> {};
 
 class TownScreenTest : public ::testing::Test {
 protected:
@@ -74,7 +85,7 @@ protected:
         screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
         screens->ManageGameScreen("MainMenu", std::make_unique<PlainScreen>(), false);
         screens->ManageGameScreen("Gameplay", std::make_unique<PlainScreen>(), false);
-        auto town = std::make_unique<TownScreen>();
+        auto town = std::make_unique<TestTownScreen>();
         screen = town.get();
         screens->ManageGameScreen("Town", std::move(town), false);
         ASSERT_TRUE(screens->Init("MainMenu", true));
