@@ -6,13 +6,15 @@
 // the data packs main.pak and settings.pak beside the program, the start-up
 // screens (logo, loader) and the frame loop until the window is closed (or
 // the process gets SIGINT/SIGTERM, which arrive as a close request), and the
-// settings saved at the end. The log goes to "log.txt" in the user-data
-// folder (~/.local/share/Dovang Studio/Veltra/, or <program folder>/Dovang
-// Studio/Veltra/ when the base folder cannot be made); when that file cannot
-// be written there is no log, and one line on standard error says so.
+// settings saved at the end. A run that ends that way exits with 0, also
+// when more signals arrive during its clean-up. The log goes to "log.txt" in
+// the user-data folder (~/.local/share/Dovang Studio/Veltra/, or <program
+// folder>/Dovang Studio/Veltra/ when the base folder cannot be made); when
+// that file cannot be written there is no log, and one line on standard error
+// says so.
 //
 //   veltra [--help] [--list-registrations] [--frames N] [--render K]
-//          [--screenshot F ...]
+//          [--screenshot F ...]   (--help lists the keys too)
 //     --list-registrations  print every class registered by name, one
 //                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
@@ -22,14 +24,18 @@
 //     --render K   the render back end to try first: 1 OpenGL (default),
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
+// A refused command line says why on standard error, then the usage. Without
+// a display the first line on standard error is the window system's reason.
 #include "app/GameIcon.h"
 #include "game/app/GameApp.h"
+#include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/system/RegistrationPhase.h"
 #include "engine/window/KWindowServices.h"
+#include "platform/window/KPlatformVideo.h"
 #include "registration/startup/RegisterStartupClasses.h"
 
 #include <cerrno>
@@ -68,29 +74,42 @@ bool readNumber(const char* text, long& value)
     return end != text && *end == '\0' && errno != ERANGE;
 }
 
-Command readOptions(int argc, char** argv, Options& options)
+// Reads the options; a refusal puts its reason in `why`.
+Command readOptions(int argc, char** argv, Options& options, std::string& why)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
             return Command::Help;
-        if (std::strcmp(argv[i], "--list-registrations") == 0)
+        if (option == "--list-registrations")
             return Command::ListRegistrations;
-        const bool frames = std::strcmp(argv[i], "--frames") == 0;
-        const bool render = std::strcmp(argv[i], "--render") == 0;
-        const bool screenshot = std::strcmp(argv[i], "--screenshot") == 0;
-        if ((!frames && !render && !screenshot) || i + 1 >= argc)
+        const bool frames = option == "--frames";
+        const bool render = option == "--render";
+        const bool screenshot = option == "--screenshot";
+        if (!frames && !render && !screenshot) {
+            why = "unknown option " + option;
             return Command::Refuse;
+        }
         long value = 0;
-        if (!readNumber(argv[++i], value))
+        if (i + 1 >= argc || !readNumber(argv[i + 1], value)) {
+            why = option + (frames       ? " needs a whole number N"
+                            : screenshot ? " needs a whole number F"
+                                         : " needs 1 or 3");
             return Command::Refuse;
-        if ((frames || screenshot) && value < 1)
+        }
+        ++i;
+        if ((frames || screenshot) && value < 1) {
+            why = frames ? "N must be at least 1" : "F must be at least 1";
             return Command::Refuse;
+        }
         if (screenshot) {
             options.screenshots.push_back(value);
             continue;
         }
-        if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9)
+        if (render && value != K_RENDER_OPENGL && value != K_RENDER_DIRECT3D9) {
+            why = "--render must be 1 (OpenGL) or 3 (Direct3D 9)";
             return Command::Refuse;
+        }
         if (frames)
             options.frames = value;
         else
@@ -111,6 +130,44 @@ KString JoinArguments(int argc, char** argv)
     return text;
 }
 
+// Where the log goes, as the shell's folders choose it.
+std::string logPlace()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = data != nullptr && *data != '\0' ? std::string(data)
+                       : home != nullptr                ? std::string(home) + "/.local/share"
+                                                        : std::string("~/.local/share");
+    return base + "/" + GameApp::kCompany + "/" + GameApp::kTitle + "/log.txt";
+}
+
+void printHelp(const char* program)
+{
+    printUsage(stdout, program);
+    std::printf(
+        "Starts the game in a 1024 x 768 window (one instance per user: a second start\n"
+        "raises the first window): the logo screens, the loader, then the main menu.\n"
+        "\n"
+        "Options:\n"
+        "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+        "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
+        "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
+        "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
+        "  --list-registrations  print every class registered by name and quit\n"
+        "  --help       print this and quit\n"
+        "\n"
+        "Keys:\n"
+        "  Alt+Enter, F10 or Ctrl+Enter   full screen on or off\n"
+        "  Ctrl+D       debug information on or off; while it is on:\n"
+        "               F1 information pages, F2 profiler start/stop, F3 mouse panel,\n"
+        "               F4 game speed (1, 1/4, 1/20), F11 screenshot, F12 game thread on/off\n"
+        "  Ctrl+R       reboot the game\n"
+        "\n"
+        "Log: %s\n"
+        "     (beside the program in %s/%s/log.txt when that folder cannot be made)\n",
+        logPlace().c_str(), GameApp::kCompany, GameApp::kTitle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,24 +175,30 @@ int main(int argc, char** argv)
     // Every class registered itself while the static initialisers ran; from
     // here on the registries are only read (loader threads create by name).
     RegistrationPhase::End();
+    // First of all: from here on SIGTERM and SIGINT close the window (or end
+    // the start before it opens), and the program ends through its clean-up
+    // with 0, whenever they arrive.
+    if (!KStopSignals::install())
+        std::fprintf(stderr, "Veltra: a stop signal would end the program without its clean-up\n");
     Options options;
-    switch (readOptions(argc, argv, options)) {
-    case Command::Help:
-        printUsage(stdout, argv[0]);
-        std::printf(
-            "  --frames N   quit after N frames, never waiting while the window is inactive\n"
-            "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
-            "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
-            "  --list-registrations  print every class registered by name and quit\n"
-            "  --help       print this and quit\n");
-        return 0;
+    std::string why;
+    switch (readOptions(argc, argv, options, why)) {
+    case Command::Help: printHelp(argv[0]); return 0;
     case Command::ListRegistrations:
         for (const std::string& line : Veltra::ListRegistrations())
             std::printf("%s\n", line.c_str());
         return 0;
-    case Command::Refuse: printUsage(stderr, argv[0]); return 2;
+    case Command::Refuse:
+        std::fprintf(stderr, "Veltra: %s\n", why.c_str());
+        printUsage(stderr, argv[0]);
+        return 2;
     case Command::Run: break;
     }
+    // The window system starts first and stays up for the whole run, so a
+    // machine without a display hears the real cause before anything else.
+    const bool windowSystem = KPlatform::startVideo();
+    if (!windowSystem)
+        std::fprintf(stderr, "Veltra: %s\n", KPlatform::lastError());
     Veltra::RegisterStartupClasses();
     KRenderSystemGL::registerWithWindow();
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
@@ -156,6 +219,8 @@ int main(int argc, char** argv)
         }
         app.reset();
         KLog::close();
+        if (windowSystem)
+            KPlatform::stopVideo();
         return other ? 0 : 1;
     }
     setGameIcon(app->GetWindow());
@@ -164,5 +229,7 @@ int main(int argc, char** argv)
     app->MainLoop();
     app.reset();
     KLog::close();
+    if (windowSystem)
+        KPlatform::stopVideo();
     return 0;
 }

@@ -6,6 +6,13 @@
 # half-written never stops another folder's tests from building.
 
 set(VELTRA_WARNINGS -Wall -Wextra)
+# No warning in our own code comes back: the GCC test builds (sanitizer
+# builds, CI's among them) stop on one. The optimised builds (scripts/run.sh,
+# the benchmarks) keep warnings as warnings: GCC 12 reports false positives
+# inside the standard library at -O3, and a player's build must not stop there.
+if(VELTRA_WERROR AND VELTRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELTRA_WARNINGS -Werror)
+endif()
 
 # Sanitizer builds also check the rules of use VELTRA_ASSERT states
 # (engine/system/VeltraAssert.h).
@@ -80,13 +87,16 @@ function(veltra_tests folder)
       set(exe test_${base}_${kind})
       add_executable(${exe} ${${kind}})
       target_compile_options(${exe} PRIVATE ${VELTRA_WARNINGS})
-      target_compile_definitions(${exe} PRIVATE
+      target_compile_definitions(${exe} PRIVATE _REENTRANT
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       # As in the program, every class of the linked components registers
       # itself, referenced by the test or not (documents create by name).
       veltra_link_whole(${exe} ${ARG_DEPS})
+      if(TARGET veltra_test_pch)
+        target_precompile_headers(${exe} REUSE_FROM veltra_test_pch)
+      endif()
       set(env "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null")
       if(kind STREQUAL "gl")
         # llvmpipe's own render threads make the leak checker's exit scan

@@ -17,3 +17,6 @@ elapsed() { # elapsed <label> <start seconds>
 # ccache keys on paths relative to the checkout, so a fresh clone elsewhere
 # (CI) reuses what an earlier build compiled.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+# The test programs use a precompiled header: ccache caches what is built
+# with it only when it may ignore the header's own defines and time macros.
+export CCACHE_SLOPPINESS="pch_defines,time_macros"

@@ -54,6 +54,9 @@ void BM_OneBatchReference(benchmark::State& state)
         for (int i = 0; i < quads; ++i)
             g->DrawImage(picture, float(i % 13) * 64.0f + 32.0f, float((i / 13) % 10) * 64.0f + 32.0f, true);
         g->EndBatch();
+        // Ends the frame as the renderer does, so the frame's geometry
+        // memory starts empty again.
+        recorder.device.flushDynamicGeometry();
     };
     frame();
     for (auto _ : state)
@@ -99,6 +102,7 @@ void BM_BoardFrame(benchmark::State& state)
         g->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
         painter.Draw(*g);
         g->EndBatch();
+        recorder.device.flushDynamicGeometry();
     };
     frame();
     long allocations = 0;

@@ -69,8 +69,7 @@ const std::string& Layout(int kind)
 size_t Walk(const Opal::DOMNodeIterator& node)
 {
     size_t n = 0;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator it = node.ChildrenBegin(); it != end; ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(node)) {
         n += it.GetName().size();
         if (it.GetType() == Opal::DOMNODE_TEXT)
             n += it.GetText().size();

@@ -101,7 +101,7 @@ struct Element {
         : doc(Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML))
     {
         const Opal::DOMNodeIterator root = doc->GetRoot();
-        for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != root.ChildrenEnd(); ++e)
+        for (const Opal::DOMNodeIterator& e : Opal::Children(root))
             if (e.GetType() == Opal::DOMNODE_ELEMENT) {
                 node = e;
                 break;

@@ -74,9 +74,8 @@ struct World {
         std::unique_ptr<Opal::DOMDoc> doc(
             Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
         Opal::DOMNodeIterator element;
-        for (Opal::DOMNodeIterator e = doc->GetRoot().ChildrenBegin(); e != doc->GetRoot().ChildrenEnd(); ++e)
-            if (e.GetType() == Opal::DOMNODE_ELEMENT)
-                element = e;
+        for (const Opal::DOMNodeIterator& e : Opal::ChildElements(doc->GetRoot()))
+            element = e;
         std::unique_ptr<OpalAnimation::DisplayObject> prototype = OpalAnimation::ReadDisplayObject(element, &library);
         library.Load(true);
         for (int i = 0; i < kMovies; ++i) {

@@ -168,6 +168,11 @@ def round_buttons(content_dir):
     for name, icon in (("options", _gear), ("profiles", _person), ("exit", _exit), ("editor", _pencil),
                        ("notifications", _bell)):
         _save(_round_button(icon), content_dir, "screens/mainmenu/images/button_%s.png" % name)
+    # The badge under the profile button's slot number.
+    badge = draw.Canvas(28, 28)
+    _outlined(badge, draw.sd_circle(14, 14, 11), draw.linear_gradient(0, 3, (255, 170, 70, 255), 0, 25,
+                                                                       (225, 100, 30, 255)), 2.5)
+    _save(badge, content_dir, "screens/mainmenu/images/badge.png")
 
 
 def panel_pill(content_dir):
@@ -246,9 +251,10 @@ def window_parts(content_dir):
     track = draw.Canvas(32, 20)
     _outlined(track, draw.sd_round_rect(3, 5, 29, 15, 5), draw.solid((120, 100, 90, 255)), 2)
     _save(track, content_dir, base + "slider_track.png")
-    fill = draw.Canvas(32, 20)
-    fill.shape(draw.sd_round_rect(3, 5, 29, 15, 5), draw.linear_gradient(0, 5, (140, 230, 90, 255), 0, 15,
-                                                                          (40, 150, 50, 255)))
+    # The graphics level bar: a progress bar shows its picture unstretched, so it is as wide as the bar.
+    fill = draw.Canvas(300, 20)
+    fill.shape(draw.sd_round_rect(3, 5, 297, 15, 5), draw.linear_gradient(0, 5, (140, 230, 90, 255), 0, 15,
+                                                                           (40, 150, 50, 255)))
     _save(fill, content_dir, base + "slider_fill.png")
     thumb = draw.Canvas(40, 40)
     knob = draw.sd_circle(20, 20, 15)

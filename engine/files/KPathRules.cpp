@@ -264,8 +264,10 @@ std::string KPathRules::matchCaseOnDisk(const std::string& path)
         std::string component = path.substr(pos, end - pos);
         std::string joined = current.empty() ? component : current == "/" ? "/" + component : current + "/" + component;
         if (!exists(joined)) {
+            // A folder that a link takes outside the roots is never listed:
+            // the path is refused as written, and its names stay unread.
             std::string found;
-            if (!findNoCase(current, component, &found))
+            if (!linksStayInside(current, true) || !findNoCase(current, component, &found))
                 return path;
             joined = current.empty() ? found : current == "/" ? "/" + found : current + "/" + found;
         }

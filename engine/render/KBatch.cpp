@@ -61,12 +61,27 @@ bool KBatch::makeRoom(int32_t n)
     return m_active;
 }
 
+void KBatch::setVertexMatrix(const Opal::Matrix4* matrix)
+{
+    m_moveVertices = matrix != nullptr;
+    if (matrix != nullptr)
+        m_vertexMatrix = *matrix;
+}
+
 void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, float b, float a)
 {
     KBatchVertex& vertex = m_vertices[m_queued++];
     vertex.x = x + KRenderSystem::pixelOffset;
     vertex.y = -(y + KRenderSystem::pixelOffset);
     vertex.z = 0.0f;
+    if (m_moveVertices) {
+        const float* m = m_vertexMatrix.m;
+        const float px = vertex.x;
+        const float py = vertex.y;
+        vertex.x = px * m[0] + py * m[4] + m[12];
+        vertex.y = px * m[1] + py * m[5] + m[13];
+        vertex.z = px * m[2] + py * m[6] + m[14];
+    }
     vertex.u = u;
     vertex.v = v;
     vertex.r = r;

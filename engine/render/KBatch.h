@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/math/Matrix4.h"
 #include "engine/render/KBatchVertex.h"
 
 class KGraphic;
@@ -40,6 +41,11 @@ public:
     void addTriangles(const KBatchVertex* triangles, int32_t count, bool normalised);
     // Draws what is queued and ends the batch.
     void flush();
+    // Vertices written from now on are moved by an affine matrix (a point p
+    // becomes p · M, z included) as the device's world matrix would move
+    // them, so quads under different transforms share one draw; none writes
+    // them as given.
+    void setVertexMatrix(const Opal::Matrix4* matrix);
 
     // The render system every batch draws through.
     static void setRenderSystem(KRenderSystem* renderSystem);
@@ -63,6 +69,8 @@ private:
     float m_textureWidth = 0.0f;
     float m_textureHeight = 0.0f;
     int32_t m_queued = 0;
+    bool m_moveVertices = false;
+    Opal::Matrix4 m_vertexMatrix;
 
     static std::atomic<KRenderSystem*> s_renderSystem;
 };

@@ -9,6 +9,7 @@
 #include "engine/render/KShaderProgramDeferred.h"
 #include "engine/render/KShaderUniformDB.h"
 #include "engine/render/KStaticGeometryDeferred.h"
+#include "engine/system/KLog.h"
 
 namespace {
 
@@ -350,6 +351,15 @@ bool KDeferredRenderer::saveBackBuffer(const char* path, int32_t format, int32_t
         const int32_t args[3] = {format, width, height};
         if (record(CODE_SAVE_BACK_BUFFER, nullptr, 0, args, 3, false, false, new PathPayload(path)))
             return true;
+    }
+    return m_backEnd ? m_backEnd->saveBackBuffer(path, format, width, height) : false;
+}
+
+bool KDeferredRenderer::saveReplayedFrame(const char* path, int32_t format, int32_t width, int32_t height)
+{
+    if (!onMainThread()) {
+        KLog::print("ERROR: KDeferredRenderer::saveReplayedFrame: called off the main thread; nothing saved");
+        return false;
     }
     return m_backEnd ? m_backEnd->saveBackBuffer(path, format, width, height) : false;
 }

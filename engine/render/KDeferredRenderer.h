@@ -74,6 +74,7 @@ public:
     void collectRetired() override;
     bool replay(bool skipDrawing) override;
     void discardRecorded() override;
+    [[nodiscard]] bool saveReplayedFrame(const char* path, int32_t format, int32_t width, int32_t height) override;
 
     // For the wrappers. True when a call made now on this thread must be
     // recorded (recording is on, or the thread is not the main thread) rather

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "engine/render/KBufferObject.h"
@@ -31,6 +32,13 @@ std::atomic<int32_t> g_busy{0};
 int32_t roundUp(int32_t value, int32_t to)
 {
     return (value + to - 1) / to * to;
+}
+
+// A request's size rounded up, counted wide: a size near the int range
+// cannot overflow.
+int64_t roundUpWide(int32_t value, int32_t to)
+{
+    return (static_cast<int64_t>(value) + to - 1) / to * to;
 }
 
 void freePool(KVertexCachePool& pool, bool requireVertexBuffer)
@@ -138,17 +146,20 @@ KBufferRange KVertexCache::allocate(KVertexCachePool* pool, const void* data, in
         return {};
 
     const bool vertex = kind == KIND_VERTEX;
-    const int32_t aligned = roundUp(size, vertex ? 32 : 16);
+    const int64_t aligned = roundUpWide(size, vertex ? 32 : 16);
     KBufferObject* buffer = vertex ? pool->vertexBuffer : pool->indexBuffer;
     int32_t& fill = vertex ? pool->vertexFill : pool->indexFill;
     const int32_t capacity = buffer ? roundUp(buffer->getSize(), 16) : 0;
-    fill += aligned;
+    // Refused requests still count (the frame's peak shows what was asked
+    // for, and every later request of the frame fails too), but the count
+    // saturates instead of wrapping round to a small offset.
+    fill = static_cast<int32_t>(std::min<int64_t>(fill + aligned, std::numeric_limits<int32_t>::max()));
     if (fill > capacity) {
         KLog::print(vertex ? "Out of vertex cache" : "Out of index cache");
         return {};
     }
     pool->allocationCount += 1;
-    const int32_t start = fill - aligned;
+    const int32_t start = fill - static_cast<int32_t>(aligned);
 
     uint8_t* mapped = nullptr;
     if (data != nullptr) {

@@ -33,6 +33,7 @@ public:
     SharedInfo& operator=(const SharedInfo&) = delete;
     ~SharedInfo()
     {
+        static_assert(sizeof(T) > 0, "the object's type must be complete where a SharedInfo is destroyed");
         if (m_ownsObject)
             delete m_object;
     }
@@ -129,6 +130,9 @@ public:
     // info that deletes on its last release. The item is empty afterwards.
     void Release()
     {
+        // Deleting through an incomplete type would skip the destructor: a
+        // file that drops a handle includes the handled type's header.
+        static_assert(sizeof(T) > 0, "the object's type must be complete where a SharedItem is released");
         if (m_ownsDirect)
             delete m_direct;
         m_direct = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/window/KWindowSDL.h"
 
+#include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KKeyCodes.h"
@@ -359,6 +360,7 @@ void KWindowSDL::raiseOnRequest()
 
 void KWindowSDL::processMessages()
 {
+    takeStopRequest();
     if (!m_platform.exists())
         return;
     raiseOnRequest();
@@ -366,6 +368,15 @@ void KWindowSDL::processMessages()
     std::vector<KWindowMessage> messages;
     m_platform.pollMessages(messages);
     handleMessages(messages);
+}
+
+bool KWindowSDL::takeStopRequest()
+{
+    if (!m_quit && KStopSignals::requested()) {
+        KLog::print("KWindows32: signal %d asks the program to stop: the window closes", KStopSignals::signalNumber());
+        setQuit(true);
+    }
+    return m_quit;
 }
 
 void KWindowSDL::handleMessages(const std::vector<KWindowMessage>& messages)
@@ -440,7 +451,7 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
         } else {
             // Blocks only between focus lost and focus gained; a close request
             // ends the wait too, so a window closed while inactive never hangs.
-            while (m_platform.exists() && !m_hasFocus && !m_quit) {
+            while (m_platform.exists() && !m_hasFocus && !takeStopRequest()) {
                 std::vector<KWindowMessage> messages;
                 if (m_platform.waitMessages(kInactiveWaitSliceMs, messages)) {
                     for (const KWindowMessage& m : messages) {

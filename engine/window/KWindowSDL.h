@@ -64,6 +64,9 @@ public:
 
 private:
     void destroyGameWindow();
+    // A stop asked for by SIGTERM or SIGINT becomes a close request (logged
+    // once); true when the window is asked to close.
+    bool takeStopRequest();
     void handleMessages(const std::vector<KWindowMessage>& messages);
     void applyActivation(const KWindowMessage& message);
     void raiseOnRequest();

@@ -83,9 +83,18 @@ KWindow* createGameWindow(KRenderSystemType kind)
     return new KWindowSDL(new KDeferredRenderer(backEnd));
 }
 
+WindowSystemScope::WindowSystemScope() : m_started(KPlatform::startVideo()) {}
+
+WindowSystemScope::~WindowSystemScope()
+{
+    if (m_started)
+        KPlatform::stopVideo();
+}
+
 KWindow* openGameWindow(KRenderSystemType first, int32_t width, int32_t height, bool windowed, const char* title)
 {
     const KRenderSystemType kinds[2] = {first, first == K_RENDER_OPENGL ? K_RENDER_DIRECT3D9 : K_RENDER_OPENGL};
+    WindowSystemScope windowSystem;
     for (KRenderSystemType kind : kinds) {
         KWindow* window = createGameWindow(kind);
         if (window && window->createGameWindow(width, height, -1, windowed, title))

@@ -30,6 +30,22 @@ KWindowPreparation getWindowPreparation(KRenderSystemType kind);
 // kind or when no factory makes it. The system window is made later by
 // KWindow::createGameWindow.
 KWindow* createGameWindow(KRenderSystemType kind);
+// Keeps the window system running while it lives, so that attempts at
+// windows of several kinds each make and drop only their render system and
+// window: stopping the video subsystem after a failed back end and starting
+// it again for the next can miss the display. When it does not start here,
+// the attempts' own start reports why.
+class WindowSystemScope {
+public:
+    WindowSystemScope();
+    ~WindowSystemScope();
+    WindowSystemScope(const WindowSystemScope&) = delete;
+    WindowSystemScope& operator=(const WindowSystemScope&) = delete;
+
+private:
+    bool m_started = false;
+};
+
 // The game's start: a window of the kind asked for first, then of the other
 // kind when that window or its device cannot be made (on Linux, Direct3D 9
 // always ends on OpenGL). Null when neither can be made.

@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Opal::DOMNodeIterator top = root.ChildrenBegin();
     if (!top.HasImpl())
         return 0;
-    const Opal::DOMNodeIterator end = top.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = top.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(top)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT || e.GetName() != "MutatorList")
             continue;
         const KString name = e.FindAttribute("name").GetString();

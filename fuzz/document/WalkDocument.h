@@ -7,7 +7,7 @@ inline void WalkDocument(const Opal::DOMNodeIterator& node, int depth)
 {
     if (depth > 600)
         return;
-    for (Opal::DOMNodeIterator it = node.ChildrenBegin(); it != node.ChildrenEnd(); ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(node)) {
         (void)it.GetName();
         (void)it.GetText();
         (void)it.GetCDATA();

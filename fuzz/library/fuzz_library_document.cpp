@@ -82,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Opal::Library parent;
         Opal::Library library(&parent);
         const Opal::DOMNodeIterator root = doc->GetRoot();
-        const Opal::DOMNodeIterator end = root.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+        for (const Opal::DOMNodeIterator& e : Opal::Children(root))
             if (e.GetType() == Opal::DOMNODE_ELEMENT)
                 library.ParseDOM(e, KString(), KString());
         library.Load(true);

@@ -118,13 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!doc)
         return 0;
     const Opal::DOMNodeIterator top = doc->GetRoot();
-    const Opal::DOMNodeIterator last = top.ChildrenEnd();
     Opal::DOMNodeIterator element;
-    for (Opal::DOMNodeIterator e = top.ChildrenBegin(); e.HasImpl() && e != last; ++e) {
-        if (e.GetType() == Opal::DOMNODE_ELEMENT) {
-            element = e;
-            break;
-        }
+    for (const Opal::DOMNodeIterator& e : Opal::ChildElements(top)) {
+        element = e;
+        break;
     }
     const KString rootName = element.GetName();
     if (rootName != "MovieClip" && rootName != "MovieClip2")

@@ -41,8 +41,6 @@
 
 namespace {
 
-constexpr const char* kCompany = "Dovang Studio";
-constexpr const char* kTitle = "Veltra";
 constexpr const char* kVersion = "1.0.0.5";
 constexpr const char* kIntroVideoLayout = "screens/video/layout";
 

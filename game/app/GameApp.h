@@ -44,6 +44,10 @@ class Library;
 
 class GameApp : public Opal::OpalAppBase, public StartupFlow {
 public:
+    // The product's identity: its user data lives in <base>/<company>/<title>.
+    static constexpr const char* kCompany = "Dovang Studio";
+    static constexpr const char* kTitle = "Veltra";
+
     GameApp();
     ~GameApp() override;
 

@@ -40,8 +40,7 @@ void AppendUtf8(std::string& out, uint32_t c)
 Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& document)
 {
     const Opal::DOMNodeIterator root = document.GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = root.ChildrenBegin(); child.HasImpl() && child != end; ++child)
+    for (const Opal::DOMNodeIterator& child : Opal::Children(root))
         if (child.GetType() == Opal::DOMNODE_ELEMENT)
             return child;
     return Opal::DOMNodeIterator();
@@ -52,8 +51,7 @@ void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& 
     const Opal::DOMAttributeIterator attributesEnd = element.AttributesEnd();
     for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
         properties.SetString(a.GetName(), a.GetValue());
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = element.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const Opal::DOMNodeIterator& child : Opal::Children(element)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString name = child.GetName();

@@ -13,8 +13,7 @@ std::vector<Opal::ColorMatrix> ReadBrickColors(Opal::DOMDoc* document)
     const Opal::DOMNodeIterator first = root.ChildrenBegin();
     if (!first.IsValid() || first == root.ChildrenEnd() || first.GetName().compareNoCase("colors_sack") != 0)
         return table;
-    const Opal::DOMNodeIterator end = first.ChildrenEnd();
-    for (Opal::DOMNodeIterator it = first.ChildrenBegin(); it.IsValid() && it != end; ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(first)) {
         if (it.GetName().compareNoCase("color") != 0)
             continue;
         const Opal::DOMAttributeIterator value = it.FindAttribute("value");

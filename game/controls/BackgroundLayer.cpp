@@ -18,8 +18,7 @@ void BackgroundsInfo::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLi
     });
     if (!node.IsValid())
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = node.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const Opal::DOMNodeIterator& child : Opal::Children(node)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(child.GetName(), "Image"))
             continue;
         KString path;

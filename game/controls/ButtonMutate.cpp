@@ -64,12 +64,10 @@ void ButtonMutate::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibra
     m_library = library;
     if (!node.IsValid())
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator map = node.ChildrenBegin(); map.HasImpl() && map != end; ++map) {
+    for (const Opal::DOMNodeIterator& map : Opal::Children(node)) {
         if (map.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(map.GetName(), "StateMap"))
             continue;
-        const Opal::DOMNodeIterator mapEnd = map.ChildrenEnd();
-        for (Opal::DOMNodeIterator state = map.ChildrenBegin(); state.HasImpl() && state != mapEnd; ++state) {
+        for (const Opal::DOMNodeIterator& state : Opal::Children(map)) {
             if (state.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(state.GetName(), "State"))
                 continue;
             KString stateName;

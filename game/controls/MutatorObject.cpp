@@ -61,8 +61,7 @@ void MutatorObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
     m_library->SetParent(dynamic_cast<Opal::Library*>(library));
     if (!node.IsValid())
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = node.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const Opal::DOMNodeIterator& child : Opal::Children(node)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString tag = child.GetName();

@@ -190,8 +190,7 @@ void Subtitles::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*
     });
     if (!node.IsValid())
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = node.ChildrenBegin(); child.HasImpl() && child != end; ++child)
+    for (const Opal::DOMNodeIterator& child : Opal::Children(node))
         if (child.GetType() == Opal::DOMNODE_ELEMENT && NameIs(child.GetName(), "SubtitleList"))
             ParseLines(child, library);
 }
@@ -200,8 +199,7 @@ void Subtitles::ParseLines(const Opal::DOMNodeIterator& list, Opal::ObjectLibrar
 {
     m_lines.clear();
     auto* strings = dynamic_cast<Opal::TextSource*>(library);
-    const Opal::DOMNodeIterator end = list.ChildrenEnd();
-    for (Opal::DOMNodeIterator item = list.ChildrenBegin(); item.HasImpl() && item != end; ++item) {
+    for (const Opal::DOMNodeIterator& item : Opal::Children(list)) {
         if (item.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(item.GetName(), "Subtitle"))
             continue;
         Line line;

@@ -175,10 +175,18 @@ void GameplayScreen::Fail()
         ProfileManager::LoseHeart();
     }
     const bool autoplay = IsAutoPlayEnabled();
-    const bool shown =
-        !autoplay && OpenWindow(
-                         final ? "WindowFailed" : "WindowFailedBonus",
-                         [this](const KString& result) { OnFailureClosed(result); }, nullptr, kFailedWindowDelay);
+    // The window shows the level's kind (moves or time), its targets and the
+    // continue on offer.
+    auto* window = autoplay ? nullptr : new WindowLevelFailed(this, nullptr);
+    const bool shown = window != nullptr &&
+                       OpenWindow(
+                           window, final ? "WindowFailed" : "WindowFailedBonus",
+                           [this](const KString& result) { OnFailureClosed(result); }, nullptr, kFailedWindowDelay,
+                           [window, match] {
+                               window->Setup(*match);
+                               return true;
+                           },
+                           nullptr);
     if (final)
         Play("HideOnFailed");
     // A failure counts once, however often its windows reopen.

@@ -33,8 +33,7 @@ std::vector<std::vector<int32_t>> ReadBrickSet(Opal::DOMDoc* document)
     const Opal::DOMNodeIterator first = root.ChildrenBegin();
     if (!first.IsValid() || first == root.ChildrenEnd() || first.GetName().compareNoCase("permutations") != 0)
         return set;
-    const Opal::DOMNodeIterator end = first.ChildrenEnd();
-    for (Opal::DOMNodeIterator it = first.ChildrenBegin(); it.IsValid() && it != end; ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(first)) {
         if (it.GetName().compareNoCase("permutation") != 0)
             continue;
         std::vector<std::string> pieces;

@@ -101,8 +101,17 @@ bool BoardStats::Read(Opal::Buffer& in)
         KLog::print("BoardStats::Read: version %u is not %u", version, kVersion);
         return false;
     }
+    if (!in.HasBytesLeft(2)) {
+        KLog::print("BoardStats::Read: the counter count is missing");
+        return false;
+    }
     const int count = in.ReadInt16();
-    for (int i = 0; i < count && i < BoardStat::Count; ++i)
+    for (int i = 0; i < count && i < BoardStat::Count; ++i) {
+        if (!in.HasBytesLeft(4)) {
+            KLog::print("BoardStats::Read: %d counters declared, only %d stored", count, i);
+            return false;
+        }
         m_counters[size_t(i)] = in.ReadInt32();
+    }
     return true;
 }

@@ -32,8 +32,17 @@ bool LevelInfo::Read(Opal::Buffer& in)
         KLog::print("LevelInfo::Read: version %u is not %u", version, kVersion);
         return false;
     }
+    if (!in.HasBytesLeft(2)) {
+        KLog::print("LevelInfo::Read: the parameter count is missing");
+        return false;
+    }
     const int count = in.ReadInt16();
-    for (int i = 0; i < count && i < LevelParam::Count; ++i)
+    for (int i = 0; i < count && i < LevelParam::Count; ++i) {
+        if (!in.HasBytesLeft(2)) {
+            KLog::print("LevelInfo::Read: %d parameters declared, only %d stored", count, i);
+            return false;
+        }
         m_params[size_t(i)] = in.ReadInt16();
+    }
     return true;
 }

@@ -46,13 +46,14 @@ struct LevelTarget {
     int32_t kind = 0;
 };
 
-// What a getter reports for one active target; kind and counter are -1 and
-// the numbers 0 without one.
+// What a getter reports for one active target. Without one: type and
+// counter -1, required, collected and kind 0 (the kind of a target no brick
+// counts toward).
 struct LevelTargetView {
     int type = -1;
     int required = 0;
     int collected = 0;
-    int32_t kind = -1;
+    int32_t kind = 0;
     int counter = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "game/menuwindows/WindowDialogTest.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/screens/StringCompare.h"
@@ -49,7 +50,7 @@ void WindowDialogTest::AddRows(OpalAnimation::DisplayObject* dialog)
             if (auto* label = dynamic_cast<OpalAnimation::Label*>(row->FindChild("Name")))
                 label->SetText(name);
             row->SetName(KString("show!") + name);
-            list->AddChild(row.release(), true);
+            list->AddChild(std::move(row));
         }
     }
     list->InitAll();

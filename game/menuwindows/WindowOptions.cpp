@@ -320,11 +320,13 @@ void WindowOptions::OnUpdate(float dt)
 void WindowOptions::OnShown()
 {
     WindowBase::OnShown();
+    Opal::LogPrintf("GAME: WindowOptions_Open");
     GameAnalytics::LogEvent("WindowOptions_Open");
 }
 
 void WindowOptions::OnHide()
 {
+    Opal::LogPrintf("GAME: WindowOptions_Close");
     GameAnalytics::LogEvent("WindowOptions_Close");
     WindowBase::OnHide();
 }

@@ -100,8 +100,7 @@ bool BrandingArchive::Read(const KString& name, std::vector<uint8_t>& bytes) con
 std::vector<BrandingEntry> ParseBrandingList(const Opal::DOMNodeIterator& element)
 {
     std::vector<BrandingEntry> entries;
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator child = element.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const Opal::DOMNodeIterator& child : Opal::Children(element)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT || Opal::StringCompare(child.GetName(), "screen") != 0)
             continue;
         BrandingEntry entry;
@@ -140,8 +139,7 @@ std::vector<BrandingEntry> ReadBrandingList(const BrandingArchive& archive)
             return {};
         }
         const Opal::DOMNodeIterator root = document->GetRoot();
-        const Opal::DOMNodeIterator end = root.ChildrenEnd();
-        for (Opal::DOMNodeIterator child = root.ChildrenBegin(); child.HasImpl() && child != end; ++child)
+        for (const Opal::DOMNodeIterator& child : Opal::Children(root))
             if (child.GetType() == Opal::DOMNODE_ELEMENT)
                 return ParseBrandingList(child);
         return {};

@@ -1,6 +1,7 @@
 #include "game/storewindows/WindowStoreTest.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/system/StringUtils.h"
@@ -104,7 +105,7 @@ bool WindowStoreTest::OnDialogLoaded(Opal::Dialog* dialog)
             buy->SetName("purchase:" + sku);
         if (OpalAnimation::DisplayObject* consume = row->FindChild("consume"))
             consume->SetName("consume:" + sku);
-        list->AddChild(cloned.release(), true);
+        list->AddChild(std::move(cloned));
     }
     dialog->OnChildrenChanged();
     dialog->EvaluateLayout(true);

@@ -61,8 +61,7 @@ TownPriceEntry ReadEntry(const Opal::DOMNodeIterator& element)
 
 void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
 {
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "building"))
             (void)Put(ReadEntry(e));
     }

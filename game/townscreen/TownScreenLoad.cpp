@@ -12,6 +12,7 @@
 #include "game/townscreen/TownScreen.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 // What the layout step and the screen share. The worker holds the lock for
 // the whole step; the screen takes it to read the outcome, to wait for a
@@ -75,6 +76,9 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
             std::lock_guard<std::mutex> guard(ticket->lock);
             if (ticket->screen == nullptr || ticket->done)
                 return;
+            // The screen is not shown while it loads: no update reaches its
+            // tree until the main-thread continuation takes it over.
+            const Opal::PrivateTreeScope building;
             ticket->town = ticket->screen->LoadLayout(ticket->town);
             ticket->done = true;
         },

@@ -2,8 +2,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -27,6 +32,42 @@ constexpr int kBufferCount = 4;
 constexpr int kBufferFrames = 1024;
 constexpr auto kFeederPeriod = std::chrono::milliseconds(5);
 
+// ALSA's messages go to the game's log instead of the terminal.
+void LogAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    (void)file;
+    (void)line;
+    (void)error;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    KLog::print("KAudio: ALSA %s: %s", function != nullptr ? function : "", text);
+}
+
+// On a machine without a sound card, opening the device makes the audio
+// libraries print a dozen lines on standard error at every start. The
+// device's failure is logged by this layer; the terminal stays quiet: the
+// library's own log level drops to none (unless the user set one), and
+// ALSA's messages, when the library is there, are sent to the game's log.
+void QuietenSystemAudioMessages()
+{
+    static const bool done = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        // Kept open for the life of the process: the handler must outlive
+        // every use the sound library makes of ALSA.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&LogAlsaMessage);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 class OpenALOutput : public KAudioOutput {
 public:
     ~OpenALOutput() override { close(); }
@@ -35,6 +76,7 @@ public:
     {
         m_mix = std::move(mix);
         m_rate = rate;
+        QuietenSystemAudioMessages();
         m_device = alcOpenDevice(nullptr);
         if (!m_device) {
             KLog::print("KAudio: no OpenAL device opens");

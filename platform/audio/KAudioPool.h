@@ -42,7 +42,7 @@ public:
         return ::operator new(size);
     }
 
-    static void operator delete(void* pointer, std::size_t size)
+    static void operator delete(void* pointer, [[maybe_unused]] std::size_t size)
     {
         if (pointer == nullptr)
             return;

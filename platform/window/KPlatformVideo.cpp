@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace KPlatform {
 
 namespace {
 int g_videoStarts = 0;
+int g_videoBringUps = 0;
 
 Rect toRect(const SDL_Rect& r)
 {
@@ -25,8 +27,24 @@ Rect toRect(const SDL_Rect& r)
 
 bool startVideo()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const char* display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    // Without a Wayland session only X11 is tried (unless a driver was asked
+    // for): the Wayland library would otherwise print its own complaints on
+    // standard error before the real cause is known.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool onlyX11 = (wayland == nullptr || *wayland == '\0') && (asked == nullptr || *asked == '\0');
+    if (onlyX11)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (onlyX11)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
+        const std::string reason = SDL_GetError();
+        SDL_SetError("no display could be opened (DISPLAY is '%s'): %s", display, reason.c_str());
         return false;
+    }
     // When no display can be reached, SDL falls back to drawing off-screen:
     // the game would run in a window nobody sees. That is a failed start
     // unless the off-screen driver was asked for by name.
@@ -34,11 +52,12 @@ bool startVideo()
     const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strstr(wanted, "offscreen"))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no display could be opened (DISPLAY is \"%s\")",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        SDL_SetError("no display could be opened (DISPLAY is '%s')", display);
         return false;
     }
     ++g_videoStarts;
+    if (!wasRunning)
+        ++g_videoBringUps;
     return true;
 }
 
@@ -48,6 +67,11 @@ void stopVideo()
         return;
     --g_videoStarts;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int videoBringUps()
+{
+    return g_videoBringUps;
 }
 
 bool isVideoStarted()

@@ -31,6 +31,8 @@ struct DisplayMode {
 bool startVideo();
 void stopVideo();
 bool isVideoStarted();
+// How often the video subsystem came up from stopped in this process.
+int videoBringUps();
 const char* lastError();
 
 // Displays: full bounds, usable bounds (without panels), the desktop mode.

@@ -102,8 +102,11 @@ protected:
         std::ofstream(m_level, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    // The previous run's log goes first: a wait for a line must never be
+    // met by it (a stop sent then would reach a program still starting).
     apptest::ProgramRun Run()
     {
+        fs::remove(m_user + "log.txt");
         return apptest::ProgramRun(m_root + "/game/veltra", {"--frames", "40000"},
                                    {{"XDG_DATA_HOME", m_root + "/data"},
                                     {"ALSOFT_DRIVERS", "null"},
@@ -125,12 +128,12 @@ protected:
         return false;
     }
     // SIGTERM closes the window; the program cleans up as after its own
-    // exit (a second signal during the cleanup may end it with 128 + 15).
+    // exit and ends with 0.
     void Stop(apptest::ProgramRun& run) const
     {
         run.signal(SIGTERM);
         ASSERT_TRUE(run.waitEnd(std::chrono::seconds(120))) << run.err();
-        EXPECT_TRUE(run.code() == 0 || run.code() == 128 + SIGTERM) << run.code() << run.err();
+        EXPECT_EQ(run.code(), 0) << run.err() << Log();
         EXPECT_TRUE(WaitForLog("System: cleaned up", 10)) << Log();
     }
 

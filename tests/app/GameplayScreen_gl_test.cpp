@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ protected:
     void SetUp() override
     {
         const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-gameplay-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("gameplay");
+        m_root = m_folder->path();
         fs::create_directories(m_root + "/game");
         fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
         for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
@@ -42,7 +44,7 @@ protected:
         }
         m_log = m_root + "/data/Dovang Studio/Veltra/log.txt";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run(bool autoplay, long frames)
     {
@@ -70,6 +72,7 @@ protected:
         return log.substr(from, log.find('\n', from) - from);
     }
 
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root;
     std::string m_log;
 };

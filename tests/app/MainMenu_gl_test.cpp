@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 #include "tests/support/render/GoldenImage.h"
 
 namespace {
@@ -67,8 +69,8 @@ protected:
     void SetUp() override
     {
         const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-menu-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("menu");
+        m_root = m_folder->path();
         fs::create_directories(m_root + "/game");
         fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
         for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
@@ -80,7 +82,7 @@ protected:
         std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
         m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run(const std::vector<std::string>& args)
     {
@@ -102,6 +104,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user;
 };
 
@@ -128,11 +131,7 @@ TEST_F(MainMenuProgram, TheMenuResting)
 {
     if (system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed: the first visit's hint cannot be put away";
-    // Three shots: an unattended run may miss the drawing of one frame (a
-    // focus change of the shared display), and a frame that shows nothing
-    // says nothing of the menu.
-    apptest::ProgramRun run =
-        Run({"--frames", "1800", "--screenshot", "1760", "--screenshot", "1775", "--screenshot", "1790"});
+    apptest::ProgramRun run = Run({"--frames", "1800", "--screenshot", "1790"});
     // A press on the sea puts the start hint away.
     ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
     ASSERT_TRUE(ClickUntil(200, 570, "GAME: MainMenu: the start hint is put away")) << Log();
@@ -141,12 +140,7 @@ TEST_F(MainMenuProgram, TheMenuResting)
     const std::string log = Log();
     const std::size_t away = log.find("GAME: MainMenu: the start hint is put away");
     ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
-    std::vector<uint32_t> frame;
-    for (const char* shot : {"image00.png", "image01.png", "image02.png"}) {
-        frame = ReadScreenshot(m_user + "screenshots/" + shot);
-        if (!frame.empty() && frame[0] != 0xFF000000u)
-            break;
-    }
+    std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // The bobbing grounds are blanked in both pictures.
     for (const Box& box : BobbingGrounds())

@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ protected:
     void SetUp() override
     {
         const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-startup-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("startup");
+        m_root = m_folder->path();
         fs::create_directories(m_root + "/game");
         fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
         for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
@@ -43,7 +45,7 @@ protected:
         std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
         m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run(const std::vector<std::string>& args)
     {
@@ -67,6 +69,22 @@ protected:
         return static_cast<long>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
     }
 
+    // True when the screenshot cannot be read or holds nothing but black.
+    static bool Black(const std::string& path)
+    {
+        const std::string bytes = apptest::readFile(path);
+        KImageBuffer image;
+        if (bytes.empty() || !image.Decode(K_IMAGE_PNG, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size())))
+            return true;
+        const std::size_t count = static_cast<std::size_t>(image.GetWidth()) * image.GetHeight();
+        for (std::size_t i = 0; i < count; ++i)
+            if ((image.GetPixels()[i] & 0xFFFFFFu) != 0)
+                return false;
+        return true;
+    }
+
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user;
 };
 
@@ -113,4 +131,29 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
     // MainMenu_gl_test's golden).
     const std::string shot = m_user + "screenshots/image00.png";
     EXPECT_EQ(Pixel(shot, 10, 10), 0x62ACF0) << log;
+}
+
+// Every frame asked for is saved as the window shows it: whole, through the
+// logo, the loader (drawn by the game thread while the main thread shows the
+// frame before) and the menu. None of these screens is ever all black.
+TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
+{
+    std::vector<std::string> args = {"--frames", "400"};
+    std::vector<long> frames;
+    for (long frame = 10; frame < 400; frame += 10) {
+        frames.push_back(frame);
+        args.push_back("--screenshot");
+        args.push_back(std::to_string(frame));
+    }
+    apptest::ProgramRun run = Run(args);
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    ASSERT_EQ(run.code(), 0) << run.err();
+    const std::string log = apptest::readFile(m_user + "log.txt");
+    ASSERT_NE(At(log, "Screen enter: Loader"), std::string::npos) << log;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(frames[i]));
+        char name[32];
+        std::snprintf(name, sizeof name, "image%02zu.png", i);
+        EXPECT_FALSE(Black(m_user + "screenshots/" + name));
+    }
 }

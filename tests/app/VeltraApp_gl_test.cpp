@@ -11,10 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 extern char** environ;
 
@@ -24,14 +26,14 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/veltra-program-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("program");
+        m_root = m_folder->path();
         std::filesystem::create_directories(m_root + "/data");
         std::filesystem::create_directories(m_root + "/run");
         std::filesystem::permissions(m_root + "/run", std::filesystem::perms::owner_all);
         m_user = m_root + "/data/Dovang Studio/Veltra/";
     }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     // Without `runtimeFolder` the program gets no $XDG_RUNTIME_DIR.
     pid_t Start(const std::vector<std::string>& args, bool runtimeFolder = true)
@@ -87,6 +89,7 @@ protected:
         return at != std::string::npos ? std::atoi(settings.c_str() + at + key.size()) : -1;
     }
 
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user;
 };
 
@@ -153,10 +156,58 @@ TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOne
     }
 }
 
+// A stop signal closes the window; the program cleans up and exits with 0.
+// Signals keep coming all through the clean-up (and after the window system
+// has gone): none of them ends it before, or with another code.
+TEST_F(ProgramTest, StopSignalsEndTheRunThroughItsCleanUpWithZero)
+{
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        std::filesystem::remove_all(m_user);
+        std::filesystem::create_directories(m_user);
+        const pid_t pid = Start({});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForLog("OPAL: START MAIN LOOP", 60));
+        int code = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (code < 0 && std::chrono::steady_clock::now() < until) {
+            kill(pid, number);
+            code = apptest::waitForExit(pid, std::chrono::milliseconds(5));
+        }
+        if (code < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        EXPECT_EQ(code, 0);
+        const std::string log = Read(m_user + "log.txt");
+        for (const std::string& line : {"KWindows32: signal " + std::to_string(number) + " asks the program to stop",
+                                        std::string("System: cleaned up"), std::string("End log")}) {
+            SCOPED_TRACE(line);
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+        }
+    }
+}
+
 TEST_F(ProgramTest, HelpAndBadOptions)
 {
     EXPECT_EQ(Wait(Start({"--help"}), 30), 0);
     EXPECT_EQ(Wait(Start({"--frames", "0"}), 30), 2);
+}
+
+// The audio libraries' complaints on a machine without a sound card (the
+// ALSA back end is asked for by name, so a machine with a card opens it
+// quietly) stay off the terminal; the log keeps the failure.
+TEST_F(ProgramTest, TheTerminalStaysQuietWithoutASoundCard)
+{
+    apptest::ProgramRun program(
+        VELTRA_PROGRAM, {"--frames", "5"},
+        {{"ALSOFT_DRIVERS", "alsa"}, {"XDG_DATA_HOME", m_root + "/data"}, {"XDG_RUNTIME_DIR", m_root + "/run"}},
+        m_root);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitEnd(std::chrono::seconds(120)));
+    EXPECT_EQ(program.code(), 0);
+    EXPECT_EQ(program.err(), "");
+    EXPECT_EQ(program.out(), "");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -20,11 +22,10 @@ class VeltraCommandLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/veltra-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch = std::make_unique<TempFolder>("app");
+        folder = scratch->path();
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { scratch.reset(); }
 
     // Runs `program` (the built one unless told) with the user-data folder
     // inside the test's folder unless `dataHome` says otherwise.
@@ -46,10 +47,11 @@ protected:
         fs::copy_file(VELTRA_PROGRAM, copy);
         return copy;
     }
+    std::unique_ptr<TempFolder> scratch;
     std::string folder;
 };
 
-TEST_F(VeltraCommandLine, HelpPrintsTheUsageAndSucceeds)
+TEST_F(VeltraCommandLine, HelpListsTheOptionsTheKeysAndWhereTheLogGoes)
 {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
@@ -59,7 +61,12 @@ TEST_F(VeltraCommandLine, HelpPrintsTheUsageAndSucceeds)
         ASSERT_TRUE(program.waitEnd(30s));
         EXPECT_EQ(program.code(), 0);
         EXPECT_NE(program.out().find("usage: "), std::string::npos) << program.out();
-        EXPECT_NE(program.out().find("--frames N"), std::string::npos);
+        const std::vector<std::string> texts = {
+            "--frames N", "--render K", "--screenshot F",
+            "Ctrl+D",     "F1",         "F3",
+            "Alt+Enter",  "Ctrl+R",     "Log: " + folder + "/data/Dovang Studio/Veltra/log.txt"};
+        for (const std::string& text : texts)
+            EXPECT_NE(program.out().find(text), std::string::npos) << text << "\n" << program.out();
         EXPECT_EQ(program.err(), "");
         EXPECT_FALSE(fs::exists(folder + "/data")) << "help starts nothing";
     }
@@ -67,29 +74,53 @@ TEST_F(VeltraCommandLine, HelpPrintsTheUsageAndSucceeds)
 
 TEST_F(VeltraCommandLine, BadArgumentsAreRefusedWithTheUsage)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "99999999999999999999"},  // beyond a long
-        {"--frames", "9223372036854775808"},   // one past the largest long
-        {"--frames", "-99999999999999999999"},
-        {"--frames", "0"},
-        {"--frames", "-3"},
-        {"--frames", "12x"},
-        {"--frames", ""},
-        {"--frames"},
-        {"--render", "2"},
-        {"--render", "99999999999999999999"},
-        {"--bogus"},
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* why;
     };
-    for (const auto& arguments : cases) {
+    const Case cases[] = {
+        {{"--frames", "99999999999999999999"}, "--frames needs a whole number N"},  // beyond a long
+        {{"--frames", "9223372036854775808"}, "--frames needs a whole number N"},   // one past the largest long
+        {{"--frames", "-99999999999999999999"}, "--frames needs a whole number N"},
+        {{"--frames", "0"}, "N must be at least 1"},
+        {{"--frames", "-3"}, "N must be at least 1"},
+        {{"--frames", "12x"}, "--frames needs a whole number N"},
+        {{"--frames", ""}, "--frames needs a whole number N"},
+        {{"--frames"}, "--frames needs a whole number N"},
+        {{"--render", "2"}, "--render must be 1 (OpenGL) or 3 (Direct3D 9)"},
+        {{"--render", "99999999999999999999"}, "--render needs 1 or 3"},
+        {{"--screenshot", "0"}, "F must be at least 1"},
+        {{"--screenshot", "1st"}, "--screenshot needs a whole number F"},
+        {{"--bogus"}, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        const auto& arguments = c.arguments;
         SCOPED_TRACE(arguments.size() > 1 ? arguments[0] + " '" + arguments[1] + "'" : arguments[0]);
         fs::remove_all(folder + "/data");
         auto program = run(arguments);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitEnd(30s));
         EXPECT_EQ(program.code(), 2);
-        EXPECT_EQ(program.err().rfind("usage: ", 0), 0u) << program.err();
+        const std::string first = "Veltra: " + std::string(c.why) + "\n";
+        EXPECT_EQ(program.err().rfind(first + "usage: ", 0), 0u) << program.err();
         EXPECT_FALSE(fs::exists(folder + "/data")) << "a refused command line starts nothing";
     }
+}
+
+// Without a display the first line on standard error is the real cause.
+TEST_F(VeltraCommandLine, WithoutADisplayTheCauseComesFirst)
+{
+    auto program = apptest::ProgramRun(VELTRA_PROGRAM, {"--frames", "1"},
+                                       {{"SDL_VIDEODRIVER", ""},
+                                        {"DISPLAY", ":9871"},
+                                        {"WAYLAND_DISPLAY", ""},
+                                        {"XDG_DATA_HOME", folder + "/data"},
+                                        {"HOME", folder},
+                                        {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                       folder);
+    ASSERT_TRUE(program.waitEnd(60s));
+    EXPECT_EQ(program.code(), 1);
+    EXPECT_EQ(program.err().rfind("Veltra: no display could be opened (DISPLAY is ':9871')", 0), 0u) << program.err();
 }
 
 TEST_F(VeltraCommandLine, LogGoesToTheUserDataFolder)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ bool pumpUntil(std::chrono::seconds timeout, Done done)
 
 TEST(VeltraFocus, FrameLimitEndsTheRunAfterTheWindowLosesFocus)
 {
-    char pattern[] = "/tmp/veltra-focus-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder scratch("focus");
+    const std::string folder = scratch.path();
     const std::string log = folder + "/data/Dovang Studio/Veltra/log.txt";
     {
         apptest::ProgramRun program(VELTRA_PROGRAM, {"--frames", "300"},
@@ -72,7 +72,6 @@ TEST(VeltraFocus, FrameLimitEndsTheRunAfterTheWindowLosesFocus)
         EXPECT_EQ(program.code(), 0) << program.err();
         EXPECT_NE(apptest::readFile(log).find("Veltra: stopped after 300 frames"), std::string::npos);
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ void Walk(const Opal::DOMNodeIterator& node, const std::function<void(const Opal
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator it = node.ChildrenBegin(); it.IsValid() && it != end; ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(node)) {
         if (it.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         visit(it);

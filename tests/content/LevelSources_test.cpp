@@ -245,7 +245,7 @@ TEST(LevelSources, TheLevelsGiveStarsEnoughForEveryTown)
     int stars = 0;
     // Elements nest as Library > TownPrice > building, below the document node.
     std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
-        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.IsValid() && e != node.ChildrenEnd(); ++e) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
             if (e.GetType() != Opal::DOMNODE_ELEMENT)
                 continue;
             const std::string name = e.GetName().c_str();

@@ -34,8 +34,7 @@ std::unique_ptr<Opal::DOMDoc> Read(const std::string& file)
 // Every element below a node, depth first.
 void Walk(const Opal::DOMNodeIterator& node, const std::function<void(const Opal::DOMNodeIterator&)>& visit)
 {
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator it = node.ChildrenBegin(); it.IsValid() && it != end; ++it) {
+    for (const Opal::DOMNodeIterator& it : Opal::Children(node)) {
         if (it.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         visit(it);

@@ -152,9 +152,8 @@ void OpalAppBase::DispatchEvent(const KWindowEvent& event)
         break;
     case K_EVENT_CONTEXTMENU:
         if (event.keyCode == K_VK_ESCAPE) {
-            if (m_textInputActive)
-                m_textInputActive = false;
-            else if (l)
+            // While an edit box has the keyboard, escape ends the typing only.
+            if (!m_textInputActive.exchange(false) && l)
                 l->SystemEvent(1);
         }
         break;

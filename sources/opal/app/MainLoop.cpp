@@ -24,6 +24,7 @@
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
@@ -97,7 +98,11 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     else
         UpdateFrame(timer);
     renderer->replay(false);
+    // The back buffer now holds the whole frame the flip shows: screenshots
+    // asked for by the hook (or by a key or the game before) are taken from
+    // it here, never through the recording the update pass may still fill.
     FrameDrawnHook();
+    SaveWantedScreenshots(*renderer);
     // A run with a frame limit is unattended: it never waits while inactive.
     m_window->flipBackBuffer(m_frameLimit <= 0);
     DrawFpsCounter().Tick();
@@ -134,6 +139,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
 
 void OpalAppBase::UpdateFrame(FrameTimer& t)
 {
+    const UpdateFrameScope updating;
     const uint32_t start = ShellMilliseconds();
     const float s = m_speed;
     const float step = FrameTimer::kStep / s;

@@ -24,6 +24,7 @@
 #include "engine/window/KWindowServices.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/app/AppGameThread.h"
+#include "sources/opal/app/AppTextInputHost.h"
 #include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/app/TouchDispatcher.h"
@@ -67,51 +68,55 @@ OpalAppBase::OpalAppBase()
     SetAppServices(this);
     SetLayoutServices(this);
     SetSoundHost(this);
+    m_textInput = std::make_unique<AppTextInputHost>(*this);
+    SetTextInputHost(m_textInput.get());
 }
 
 OpalAppBase::~OpalAppBase()
 {
-    if (m_gameThread && m_gameThread->isStarted() && !m_gameThread->isIdle()) {
-        // TearDown already logged the stuck game thread and left what it
-        // may still use; leave it too.
-        (void)m_gameThread.release();
-        (void)m_debugFont.release();
-        (void)m_debugGraphics.release();
-        (void)m_listeners.release();
-        (void)m_graphics.release();
-        (void)m_window.release();
-        (void)m_sound.release();
-        (void)m_music.release();
-        (void)m_cursor.release();
-        (void)m_widgets.release();
-        (void)m_fontManager.release();
-        (void)m_library.release();
-        (void)m_images.release();
-        (void)m_screenFrame.release();
-    }
-    m_gameThread.reset();
-    ReleaseDebugOverlay();
-    m_screenFrame.reset();
-    m_cursor.reset();
+    // A game thread that TearDown found stuck (it logged that) may still use
+    // what it reaches: those parts are left allocated, the rest goes.
+    const bool threadStuck = m_gameThread && m_gameThread->isStarted() && !m_gameThread->isIdle();
+    auto drop = [threadStuck](auto& part) {
+        if (threadStuck)
+            (void)part.release();
+        else
+            part.reset();
+    };
+    // The teardown order: the game thread, the overlay and frame, the
+    // deferred deletes and the managers, the library before the fonts, the
+    // fonts before the images their pages are, the sound, the drawing, the
+    // listeners, the tables, and the window last.
+    drop(m_gameThread);
+    drop(m_debugGraphics);
+    drop(m_debugFont);
+    drop(m_screenFrame);
+    drop(m_cursor);
     // What was queued goes while its parents live; what the tree's teardown
     // queues (windows detached from their leaving screens, whose parent
     // links the teardown cleared) goes right after it.
     ProcessDeferredDeletes();
-    m_widgets.reset();
+    drop(m_widgets);
     ProcessDeferredDeletes();
-    ReleaseLibrary();
-    m_fontManager.reset();
-    ReleaseImageRepository();
-    m_sound.reset();
-    m_music.reset();
-    m_graphics.reset();
+    if (threadStuck)
+        drop(m_library);
+    else
+        ReleaseLibrary();
+    drop(m_fontManager);
+    if (threadStuck)
+        drop(m_images);
+    else
+        ReleaseImageRepository();
+    drop(m_sound);
+    drop(m_music);
+    drop(m_graphics);
     m_touch.reset();
-    if (GetEventListenerRegistry() == m_listeners.get())
+    if (!threadStuck && GetEventListenerRegistry() == m_listeners.get())
         SetEventListenerRegistry(nullptr);
-    m_listeners.reset();
+    drop(m_listeners);
     m_properties.reset();
     m_settings.reset();
-    m_window.reset();
+    drop(m_window);
     KAnalytics::shutdown();
     if (m_clockAcquired)
         KSysClock::release();
@@ -123,6 +128,8 @@ OpalAppBase::~OpalAppBase()
         SetLayoutServices(nullptr);
     if (GetSoundHost() == this)
         SetSoundHost(nullptr);
+    if (GetInstalledTextInputHost() == m_textInput.get())
+        SetTextInputHost(nullptr);
     OpalAppBase* self = this;
     g_app.compare_exchange_strong(self, nullptr);
 }
@@ -200,17 +207,30 @@ void OpalAppBase::ReadStartSettings()
         m_windowed = it->second;
     if (auto it = m_settings->Booleans().find("UseGameThread"); it != m_settings->Booleans().end())
         m_useGameThread = it->second;
-    const int width = m_properties->GetIntegerOr("ScreenWidth", 0);
-    const int height = m_properties->GetIntegerOr("ScreenHeight", 0);
-    if (width >= 1)
-        m_gameWidth = width;
-    if (height >= 1)
-        m_gameHeight = height;
+    ReadGameSize("ScreenWidth", m_gameWidth);
+    ReadGameSize("ScreenHeight", m_gameHeight);
+}
+
+// A size from the properties replaces the design size only within what a
+// window and a texture can be: a huge value would give a game size past the
+// int range and a screen scale of 0.
+void OpalAppBase::ReadGameSize(const char* key, int& size)
+{
+    const auto found = m_properties->Integers().find(key);
+    if (found == m_properties->Integers().end())
+        return;
+    const int value = found->second;
+    if (value >= 1 && value <= kMaxGameSize) {
+        size = value;
+        return;
+    }
+    KLog::print("Opal::OpalAppBase: %s %d is outside 1..%d; the game keeps %d", key, value, kMaxGameSize, size);
 }
 
 bool OpalAppBase::OpenWindow()
 {
     int render = m_renderPreference != 0 ? m_renderPreference : m_properties->GetIntegerOr("Render", 0);
+    const KSystem::WindowSystemScope windowSystem;
     const int order[2] = {render == K_RENDER_OPENGL ? K_RENDER_OPENGL : K_RENDER_DIRECT3D9,
                           render == K_RENDER_OPENGL ? K_RENDER_DIRECT3D9 : K_RENDER_OPENGL};
     for (int kind : order) {
@@ -489,19 +509,27 @@ void OpalAppBase::SetTouchMode(bool touchMode)
 
 bool OpalAppBase::TakeScreenshot()
 {
-    KRenderSystem* render = GetRenderSystem();
-    if (render == nullptr)
-        return false;
-    const KString path = ReserveScreenshotPath(GetUserDataFolder() + "screenshots");
-    if (path.empty())
-        return false;
-    if (!render->saveBackBuffer(path.c_str(), 3, m_window->getClientWidth(), m_window->getClientHeight())) {
-        KLog::print("ERROR: Opal::TakeScreenshot: '%s' could not be written", path.c_str());
-        (void)RemoveFile(path);
+    if (!m_window || GetRenderSystem() == nullptr) {
+        KLog::print("ERROR: Opal::TakeScreenshot: there is no window to take it from");
         return false;
     }
-    KLog::print("OPAL: Screenshot '%s'", path.c_str());
+    m_screenshotsWanted.fetch_add(1);
     return true;
+}
+
+void OpalAppBase::SaveWantedScreenshots(KRenderer& renderer)
+{
+    for (int wanted = m_screenshotsWanted.exchange(0); wanted > 0; --wanted) {
+        const KString path = ReserveScreenshotPath(GetUserDataFolder() + "screenshots");
+        if (path.empty())
+            return;
+        if (!renderer.saveReplayedFrame(path.c_str(), 3, m_window->getClientWidth(), m_window->getClientHeight())) {
+            KLog::print("ERROR: Opal::TakeScreenshot: '%s' could not be written", path.c_str());
+            (void)RemoveFile(path);
+            continue;
+        }
+        KLog::print("OPAL: Screenshot '%s'", path.c_str());
+    }
 }
 
 }  // namespace Opal

@@ -49,6 +49,7 @@ class EventListenerManager;
 class Font;
 class FontManager;
 class Graphics;
+class AppTextInputHost;
 class Library;
 class SharedImageRepository;
 class OpalGameThread;
@@ -119,7 +120,10 @@ public:
     void MainLoop();
     void SetScreenScaleMode(int mode);
     virtual void SwitchScreenMode(bool windowed);
-    void SetTextInputActive(bool active) { m_textInputActive = active; }
+    // Set while an edit box has the keyboard (through the text-input host the
+    // application installs); the next back or escape event only clears it.
+    void SetTextInputActive(bool active) { m_textInputActive.store(active); }
+    bool IsTextInputActive() const { return m_textInputActive.load(); }
     virtual bool IsTouchMode();
     void SetTouchMode(bool touchMode);
     int GetWidth() const { return m_gameWidth; }
@@ -202,10 +206,15 @@ public:
     std::vector<KString> GetSampleExportNames() override;
     std::uint32_t GetTime() override;
 
-    // Takes a screenshot of the back buffer into <user-data>/screenshots/.
+    // Asks for a screenshot into <user-data>/screenshots/ (from any thread).
+    // It is saved on the main thread from the next frame the window shows,
+    // once that frame is whole in the back buffer and before it is shown:
+    // never from a frame the update pass is still recording. False when there
+    // is no window to take it from.
     [[nodiscard]] bool TakeScreenshot();
 
 protected:
+    friend class AppTextInputHost;
     // Whether a key is held right now (the keyboard's state); tests script it.
     virtual bool IsKeyHeld(KKeyCode key);
     // The event queue, the listener manager and the two property tables
@@ -218,6 +227,11 @@ protected:
     void ReleaseImageRepository();
     // The managers that need no window, in start-up order.
     void CreateManagers();
+    // The window mode and game thread from the settings, the game size from
+    // the properties (sizes outside 1..kMaxGameSize are refused with a log
+    // line and the design size kept).
+    void ReadStartSettings();
+    static constexpr int kMaxGameSize = 16384;
 
     KString m_company = "Dovang";
     KString m_title = "Dovang App";
@@ -235,7 +249,7 @@ protected:
 
 private:
     bool SetUpFolders();
-    void ReadStartSettings();
+    void ReadGameSize(const char* key, int& size);
     [[nodiscard]] bool OpenWindow();
     // Hands the device's largest texture and its non-square support to the
     // picture splicer.
@@ -255,6 +269,9 @@ private:
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
     void RunPass(FrameTimer& timer, KRenderer* renderer);
+    // Saves the screenshots asked for since the last pass from the frame the
+    // last replay drew.
+    void SaveWantedScreenshots(KRenderer& renderer);
     void LogLoopEnd(const FrameTimer& timer, const TimeStat& loop);
     void TearDown();
     void ReleaseManagers();
@@ -264,10 +281,14 @@ private:
     std::vector<KWindowEvent> m_events;
     std::vector<OpalAnimation::DisplayObject*> m_deferred;
     std::atomic<bool> m_shuttingDown{false};
+    std::atomic<int> m_screenshotsWanted{0};
     bool m_rebootRequested = false;
     std::unique_ptr<KWindow> m_window;
     Matrix4 m_screenTransform;
-    bool m_textInputActive = false;
+    // Written by the edit boxes on the update thread, read by the event
+    // handling on the main thread.
+    std::atomic<bool> m_textInputActive{false};
+    std::unique_ptr<AppTextInputHost> m_textInput;
     int m_renderKind = 0;
     int m_refreshRate = 60;
     std::unique_ptr<OpalGameThread> m_gameThread;

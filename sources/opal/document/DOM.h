@@ -21,11 +21,12 @@
 // iterator IsValid(); an attribute when DOMAttributeIterator::IsPresent();
 // children exist when DOMNodeIterator::HasChildren().
 //
-// An empty iterator (a node that was not found) compares unequal to
-// everything, its own ChildrenEnd() included, and ++ leaves it where it is:
-// a loop from ChildrenBegin() to ChildrenEnd() over it never ends. Walk the
-// children only of a node that IsValid(), and never test for children with
-// ChildrenBegin() != ChildrenEnd() alone.
+// Walk a node's children with `for (const DOMNodeIterator& c : Children(node))`
+// (or ChildElements for the elements alone): an empty iterator (a node that
+// was not found) compares unequal to everything, its own ChildrenEnd()
+// included, and ++ leaves it where it is, so a loop written out from
+// ChildrenBegin() to ChildrenEnd() over it would never end. The ranges stop
+// there; nothing else walks children.
 #pragma once
 
 #include <cstddef>
@@ -247,6 +248,61 @@ public:
     // The iterator refers to an attribute (same meaning in every form).
     bool IsPresent() const;
 };
+
+// The children of a node, in document order, as a range for a for loop;
+// empty for a node that is not valid. With `elementsOnly` only the element
+// children are visited. The range keeps its own copy of the node (a node
+// found in the loop's header lives as long as the loop); the node's document
+// must outlive the walk.
+class DOMChildRange {
+public:
+    class Iterator {
+    public:
+        Iterator(DOMNodeIterator at, DOMNodeIterator end, bool elementsOnly)
+            : m_at(std::move(at)), m_end(std::move(end)), m_elementsOnly(elementsOnly)
+        {
+            SkipToVisited();
+        }
+        const DOMNodeIterator& operator*() const { return m_at; }
+        Iterator& operator++()
+        {
+            ++m_at;
+            SkipToVisited();
+            return *this;
+        }
+        // Compared only with the range's end: true while a child is left.
+        bool operator!=(const Iterator&) const { return !AtEnd(); }
+
+    private:
+        bool AtEnd() const { return !m_at.HasImpl() || !m_end.HasImpl() || !(m_at != m_end); }
+        void SkipToVisited()
+        {
+            while (m_elementsOnly && !AtEnd() && m_at.GetType() != DOMNODE_ELEMENT)
+                ++m_at;
+        }
+
+        DOMNodeIterator m_at;
+        DOMNodeIterator m_end;
+        bool m_elementsOnly;
+    };
+
+    DOMChildRange(DOMNodeIterator node, bool elementsOnly) : m_node(std::move(node)), m_elementsOnly(elementsOnly) {}
+    Iterator begin() const;
+    Iterator end() const { return Iterator(DOMNodeIterator(), DOMNodeIterator(), false); }
+
+private:
+    DOMNodeIterator m_node;
+    bool m_elementsOnly;
+};
+
+inline DOMChildRange Children(const DOMNodeIterator& node)
+{
+    return DOMChildRange(node, false);
+}
+inline DOMChildRange ChildElements(const DOMNodeIterator& node)
+{
+    return DOMChildRange(node, true);
+}
 
 class DOMNode {
 public:
@@ -490,5 +546,12 @@ public:
 
 // 0 XML, 1 xjsn, 2 UBJ; null otherwise. The caller owns the writer.
 DOMWriter* CreateDOMWriter(int kind);
+
+inline DOMChildRange::Iterator DOMChildRange::begin() const
+{
+    if (!m_node.IsValid())
+        return end();
+    return Iterator(m_node.ChildrenBegin(), m_node.ChildrenEnd(), m_elementsOnly);
+}
 
 }  // namespace Opal

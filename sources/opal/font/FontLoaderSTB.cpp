@@ -53,6 +53,12 @@ constexpr std::size_t kPadding = 1u << 20;
 // Loads on one thread reuse their buffers: fresh large buffers on every load
 // cost more in page faults than the baking itself.
 thread_local std::vector<unsigned char> t_fontData;
+// How many bytes at the front of t_fontData are a font that passed the
+// check (0: none). The same file baked again at another size on this thread
+// (the usual case: a font family's sizes load one after another) is found by
+// comparing the bytes, and is neither checked nor copied again: the check
+// walks every glyph of the file and costs more than a small bake.
+thread_local std::size_t t_checkedSize = 0;
 
 class FontLoaderSTB {
 public:
@@ -60,17 +66,22 @@ public:
 
     bool InitFromBytes(const unsigned char* bytes, std::size_t size)
     {
-        const char* why = nullptr;
-        if (!CheckTrueTypeBytes(bytes, size, &why)) {
-            LogPrintf("FontLoaderSTB: %s: refused: %s", m_font.path.c_str(), why);
-            return false;
+        const bool checkedAlready = size != 0 && t_checkedSize == size && std::memcmp(m_data.data(), bytes, size) == 0;
+        if (!checkedAlready) {
+            t_checkedSize = 0;
+            const char* why = nullptr;
+            if (!CheckTrueTypeBytes(bytes, size, &why)) {
+                LogPrintf("FontLoaderSTB: %s: refused: %s", m_font.path.c_str(), why);
+                return false;
+            }
+            // The font bytes, then zeros: each byte is written once.
+            m_data.resize(size + kPadding);
+            std::memcpy(m_data.data(), bytes, size);
+            std::memset(m_data.data() + size, 0, kPadding);
+            if (m_data.capacity() > (size + kPadding) * 4)  // keep no huge leftovers
+                m_data.shrink_to_fit();
+            t_checkedSize = size;
         }
-        // The font bytes, then zeros: each byte is written once.
-        m_data.resize(size + kPadding);
-        std::memcpy(m_data.data(), bytes, size);
-        std::memset(m_data.data() + size, 0, kPadding);
-        if (m_data.capacity() > (size + kPadding) * 4)  // keep no huge leftovers
-            m_data.shrink_to_fit();
         if (stbtt_InitFont(&m_info, m_data.data(), 0) == 0)
             return false;
         const stbtt_uint32 head = stbtt__find_table(m_data.data(), 0, "head");

@@ -44,8 +44,7 @@ bool XMLFontHandler::ParseDOMFile(Font& font, const KString& path)
     }
     bool found = false;
     const DOMNodeIterator root = doc->GetRoot();
-    const DOMNodeIterator end = root.ChildrenEnd();
-    for (DOMNodeIterator it = root.ChildrenBegin(); it.IsValid() && it != end; ++it) {
+    for (const DOMNodeIterator& it : Children(root)) {
         if (it.GetType() == DOMNODE_ELEMENT && KString::compareNoCase(it.GetName().c_str(), "RedidFont") == 0) {
             KString exportName;
             font.ParseDOM(exportName, it, nullptr, GetFileDir(path, true), KString());

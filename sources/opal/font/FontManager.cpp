@@ -20,12 +20,12 @@ int ComparePathNoCase(const KString& a, const KString& b)
     return KString::compareNoCase(a, b);
 }
 
-KShaderProgram* MakeBuiltIn(int kind)
+std::unique_ptr<KShaderProgram> MakeBuiltIn(int kind)
 {
     KRenderSystem* rs = GetAppRenderSystem();
     if (rs == nullptr)
         return nullptr;
-    KShaderProgram* program = rs->createShaderProgram();
+    std::unique_ptr<KShaderProgram> program(rs->createShaderProgram());
     // A built-in that fails has logged why; the program is kept all the
     // same, invalid.
     if (program != nullptr)
@@ -209,12 +209,8 @@ void FontManager::PurgeFonts(bool all)
     }
     m_loaded.clear();
     if (all) {
-        for (KShaderProgram*& program : m_builtIn) {
-            delete program;
-            program = nullptr;
-        }
-        for (auto& entry : m_custom)
-            delete entry.second;
+        for (std::unique_ptr<KShaderProgram>& program : m_builtIn)
+            program.reset();
         m_custom.clear();
         return;
     }
@@ -258,7 +254,7 @@ KShaderProgram* FontManager::GetFontShader(Font& font)
         kind = 6;
     if (m_builtIn[kind] == nullptr)
         m_builtIn[kind] = MakeBuiltIn(kind);
-    return m_builtIn[kind];
+    return m_builtIn[kind].get();
 }
 
 KShaderProgram* FontManager::GetColorMatrixShader()
@@ -266,7 +262,7 @@ KShaderProgram* FontManager::GetColorMatrixShader()
     KSysLockGuard guard(&m_lock);
     if (m_builtIn[9] == nullptr)
         m_builtIn[9] = MakeBuiltIn(9);
-    return m_builtIn[9];
+    return m_builtIn[9].get();
 }
 
 KShaderProgram* FontManager::GetShaderByPath(const KString& path)
@@ -274,19 +270,20 @@ KShaderProgram* FontManager::GetShaderByPath(const KString& path)
     KSysLockGuard guard(&m_lock);
     auto found = m_custom.find(path);
     if (found != m_custom.end())
-        return found->second;
-    KShaderProgram* program = nullptr;
+        return found->second.get();
+    std::unique_ptr<KShaderProgram> program;
     if (FontFileExists(path) != 0) {
         if (KRenderSystem* rs = GetAppRenderSystem()) {
-            program = rs->createShaderProgram();
+            program.reset(rs->createShaderProgram());
             // A program that fails to load has logged why; it is kept all the
             // same, invalid, so the file is not read again.
             if (program != nullptr)
                 static_cast<void>(program->loadShaderProgram(path.c_str()));
         }
     }
-    m_custom[path] = program;
-    return program;
+    KShaderProgram* kept = program.get();
+    m_custom[path] = std::move(program);
+    return kept;
 }
 
 std::size_t FontManager::GetFontCount()

@@ -90,8 +90,10 @@ private:
     std::map<FontKey, std::unique_ptr<FontRecord>, FontKeyLess> m_fonts;
     KSysLock m_lock;
     std::unique_ptr<KBatch> m_batch;
-    KShaderProgram* m_builtIn[kBuiltInShaderCount] = {};
-    std::map<std::string, KShaderProgram*> m_custom;
+    // Made on first use and kept (an invalid program too, so a file that
+    // does not load is not read again) until everything is purged.
+    std::unique_ptr<KShaderProgram> m_builtIn[kBuiltInShaderCount];
+    std::map<std::string, std::unique_ptr<KShaderProgram>> m_custom;
     KString m_characterSet;
 };
 

@@ -29,8 +29,7 @@ void ForEachChildElement(const DOMNodeIterator& element, Fn&& fn)
 {
     if (!element.IsValid())
         return;
-    const DOMNodeIterator end = element.ChildrenEnd();
-    for (DOMNodeIterator child = element.ChildrenBegin(); child.IsValid() && child != end; ++child) {
+    for (const DOMNodeIterator& child : Children(element)) {
         if (IsElement(child))
             fn(child);
     }

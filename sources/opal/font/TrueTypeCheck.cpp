@@ -275,7 +275,7 @@ const char* TrueTypeRefusal(const unsigned char* bytes, std::size_t size)
         const uint64_t entry = locaFormat == 0 ? 2 : 4;
         if ((static_cast<uint64_t>(numGlyphs) + 1) * entry > loca.length)
             return "glyph locations past the end of their table";
-        GlyphCheck check{r, loca, glyf, locaFormat, numGlyphs};
+        GlyphCheck check{r, loca, glyf, locaFormat, numGlyphs, 0, nullptr, 0, {}};
         for (uint32_t g = 0; g < numGlyphs; ++g) {
             check.visits = 0;
             if (!check.Check(g, 0))

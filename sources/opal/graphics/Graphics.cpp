@@ -305,16 +305,32 @@ void Graphics::_ApplyImageColor(KGraphicState* picture)
         picture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter) const
+bool Graphics::_CanTransformOnProcessor() const
 {
-    auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
-    return m_run.picture == picture && m_run.blendSource == blendSource && m_run.blendDestination == blendDestination &&
-           m_run.filter == filter && m_run.wrapMode == picture->m_wrapMode &&
-           SameMatrix(m_run.transform, GetTransform()) && near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) &&
-           near(m_run.clip.width, clip.width) && near(m_run.clip.height, clip.height);
+    // A shader may read the world matrix, and a projective matrix needs the
+    // device's divide: both keep the transform on the device.
+    const float* m = GetTransform().m;
+    return shaderCount == 0 && m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
 }
 
-bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter)
+bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter, bool onProcessor) const
+{
+    auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
+    // A run moved on the processor draws under the identity: it takes quads
+    // it moves itself, and others only while no transform is set. A run
+    // under the device's transform takes quads under that same transform
+    // (added as they are).
+    static const Matrix4 identity;
+    const bool sameTransform = m_run.onProcessor
+                                   ? (onProcessor ? _CanTransformOnProcessor() : SameMatrix(identity, GetTransform()))
+                                   : SameMatrix(m_run.transform, GetTransform());
+    return m_run.picture == picture && m_run.blendSource == blendSource && m_run.blendDestination == blendDestination &&
+           m_run.filter == filter && m_run.wrapMode == picture->m_wrapMode && sameTransform &&
+           near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) && near(m_run.clip.width, clip.width) &&
+           near(m_run.clip.height, clip.height);
+}
+
+bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter, bool onProcessor)
 {
     if (m_batchDepth == 0)
         return false;
@@ -325,14 +341,15 @@ bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter)
         _FlushImageBatch();
         return false;
     }
-    if (m_run.picture != nullptr && _IsBatchCompatible(picture, filter))
+    if (m_run.picture != nullptr && _IsBatchCompatible(picture, filter, onProcessor))
         return true;
     _FlushImageBatch();
     m_run.picture = picture;
     m_run.blendSource = blendSource;
     m_run.blendDestination = blendDestination;
     m_run.filter = filter;
-    m_run.transform = GetTransform();
+    m_run.onProcessor = onProcessor && _CanTransformOnProcessor();
+    m_run.transform = m_run.onProcessor ? Matrix4() : GetTransform();
     m_run.clip = clip;
     m_run.lastClip = clip;  // a run of one quad is flushed with it too
     m_run.wrapMode = picture->m_wrapMode;

@@ -139,10 +139,17 @@ public:
     void _ApplyImageState(KGraphicState* picture, bool filter);
     // The colour image quads take into their vertices.
     void _ApplyImageColor(KGraphicState* picture);
-    bool _BeginImageBatch(KGraphic* picture, bool filter);
+    // With `onProcessor` a run may gather quads under any affine transform
+    // (each quad is moved on the processor as it is added; the device's
+    // world matrix stays the identity), so runs break only on the picture,
+    // blending, filter, wrap, clip or shader. Callers that add their own
+    // untransformed vertices leave it false.
+    bool _BeginImageBatch(KGraphic* picture, bool filter, bool onProcessor = false);
     template <int Corners, typename Emit>
     void _DrawImagePrimitives(Image* image, const ImageVertex* vertices, int count, Emit emit);
-    bool _IsBatchCompatible(KGraphic* picture, bool filter) const;
+    bool _IsBatchCompatible(KGraphic* picture, bool filter, bool onProcessor = false) const;
+    // The current transform may move a run's vertices on the processor.
+    bool _CanTransformOnProcessor() const;
     void _FlushImageBatch();
     void _ApplyRenderState(const Matrix4& transform, const RectF& clipRect);
     // `wholeImage`: the source is the image's own (0, 0, width, height), which
@@ -157,6 +164,8 @@ private:
         int blendDestination = 0;
         int wrapMode = 0;
         bool filter = false;
+        // The quads were moved on the processor; `transform` is the identity.
+        bool onProcessor = false;
         Matrix4 transform;
         RectF clip;      // the first draw's: later ones must be near it
         RectF lastClip;  // the last draw's, applied when the run is flushed

@@ -188,21 +188,26 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         py[k] = y - p.y;
     }
     const bool filter = ImageFilter(image);
-    const bool joined = _BeginImageBatch(picture, filter);
+    const bool joined = _BeginImageBatch(picture, filter, true);
     if (joined && m_run.draws++ > 0) {
-        // A later quad of a run: its transform, clip, blending and filter are
-        // the run's, applied by its first quad and again when the run is
-        // flushed; only the colour goes into the quad's vertices now.
+        // A later quad of a run: its clip, blending and filter are the run's,
+        // applied by its first quad and again when the run is flushed; only
+        // the colour (and, for a run moved on the processor, the transform)
+        // goes into the quad's vertices now.
         m_run.lastClip = clip;
         _ApplyImageColor(picture);
     } else {
-        _ApplyRenderState();
+        _ApplyRenderState(joined ? m_run.transform : GetTransform(), clip);
         _ApplyImageState(picture, filter);
     }
-    if (joined)
-        m_batch.Get()->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
-                               px[3], py[3]);
-    else
+    if (joined) {
+        KBatch* batch = m_batch.Get();
+        if (m_run.onProcessor)
+            batch->setVertexMatrix(&GetTransform());
+        batch->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                       py[3]);
+        batch->setVertexMatrix(nullptr);
+    } else
         picture->blitQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
                           px[3], py[3]);
 }

@@ -57,6 +57,18 @@ public:
     virtual std::unique_ptr<OpalAnimation::DisplayObject> Clone(const KString& name) = 0;
     // A copy of the library object of that name, or none.
     virtual std::unique_ptr<LibraryObject> CloneLibObject(const KString& name, bool deep) = 0;
+    // The sample id of that name in this library or its parents; -1, after
+    // the line "ERROR: Opal::Library::GetSample: '<name>' not found", when
+    // none holds it.
+    virtual int GetSample(const KString& name) = 0;
+    // Queues the load of an image that has read its description on this
+    // library's loader, so it loads with the library and counts in its
+    // progress; false when the library has no loader (the caller loads it).
+    virtual bool QueueImageLoad(const SharedItem<Image>& image)
+    {
+        (void)image;
+        return false;
+    }
 };
 
 }  // namespace Opal

@@ -27,7 +27,7 @@ bool Is(const KString& name, const char* what)
 // The first child that is a text node; an empty iterator when there is none.
 DOMNodeIterator FirstText(const DOMNodeIterator& node)
 {
-    for (DOMNodeIterator it = node.ChildrenBegin(); it != node.ChildrenEnd(); ++it) {
+    for (const DOMNodeIterator& it : Children(node)) {
         if (it.GetType() == DOMNODE_TEXT)
             return it;
     }
@@ -110,7 +110,7 @@ bool PropertiesParser::ParsePropertiesFile(const KString& path)
             return false;
         }
         DOMNodeIterator root = doc->GetRoot();
-        for (DOMNodeIterator it = root.ChildrenBegin(); it != root.ChildrenEnd(); ++it) {
+        for (const DOMNodeIterator& it : Children(root)) {
             if (Is(it.GetName(), "Properties"))
                 return ParseDOM(it);
         }
@@ -127,12 +127,10 @@ bool PropertiesParser::ParsePropertiesFile(const KString& path)
 
 bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
 {
-    // A missing node is an empty iterator, whose begin and end never compare
-    // equal: it has to be ruled out before any walk over its children.
     if (!m_target || !node.HasChildren())
         return true;
     ScriptBox evaluator;
-    for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
+    for (const DOMNodeIterator& child : Children(node)) {
         KString kind = child.GetName();
         if (Is(kind, "String")) {
             KString id = AttributeText(child, "id");
@@ -213,7 +211,7 @@ bool PropertiesParser::ParseStringArray(const DOMNodeIterator& node, Properties:
 {
     if (!node.IsValid())
         return true;
-    for (DOMNodeIterator child = node.ChildrenBegin(); child != node.ChildrenEnd(); ++child) {
+    for (const DOMNodeIterator& child : Children(node)) {
         if (!Is(child.GetName(), "String"))
             continue;
         DOMNodeIterator text = FirstText(child);

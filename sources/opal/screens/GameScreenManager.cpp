@@ -47,13 +47,23 @@ GameScreenManager::~GameScreenManager()
         }
         stack.pop_back();
     }
-    for (auto& entry : screens)
-        Dispose(entry.second.screen);
+    preparing = nullptr;
+    completionWaiting = false;
     screens.clear();
     DropTransition();
     previousName.clear();
     currentName.clear();
     pendingTarget.clear();
+}
+
+void GameScreenManager::ScreenDisposer::operator()(GameScreen* screen) const
+{
+    if (screen == nullptr)
+        return;
+    if (OpalAnimation::DisplayObject* object = screen->GetScreenObject())
+        DeleteLater(object);
+    else
+        delete screen;
 }
 
 void GameScreenManager::Dispose(GameScreen* screen)
@@ -64,10 +74,7 @@ void GameScreenManager::Dispose(GameScreen* screen)
         preparing = nullptr;
         completionWaiting = false;
     }
-    if (OpalAnimation::DisplayObject* object = screen->GetScreenObject())
-        DeleteLater(object);
-    else
-        delete screen;
+    ScreenDisposer()(screen);
 }
 
 bool GameScreenManager::ManageGameScreen(const KString& name, std::unique_ptr<GameScreen> screen, bool replace)
@@ -75,7 +82,7 @@ bool GameScreenManager::ManageGameScreen(const KString& name, std::unique_ptr<Ga
     if (!screen)
         return false;
     for (const auto& entry : screens)
-        if (entry.second.screen == screen.get()) {
+        if (entry.second.screen.get() == screen.get()) {
             (void)screen.release();  // ours already
             return false;
         }
@@ -85,11 +92,11 @@ bool GameScreenManager::ManageGameScreen(const KString& name, std::unique_ptr<Ga
             Dispose(screen.release());
             return false;
         }
-        Dispose(found->second.screen);
+        Dispose(found->second.screen.release());
         screens.erase(found);
     }
-    GameScreen* raw = screen.release();
-    screens.emplace(name, Managed{name, raw});
+    GameScreen* raw = screen.get();
+    screens.emplace(name, Managed{name, std::unique_ptr<GameScreen, ScreenDisposer>(screen.release())});
     raw->SetManager(this);
     KLog::print("Opal::GameScreenManager::ManageGameScreen() %s added to managed screens.", name.c_str());
     return true;
@@ -100,7 +107,7 @@ void GameScreenManager::DeleteGameScreen(const KString& name, bool deleteScreen)
     auto found = screens.find(name);
     if (found == screens.end())
         return;
-    GameScreen* screen = found->second.screen;
+    GameScreen* screen = found->second.screen.release();
     const KString entryName = found->second.name;
     screens.erase(found);
     if (screen == preparing) {
@@ -117,7 +124,8 @@ void GameScreenManager::DeleteGameScreen(GameScreen* screen, bool deleteScreen)
     if (screen == nullptr)
         return;
     for (auto it = screens.begin(); it != screens.end(); ++it)
-        if (it->second.screen == screen) {
+        if (it->second.screen.get() == screen) {
+            (void)it->second.screen.release();  // deleted below when asked
             const KString entryName = it->second.name;
             screens.erase(it);
             KLog::print("Opal::GameScreenManager::DeleteGameScreen() %s removed from managed screens.",
@@ -135,7 +143,7 @@ void GameScreenManager::DeleteGameScreen(GameScreen* screen, bool deleteScreen)
 GameScreen* GameScreenManager::FindScreen(const KString& name) const
 {
     auto found = screens.find(name);
-    return found != screens.end() ? found->second.screen : nullptr;
+    return found != screens.end() ? found->second.screen.get() : nullptr;
 }
 
 bool GameScreenManager::Init(const KString& name, bool push)
@@ -177,7 +185,7 @@ bool GameScreenManager::Cleanup(bool pop)
 void GameScreenManager::Show(std::unique_ptr<Transitions::TransitionWidget> widget)
 {
     transition = widget.get();
-    host->AddChild(widget.release(), true);
+    host->AddChild(std::move(widget));
 }
 
 void GameScreenManager::DropTransition()

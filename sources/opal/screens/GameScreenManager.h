@@ -97,9 +97,15 @@ public:
     int GetPendingChange() const { return pendingKind; }
 
 private:
+    // Deletes a screen the way it must go: one that is a display object at
+    // the end of the frame (it may be in the tree that is being walked),
+    // another at once.
+    struct ScreenDisposer {
+        void operator()(GameScreen* screen) const;
+    };
     struct Managed {
         KString name;
-        GameScreen* screen = nullptr;  // owned
+        std::unique_ptr<GameScreen, ScreenDisposer> screen;
     };
     using ScreenMap = std::map<KString, Managed, OpalAnimation::NoCaseAsciiLess>;
 

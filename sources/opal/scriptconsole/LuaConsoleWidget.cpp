@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
@@ -98,17 +99,17 @@ void LuaConsoleWidget::BuildScrollbar()
     track->SetBgColor(kTrack);
     track->SetOutlineColor(kBlack);
     auto thumb = std::make_unique<OpalAnimation::FillRect>(*track);
-    m_scroll->AddChild(track.release(), true);
+    m_scroll->AddChild(std::move(track));
     auto up = std::make_unique<LuaScrollButton>("up", true);
     up->SetLayout("x=0;y=0;width=parent.width;height = parent.width-1");
     auto down = std::make_unique<LuaScrollButton>("down", false);
     down->SetLayout("x=0;y=parent.height-parent.width+1;width=parent.width;height = parent.width");
-    m_scroll->AddChild(up.release(), true);
-    m_scroll->AddChild(down.release(), true);
+    m_scroll->AddChild(std::move(up));
+    m_scroll->AddChild(std::move(down));
     thumb->SetBgColor(kThumb);
     thumb->AddTag("thumb");
     thumb->SetLayout("x=1;y=1;width=parent.width-2;height = parent.width-2");
-    m_scroll->AddChild(thumb.release(), true);
+    m_scroll->AddChild(std::move(thumb));
     m_scroll->SetAutoHide(true);
 }
 
@@ -131,11 +132,11 @@ void LuaConsoleWidget::OnAddedToParent()
     m_edit = edit.get();
     m_scroll = scroll.get();
     BuildScrollbar();
-    AddChild(scroll.release(), true);
+    AddChild(std::move(scroll));
     m_edit->SetHeight(EditLineHeight());
     m_edit->SetLayout("x=0;y=parent.height - height;width=parent.width;");
     m_edit->SetTextColor(kEditText);
-    AddChild(edit.release(), true);
+    AddChild(std::move(edit));
     m_scroll->SetLayout("x=parent.width-width;y=0;height=parent.height -lua_edit.height-1");
     EvaluateLayout(true);
     m_scroll->ScrollToMax();

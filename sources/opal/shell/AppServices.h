@@ -35,6 +35,9 @@ public:
 class SharedImageSource {
 public:
     virtual ~SharedImageSource() = default;
+    // Finds or creates the entry under the repository's lock; a new entry
+    // gets an empty image that the caller describes and loads.
+    virtual SharedItem<Image> GetSharedImage(const KString& path, const KString& variant, bool* created) = 0;
     // Finds or creates the entry under the repository's lock; a new entry is
     // loaded from the path with the flags (a path starting with '!' gets an
     // empty image). *created, when given, tells whether it was new.

@@ -371,6 +371,7 @@ bool KVideo::parseHeaders(KVideoAudioSink* sink)
     m_endOfData = false;
     m_finished = false;
     m_hasPicture = false;
+    m_shownFrameTime = -1.0;
     m_timerStarted = false;
     m_hasLastReading = false;
     m_paused = false;
@@ -537,6 +538,7 @@ void KVideo::close()
     m_endOfData = false;
     m_finished = false;
     m_hasPicture = false;
+    m_shownFrameTime = -1.0;
     m_paused = false;
     m_theoraHeaders = 0;
     m_vorbisHeaders = 0;
@@ -911,6 +913,7 @@ void KVideo::update()
 void KVideo::uploadFrame(int frame)
 {
     m_hasPicture = true;
+    m_shownFrameTime = m_buffers[frame].time;
     if (!m_graphic)
         return;
     const th_info& info = m_codec->info;

@@ -113,6 +113,9 @@ public:
     // gives alpha (i - 128) x kAlphaContrast + 128 + kAlphaOffset, truncated
     // and clamped to 0..255, in bits 24-31.
     static void buildAlphaTable(uint32_t* table);
+    // The start time in seconds (within its pass) of the frame on screen;
+    // -1 before the first frame of an open. Update thread.
+    double getShownFrameTime() const { return m_shownFrameTime; }
     // The decoder's current post-processing level.
     int getPostProcessingLevel();
     // The number of decoded frames that were dropped for being late.
@@ -205,6 +208,7 @@ private:
     bool m_finished = false;
     // Read by the drawing thread through the video image.
     std::atomic<bool> m_hasPicture{false};
+    double m_shownFrameTime = -1.0;
     bool m_paused = false;
     std::unique_ptr<KGraphic> m_graphic;
     // Milliseconds of the clock; unset until the first reading.

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <memory>
@@ -217,6 +217,16 @@ TEST_F(SearchListTest, SymbolicLinksCannotLeaveTheRoots)
               std::string::npos);
     EXPECT_FALSE(KPathRules::resolveWrite((m_user + "/new/folder/x.txt").c_str()).empty());
     EXPECT_FALSE(KPathRules::resolveWrite((m_user + "/saved.txt").c_str()).empty());
+
+    // A folder outside the roots is not even listed to match a name's case.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(loadString("LINKED/EVIL.TXT"), "<none>");
+    EXPECT_TRUE(KPathRules::checkRead((m_game + "/linked/Evil.TXT").c_str()).empty());
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the outside folder was opened";
+    close(watch);
 
     // Roots reached through a link themselves still work.
     const std::string gameLink = m_root.path() + "/game-link";

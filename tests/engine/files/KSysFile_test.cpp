@@ -96,7 +96,7 @@ std::string killedSave(const std::string& path)
             ssize_t written = write(out, temp, std::strlen(temp));
             _exit(written > 0 ? 0 : 1);
         });
-        static_cast<void>(KSysFile::saveAtomic(path.c_str(), "half", 4));
+        (void)KSysFile::saveAtomic(path.c_str(), "half", 4);  // the hook ends the process first
         _exit(1);
     }
     close(pipeFds[1]);

@@ -101,6 +101,31 @@ TEST_F(DeferredRendererTest, OutsideRecordingStateGoesToTheBackEndAtOnce)
     EXPECT_EQ(backEnd->count("saveBackBuffer later.png 3 10 20"), 1);
 }
 
+// The shell's screenshot: taken between replay and flip while the next frame
+// is being recorded. It reads the frame just replayed at once; recorded, it
+// would land among the next frame's commands (right after its clear).
+TEST_F(DeferredRendererTest, AReplayedFrameIsSavedAtOnceWhileTheNextIsRecorded)
+{
+    frame([&] { renderer.beginFrame(true); });
+    renderer.flushDynamicGeometry();
+    renderer.beginFrame(true);
+    backEnd->clearRecord();
+    renderer.replay(false);
+    EXPECT_TRUE(renderer.saveReplayedFrame("now.png", 3, 8, 6));
+    ASSERT_FALSE(backEnd->calls.empty());
+    EXPECT_EQ(backEnd->calls.back(), "saveBackBuffer now.png 3 8 6");
+    renderer.discardFrame();
+
+    backEnd->clearRecord();
+    frame();
+    EXPECT_EQ(backEnd->count("saveBackBuffer"), 0);  // nothing of it was recorded
+
+    bool offMain = true;
+    std::thread([&] { offMain = renderer.saveReplayedFrame("off.png", 3, 0, 0); }).join();
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(backEnd->count("saveBackBuffer off.png"), 0);
+}
+
 TEST_F(DeferredRendererTest, The257thCommandGrowsTheListTo512)
 {
     renderer.flushDynamicGeometry();

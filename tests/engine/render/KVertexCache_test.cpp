@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/render/KVertexCache.h"
@@ -59,6 +60,24 @@ TEST_F(VertexCacheTest, OutOfVertexCachePersistsUntilTheNextFrame)
     ASSERT_TRUE(mock.device.flushDynamicGeometry());
     EXPECT_FALSE(vertexBytes(1).isEmpty());
     EXPECT_EQ(KVertexCache::peakVertexBytes(), KVertexCache::kFrameVertexBytes + 32 + 32);
+}
+
+// A frame that never ends (a benchmark's reference loop) keeps asking: the
+// count of refused bytes stops at the int range instead of wrapping round to
+// an offset before the buffer.
+TEST_F(VertexCacheTest, RefusedRequestsSaturateTheFillInsteadOfWrapping)
+{
+    LogCapture log;
+    const int32_t huge = std::numeric_limits<int32_t>::max() - 8;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(vertexBytes(huge).isEmpty());
+    EXPECT_EQ(KVertexCache::currentPool()->vertexFill, std::numeric_limits<int32_t>::max());
+    const float data[3] = {1, 2, 3};
+    EXPECT_TRUE(vertexBytes(sizeof(data), data).isEmpty());
+    EXPECT_EQ(log.count("Out of vertex cache"), 5);
+    ASSERT_TRUE(mock.device.flushDynamicGeometry());
+    ASSERT_TRUE(mock.device.flushDynamicGeometry());
+    EXPECT_FALSE(vertexBytes(sizeof(data), data).isEmpty());
 }
 
 TEST_F(VertexCacheTest, ARangeResolvesInItsFrameAndTheNextOnly)

@@ -92,9 +92,13 @@ TEST(KLogTest, StartupBufferKeepsOnly8192Bytes)
     ASSERT_NE(late, std::string::npos);
     std::string early = text.substr(start, late - 10 - start);
     EXPECT_EQ(early.size(), 8192u);
-    // 73 whole lines, then 89 bytes of the 74th, cut without its line feed.
+    // 73 whole lines, then 89 bytes of the 74th, cut without its line feed:
+    // its stamp (the clock may have moved on since the first) and 79 bodies.
     EXPECT_EQ(std::count(early.begin(), early.end(), '\n'), 73);
-    EXPECT_EQ(early.substr(73 * 111), early.substr(0, 89));
+    const std::string cut = early.substr(73 * 111);
+    ASSERT_EQ(cut.size(), 89u);
+    EXPECT_EQ(messages(cut), std::vector<std::string>{std::string(79, 'm')});
+    EXPECT_EQ(cut.substr(10), std::string(79, 'm'));
     EXPECT_EQ(text.substr(late), "late line\n" + text.substr(text.size() - 18, 10) + "End log\n");
 }
 

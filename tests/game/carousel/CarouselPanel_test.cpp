@@ -68,8 +68,7 @@ std::unique_ptr<Opal::DOMDoc> Parse(const std::string& xml)
 Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& doc)
 {
     const Opal::DOMNodeIterator root = doc.GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root))
         if (e.GetType() == Opal::DOMNODE_ELEMENT)
             return e;
     return {};

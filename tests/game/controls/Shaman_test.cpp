@@ -158,8 +158,7 @@ protected:
         if (!doc)
             return out;
         std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
-            const Opal::DOMNodeIterator end = node.ChildrenEnd();
-            for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+            for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
                 if (e.GetType() != Opal::DOMNODE_ELEMENT)
                     continue;
                 if (std::string(e.GetName().c_str()) == "Shaman") {

@@ -191,14 +191,12 @@ std::vector<Entry> LibraryEntries(const std::filesystem::path& file)
     if (!doc)
         return out;
     const Opal::DOMNodeIterator root = doc->GetRoot().ChildrenBegin();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e != root.ChildrenEnd(); ++e) {
-        if (e.GetType() != Opal::DOMNODE_ELEMENT)
-            continue;
+    for (const Opal::DOMNodeIterator& e : Opal::ChildElements(root)) {
         Entry entry{e.GetName().c_str(),
                     e.FindAttribute("export").GetString().c_str(),
                     e.FindAttribute("path").GetString().c_str(),
                     {}};
-        for (Opal::DOMNodeIterator c = e.ChildrenBegin(); c.IsValid() && c != e.ChildrenEnd(); ++c)
+        for (const Opal::DOMNodeIterator& c : Opal::Children(e))
             if (c.GetType() == Opal::DOMNODE_ELEMENT && c.FindAttribute("tags").GetString() == KString("gfx"))
                 entry.parts.push_back(c.FindAttribute("image").GetString().c_str());
         out.push_back(entry);

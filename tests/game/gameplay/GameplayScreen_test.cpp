@@ -17,6 +17,7 @@
 #include "game/level/SavedGame.h"
 #include "game/screens/AppSwitches.h"
 #include "game/windows/Hints.h"
+#include "game/windows/LevelWindows.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "tests/game/gameplay/GameplayWorld.h"
@@ -129,6 +130,10 @@ TEST_F(GameplayScreenTest, AFailureWithoutCoinsAndWithoutTheStoreIsFinalAndCount
     UseAllMoves();
     ASSERT_TRUE(StepUntil([&] { return Window("WindowFailed") != nullptr; }));
     EXPECT_EQ(Window("WindowFailedBonus"), nullptr);
+    // The window is filled for a moves level: its caption says so.
+    ASSERT_NE(dynamic_cast<WindowLevelFailed*>(Window("WindowFailed")), nullptr);
+    EXPECT_TRUE(Window("WindowFailed")->GetDialog()->FindChild("CaptionMove")->visible);
+    EXPECT_FALSE(Window("WindowFailed")->GetDialog()->FindChild("CaptionTime")->visible);
     EXPECT_TRUE(screen->GetOutcome().IsFinalFailure());
     EXPECT_EQ(ProfileManager::GetGameLevelFails(), 1);
     EXPECT_EQ(ProfileManager::GetHearts(false), 5) << "no heart is lost while the store is inactive";
@@ -149,6 +154,9 @@ TEST_F(GameplayScreenTest, AContinueIsPricedByHowManyWereBoughtAndAddsMoves)
     Enter();
     ASSERT_TRUE(Press("WindowStart", "Play"));
     UseAllMoves();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowFailedBonus") != nullptr; }));
+    ASSERT_NE(dynamic_cast<WindowLevelFailed*>(Window("WindowFailedBonus")), nullptr);
+    EXPECT_FALSE(Window("WindowFailedBonus")->GetDialog()->FindChild("CaptionTime")->visible);
     ASSERT_TRUE(Press("WindowFailedBonus", "Continue"));
     EXPECT_EQ(ProfileManager::GetCoins(), 750);
     EXPECT_EQ(Match().GetMovesLimit(), 5 + 7);

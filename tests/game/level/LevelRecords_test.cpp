@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "game/level/BoardStats.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelMap.h"
@@ -231,6 +235,52 @@ TEST(LevelInfo, EmptyReadsAsZerosWrongVersionFails)
     wrong.WriteByte(2);
     EXPECT_FALSE(info.Read(wrong));
     EXPECT_TRUE(log.contains("LevelInfo::Read"));
+}
+
+// A block that declares more values than it holds is short, not a success:
+// every truncation of a written record fails, with a log line, and keeps
+// the values read before the cut.
+TEST(LevelRecords, DeclaredValuesThatAreMissingFailTheRead)
+{
+    LevelInfo info;
+    for (int i = 0; i < LevelParam::Count; ++i)
+        info.SetParam(i, i + 1);
+    BoardStats stats;
+    for (int i = 0; i < BoardStat::Count; ++i)
+        stats.SetParam(i, i + 1);
+    Opal::Buffer infoBytes;
+    info.Write(infoBytes);
+    Opal::Buffer statsBytes;
+    stats.Write(statsBytes);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::function<bool(Opal::Buffer&)> read;
+    } cases[] = {
+        {"LevelInfo", Bytes(infoBytes), [](Opal::Buffer& b) { return LevelInfo().Read(b); }},
+        {"BoardStats", Bytes(statsBytes), [](Opal::Buffer& b) { return BoardStats().Read(b); }},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << c.name << " cut at " << cut);
+            testsupport::LogCapture log;
+            Opal::Buffer b;
+            for (size_t i = 0; i < cut; ++i)
+                b.WriteByte(c.bytes[i]);
+            EXPECT_FALSE(c.read(b));
+            EXPECT_TRUE(log.contains(std::string(c.name) + "::Read"));
+        }
+    }
+    // Five declared, three stored: the three stay.
+    Opal::Buffer shortBlock;
+    shortBlock.WriteByte(1);
+    shortBlock.WriteInt16(5);
+    for (int i = 0; i < 3; ++i)
+        shortBlock.WriteInt16(int16_t(7 + i));
+    LevelInfo partial;
+    EXPECT_FALSE(partial.Read(shortBlock));
+    EXPECT_EQ(partial.GetParam(2), 9);
+    EXPECT_EQ(partial.GetParam(3), 0);
 }
 
 TEST(BoardStats, MovesUsedLeavesThePanelColumnOut)

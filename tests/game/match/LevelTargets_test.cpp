@@ -46,6 +46,13 @@ TEST(LevelTargets, TheFirstTwoAskedTargetsInTypeOrderAreActive)
         EXPECT_EQ(targets.GetTarget2(&t2), c.second >= 0);
         EXPECT_EQ(t1.type, c.first);
         EXPECT_EQ(t2.type, c.second);
+        if (c.second < 0) {
+            // No second target: 0, 0, 0 and -1.
+            EXPECT_EQ(t2.required, 0);
+            EXPECT_EQ(t2.collected, 0);
+            EXPECT_EQ(t2.kind, 0);
+            EXPECT_EQ(t2.counter, -1);
+        }
         EXPECT_EQ(targets.AreAllDone(), c.first < 0);
     }
 }

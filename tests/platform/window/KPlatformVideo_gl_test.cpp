@@ -55,7 +55,8 @@ TEST(PlatformVideo, UnreachableDisplayIsAFailedStartUnlessOffscreenIsAsked)
     {
         ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
         EXPECT_FALSE(KPlatform::startVideo());
-        EXPECT_NE(std::string(KPlatform::lastError()).find("no display"), std::string::npos) << KPlatform::lastError();
+        EXPECT_EQ(std::string(KPlatform::lastError()).rfind("no display could be opened (DISPLAY is ':9871')", 0), 0u)
+            << KPlatform::lastError();
         EXPECT_FALSE(KPlatform::isVideoStarted());
     }
     {

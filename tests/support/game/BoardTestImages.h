@@ -191,6 +191,7 @@ public:
     OpalAnimation::DisplayObject* GetDisplayObject(const KString&) override { return nullptr; }
     std::unique_ptr<OpalAnimation::DisplayObject> Clone(const KString&) override { return nullptr; }
     std::unique_ptr<Opal::LibraryObject> CloneLibObject(const KString&, bool) override { return nullptr; }
+    int GetSample(const KString&) override { return -1; }
 
     int requests = 0;
 

@@ -56,9 +56,11 @@ inline const char* const kGameplayTestLayout = R"(<Stage>
   <Library>
     <DialogData export="WindowStart" modal="0"><Button name="Play"/><Button name="Close"/></DialogData>
     <DialogData export="WindowCompleted" modal="0"><Button name="Next"/></DialogData>
-    <DialogData export="WindowFailed" modal="0"><Button name="Replay"/><Button name="Close"/></DialogData>
+    <DialogData export="WindowFailed" modal="0"><Button name="Replay"/><Button name="Close"/>
+      <Label name="CaptionMove"/><Label name="CaptionTime"/></DialogData>
     <DialogData export="WindowFailedBonus" modal="0">
-      <Button name="Replay"/><Button name="Continue"/><Button name="Close"/></DialogData>
+      <Button name="Replay"/><Button name="Continue"/><Button name="Close"/>
+      <Label name="CaptionMove"/><Label name="CaptionTime"/></DialogData>
     <DialogData export="WindowStoreCoins" modal="0"><Button name="Buy"/><Button name="Close"/></DialogData>
     <DialogData export="WindowStoreBonus" modal="0"><Button name="Buy"/><Button name="Close"/>
       <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>

@@ -15,7 +15,14 @@ namespace testsupport {
 
 class LogCapture {
 public:
-    LogCapture() { KLog::open(m_path.c_str(), "test", "0", false); }
+    // Lines logged while no log was open wait in the log's start-up buffer
+    // and would land in the next file: they go to /dev/null first, so the
+    // capture holds only what this test logs.
+    LogCapture()
+    {
+        KLog::open("/dev/null", "test", "0", false);
+        KLog::open(m_path.c_str(), "test", "0", false);
+    }
     ~LogCapture() { KLog::close(); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "sources/opal/Animation/controls/TextInputHost.h"
+#include "sources/opal/shell/TextInputHost.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/window/KWindowEvent.h"
-#include "sources/opal/Animation/controls/TextInputHost.h"
+#include "sources/opal/Animation/controls/EditTextInput.h"
 #include "sources/opal/Animation/drawables/TextSource.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/font/Font.h"

@@ -208,8 +208,7 @@ void ListWidget::ParseListItems(const Opal::DOMNodeIterator& node, Opal::ObjectL
 {
     if (!node.IsValid() || scroll_layer == nullptr)
         return;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString elementName = e.GetName();
@@ -238,10 +237,9 @@ void ListWidget::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
                 GetProperties()->SetString(attributeName, a.GetValue());
         }
         std::vector<KString> itemElements;
-        const Opal::DOMNodeIterator end2 = node.ChildrenEnd();
         bool read = false;
-        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end2; ++e) {
-            if (e.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(e.GetName(), "ListItems"))
+        for (const Opal::DOMNodeIterator& e : Opal::ChildElements(node)) {
+            if (!NameIs(e.GetName(), "ListItems"))
                 continue;
             if (!read) {
                 read = true;

@@ -87,8 +87,7 @@ void ScreenWidget::ReadStages(DOMDoc* document, const KString& path)
 {
     const KString folder = GetFileDir(path, false);
     DOMNodeIterator root = document->GetRoot();
-    const DOMNodeIterator end = root.ChildrenEnd();
-    for (DOMNodeIterator child = root.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const DOMNodeIterator& child : Children(root)) {
         const KString name = child.GetName();
         if (name.compareNoCase("Stage") != 0 && name.compareNoCase("Screen") != 0)
             continue;
@@ -113,8 +112,7 @@ void ScreenWidget::ParseDOM(const DOMNodeIterator& node, ObjectLibrary* library)
         OpenFile(library != nullptr ? library->ResolvePath(value) : value);
     }
     std::vector<KString> libraryNames;
-    const DOMNodeIterator end = node.ChildrenEnd();
-    for (DOMNodeIterator child = node.ChildrenBegin(); child.HasImpl() && child != end; ++child) {
+    for (const DOMNodeIterator& child : Children(node)) {
         const KString name = child.GetName();
         if (name.compareNoCase("Library") != 0)
             continue;

@@ -9,6 +9,8 @@
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppRandom.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -67,6 +69,8 @@ void DisplayObject::OnUpdate(float) {}
 
 void DisplayObject::Update(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(),
+                  "display-object trees are touched only by the thread running the frame's update (or between frames)");
     if (IsPaused()) {
         if (mutators && (update_flags & kUpdateFlagMutatorsWhilePaused) != 0)
             mutators->Update(dt);
@@ -179,7 +183,7 @@ void DisplayObject::CloneChildren(DisplayObject* target)
     for (std::size_t i = 0; i < children.size(); ++i)
         if (DisplayObject* c = children[i].child)
             if (std::unique_ptr<DisplayObject> copy = c->Clone(true))
-                target->AddChild(copy.release(), true);
+                target->AddChild(std::move(copy));
 }
 
 DisplayObject::WeakRef DisplayObject::GetWeakRef()

@@ -4,6 +4,8 @@
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -58,17 +60,35 @@ void DisplayObjectContainer::AddChild(DisplayObject* child, bool owned)
 {
     if (child == nullptr)
         return;
+    VELTRA_ASSERT(Opal::MayTouchTrees(),
+                  "display-object trees are touched only by the thread running the frame's update (or between frames)");
     child->parent = Owner();
     if (IsIterating()) {
         Queue(kOpAdd, child, nullptr, owned, 0);
         return;
     }
-    children.push_back(ChildEntry{child, owned});
+    InsertInZOrder(ChildEntry{child, owned});
     child->parent = Owner();
     child->OnAddedToParent();
-    SortByZOrder();
     OnChildrenChanged();
     NotifyAncestors();
+}
+
+void DisplayObjectContainer::AddChild(std::unique_ptr<DisplayObject> child)
+{
+    AddChild(child.release(), true);
+}
+
+// Every operation leaves the list sorted, so the new entry goes after the
+// last one whose z-order is not larger: the order the stable sort of the
+// whole list gave, found by a binary search instead of a pass over every
+// child on every add (reading a layout of many siblings stays linear).
+void DisplayObjectContainer::InsertInZOrder(const ChildEntry& entry)
+{
+    const int z = ZOf(entry);
+    const auto at = std::upper_bound(children.begin(), children.end(), z,
+                                     [](int value, const ChildEntry& e) { return value < ZOf(e); });
+    children.insert(at, entry);
 }
 
 void DisplayObjectContainer::SortByZOrder()
@@ -129,6 +149,8 @@ DisplayObject* DisplayObjectContainer::RemoveChild(DisplayObject* child)
 {
     if (child == nullptr)
         return nullptr;
+    VELTRA_ASSERT(Opal::MayTouchTrees(),
+                  "display-object trees are touched only by the thread running the frame's update (or between frames)");
     if (IsIterating()) {
         Queue(kOpRemove, child, nullptr, true, 0);
         return child;

@@ -15,6 +15,7 @@
 // RemoveChildByName, which compares exactly. The update thread only.
 
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,9 @@ public:
     // The child's parent is set at once, even when the addition is queued.
     // An object added twice has two entries: callers remove first.
     void AddChild(DisplayObject* child, bool owned);
+    // The container takes the child: it deletes it when it removes it or
+    // goes itself.
+    void AddChild(std::unique_ptr<DisplayObject> child);
     // A negative index counts from the end; an index past the end appends.
     void InsertChildAt(DisplayObject* child, int index, bool owned);
     // Searches the whole subtree; the child is never deleted here.
@@ -167,6 +171,9 @@ protected:
     std::deque<ContainerOp> pending;
 
 private:
+    // Puts an entry into the sorted list after every entry of a z-order not
+    // above its own.
+    void InsertInZOrder(const ChildEntry& entry);
     void Queue(int kind, DisplayObject* child, DisplayObject* other, bool flag, int index);
     void ApplyOp(const ContainerOp& op);
     void DetachRemoved(DisplayObject* child);

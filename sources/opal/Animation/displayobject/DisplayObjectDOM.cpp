@@ -46,8 +46,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
     if (!node.IsValid())
         return;
     const NestingScope nesting;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString elementName = e.GetName();
@@ -62,7 +61,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
                 "and is skipped",
                 elementName.c_str(), kMaxNesting);
         } else if (std::unique_ptr<DisplayObject> child = ReadDisplayObject(e, library)) {
-            AddChild(child.release(), true);
+            AddChild(std::move(child));
         }
     }
     ParseNodeAttributes(node);
@@ -70,8 +69,7 @@ void DisplayObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
 
 void DisplayObject::ParseMutators(const Opal::DOMNodeIterator& element, Opal::ObjectLibrary* library)
 {
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = element.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(element)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         std::unique_ptr<Mutator> mutator = CreateMutator(e.GetName());

@@ -36,8 +36,7 @@ std::unique_ptr<DisplayObject> ReadFirstElement(Opal::DOMDoc* doc, Opal::ObjectL
     if (doc == nullptr)
         return nullptr;
     const Opal::DOMNodeIterator root = doc->GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root))
         if (e.GetType() == Opal::DOMNODE_ELEMENT)
             return ReadDisplayObject(e, library);
     return nullptr;

@@ -46,8 +46,7 @@ void CustomDrawLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLi
             SetLayout(KString());
         }
     }
-    const Opal::DOMNodeIterator childEnd = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != childEnd; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node))
         if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "properties")) {
             Opal::PropertiesParser parser(GetProperties());
             (void)parser.ParseDOM(e);

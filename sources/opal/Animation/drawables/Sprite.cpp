@@ -73,7 +73,7 @@ void Sprite::LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::Objec
 
 // The element describes the image itself: the shared repository gives one
 // image per path and variant, and only a new entry reads the description and
-// loads. Loading happens here, before Init sizes the object from it.
+// loads: on the library's loader when it has one, else at once.
 Opal::SharedItem<Opal::Image> LoadElementImage(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library,
                                                const KString& ownerName)
 {
@@ -86,11 +86,14 @@ Opal::SharedItem<Opal::Image> LoadElementImage(const Opal::DOMNodeIterator& node
     Opal::ImageState description;
     (void)description.ParseDOM(node, library, KString());
     bool created = false;
-    Opal::SharedItem<Opal::Image> loaded =
-        source->LoadSharedImage(description.path, description.variant, 0, &created, 0);
+    Opal::SharedItem<Opal::Image> loaded = source->GetSharedImage(description.path, description.variant, &created);
     if (!created || loaded.Get() == nullptr)
         return loaded;
     (void)loaded->ParseDOM(node, library, KString());
+    // A library loads it with its other files, so opening a screen does not
+    // stall and the loader's progress counts the picture.
+    if (library != nullptr && library->QueueImageLoad(loaded))
+        return loaded;
     if (library == nullptr)
         Opal::LogPrintf("WARNING: Sprite::ParseDOM() for '%s' results in BLOCKING Image Loading.", ownerName.c_str());
     if (auto* loadable = dynamic_cast<Opal::ImageBase*>(loaded.Get()); loadable != nullptr)

@@ -15,6 +15,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 class Image;
@@ -78,7 +79,8 @@ static const OpalAnimation::CDisplayObjectConcreteCreator<Sprite> kSpriteCreator
 
 // The image an element describes by "path" (and its image attributes),
 // through the shared image repository: a new entry reads the description and
-// loads (blocking, with a warning naming the owner, without a library). None
+// loads on the library's loader when there is one (it counts in the library's
+// progress), else at once (blocking, with a warning naming the owner). None
 // without a repository.
 Opal::SharedItem<Opal::Image> LoadElementImage(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library,
                                                const KString& ownerName);

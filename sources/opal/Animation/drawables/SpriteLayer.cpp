@@ -64,8 +64,7 @@ void SpriteLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
     }
     DisplayObjectState::ParseDOM(node, library);
     SetDirty();
-    const Opal::DOMNodeIterator childEnd = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != childEnd; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node))
         if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "Layout"))
             DisplayObject::ParseDOM(e, library);
 }
@@ -87,8 +86,7 @@ void SpriteLayer::OpenLayerFile(const KString& path, Opal::ObjectLibrary* librar
         return;
     }
     const Opal::DOMNodeIterator root = doc->GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root))
         if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "Layer")) {
             ParseDOM(e, library);
             return;

@@ -7,7 +7,7 @@
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/core/Log.h"
-#include "sources/opal/sound/GameSound.h"
+#include "sources/opal/library/ObjectLibrary.h"
 
 namespace OpalAnimation {
 
@@ -40,8 +40,7 @@ DisplayObject* FindNamedBelow(DisplayObject* root, const KString& name)
 // The first text or CDATA child of the element, as the key frame keeps it.
 KString ReadElementText(const Opal::DOMNodeIterator& element)
 {
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator c = element.ChildrenBegin(); c.HasImpl() && c != end; ++c) {
+    for (const Opal::DOMNodeIterator& c : Opal::Children(element)) {
         if (c.GetType() == Opal::DOMNODE_TEXT)
             return c.TextIsDecoded() ? c.GetText() : Opal::DecodeXmlEntities(c.GetText());
         if (c.GetType() == Opal::DOMNODE_CDATA) {
@@ -280,8 +279,7 @@ void KeyFrame::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
     for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
         if (NameIs(a.GetName(), "time"))
             time = a.AsFloat(0.0f);
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString element = e.GetName();
@@ -312,7 +310,7 @@ void KeyFrame::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
             if (soundName.IsPresent()) {
                 sound_name = soundName.GetString();
                 if (library != nullptr)
-                    sound_id = Opal::GetSoundIdByName(sound_name.c_str());
+                    sound_id = library->GetSample(sound_name);
             }
         }
     }

@@ -34,8 +34,7 @@ void MovieClip1::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
     DisplayObject::ParseDOM(node, library);
     if (node.IsValid()) {
         ReadClipAttributes(node, library, this, [this](bool autoplay) { stopped = !autoplay; });
-        const Opal::DOMNodeIterator end = node.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
             if (e.GetType() != Opal::DOMNODE_ELEMENT)
                 continue;
             const KString element = e.GetName();
@@ -52,15 +51,13 @@ void MovieClip1::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
 
 void MovieClip1::ReadPlayList(const Opal::DOMNodeIterator& element)
 {
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = element.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(element)) {
         KString entry;
         const Opal::DOMAttributeIterator nameAttribute = e.FindAttribute("name");
         if (nameAttribute.IsPresent()) {
             entry = nameAttribute.GetString();
         } else {
-            const Opal::DOMNodeIterator textEnd = e.ChildrenEnd();
-            for (Opal::DOMNodeIterator t = e.ChildrenBegin(); e.IsValid() && t.HasImpl() && t != textEnd; ++t) {
+            for (const Opal::DOMNodeIterator& t : Opal::Children(e)) {
                 if (t.GetType() == Opal::DOMNODE_TEXT) {
                     entry = t.GetText();
                     break;
@@ -74,8 +71,7 @@ void MovieClip1::ReadPlayList(const Opal::DOMNodeIterator& element)
 
 void MovieClip1::ReadSceneChains(const Opal::DOMNodeIterator& element)
 {
-    const Opal::DOMNodeIterator end = element.ChildrenEnd();
-    for (Opal::DOMNodeIterator chain = element.ChildrenBegin(); chain.HasImpl() && chain != end; ++chain) {
+    for (const Opal::DOMNodeIterator& chain : Opal::Children(element)) {
         if (chain.GetType() != Opal::DOMNODE_ELEMENT || !NodeNameIs(chain.GetName(), "Chain"))
             continue;
         const Opal::DOMAttributeIterator chainName = chain.FindAttribute("name");
@@ -83,8 +79,7 @@ void MovieClip1::ReadSceneChains(const Opal::DOMNodeIterator& element)
             continue;
         std::vector<KString>& entries = scene_chains[chainName.GetString()];
         entries.clear();
-        const Opal::DOMNodeIterator entriesEnd = chain.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = chain.ChildrenBegin(); e.HasImpl() && e != entriesEnd; ++e) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(chain)) {
             const Opal::DOMAttributeIterator entryName = e.FindAttribute("name");
             if (entryName.IsPresent())
                 entries.push_back(entryName.GetString());

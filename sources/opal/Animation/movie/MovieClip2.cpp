@@ -69,16 +69,14 @@ void MovieClip2::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
     DisplayObject::ParseDOM(node, objectLibrary);
     if (node.IsValid()) {
         ReadClipAttributes(node, objectLibrary, this, [this](bool autoplay) { started = stopped = !autoplay; });
-        const Opal::DOMNodeIterator end = node.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
             if (e.GetType() != Opal::DOMNODE_ELEMENT)
                 continue;
             const KString element = e.GetName();
             if (NodeNameIs(element, "Scenes")) {
                 ReadScenes(e, objectLibrary, this, scenes);
             } else if (NodeNameIs(element, "Poses")) {
-                const Opal::DOMNodeIterator posesEnd = e.ChildrenEnd();
-                for (Opal::DOMNodeIterator p = e.ChildrenBegin(); p.HasImpl() && p != posesEnd; ++p) {
+                for (const Opal::DOMNodeIterator& p : Opal::Children(e)) {
                     if (p.GetType() != Opal::DOMNODE_ELEMENT || !NodeNameIs(p.GetName(), "Pose"))
                         continue;
                     Pose pose;

@@ -20,8 +20,7 @@ bool NodeNameIs(const KString& name, const char* expected)
 
 void ReadScenes(const Opal::DOMNodeIterator& scenes, Opal::ObjectLibrary* library, DisplayObject* clip, SceneMap& out)
 {
-    const Opal::DOMNodeIterator end = scenes.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = scenes.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(scenes)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT || !NodeNameIs(e.GetName(), "Scene"))
             continue;
         const Opal::DOMAttributeIterator nameAttribute = e.FindAttribute("name");
@@ -85,8 +84,7 @@ void ReadClipFile(const KString& path, const char* rootName, const ClipFileMessa
         return;
     }
     const Opal::DOMNodeIterator root = doc->GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); root.IsValid() && e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root)) {
         if (e.GetType() == Opal::DOMNODE_ELEMENT && NodeNameIs(e.GetName(), rootName)) {
             parse(e);
             return;

@@ -20,8 +20,7 @@ void Scene::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* lib
     const Opal::DOMAttributeIterator nameAttribute = node.FindAttribute("name");
     if (nameAttribute.IsPresent())
         name = nameAttribute.GetString();
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString element = e.GetName();

@@ -153,7 +153,8 @@ public:
     // Runs the mutators for one step of dt seconds.
     virtual void Update(float dt) = 0;
     virtual int GetCount() const = 0;
-    // True when Add would drop what it is given for lack of room.
+    // True when what it is given would be dropped: no room for a mutator, or
+    // (in managers that bound it) no list taken any more in this update.
     virtual bool IsFull() const { return false; }
     // Clears the target's manager (creating it when missing) and appends an
     // unstarted clone of each mutator, in order, bound to the target.

@@ -10,8 +10,7 @@ void MutatorList::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
     for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
         if (a.GetName().compareNoCase("tags") == 0)
             ReadTags(a.GetValue(), tags);
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         std::unique_ptr<Mutator> mutator = CreateMutator(e.GetName());

@@ -101,7 +101,7 @@ void PyroLibrary::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
             }
     };
     loadPaths(node);
-    for (Opal::DOMNodeIterator c = node.ChildrenBegin(); c.IsValid() && c != node.ChildrenEnd(); ++c)
+    for (const Opal::DOMNodeIterator& c : Opal::Children(node))
         if (c.GetType() == Opal::DOMNODE_ELEMENT && NameIs(c.GetName(), "file"))
             loadPaths(c);
 }

@@ -57,7 +57,7 @@ std::unique_ptr<CPyroRenderCommands_Opal> CPyroRenderCommands_Opal::Parse(const 
     Opal::DOMNodeIterator root;
     bool found = false;
     const Opal::DOMNodeIterator top = doc.GetRoot();
-    for (Opal::DOMNodeIterator c = top.ChildrenBegin(); c.IsValid() && c != top.ChildrenEnd(); ++c)
+    for (const Opal::DOMNodeIterator& c : Opal::Children(top))
         if (c.GetType() == Opal::DOMNODE_ELEMENT) {
             root = c;
             found = true;
@@ -66,7 +66,7 @@ std::unique_ptr<CPyroRenderCommands_Opal> CPyroRenderCommands_Opal::Parse(const 
     if (!found)
         return nullptr;
     std::unique_ptr<CPyroRenderCommands_Opal> commands;
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.IsValid() && e != root.ChildrenEnd(); ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString element = e.GetName();

@@ -27,6 +27,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 class RenderTexture;

@@ -45,8 +45,7 @@ void EachAttribute(const Opal::DOMNodeIterator& node, Fn&& fn)
 template <typename Fn>
 void EachChildElement(const Opal::DOMNodeIterator& node, Fn&& fn)
 {
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node))
         if (e.GetType() == Opal::DOMNODE_ELEMENT)
             fn(e);
 }

@@ -102,8 +102,7 @@ Opal::Vector3 Lights3D::ParseVector3(const std::string& text)
 
 void Lights3D::ParseLights(const Opal::DOMNodeIterator& lightsElement)
 {
-    const Opal::DOMNodeIterator end = lightsElement.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = lightsElement.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+    for (const Opal::DOMNodeIterator& e : Opal::Children(lightsElement)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT)
             continue;
         const KString element = e.GetName();
@@ -125,8 +124,7 @@ void Lights3D::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
             UpdateDebugSphere();
         }
         std::set<std::string> names;
-        const Opal::DOMNodeIterator end = node.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
             if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "Lights")) {
                 ParseLights(e);
                 names.insert(e.GetName().c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/window/KKeyCodes.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -102,6 +104,7 @@ void WidgetManager::ReleasePressed()
 
 void WidgetManager::OnEventMouseDown(int x, int y, int code)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "widgets take events only where the frame's update may run");
     last_input_pass = tick_count;
     down_x = x;
     down_y = y;
@@ -254,6 +257,7 @@ void WidgetManager::RehupMouse()
 
 void WidgetManager::OnEventKeyChar(uint32_t codepoint)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "widgets take events only where the frame's update may run");
     last_input_pass = tick_count;
     if (focus_widget != nullptr)
         focus_widget->KeyChar(codepoint);
@@ -261,6 +265,7 @@ void WidgetManager::OnEventKeyChar(uint32_t codepoint)
 
 void WidgetManager::OnEventKeyDown(int keyCode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "widgets take events only where the frame's update may run");
     last_input_pass = tick_count;
     if (focus_widget != nullptr)
         focus_widget->KeyDown(keyCode);

@@ -85,8 +85,7 @@ void CustomLibrary::ParseDOM(const DOMNodeIterator& node, ObjectLibrary* objectL
             (CompareLibraryNames(type, "small") == 0 && !small))
             return;
     }
-    const DOMNodeIterator childrenEnd = node.ChildrenEnd();
-    for (DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != childrenEnd; ++e)
+    for (const DOMNodeIterator& e : Children(node))
         if (e.GetType() == DOMNODE_ELEMENT && NameIs(e.GetName(), "import"))
             OpenImport(*library, e, retina, small);
     while (node.RemoveChild("import")) {}

@@ -62,7 +62,7 @@ public:
     // ---- lookups through the chain (LibraryLookups.cpp)
     SharedItem<Image> GetImage(const KString& name) override;
     SharedItem<Font> GetFont(const KString& name) override;
-    int GetSample(const KString& name);
+    int GetSample(const KString& name) override;
     int GetStream(const KString& name);
     LibraryObject* GetLibObject(const KString& name);
     OpalAnimation::DisplayObject* GetDisplayObject(const KString& name) override;
@@ -130,6 +130,9 @@ public:
     void Load(bool blocking);
     // The loader takes the item; a refused item is deleted.
     void AddWorkItem(OpalThreads::IWorkItem* item);
+    // A LoadImage_WorkItem for the image on the loader (none while the
+    // application shuts down); always true.
+    bool QueueImageLoad(const SharedItem<Image>& image) override;
     // Once each, ordered by identity; not owned.
     void AddListener(LibraryListener* listener);
     // Forgets one listener (a screen that stops following a load it did

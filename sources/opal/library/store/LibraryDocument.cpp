@@ -50,8 +50,7 @@ void ForEachAttribute(const DOMNodeIterator& element, Visit visit)
 template <typename Visit>
 void ForEachChildElement(const DOMNodeIterator& node, Visit visit)
 {
-    const DOMNodeIterator end = node.ChildrenEnd();
-    for (DOMNodeIterator e = node.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const DOMNodeIterator& e : Children(node))
         if (e.GetType() == DOMNODE_ELEMENT)
             visit(e);
 }

@@ -10,6 +10,8 @@
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LibraryListener.h"
+#include "sources/opal/library/store/LoadWorkItems.h"
+#include "sources/opal/Threads/LoaderGlobals.h"
 
 namespace Opal {
 
@@ -47,6 +49,13 @@ void Library::AddWorkItem(OpalThreads::IWorkItem* item)
 {
     if (item != nullptr && !m_loader->AddWorkItem(item))
         delete item;
+}
+
+bool Library::QueueImageLoad(const SharedItem<Image>& image)
+{
+    if (image.Get() != nullptr && !OpalThreads::IsAppShuttingDown())
+        AddWorkItem(new LoadImage_WorkItem(image));
+    return true;
 }
 
 void Library::AddListener(LibraryListener* listener)

@@ -13,6 +13,8 @@
 #include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
 #include "engine/threads/IWorkItem.h"
+#include "sources/opal/font/Font.h"
+#include "sources/opal/graphics/Image.h"
 
 namespace Opal {
 

@@ -37,7 +37,7 @@ public:
 
     // The entry's handle; a new entry gets a new empty image that the caller
     // fills (reads its element, queues its load).
-    SharedItem<Image> GetSharedImage(const KString& path, const KString& variant, bool* created = nullptr);
+    SharedItem<Image> GetSharedImage(const KString& path, const KString& variant, bool* created = nullptr) override;
     // As GetSharedImage, but a new entry's image is loaded now from the path
     // with the flags and hit threshold; a file that does not load leaves the
     // entry without image. A path starting with '!' is never looked up on

@@ -1,6 +1,6 @@
 // OpenGL buffer objects, static geometry and the drawing of buffers.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // device comes up on it, and frames recorded through the recording renderer
 // reach the back buffer when the next pass replays them.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include "engine/render/KDeferredRenderer.h"
 #include "engine/window/KWindow.h"

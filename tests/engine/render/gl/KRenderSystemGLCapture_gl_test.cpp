@@ -1,6 +1,6 @@
 // Saving the back buffer, decoded back with our own codecs.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <filesystem>
 

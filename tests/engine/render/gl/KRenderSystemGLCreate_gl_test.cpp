@@ -1,7 +1,7 @@
 // Device creation on the hidden test window: the properties it logs, and the
 // refusals reached through a scripted driver table.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 using namespace gltest;
 

@@ -1,7 +1,7 @@
 // Frames on the device: the 2D projection into the back buffer and into
 // targets, scissor clamping, matrices and the program stack.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include "engine/render/KGraphic.h"
 #include "engine/render/KTexture.h"

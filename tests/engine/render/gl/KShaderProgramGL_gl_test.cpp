@@ -1,7 +1,7 @@
 // Shader programs on the device: folders, texts, built-ins, uniforms and
 // samplers.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <filesystem>
 

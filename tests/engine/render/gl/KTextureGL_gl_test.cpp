@@ -1,6 +1,6 @@
 // Textures and render targets on the device.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include "engine/render/KGraphic.h"
 #include "engine/render/gl/KGLStateCache.h"

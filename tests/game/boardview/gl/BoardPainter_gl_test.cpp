@@ -4,7 +4,7 @@
 // solid regions exact, edges within 2; scripts/update_golden.sh writes it anew
 // from the drawing, its generator being this test).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "tests/support/game/LayeredBoard.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/render/GoldenImage.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 
@@ -33,23 +34,7 @@ constexpr int kAreaWidth = 832 + 2 * kLeft;
 constexpr int kAreaHeight = 640 + 2 * kTop;
 const std::string kGolden = std::string(VELTRA_FIXTURES) + "/game/boardview/board_13x10_golden.png";
 
-class BoardGoldenTest : public GLFixture {
-protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
-    void TearDown() override
-    {
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
-    }
-    testsupport::TestAppServices app;
-};
+using BoardGoldenTest = testsupport::GLAppFixture<>;
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 // 1024 x 768, against a committed golden image (solid regions exact, edges
 // within 2; scripts/update_golden.sh writes it again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <chrono>
 #include <map>

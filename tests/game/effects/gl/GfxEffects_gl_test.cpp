@@ -9,7 +9,7 @@
 //   collapsing into its bomb half-way, and a striped picture waving on a
 //   mesh grid.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,7 @@
 #include "tests/support/game/BoardTestImages.h"
 #include "tests/support/game/GameMatchServicesDouble.h"
 #include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/render/GoldenImage.h"
 
 using namespace gltest;
@@ -86,23 +87,7 @@ void DrawBoard(Opal::Graphics& g, BoardPainter& painter, const std::function<voi
     g.PopTransform();
 }
 
-class EffectsGoldenTest : public GLFixture {
-protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
-    void TearDown() override
-    {
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
-    }
-    testsupport::TestAppServices app;
-};
+class EffectsGoldenTest : public testsupport::GLAppFixture<> {};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // committed golden image (solid regions exact, edges within 2;
 // scripts/update_golden.sh writes it again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "sources/opal/sound/SoundNoSound.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/render/MockRenderSystem.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -65,12 +67,12 @@ class WindowAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/veltra-appgl-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("appgl");
+        m_root = m_folder->path();
         setenv("XDG_DATA_HOME", m_root.c_str(), 1);
         KRenderSystemGL::registerWithWindow();
     }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
     // The user's settings file of a WindowApp (written before its Init).
     void WriteUserSettings(const std::string& title, const std::string& xml)
     {
@@ -78,6 +80,7 @@ protected:
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "settings.xml") << xml;
     }
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root;
 };
 

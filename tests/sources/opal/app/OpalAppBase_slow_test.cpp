@@ -19,6 +19,7 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/shell/AppFolders.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ public:
 
 TEST(OpalAppBaseSettings, KilledSavesNeverLeaveADamagedOrMissingFile)
 {
-    char name[] = "/tmp/veltra-kill-XXXXXX";
-    const std::string root = mkdtemp(name);
+    const TempFolder folder("kill");
+    const std::string root = folder.path();
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     KResource::initialize();
     const std::string user = Opal::GetUserDataFolder().c_str();
@@ -70,7 +71,6 @@ TEST(OpalAppBaseSettings, KilledSavesNeverLeaveADamagedOrMissingFile)
     }
     KPathRules::setGameFolder("");
     KPathRules::setUserDataFolder("");
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/PerfMonitor.h"
 #include "sources/opal/shell/ShellClock.h"
+#include "sources/opal/shell/TextInputHost.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingWidget.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ public:
     }
     void SetSpeed(float speed) { m_speed = speed; }
     void SetDebugMode(bool on) { m_debugMode = on; }
+    void ReadSizes() { ReadStartSettings(); }
     void SetWindowedFlag(bool windowed) { m_windowedForTest = windowed; }
     bool IsWindowed() const override { return m_windowedForTest; }
     bool IsTouchMode() override { return touchMode; }
@@ -213,6 +217,29 @@ TEST_F(AppTest, ProcessEventsTable)
     }
 }
 
+// An edit box with the keyboard tells the application through the host it
+// installed: the first escape ends the typing, the second goes back.
+TEST_F(AppTest, EscapeWhileTypingEndsTheTextInputAndDoesNotLeaveTheScreen)
+{
+    TestApp app;
+    Recorder r;
+    Opal::TextInputHost* host = Opal::GetInstalledTextInputHost();
+    ASSERT_NE(host, nullptr);
+    app.held.insert(K_VK_L_CONTROL);
+    EXPECT_TRUE(host->IsKeyDown(K_VK_L_CONTROL));
+    host->SetTextInputActive(true);  // what an edit box does when it gets the focus
+    KWindowEvent escape;
+    escape.type = K_EVENT_CONTEXTMENU;
+    escape.keyCode = K_VK_ESCAPE;
+    for (int i = 0; i < 2; ++i) {
+        KWindowEvent e = escape;
+        EXPECT_TRUE(app.OnWindowEvent(&e));
+        EXPECT_TRUE(app.ProcessEvents());
+    }
+    EXPECT_FALSE(app.IsTextInputActive());
+    EXPECT_EQ(r.log, std::vector<std::string>{"system 1"});
+}
+
 TEST_F(AppTest, PointerLeavingWithButtonsHeldReleasesThemAtTheLastGamePosition)
 {
     Opal::ScreenScale scale;
@@ -369,15 +396,28 @@ TEST_F(AppTest, DebugKeysOnlyWithTheOverlayOn)
 
 TEST_F(AppTest, DeferredDeleteTwiceDeletesOnce)
 {
+    // Counts its deletions, so a second delete is seen in any build.
+    struct Counted : OpalAnimation::DisplayObject {
+        explicit Counted(int& deletions) : count(deletions) {}
+        ~Counted() override { ++count; }
+        int& count;
+    };
     TestApp app;
-    auto* parent = new OpalAnimation::DisplayObject();
-    auto* child = new OpalAnimation::DisplayObject();
+    int parentDeletions = 0;
+    int childDeletions = 0;
+    auto* parent = new Counted(parentDeletions);
+    auto* child = new Counted(childDeletions);
     parent->AddChild(child, true);
     app.DeferredDelete(child);
     app.DeferredDelete(child);
     app.DeferredDelete(parent);
-    app.ProcessDeferredDeletes();  // ASan reports a second delete
+    EXPECT_EQ(childDeletions + parentDeletions, 0);  // nothing before the end of the frame
     app.ProcessDeferredDeletes();
+    EXPECT_EQ(childDeletions, 1);
+    EXPECT_EQ(parentDeletions, 1);
+    app.ProcessDeferredDeletes();
+    EXPECT_EQ(childDeletions, 1);
+    EXPECT_EQ(parentDeletions, 1);
 }
 
 class SettingsTest : public AppTest {
@@ -385,8 +425,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        char name[] = "/tmp/veltra-app-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<TempFolder>("app");
+        m_root = m_folder->path();
         const char* old = getenv("XDG_DATA_HOME");
         m_oldData = old ? old : "";
         m_hadData = old != nullptr;
@@ -406,10 +446,11 @@ protected:
             setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
         else
             unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(m_root);
+        m_folder.reset();
         AppTest::TearDown();
     }
     void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    std::unique_ptr<TempFolder> m_folder;
     std::string m_root, m_user, m_oldData;
     bool m_hadData = false;
 };
@@ -442,6 +483,38 @@ TEST_F(SettingsTest, PropertiesPreferTheXmlForm)
     std::filesystem::remove(m_root + "/game/properties/properties.json");
     TestApp none;
     EXPECT_FALSE(none.LoadProperties());
+}
+
+TEST_F(SettingsTest, GameSizesOutsideTheWindowRangeAreRefusedAndTheDesignSizeKept)
+{
+    struct Case {
+        const char* properties;
+        int width;
+        int height;
+        const char* line;
+    } cases[] = {
+        {"{\"ScreenWidth\": 800, \"ScreenHeight\": 600}", 800, 600, nullptr},
+        {"{\"ScreenWidth\": 16384, \"ScreenHeight\": 1}", 16384, 1, nullptr},
+        {"{}", 1024, 768, nullptr},
+        {"{\"ScreenWidth\": 2147483647}", 1024, 768, "ScreenWidth 2147483647 is outside 1..16384"},
+        {"{\"ScreenHeight\": 16385}", 1024, 768, "ScreenHeight 16385 is outside 1..16384"},
+        {"{\"ScreenWidth\": 0, \"ScreenHeight\": -5}", 1024, 768, "ScreenHeight -5 is outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        Write(m_root + "/game/properties/properties.json", c.properties);
+        TestApp app;
+        testsupport::LogCapture log;
+        ASSERT_TRUE(app.LoadProperties());
+        app.ReadSizes();
+        EXPECT_EQ(app.GetGameWidth(), c.width);
+        EXPECT_EQ(app.GetGameHeight(), c.height);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(log.contains(c.line));
+        } else {
+            EXPECT_FALSE(log.contains("is outside"));
+        }
+    }
 }
 
 TEST_F(SettingsTest, SaveTruncatesVolumesAndReportsFailure)

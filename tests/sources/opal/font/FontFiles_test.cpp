@@ -217,6 +217,11 @@ TEST_F(TrueTypeFont, GlyphCountsBeyondTheGlyphsBytesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The sound file of the same size loads just before: a file checked
+        // once is recognised by its bytes, and one changed byte is not it.
+        Opal::FontRenderer sound(20);
+        EXPECT_TRUE(
+            Opal::LoadTrueTypeFontFromBytes(sound, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         Opal::FontRenderer font(20);
         font.path = "counts.ttf";
         const std::string before = log();

@@ -38,6 +38,12 @@ public:
         static_cast<void>(image->Load(path, false, 0));
         return Opal::SharedItem<Opal::Image>::MakeShared(image);
     }
+    Opal::SharedItem<Opal::Image> GetSharedImage(const KString&, const KString&, bool* created) override
+    {
+        if (created != nullptr)
+            *created = true;
+        return Opal::SharedItem<Opal::Image>::MakeShared(new Opal::ImageBase(m_device));
+    }
     std::vector<std::string> loaded;
 
 private:

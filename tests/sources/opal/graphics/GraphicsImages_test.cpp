@@ -120,8 +120,8 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
         {"same image, same state", [](Graphics&, Opal::Image*&, Opal::Image*) {}, 1},
         {"colour change, colourise off",
          [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetColor(Opal::Color(1.0f, 0.0f, 0.0f, 1.0f)); }, 1},
-        {"transform change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushTransform(Opal::Transform(1, 0)); },
-         2},
+        {"transform change (moved on the processor)",
+         [](Graphics& g, Opal::Image*&, Opal::Image*) { g.PushTransform(Opal::Transform(1, 0)); }, 1},
         {"clip change below 0.01", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetClipRect(0.001f, 0, -1, -1); },
          1},
         {"clip change", [](Graphics& g, Opal::Image*&, Opal::Image*) { g.SetClipRect(0, 0, 100, 100); }, 2},
@@ -159,6 +159,35 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
         EXPECT_FALSE(g.HasBatchRun()) << c.name;
         EXPECT_EQ(device.draws.size(), c.draws) << c.name;
     }
+}
+
+// Quads under different transforms join one run: each is moved on the
+// processor as the device's world matrix would have moved it, and the run
+// draws under the identity.
+TEST_F(ImageDrawTest, QuadsUnderOtherTransformsJoinOneRunMovedOnTheProcessor)
+{
+    Opal::ImageBase* image = MakeImage(8, 8);
+    Graphics g(true);
+    g.BeginBatch();
+    for (int k = 0; k < 3; ++k) {
+        g.PushTransform(Opal::Transform(100.0f * static_cast<float>(k), 50.0f * static_cast<float>(k)));
+        g.DrawImage(image, 1.0f, 2.0f);
+        g.PopTransform();
+    }
+    g.EndBatch();
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].vertices.size(), 18u);
+    EXPECT_TRUE(Opal::Matrix4() == device.lastMatrix[K_MATRIX_WORLD]);
+    const float o = KRenderSystem::pixelOffset;
+    std::set<float> xs;
+    std::set<float> ys;
+    for (int k = 0; k < 3; ++k)
+        for (float d : {0.0f, 8.0f}) {
+            xs.insert(100.0f * static_cast<float>(k) + 1.0f + d + o);
+            ys.insert(50.0f * static_cast<float>(k) + 2.0f + d + o);
+        }
+    EXPECT_EQ(Distinct(device.draws[0], true), xs);
+    EXPECT_EQ(Distinct(device.draws[0], false), ys);
 }
 
 TEST_F(ImageDrawTest, BatchRunDrawsWithItsOwnStateWhenOtherDrawingCameBetween)

@@ -12,22 +12,9 @@
 
 #include "engine/math/Random.h"
 #include "sources/opal/shell/AppRandom.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/veltra-shell-XXXXXX";
-        m_path = mkdtemp(name) ? name : "";
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void Touch(const std::string& path)
 {
@@ -38,7 +25,7 @@ void Touch(const std::string& path)
 
 TEST(AppFolders, UserDataFolderDropsSeparatorsFromTheNames)
 {
-    ScratchFolder home;
+    const TempFolder home("shell");
     const char* old = getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
@@ -75,7 +62,7 @@ TEST(AppFolders, ScreenshotNumbering)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        const TempFolder folder;
         const std::string shots = folder.path() + "/screenshots";
         std::filesystem::create_directories(shots);
         for (const std::string& name : c.present)
@@ -88,7 +75,7 @@ TEST(AppFolders, ScreenshotNumbering)
 
 TEST(AppFolders, ScreenshotFolderIsCreatedAndTwoTakersGetTwoFiles)
 {
-    ScratchFolder folder;
+    const TempFolder folder;
     const std::string shots = folder.path() + "/user/screenshots/";
     const KString first = Opal::ReserveScreenshotPath(KString(shots.c_str()));
     const KString second = Opal::ReserveScreenshotPath(KString(shots.c_str()));
@@ -98,7 +85,7 @@ TEST(AppFolders, ScreenshotFolderIsCreatedAndTwoTakersGetTwoFiles)
 
 TEST(AppFolders, RemoveAndRename)
 {
-    ScratchFolder folder;
+    const TempFolder folder;
     const std::string a = folder.path() + "/a", b = folder.path() + "/b";
     Touch(a);
     EXPECT_TRUE(Opal::RenameFile(a.c_str(), b.c_str()));
@@ -109,7 +96,7 @@ TEST(AppFolders, RemoveAndRename)
 
 TEST(AppFolders, RenameNeverReplacesAnExistingFile)
 {
-    ScratchFolder folder;
+    const TempFolder folder("shell");
     const std::string a = folder.path() + "/a", b = folder.path() + "/b";
     std::ofstream(a) << "first";
     std::ofstream(b) << "second";

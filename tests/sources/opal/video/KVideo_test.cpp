@@ -4,11 +4,11 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 #include "tests/sources/opal/video/VideoTestSupport.h"
@@ -24,12 +24,17 @@ class KVideoTest : public ::testing::Test {
 protected:
     KVideoTest() { video.setClock(clock.Function()); }
 
-    // Updates until the picture shows the colour of `frame`.
+    // Updates until the picture shows `frame`: its start time (colours
+    // repeat every six frames) and its colour.
     ::testing::AssertionResult ShowsFrame(int frame, int width, int height)
     {
-        const auto shows = [&] { return IsFlat(video.getGraphic(), width, height, FrameRgba(frame)); };
-        StepUntil([&] { video.update(); }, [&] { return static_cast<bool>(shows()); });
-        return shows();
+        const double time = frame * kFrameMs / 1000.0;
+        const auto isShown = [&] { return std::abs(video.getShownFrameTime() - time) < 1e-6; };
+        StepUntil([&] { video.update(); }, isShown);
+        if (!isShown())
+            return ::testing::AssertionFailure()
+                   << "frame at " << video.getShownFrameTime() << " s is shown, not frame " << frame;
+        return IsFlat(video.getGraphic(), width, height, FrameRgba(frame));
     }
 
     mockrender::MockRenderSystem render;
@@ -47,14 +52,23 @@ std::string ReadAll(const std::string& path)
 std::vector<double> GeneratorNumbers(const char* name)
 {
     const std::string script = ReadAll(Fixture("make_videos.py"));
-    std::smatch line;
-    if (!std::regex_search(script, line, std::regex("\\n" + std::string(name) + " = ([^\\n]*)")))
+    const std::string start = "\n" + std::string(name) + " = ";
+    const std::size_t at = script.find(start);
+    if (at == std::string::npos)
         return {};
-    const std::string text = line[1].str();
+    const std::size_t from = at + start.size();
+    const std::string text = script.substr(from, script.find('\n', from) - from);
+    // Every unsigned decimal number of the line, in order.
     std::vector<double> numbers;
-    const std::regex number(R"(\d+(\.\d+)?)");
-    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-        numbers.push_back(std::stod(it->str()));
+    for (std::size_t i = 0; i < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t used = 0;
+        numbers.push_back(std::stod(text.substr(i), &used));
+        i += used;
+    }
     return numbers;
 }
 
@@ -457,8 +471,9 @@ TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
         EXPECT_NEAR(video.getTime(), heard, 1e-9);
         clock.ms += 150;
         EXPECT_NEAR(video.getTime(), heard + 0.15, 1e-9);
-        if (heard >= 0)
+        if (heard >= 0) {
             EXPECT_TRUE(ShowsFrame(static_cast<int>(chunk * 2 - 4 + 1), 32, 16));
+        }
     }
     EXPECT_EQ(video.getQueuedAudioBytes(), 0);
     ExpectTone(sink.Samples());

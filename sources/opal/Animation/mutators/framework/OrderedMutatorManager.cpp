@@ -3,6 +3,8 @@
 #include "engine/system/KLog.h"
 #include "sources/opal/Animation/displayobject/DebugCheck.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -69,6 +71,13 @@ bool OrderedMutatorManager::AddList(DisplayObject* target, std::unique_ptr<Mutat
 {
     if (!list)
         return false;
+    if (RefusesLists())
+        return false;
+    if (m_listWalk != ListWalk()) {
+        m_listWalk = ListWalk();
+        m_listsInWalk = 0;
+    }
+    ++m_listsInWalk;
     if ((mode == kFront || mode == kAfterCurrent) && m_live == 0)
         mode = kAppend;
     if (mode == kFront) {
@@ -87,6 +96,24 @@ void OrderedMutatorManager::AppendUnstarted(DisplayObject* target, std::unique_p
         return;
     mutator->Bind(target, this);
     Insert(m_entries.end(), std::move(mutator), false);
+}
+
+bool OrderedMutatorManager::IsFull() const
+{
+    return m_live >= kMaxMutators || RefusesLists();
+}
+
+bool OrderedMutatorManager::RefusesLists() const
+{
+    if (!ListBudgetSpent())
+        return false;
+    if (!m_warnedLists)
+        KLog::print(
+            "WARNING: OpalAnimation::MutatorManager: more than %d mutator lists added to one object in one "
+            "update; the rest are dropped",
+            kMaxListsPerWalk);
+    m_warnedLists = true;
+    return true;
 }
 
 bool OrderedMutatorManager::HasRoom()
@@ -132,6 +159,7 @@ void OrderedMutatorManager::DropRemoved()
 
 void OrderedMutatorManager::Update(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "mutators run only on the thread running the frame's update");
     m_clock += dt;
     OPAL_DEBUG_CHECK(!m_updating, "a mutator ran the walk of the manager that runs it");
     m_updating = true;

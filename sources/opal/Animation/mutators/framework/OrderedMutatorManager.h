@@ -22,6 +22,11 @@
 // walk ends, so the running mutator is never deleted under its own Update.
 // A manager holds at most kMaxMutators; further ones are dropped (logged once
 // per manager), so a document whose lists multiply cannot exhaust memory.
+// It also takes at most kMaxListsPerWalk lists in one walk (counting those
+// added between two walks with the next one); later lists of that walk are
+// refused (logged once per manager) before they are copied, so a list that
+// adds itself twice, or a ring of lists, costs a bounded amount of work per
+// update instead of a copy for every mutator that runs.
 //
 // The walk is not re-entrant. Update thread only.
 
@@ -36,6 +41,7 @@ namespace OpalAnimation {
 class OrderedMutatorManager : public MutatorManager {
 public:
     static constexpr int kMaxMutators = 256;
+    static constexpr int kMaxListsPerWalk = 32;
 
     OrderedMutatorManager() = default;
     OrderedMutatorManager(const OrderedMutatorManager&) = delete;
@@ -53,7 +59,9 @@ public:
     void Clear() override;
     void Update(float dt) override;
     int GetCount() const override { return m_live; }
-    bool IsFull() const override { return m_live >= kMaxMutators; }
+    // No room for a mutator, or no list taken any more in this walk (asked
+    // before a list is copied: the first refusal of a list is logged here).
+    bool IsFull() const override;
     void CopyTo(DisplayObject* target) const override;
     void AppendUnstarted(DisplayObject* target, std::unique_ptr<Mutator> mutator) override;
     Mutator* GetCurrent() const override;
@@ -79,6 +87,11 @@ private:
     void DropRemoved();
     // False, after a log line the first time, when the manager is full.
     bool HasRoom();
+    // The walk the next list counts toward: the running one, else the next.
+    std::uint64_t ListWalk() const { return m_updating ? m_walk : m_walk + 1; }
+    bool ListBudgetSpent() const { return m_listWalk == ListWalk() && m_listsInWalk >= kMaxListsPerWalk; }
+    // True, after a log line the first time, when the walk takes no more lists.
+    bool RefusesLists() const;
 
     Entries m_entries;
     int m_live = 0;  // entries not marked removed
@@ -86,9 +99,12 @@ private:
     bool m_updating = false;
     bool m_anyRemoved = false;  // a Clear during the walk left entries to delete
     bool m_starting = false;
-    bool m_warnedFull = false;    // a mutator is being started inside Add
-    bool m_runningIsNew = false;  // the running mutator was added during this walk
-    std::uint64_t m_walk = 0;     // walks so far
+    bool m_warnedFull = false;     // a mutator is being started inside Add
+    bool m_runningIsNew = false;   // the running mutator was added during this walk
+    std::uint64_t m_walk = 0;      // walks so far
+    std::uint64_t m_listWalk = 0;  // the walk m_listsInWalk counts for
+    int m_listsInWalk = 0;
+    mutable bool m_warnedLists = false;
     float m_clock = 0.0f;
 };
 

@@ -13,8 +13,7 @@ bool ReadContent(const Opal::DOMNodeIterator& node, std::string& into)
 {
     if (!node.HasChildren())
         return false;
-    const Opal::DOMNodeIterator end = node.ChildrenEnd();
-    for (Opal::DOMNodeIterator c = node.ChildrenBegin(); c.HasImpl() && c != end; ++c) {
+    for (const Opal::DOMNodeIterator& c : Opal::Children(node)) {
         if (c.GetType() == Opal::DOMNODE_TEXT) {
             into = c.TextIsDecoded() ? c.GetText() : Opal::DecodeXmlEntities(c.GetText());
             return true;

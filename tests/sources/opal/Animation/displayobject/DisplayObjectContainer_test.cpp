@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sources/opal/Animation/displayobject/DebugCheck.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tests/sources/opal/Animation/displayobject/Probe.h"
 #include "tests/support/opal/TestLayoutServices.h"
 
@@ -54,6 +57,29 @@ TEST_F(ContainerTest, ChildrenStayInZOrderWithEqualValuesInOrderAdded)
     EXPECT_EQ(Order(*root), "b e a c d");
     root->FindChild("a")->SetZOrder(3);
     EXPECT_EQ(Order(*root), "b e c d a");
+}
+
+// Each add finds its place in the sorted list: the result is the stable
+// sort of the z-orders in the order the children came, whatever that order.
+TEST_F(ContainerTest, AddsGiveTheStableOrderOfTheirZOrders)
+{
+    const std::vector<std::vector<int>> sequences = {
+        {}, {5}, {0, 0, 0}, {3, 2, 1, 0}, {1, 1, 0, 0, 2, 2, -1}, {2, -5, 7, 2, 0, -5, 7, 1}};
+    for (const std::vector<int>& zs : sequences) {
+        SCOPED_TRACE(::testing::PrintToString(zs));
+        auto parent = std::make_unique<Probe>();
+        std::vector<std::pair<int, std::string>> expected;
+        for (std::size_t i = 0; i < zs.size(); ++i) {
+            Add(*parent, "n" + std::to_string(i), zs[i]);
+            expected.emplace_back(zs[i], "n" + std::to_string(i));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string order;
+        for (const auto& e : expected)
+            order += (order.empty() ? "" : " ") + e.second;
+        EXPECT_EQ(Order(*parent), order);
+    }
 }
 
 TEST_F(ContainerTest, InsertAndMoveOperations)
@@ -165,6 +191,24 @@ TEST_F(ContainerTest, DeletingAChildStillInItsParentIsCaught)
             delete child;
         },
         "still in its parent");
+}
+
+TEST_F(ContainerTest, ATreeChangedFromAnotherThreadWhileAFrameRunsIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const Opal::UpdateFrameScope frame;
+            std::thread([this] { Add(*root, "late"); }).join();
+        },
+        "ASSERTION FAILED: display-object trees are touched only by the thread running the frame's update");
+    // Between frames the thread holding the loop may change it.
+    std::thread([this] { Add(*root, "between"); }).join();
+    EXPECT_EQ(Order(*root), "between");
+#endif
 }
 
 TEST_F(ContainerTest, RemoveAllChildrenDeletesOnlyOwnedChildren)

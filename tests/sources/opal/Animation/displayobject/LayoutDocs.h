@@ -21,8 +21,7 @@ inline std::unique_ptr<Opal::DOMDoc> ParseDoc(const std::string& text, int form 
 inline Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& doc)
 {
     const Opal::DOMNodeIterator root = doc.GetRoot();
-    const Opal::DOMNodeIterator end = root.ChildrenEnd();
-    for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+    for (const Opal::DOMNodeIterator& e : Opal::Children(root))
         if (e.GetType() == Opal::DOMNODE_ELEMENT)
             return e;
     return {};

@@ -223,6 +223,10 @@ public:
     Opal::SharedItem<Opal::Image> LoadSharedImage(const KString& path, const KString& variant, int, bool* created,
                                                   int) override
     {
+        return GetSharedImage(path, variant, created);
+    }
+    Opal::SharedItem<Opal::Image> GetSharedImage(const KString& path, const KString& variant, bool* created) override
+    {
         ++calls;
         const std::string key = path + "|" + variant;
         auto found = m_images.find(key);
@@ -271,6 +275,32 @@ TEST_F(SpriteTest, ImageDescribedByPathIsLoadedOnceThroughTheRepository)
     EXPECT_EQ(first->GetCel(), 5);
     EXPECT_FALSE(noRepository.first);
     EXPECT_TRUE(noRepository.second);
+}
+
+// With a library that loads in the background the sprite queues its new
+// image there and reads no file itself; the loader's run gives the size.
+TEST_F(SpriteTest, ImageDescribedByPathQueuesOnTheLibrarysLoader)
+{
+    OneImagePerPath repository(&recorder.device);
+    recorder.app.sharedImages = &repository;
+    KResource::initialize();
+    KPathRules::setGameFolder((std::string(VELTRA_FIXTURES) + "/drawables").c_str());
+    library.has_loader = true;
+    testsupport::LogCapture log;
+    auto sprite = Read<Sprite>("<Sprite name='queued' path='atlas.png' cols='4' rows='2'/>");
+    auto again = Read<Sprite>("<Sprite path='atlas.png' cols='4' rows='2'/>");
+    ASSERT_TRUE(sprite && again);
+    ASSERT_EQ(library.queued_images.size(), 1u);
+    EXPECT_EQ(library.queued_images[0].Get(), sprite->GetImage().Get());
+    EXPECT_EQ(sprite->GetImage()->GetWidth(), 0);
+    EXPECT_FALSE(log.contains("BLOCKING"));
+    auto* loadable = dynamic_cast<Opal::ImageBase*>(library.queued_images[0].Get());
+    ASSERT_NE(loadable, nullptr);
+    EXPECT_TRUE(loadable->ReloadFromState());
+    KResource::cleanup();
+    KPathRules::setGameFolder("");
+    EXPECT_EQ(sprite->GetImage()->GetWidth(), 400);
+    EXPECT_EQ(Render(*sprite), 1u);  // sized from the cel when drawn
 }
 
 }  // namespace

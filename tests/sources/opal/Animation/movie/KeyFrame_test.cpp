@@ -105,12 +105,15 @@ TEST(KeyFrame, ReadsFramesTextsAndEasing)
     EXPECT_EQ(k.sound_id, -1);  // no library given: not looked up
 }
 
-TEST(KeyFrame, LooksUpTheSoundOnlyWithALibrary)
+TEST(KeyFrame, LooksUpTheSoundInTheLibraryItIsReadWith)
 {
+    // The application's library knows another id under the same name: a
+    // screen's own sound must not be taken from there.
     testsupport::TestSoundHost host;
-    host.samples["ping"] = 7;
+    host.samples["ping"] = 3;
     Opal::SetSoundHost(&host);
     testsupport::TestObjectLibrary library;
+    library.samples["ping"] = 7;
     testsupport::LogCapture log;
     EXPECT_EQ(ReadKeyFrame("<KeyFrame><Sound name='ping'/></KeyFrame>", &library).sound_id, 7);
     EXPECT_EQ(ReadKeyFrame("<KeyFrame><Sound name='none'/></KeyFrame>", &library).sound_id, -1);

@@ -262,18 +262,20 @@ TEST(MovieClip1, ATargetReplacedDuringATweenIsTheOneThatMoves)
     EXPECT_NEAR(replacement->x, 25.0f, 0.01f);
 }
 
-TEST(MovieClip1, AKeyFrameSoundPlaysThroughTheApplicationsSoundManager)
+TEST(MovieClip1, AKeyFrameSoundOfTheClipsLibraryPlaysThroughTheApplicationsSoundManager)
 {
     struct Sounds : Opal::SoundManager_NoSound {
         void PlaySample(int id) override { played.push_back(id); }
         std::vector<int> played;
     } sounds;
+    // The sound is defined only in the library the clip is read with (a
+    // screen's own library), not in the application's.
     testsupport::TestSoundHost host;
-    host.samples["step"] = 4;
     host.soundManager = &sounds;
     Opal::SetSoundHost(&host);
     PrepareMovieTests();
     testsupport::TestObjectLibrary library;
+    library.samples["step"] = 4;
     auto object = ReadDisplayObjectFile(VELTRA_FIXTURES "/movie/playlist.xml", &library);
     auto* clip = dynamic_cast<MovieClip1*>(object.get());
     ASSERT_NE(clip, nullptr);

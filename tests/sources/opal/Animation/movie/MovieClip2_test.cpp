@@ -131,8 +131,9 @@ TEST(MovieClip2, PosesFireTheirEventsOnceAtTheirTime)
             clip->Update(kStep);
             if (!journal.lines.empty() && firedAt == 0)
                 firedAt = u;
-            if (c.type == MovieClip2::kPoseInOut && u == 4)
+            if (c.type == MovieClip2::kPoseInOut && u == 4) {
                 EXPECT_NEAR(a->alpha, 0.0f, 1e-5f);  // on the pose at half time
+            }
         }
         EXPECT_EQ(firedAt, c.firesAt);
         EXPECT_EQ(journal.lines, (std::vector<std::string>{"script waved"}));

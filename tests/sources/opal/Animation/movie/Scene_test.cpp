@@ -94,14 +94,16 @@ TEST(Scene, LookupsByTime)
         SCOPED_TRACE(c.t);
         k.time = 99.0f;
         EXPECT_EQ(scene.GetKeyFrameAt(k, c.t), c.at);
-        if (c.at)
+        if (c.at) {
             EXPECT_FLOAT_EQ(k.time, c.atTime);
+        }
         k.time = 99.0f;
         EXPECT_EQ(scene.GetNextKeyFrame(k, c.t), c.next);
-        if (c.next)
+        if (c.next) {
             EXPECT_FLOAT_EQ(k.time, c.nextTime);
-        else
+        } else {
             EXPECT_FLOAT_EQ(k.time, 99.0f);
+        }
     }
     EXPECT_FALSE(Scene().GetKeyFrameAt(k, 0.0f));
 }

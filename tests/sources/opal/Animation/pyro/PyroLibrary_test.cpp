@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "engine/files/KPathRules.h"
 #include "platform/particles/PyroKit.h"
@@ -22,6 +23,48 @@ public:
     explicit GameFolder(const std::string& path) { KPathRules::setGameFolder(path.c_str()); }
     ~GameFolder() { KPathRules::setGameFolder(""); }
 };
+
+// The name in quotes at `at` of the code `text` (lower-case letters, '_' and,
+// with `digits`, digits), or "" when none is there.
+std::string QuotedName(std::string_view text, std::size_t at, bool digits)
+{
+    if (at >= text.size() || text[at] != '"')
+        return {};
+    std::size_t end = at + 1;
+    while (end < text.size() && (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                 (digits && std::isdigit(static_cast<unsigned char>(text[end])))))
+        ++end;
+    if (end == at + 1 || end >= text.size() || text[end] != '"')
+        return {};
+    return std::string(text.substr(at + 1, end - at - 1));
+}
+
+// The names of `Pyro(<anything without a comma>, "<name>"` calls in `text`.
+std::vector<std::string> PyroCallNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = text.find("Pyro("); at != std::string_view::npos; at = text.find("Pyro(", at + 1)) {
+        std::size_t quote = text.find(',', at + 5);
+        if (quote == std::string_view::npos)
+            break;
+        ++quote;
+        while (quote < text.size() && std::isspace(static_cast<unsigned char>(text[quote])))
+            ++quote;
+        if (std::string name = QuotedName(text, quote, true); !name.empty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The names of `Numbered("<name>"` calls in `text`.
+std::vector<std::string> NumberedNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = text.find("Numbered("); at != std::string_view::npos; at = text.find("Numbered(", at + 1))
+        if (std::string name = QuotedName(text, at + 9, false); !name.empty())
+            names.push_back(name);
+    return names;
+}
 
 std::vector<std::string> EffectNamesUsedByTheGame()
 {
@@ -49,16 +92,14 @@ std::vector<std::string> EffectNamesUsedByTheGame()
                                       "bonus_double_distortion",
                                       "bonus_magnet_distortion",
                                       "fluid_item_explode"};
-    const std::regex call(R"re(Pyro\([^,]*,\s*"([a-z_0-9]+)")re");
-    const std::regex numbered(R"re(Numbered\("([a-z_]+)")re");
     for (const auto& entry : std::filesystem::directory_iterator(std::string(VELTRA_SOURCE_DIR) + "/game/bonuses")) {
         const std::vector<uint8_t> bytes = pyrotest::ReadBytes(entry.path().string());
         const std::string text(bytes.begin(), bytes.end());
-        for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
-            names.push_back((*m)[1]);
-        for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m)
+        for (const std::string& name : PyroCallNames(text))
+            names.push_back(name);
+        for (const std::string& name : NumberedNames(text))
             for (int n = 1; n <= 5; ++n)
-                names.push_back((*m)[1].str() + std::to_string(n));
+                names.push_back(name + std::to_string(n));
     }
     for (int n = 0; n <= 5; ++n)
         names.push_back("wave_distortion" + std::to_string(n));

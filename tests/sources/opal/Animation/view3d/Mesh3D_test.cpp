@@ -177,12 +177,20 @@ TEST_F(Mesh3DTest, CloneSharesTheMeshData)
 
 TEST_F(Mesh3DTest, MeshDestroyedBeforeItsLoadFinishesGetsNothing)
 {
+    // Two loads of one file; the first mesh is gone before they finish.
+    testsupport::LogCapture log;
+    auto survivor = Read<Mesh3D>("<Mesh3D path='" + kFixtures + "cube.obj'/>", &store);
+    ASSERT_TRUE(survivor);
     {
         auto mesh = Read<Mesh3D>("<Mesh3D path='" + kFixtures + "cube.obj'/>", &store);
         ASSERT_TRUE(mesh);
     }
-    store.Load(true);  // the finished load finds the mesh gone
-    SUCCEED();
+    EXPECT_EQ(store.GetLoader().GetPendingCount(), 2);
+    store.Load(true);  // the finished load finds the first mesh gone
+    EXPECT_EQ(store.GetLoader().GetPendingCount(), 0);
+    EXPECT_TRUE(store.GetLoader().GetLastError().empty());
+    ASSERT_TRUE(survivor->GetMeshData().Get() != nullptr);
+    EXPECT_EQ(log.count("ERROR"), 0) << log.text();
 }
 
 }  // namespace

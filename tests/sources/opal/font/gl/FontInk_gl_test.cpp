@@ -1,7 +1,7 @@
 // A text baked from DejaVu Sans and drawn through the drawing context on the
 // OpenGL back end: its ink lies where the glyph records put it.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,33 +14,26 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 
 namespace {
 
-using GlApp = testsupport::TestAppServices;
-
-class FontInk : public GLFixture {
+class FontInk : public testsupport::GLAppFixture<> {
 protected:
     void SetUp() override
     {
-        GLFixture::SetUp();
+        GLAppFixture::SetUp();
         KResource::initialize();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
         manager = std::make_unique<Opal::FontManager>();
     }
     void TearDown() override
     {
         manager.reset();
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
         KResource::cleanup();
-        GLFixture::TearDown();
+        GLAppFixture::TearDown();
     }
-    GlApp app;
     std::unique_ptr<Opal::FontManager> manager;
 };
 

@@ -1,7 +1,7 @@
 // Drawing-context output on the OpenGL back end, read back from the frame:
 // solid regions exactly, edges within 2 per channel.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphic.h"
@@ -11,14 +11,13 @@
 #include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 using Opal::Graphics;
 using Opal::RectF;
 
 namespace {
-
-using GlApp = testsupport::TestAppServices;
 
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
@@ -33,21 +32,12 @@ uint32_t Pack(Rgba c)
            static_cast<uint32_t>(c[3]) << 24;
 }
 
-class GoldenTest : public GLFixture {
+class GoldenTest : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
     void TearDown() override
     {
         images.clear();
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
+        GLAppFixture::TearDown();
     }
     // An image whose pixel (x, y) has the colour fn(x, y).
     template <typename Fn>
@@ -75,7 +65,6 @@ protected:
             }
         return ::testing::AssertionSuccess();
     }
-    GlApp app;
     std::vector<std::unique_ptr<Opal::ImageBase>> images;
 };
 

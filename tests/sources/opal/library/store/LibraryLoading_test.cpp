@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/drawables/Sprite.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/CustomLibrary.h"
@@ -117,6 +119,27 @@ TEST_F(LibraryLoading, TheFixtureTreeLoadsBlocking)
     EXPECT_TRUE(listener.initQueueEmpty);
     EXPECT_TRUE(listener.buttonReady);
     ExpectFixtureLoaded(library);
+}
+
+// A sprite read with the library hands its picture to the library's loader:
+// nothing is read while the document is, and the load brings it in.
+TEST_F(LibraryLoading, ASpriteGivenByPathLoadsWithTheLibrary)
+{
+    WritePng("images/button.png", 16, 8);
+    Opal::Library library;
+    const std::string xml = "<Sprite name='s' path='images/button.png'/>";
+    std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::ReadDisplayObjectBytes(
+        reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), 0, &library);
+    auto* sprite = dynamic_cast<OpalAnimation::Sprite*>(object.get());
+    ASSERT_NE(nullptr, sprite);
+    ASSERT_TRUE(sprite->GetImage());
+    EXPECT_EQ(1, library.GetLoader().GetPendingCount());
+    EXPECT_EQ(0, sprite->GetImage()->GetWidth());  // nothing read yet
+    library.Load(true);
+    EXPECT_NE(nullptr, sprite->GetImage()->GetKGraphic());
+    EXPECT_EQ(16, sprite->GetImage()->GetWidth());
+    EXPECT_FALSE(log.contains("BLOCKING"));
+    EXPECT_EQ(0, log.count("ERROR"));
 }
 
 TEST_F(LibraryLoading, TheFixtureTreeLoadsInTheBackground)

@@ -3,7 +3,7 @@
 // sits at the bottom, and nothing is drawn below the last line. Positions are
 // compared, not glyphs.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <vector>

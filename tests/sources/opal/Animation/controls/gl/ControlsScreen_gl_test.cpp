@@ -2,7 +2,7 @@
 // on the OpenGL back end through the widget manager, then read back from the
 // frame: solid regions exactly, edges within 2 per channel.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sources/opal/Animation/controls/EditWidget.h"
-#include "sources/opal/Animation/controls/TextInputHost.h"
+#include "sources/opal/Animation/controls/EditTextInput.h"
 #include "tests/support/opal/TestAtlas.h"
 #include "tests/support/opal/TestGameWindow.h"
 

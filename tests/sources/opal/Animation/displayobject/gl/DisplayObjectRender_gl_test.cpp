@@ -1,7 +1,7 @@
 // A small display-object tree drawn on the OpenGL back end and read back from
 // the frame: solid regions exactly, edges within 2 per channel.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 
@@ -10,6 +10,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
 #include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 
@@ -39,21 +40,8 @@ public:
     Opal::Color color;
 };
 
-class DisplayTreeTest : public GLFixture {
+class DisplayTreeTest : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
-    void TearDown() override
-    {
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
-    }
     ::testing::AssertionResult Solid(int x1, int y1, int x2, int y2, Rgba c)
     {
         for (int y = y1; y < y2; ++y)
@@ -65,7 +53,6 @@ protected:
             }
         return ::testing::AssertionSuccess();
     }
-    testsupport::TestAppServices app;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // images (solid regions exact, edges within 2; scripts/update_golden.sh
 // writes them again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <map>
 #include <memory>

@@ -93,15 +93,26 @@ TEST_F(ListMutatorTest, InstantListsHandingOverToEachOtherMoveOnOncePerUpdate)
     EXPECT_LE(Count(object) + Count(object, "b"), 22.0f);
 }
 
-TEST_F(ListMutatorTest, AListThatMultipliesItselfStopsAtTheManagersLimit)
+// A list that adds itself twice doubles every update: the manager's limit
+// bounds the memory, and the budget of lists per update bounds the copies
+// the library makes (without it every running mutator made one).
+TEST_F(ListMutatorTest, AListThatMultipliesItselfCostsABoundedAmountPerUpdate)
 {
     DefineList("twice", "<MutatorList><addMutList name='twice'/><addMutList name='twice'/></MutatorList>");
+    int copies = 0;
+    const auto make = library.objects["twice"];
+    library.objects["twice"] = [&copies, make] {
+        ++copies;
+        return make();
+    };
     testsupport::LogCapture log;
     ASSERT_TRUE(object.AddMutatorListByName("twice", &library, false));
-    Steps(20);
+    constexpr int kSteps = 200;
+    Steps(kSteps);
     EXPECT_LE(object.GetMutatorManager()->GetCount(), OrderedMutatorManager::kMaxMutators);
-    EXPECT_GE(object.GetMutatorManager()->GetCount(), OrderedMutatorManager::kMaxMutators / 2);
-    EXPECT_TRUE(log.contains("more than 256 mutators on one object"));
+    EXPECT_GE(object.GetMutatorManager()->GetCount(), OrderedMutatorManager::kMaxListsPerWalk);
+    EXPECT_LE(copies, 1 + kSteps * OrderedMutatorManager::kMaxListsPerWalk);
+    EXPECT_EQ(log.count("mutator lists added to one object in one update"), 1);
 }
 
 TEST_F(ListMutatorTest, AHandOverFromAnOlderListStartsInTheSameWalk)

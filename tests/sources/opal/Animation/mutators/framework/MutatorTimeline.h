@@ -37,8 +37,7 @@ protected:
     }
     static Opal::DOMNodeIterator FirstElement(const Opal::DOMNodeIterator& root)
     {
-        const Opal::DOMNodeIterator end = root.ChildrenEnd();
-        for (Opal::DOMNodeIterator e = root.ChildrenBegin(); e.HasImpl() && e != end; ++e)
+        for (const Opal::DOMNodeIterator& e : Opal::Children(root))
             if (e.GetType() == Opal::DOMNODE_ELEMENT)
                 return e;
         return Opal::DOMNodeIterator();

@@ -3,7 +3,7 @@
 // committed golden image (solid regions exact, edges within 2;
 // scripts/update_golden.sh PyroEffectGL writes it again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "sources/opal/library/store/Library.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/render/GoldenImage.h"
 
@@ -28,25 +29,16 @@ namespace {
 constexpr int kAreaWidth = 256;
 constexpr int kAreaHeight = 128;
 
-class PyroEffectGL : public GLFixture {
+class PyroEffectGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     void TearDown() override
     {
         root.reset();
         library.reset();
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
+        GLAppFixture::TearDown();
     }
 
-    testsupport::TestAppServices app;
     testsupport::TestLayoutServices layout;
     std::unique_ptr<Opal::Library> library;
     std::unique_ptr<OpalAnimation::DisplayObject> root;

@@ -1,7 +1,7 @@
 // A post effect on the OpenGL back end: its children are rendered into a
 // texture, which is then drawn through a shader that inverts the colours.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -18,26 +18,19 @@
 #include "tests/support/opal/TestEventRegistry.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/opal/TestObjectLibrary.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 
 namespace {
 
-class PostVFXGL : public GLFixture {
+class PostVFXGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     void TearDown() override
     {
         root.reset();
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
+        GLAppFixture::TearDown();
     }
 
     OpalAnimation::PostVFX* Load(const std::string& inner)
@@ -71,7 +64,6 @@ protected:
         EXPECT_TRUE(near(readPixel(210, 140, kHeight), {0, 0, 0, 255}));
     }
 
-    testsupport::TestAppServices app;
     testsupport::TestLayoutServices layout;
     testsupport::TestEventRegistry events;
     testsupport::TestObjectLibrary library;

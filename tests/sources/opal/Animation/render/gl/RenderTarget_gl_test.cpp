@@ -1,7 +1,7 @@
 // A render target on the OpenGL back end: its children are drawn into the
 // texture after the frame and the texture is shown in the object's place.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <initializer_list>
 #include <memory>
@@ -16,26 +16,15 @@
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/opal/TestObjectLibrary.h"
+#include "tests/support/opal/GLAppFixture.h"
 
 using namespace gltest;
 
 namespace {
 
-class RenderTargetGL : public GLFixture {
+class RenderTargetGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
-    void TearDown() override
-    {
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     // A render target "t" at (100, 100) of 100 x 50 holding a fill "fill"
     // (red unless changed); `attributes` go on the render target.
     // The root is 100 x 50 too, and both follow the root's size when it is
@@ -77,7 +66,6 @@ protected:
         fill->SetBgColor(Opal::Color(float(red) / 255.0f, 0.0f, 0.0f, 1.0f));
     }
 
-    testsupport::TestAppServices app;
     testsupport::TestLayoutServices layout;
     testsupport::TestObjectLibrary library;
     std::unique_ptr<OpalAnimation::DisplayObject> root;

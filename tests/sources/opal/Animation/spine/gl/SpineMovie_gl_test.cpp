@@ -3,7 +3,7 @@
 // with a committed golden image (solid regions exact, edges within 2;
 // scripts/update_golden.sh SpineMovieGL writes it again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>

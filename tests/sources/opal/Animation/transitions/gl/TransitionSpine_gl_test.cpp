@@ -5,7 +5,7 @@
 // (solid regions exact, edges within 2; VELTRA_UPDATE_GOLDEN=1 writes it
 // again).
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // a 3D view, drawn through the built-in lighting programs with an ambient, a
 // directional and a point light.
 
-#include "tests/engine/render/gl/GLTestSupport.h"
+#include "tests/support/gl/GLTestSupport.h"
 
 #include <memory>
 #include <string>

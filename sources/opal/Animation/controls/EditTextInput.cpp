@@ -1,4 +1,4 @@
-#include "sources/opal/Animation/controls/TextInputHost.h"
+#include "sources/opal/Animation/controls/EditTextInput.h"
 
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KWindowServices.h"
@@ -16,19 +16,13 @@ public:
     void SetTextInputActive(bool) override {}
 };
 
-TextInputHost* g_host = nullptr;
-
 }  // namespace
 
 TextInputHost* GetTextInputHost()
 {
     static WindowTextInputHost windowHost;
-    return g_host != nullptr ? g_host : &windowHost;
-}
-
-void SetTextInputHost(TextInputHost* host)
-{
-    g_host = host;
+    TextInputHost* installed = GetInstalledTextInputHost();
+    return installed != nullptr ? installed : &windowHost;
 }
 
 }  // namespace Opal

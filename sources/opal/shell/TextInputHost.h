@@ -4,8 +4,9 @@
 // held modifier keys, the clipboard as UTF-8 text, and the application's
 // text-input flag (set while a box has the focus, so that a back or escape
 // event only clears it). The application object (`Opal::OpalAppBase`)
-// installs a host that sets its flag; without one the window system's key
-// state and clipboard answer and the flag is not kept. Tests install
+// installs its host for its lifetime; without one the edit box falls back on
+// the window system's key state and clipboard and the flag is not kept
+// (sources/opal/Animation/controls/EditTextInput.h). Tests install
 // tests/support/opal/TestTextInputHost.h. Update thread only.
 
 #include "engine/system/KString.h"
@@ -23,9 +24,9 @@ public:
     virtual void SetTextInputActive(bool active) = 0;
 };
 
-// The installed host, else the window system's.
-TextInputHost* GetTextInputHost();
-// None restores the window system's.
+// The installed host; none when nothing installed one.
+TextInputHost* GetInstalledTextInputHost();
+// None takes the installed host away.
 void SetTextInputHost(TextInputHost* host);
 
 }  // namespace Opal

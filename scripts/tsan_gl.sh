@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the application's GL tests under ThreadSanitizer with the game thread
+# on (the shell's own tests in test_sources_opal_app_gl, then the program
+# itself in test_app_gl), in build-tsan/ under a virtual display. Reports
+# that start inside the system's OpenGL driver are suppressed
+# (scripts/tsan_gl.supp); every other report fails the run.
+#   scripts/tsan_gl.sh [gtest filter]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$ROOT/scripts/setup.sh"
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_SANITIZE=thread \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_sources_opal_app_gl test_app_gl veltra
+
+export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null LP_NUM_THREADS=0
+export TSAN_OPTIONS="suppressions=$ROOT/scripts/tsan_gl.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
+filter="${1:-*}"
+status=0
+for exe in "$ROOT/build-tsan/tests/sources/opal/app/test_sources_opal_app_gl" "$ROOT/build-tsan/tests/app/test_app_gl"; do
+  echo "== ${exe##*/}" >&2
+  (cd "$ROOT/build-tsan" && xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" --gtest_filter="$filter") || status=$?
+  [ "$status" -eq 0 ] || { echo "tsan_gl: ${exe##*/} failed (exit $status)" >&2; exit "$status"; }
+done
+echo "tsan_gl: no data race outside the GL driver" >&2
