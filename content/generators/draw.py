@@ -243,3 +243,15 @@ def png_pixels(data):
     if any(raw[y * stride] != 0 for y in range(height)):
         return None
     return width, height, b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
+
+
+def outlined(canvas, sdf, paint, outline, width=3.0, bounds=None):
+    """A shape painted with paint inside a dark outline of the given width."""
+    canvas.shape(lambda x, y: sdf(x, y) - width, solid(outline), bounds)
+    canvas.shape(sdf, paint, bounds)
+
+
+def gloss(canvas, sdf, top, bottom, alpha, bounds=None):
+    """A soft white highlight fading out from top to bottom over a shape."""
+    highlight = linear_gradient(0, top, (255, 255, 255, alpha), 0, bottom, (255, 255, 255, 0))
+    canvas.shape(lambda x, y: sdf(x, y) + 3.0, highlight, bounds)

@@ -22,8 +22,7 @@ COLOURS = [(232, 62, 62, 255), (250, 160, 40, 255), (250, 220, 50, 255), (90, 20
 
 
 def _outlined(canvas, sdf, paint, width=2.5):
-    canvas.shape(lambda x, y: sdf(x, y) - width, draw.solid(OUTLINE))
-    canvas.shape(sdf, paint)
+    draw.outlined(canvas, sdf, paint, OUTLINE, width)
 
 
 def _ball(colour, cx=20, cy=20):

@@ -22,13 +22,11 @@ def _save(canvas, content_dir, name):
 
 
 def _outlined(canvas, sdf, paint, width=3.0):
-    canvas.shape(lambda x, y: sdf(x, y) - width, draw.solid(OUTLINE))
-    canvas.shape(sdf, paint)
+    draw.outlined(canvas, sdf, paint, OUTLINE, width)
 
 
 def _gloss(canvas, sdf, top, bottom):
-    canvas.shape(lambda x, y: sdf(x, y) + 3.0,
-                 draw.linear_gradient(0, top, (255, 255, 255, 110), 0, bottom, (255, 255, 255, 0)))
+    draw.gloss(canvas, sdf, top, bottom, 110)
 
 
 def frame(content_dir):

@@ -30,16 +30,11 @@ def _save(canvas, content_dir, rel):
 
 
 def _outlined(canvas, sdf, paint, width=3.0, bounds=None):
-    """A shape with a dark outline of the given width around it."""
-    canvas.shape(lambda x, y: sdf(x, y) - width, draw.solid(OUTLINE), bounds)
-    canvas.shape(sdf, paint, bounds)
+    draw.outlined(canvas, sdf, paint, OUTLINE, width, bounds)
 
 
 def _gloss(canvas, sdf, top, bottom, bounds=None):
-    """A soft white highlight over the upper part of a shape."""
-    glow = (255, 255, 255, 90)
-    clear = (255, 255, 255, 0)
-    canvas.shape(lambda x, y: sdf(x, y) + 3.0, draw.linear_gradient(0, top, glow, 0, bottom, clear), bounds)
+    draw.gloss(canvas, sdf, top, bottom, 90, bounds)
 
 
 def _vertical(top, bottom, c_top, c_bottom):

@@ -23,14 +23,11 @@ def _save(canvas, content_dir, name):
 
 
 def _outlined(canvas, sdf, paint, width=3.0):
-    canvas.shape(lambda x, y: sdf(x, y) - width, draw.solid(OUTLINE))
-    canvas.shape(sdf, paint)
+    draw.outlined(canvas, sdf, paint, OUTLINE, width)
 
 
 def _gloss(canvas, sdf, top, bottom):
-    glow = (255, 255, 255, 100)
-    clear = (255, 255, 255, 0)
-    canvas.shape(lambda x, y: sdf(x, y) + 3.0, draw.linear_gradient(0, top, glow, 0, bottom, clear))
+    draw.gloss(canvas, sdf, top, bottom, 100)
 
 
 def panels(content_dir):
