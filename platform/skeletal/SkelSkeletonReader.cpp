@@ -465,7 +465,7 @@ private:
         out.clear();
         out.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            float value;
+            float value = 0.0f;
             if (!list[i].isNumber() || !finite(list[i].number(), what, value))
                 return fail("'%s' holds something other than numbers", what);
             out.push_back(value * factor);
@@ -494,9 +494,9 @@ private:
             attachment.bones.push_back(count);
             for (int k = 0; k < count; ++k) {
                 int boneIndex = 0;
-                float x;
-                float y;
-                float weight;
+                float x = 0.0f;
+                float y = 0.0f;
+                float weight = 0.0f;
                 if (!integer(list[at], "vertices", 0, boneCount - 1, boneIndex) || !list[at + 1].isNumber() ||
                     !finite(list[at + 1].number(), "vertices", x) || !list[at + 2].isNumber() ||
                     !finite(list[at + 2].number(), "vertices", y) || !list[at + 3].isNumber() ||
@@ -793,7 +793,7 @@ private:
             timeline->times.reserve(attachments.size());
             float previous = 0.0f;
             for (std::size_t i = 0; i < attachments.size(); ++i) {
-                float time;
+                float time = 0.0f;
                 std::string_view name;
                 if (!keyTime(attachments[i], previous, time) || !text(attachments[i], "name", false, name))
                     return false;
@@ -858,7 +858,7 @@ private:
         timeline->moveCounts.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const SkelValue key = keys[i];
-            float time;
+            float time = 0.0f;
             SkelValue offsets;
             if (!keyTime(key, previous, time) || !array(key, "offsets", offsets))
                 return false;
