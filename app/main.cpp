@@ -13,7 +13,10 @@
 // that file cannot be written there is no log, and one line on standard error
 // says so.
 //
-//   veltra [--help] [--frames N] [--render K] [--screenshot F ...]   (--help lists the keys too)
+//   veltra [--help] [--list-registrations] [--frames N] [--render K]
+//          [--screenshot F ...]   (--help lists the keys too)
+//     --list-registrations  print every class registered by name, one
+//                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
 //                  run never waits while its window is inactive
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
@@ -30,6 +33,7 @@
 #include "engine/render/dx9/KRenderSystemDX9.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
+#include "engine/system/RegistrationPhase.h"
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
 #include "registration/startup/RegisterStartupClasses.h"
@@ -50,11 +54,14 @@ struct Options {
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
-enum class Command { Run, Help, Refuse };
+enum class Command { Run, Help, ListRegistrations, Refuse };
 
 void printUsage(std::FILE* to, const char* program)
 {
-    std::fprintf(to, "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--help]   (N, F >= 1)\n", program);
+    std::fprintf(to,
+                 "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--list-registrations] [--help]"
+                 "   (N, F >= 1)\n",
+                 program);
 }
 
 // A whole decimal number that fits a long; false for anything else,
@@ -74,6 +81,8 @@ Command readOptions(int argc, char** argv, Options& options, std::string& why)
         const std::string option = argv[i];
         if (option == "--help" || option == "-h")
             return Command::Help;
+        if (option == "--list-registrations")
+            return Command::ListRegistrations;
         const bool frames = option == "--frames";
         const bool render = option == "--render";
         const bool screenshot = option == "--screenshot";
@@ -144,6 +153,7 @@ void printHelp(const char* program)
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
         "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
+        "  --list-registrations  print every class registered by name and quit\n"
         "  --help       print this and quit\n"
         "\n"
         "Keys:\n"
@@ -162,6 +172,9 @@ void printHelp(const char* program)
 
 int main(int argc, char** argv)
 {
+    // Every class registered itself while the static initialisers ran; from
+    // here on the registries are only read (loader threads create by name).
+    RegistrationPhase::End();
     // First of all: from here on SIGTERM and SIGINT close the window (or end
     // the start before it opens), and the program ends through its clean-up
     // with 0, whenever they arrive.
@@ -171,6 +184,10 @@ int main(int argc, char** argv)
     std::string why;
     switch (readOptions(argc, argv, options, why)) {
     case Command::Help: printHelp(argv[0]); return 0;
+    case Command::ListRegistrations:
+        for (const std::string& line : Veltra::ListRegistrations())
+            std::printf("%s\n", line.c_str());
+        return 0;
     case Command::Refuse:
         std::fprintf(stderr, "Veltra: %s\n", why.c_str());
         printUsage(stderr, argv[0]);

@@ -91,6 +91,9 @@ function(veltra_tests folder)
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      # As in the program, every class of the linked components registers
+      # itself, referenced by the test or not (documents create by name).
+      veltra_link_whole(${exe} ${ARG_DEPS})
       if(TARGET veltra_test_pch)
         target_precompile_headers(${exe} REUSE_FROM veltra_test_pch)
       endif()
@@ -148,4 +151,36 @@ function(veltra_fuzz name)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY VELTRA_FUZZERS fuzz_${name})
+endfunction()
+
+# veltra_link_whole(<target> [DIRECT] <libraries...>): links every unit of
+# the component libraries, referenced or not, so that the classes a unit
+# registers by its static creators are registered even when nothing else in
+# the program refers to that unit. Without DIRECT, every component the
+# libraries link is included too; the engine and platform layers register
+# no classes and keep the ordinary link.
+function(veltra_link_whole target)
+  cmake_parse_arguments(ARG "DIRECT" "" "" ${ARGN})
+  set(seen "")
+  set(queue ${ARG_UNPARSED_ARGUMENTS})
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(type ${lib} TYPE)
+    if(NOT ARG_DIRECT)
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        list(APPEND queue ${deps})
+      endif()
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT lib MATCHES "^(engine|platform|test)_")
+      # The library's objects go into the link themselves (a whole-archive
+      # flag would be repeated with every mention of the library and define
+      # its symbols twice); the archive then adds nothing more.
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    endif()
+  endwhile()
 endfunction()

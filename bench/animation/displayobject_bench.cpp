@@ -26,7 +26,6 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -220,7 +219,6 @@ BENCHMARK(BM_AllocationsPerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadManySiblings(benchmark::State& state)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
     const int count = static_cast<int>(state.range(0));
     std::string xml = "<DisplayObject name='root'>";
     for (int i = 0; i < count; ++i)

@@ -15,8 +15,6 @@
 
 #include "bench/support/AllocationCount.h"
 #include "game/carousel/CarouselPanel.h"
-#include "game/carousel/RegisterCarousel.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/document/DOM.h"
 
 namespace {
@@ -26,8 +24,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 std::unique_ptr<CarouselPanel> MakeCarousel()
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    RegisterCarousel();
     auto panel = std::make_unique<CarouselPanel>();
     // Five shown slots, as the menu's layout has.
     const std::string xml = "<CarouselPanel width='1024' height='300' items_shown='5'/>";
@@ -65,8 +61,6 @@ BENCHMARK(BM_CarouselScrollingFrame);
 
 void BM_MovingTheSameItemsDirectly(benchmark::State& state)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    RegisterCarousel();
     OpalAnimation::DisplayObject container;
     std::vector<CarouselItem*> items;
     for (int i = 0; i < kItems; ++i) {

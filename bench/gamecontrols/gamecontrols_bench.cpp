@@ -22,10 +22,7 @@
 #include "game/controls/FlyingDust.h"
 #include "game/controls/GlintSprite.h"
 #include "game/controls/GridTable.h"
-#include "game/controls/RegisterGameControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Image.h"
 #include "tests/support/opal/RecordingGraphics.h"
@@ -54,16 +51,8 @@ std::unique_ptr<OpalAnimation::DisplayObject> ReadObject(const std::string& xml,
                                                  Opal::DOMDOC_XML, library);
 }
 
-void RegisterAll()
-{
-    static const bool done = (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(),
-                              RegisterGameControls(), true);
-    (void)done;
-}
-
 void BM_GridTableScrollOnePixelPerFrame(benchmark::State& state)
 {
-    RegisterAll();
     testsupport::RecordingGraphics graphics;
     testsupport::TestObjectLibrary library;
     library.prototypes["Cell"] = ReadObject("<DisplayObject size='200,20'/>", nullptr);
@@ -134,7 +123,6 @@ BENCHMARK(BM_ReferencePlainContainerScroll);
 // Glint, bubbles and dust, warmed up for ten seconds of frames first.
 void BM_GlintBubblesDustFrame(benchmark::State& state)
 {
-    RegisterAll();
     testsupport::RecordingGraphics graphics;
     testsupport::TestObjectLibrary library;
     OpalAnimation::DisplayObject root;

@@ -19,9 +19,7 @@
 #include "bench/support/AllocationCount.h"
 #include "bench/support/ThreadCpuClock.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/movie/MovieClip1.h"
-#include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/document/DOM.h"
 
 namespace {
@@ -64,8 +62,6 @@ struct Clips {
 
 Clips MakeClips()
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    OpalAnimation::RegisterMovieClips();
     const std::string xml = ClipDocument();
     Clips made;
     for (int c = 0; c < kClips; ++c) {

@@ -22,9 +22,7 @@
 #include "sources/opal/Animation/mutators/script/MutatorDelegate.h"
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "sources/opal/Animation/view3d/Lights3D.h"
-#include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/document/DOM.h"
 
 extern "C" {
@@ -160,8 +158,6 @@ BENCHMARK(BM_ShaderMutators)->Unit(benchmark::kMicrosecond);
 
 void BM_LightMutators(benchmark::State& state)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    OpalAnimation::RegisterView3DObjects();
     const Element lights("<Lights3D><Lights><PointLight name='lamp' mode='pixel'/></Lights></Lights3D>");
     std::vector<std::unique_ptr<DisplayObject>> objects;
     for (int i = 0; i < kObjects; ++i)

@@ -29,8 +29,6 @@
 #include "platform/skeletal/SkelMemory.h"
 #include "platform/skeletal/SkelSkeleton.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -71,8 +69,6 @@ struct World {
         Opal::SetAppServices(&app);
         Opal::SetSharedImageRepository(&images);
         KBatch::setRenderSystem(&device);
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterSpineClasses();
         const std::string xml =
             "<SpineMovie name='hero' atlas='skeletal/hero.atlas' anim='skeletal/hero.json' loop='walk'/>";
         std::unique_ptr<Opal::DOMDoc> doc(

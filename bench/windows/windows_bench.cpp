@@ -23,13 +23,9 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "game/windows/BlurVFX.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -58,11 +54,7 @@ size_t HeapInUse()
 
 void BM_WindowOpenClose1000(benchmark::State& state)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
     OpalAnimation::RegisterAnimationMutators();
-    OpalAnimation::RegisterDrawables();
-    Opal::RegisterControls();
-    RegisterWindows();
     BenchApp app;
     Opal::WidgetManager* manager = app.GetWidgetManager();
     auto* screen = new Opal::ScreenWidget();
@@ -170,8 +162,6 @@ void BM_BlurOnOpenGL(benchmark::State& state)
         state.SkipWithError("no OpenGL window (run under xvfb-run)");
         return;
     }
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    RegisterWindows();
     BlurVFX blur;
     blur.SetLayout("");
     blur.SetWidth(1024);

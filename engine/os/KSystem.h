@@ -22,8 +22,8 @@ namespace KSystem {
 // Runs once (later calls do nothing): logs the OS text, starts the timer,
 // records the game folder and makes it the current directory, reads the user
 // name, logs the device size class, creates the file-system pseudo-archive
-// (KResource::initialize), tunes the heap (tuneHeap) and registers the
-// clean-up at exit.
+// (KResource::initialize), tunes the heap (tuneHeap) and registers the exit
+// guard, which cleans up at exit only when the program did not shut down.
 void initialize();
 // Makes the C library's allocator keep large freed blocks for reuse instead
 // of handing them back to the system: images and font pages of several
@@ -37,6 +37,11 @@ void cleanup();
 void shutdown();
 // True between initialize and cleanup.
 bool isInitialized();
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT end the process at once
+// (exit status 128 + the signal), whatever handled them before. The exit
+// guard calls it: at exit after an abnormal end (the flag still set) it runs
+// cleanup, and a signal meanwhile must end the program rather than wait.
+void endProcessOnSignal();
 
 // --- clocks ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "engine/system/KLog.h"
 
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,8 +26,22 @@ const char* sizeClassName(int sizeClass)
     }
 }
 
-void cleanupAtExit()
+extern "C" void endAtOnce(int signal)
 {
+    _exit(128 + signal);
+}
+
+// The exit guard: runs from the runtime's exit list. After a normal shutdown
+// the flag is clear and it does nothing; otherwise the program ended without
+// its shutdown and the archives are still mounted, so it cleans up. Quitting
+// by a signal while it runs must not wait for that clean-up (the window's
+// quit request would go to a loop that has ended), so a signal during it ends
+// the process at once.
+void exitGuard()
+{
+    if (!KSystem::isInitialized())
+        return;
+    KSystem::endProcessOnSignal();
     KSystem::cleanup();
 }
 
@@ -49,7 +64,9 @@ void initialize()
         KResource::initialize();
         tuneHeap();
         g_initialized = true;
-        std::atexit(cleanupAtExit);
+        // Registered after KResource::initialize built the archive lists, so
+        // it runs while they still exist.
+        std::atexit(exitGuard);
     });
 }
 
@@ -80,6 +97,15 @@ void shutdown()
 bool isInitialized()
 {
     return g_initialized;
+}
+
+void endProcessOnSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = endAtOnce;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace KSystem

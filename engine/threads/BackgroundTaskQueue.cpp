@@ -79,6 +79,9 @@ void BackgroundTaskQueue::Start(int workerCount)
                               '\0'};
         worker->start(label);
     }
+    // Tasks queued before the workers existed woke nobody.
+    for (auto& holder : m_workers)
+        holder->wake();
 }
 
 void BackgroundTaskQueue::StopWorkers()

@@ -22,10 +22,20 @@ uint32_t monotonicMilliseconds()
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
+// Both queues accept tasks from the moment they exist: work posted during
+// start-up, before startTaskQueues, waits for the pump and the workers instead
+// of being cancelled. Only a stop makes them refuse.
 struct TaskQueueState {
+    TaskQueueState()
+    {
+        mainQueue.SetAccepting(true);
+        backgroundQueue.SetAccepting(true);
+    }
+
     ConcurrentRunnableTaskQueue mainQueue;
     BackgroundTaskQueue backgroundQueue;
     std::atomic<int> budget{kFirstBudget};
+    std::atomic<bool> started{false};
     std::atomic<bool> pumpThreadRecorded{false};
     std::atomic<std::thread::id> pumpThread{};
     std::atomic<uint32_t (*)()> clock{&monotonicMilliseconds};
@@ -98,11 +108,18 @@ void KSystem::startTaskQueues()
     TaskQueueState& s = state();
     s.backgroundQueue.Start();
     s.mainQueue.SetAccepting(true);
+    s.started.store(true);
+}
+
+bool KSystem::areTaskQueuesStarted()
+{
+    return state().started.load();
 }
 
 void KSystem::stopTaskQueues()
 {
     TaskQueueState& s = state();
+    s.started.store(false);
     s.mainQueue.SetAccepting(false);
     s.mainQueue.CancelAll();
     s.backgroundQueue.Stop();

@@ -11,8 +11,10 @@ class RunnableTaskBase;
 // the background workers.
 namespace KSystem {
 
-// Queues a chain (its head) for the main thread; null is ignored. A queue
-// that does not accept tasks cancels the chain at once.
+// Queues a chain (its head) for the main thread; null is ignored. Both queues
+// accept tasks from their first use on, so a task posted before
+// startTaskQueues waits for it; after stopTaskQueues a queue cancels every
+// chain posted to it at once.
 void postMainThreadTask(Opal::RunnableTaskBase* task);
 // Queues a chain for the background workers and wakes them all.
 void postBackgroundTask(Opal::RunnableTaskBase* task);
@@ -29,13 +31,17 @@ bool isMainThread();
 // everywhere until the first pump).
 void setMainThread();
 
-// Starts the background workers, then lets the main-thread queue accept tasks.
+// Starts the background workers (they take what was queued before), then lets
+// the main-thread queue accept tasks again after a stop.
 void startTaskQueues();
 // Both queues stop accepting and cancel their tasks; the workers are asked to
 // stop without waiting.
 void stopTaskQueues();
 // stopTaskQueues, then releases the workers (each is stopped and joined).
 void finishTaskQueues();
+// True from startTaskQueues to the next stop: someone pumps the main-thread
+// queue and workers drain the background queue.
+bool areTaskQueuesStarted();
 
 // The current main-thread budget.
 int getMainThreadTaskBudget();

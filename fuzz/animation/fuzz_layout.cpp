@@ -12,16 +12,10 @@
 #include <map>
 #include <memory>
 
-#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/effects/MeshGrid.h"
-#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
-#include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/shell/EventListener.h"
 #include "tests/support/game/BoardTestImages.h"
@@ -30,10 +24,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered =
-        (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(),
-         OpalAnimation::RegisterRenderObjects(), OpalAnimation::RegisterView3DObjects(), RegisterGameControls(),
-         RegisterWindows(), RegisterGameEffects(), true);
+    static const bool registered = (RegisterGameEffects(), true);
     static testsupport::RecordingGraphics graphics;
     static testsupport::TestEventRegistry listeners;
     (void)registered;

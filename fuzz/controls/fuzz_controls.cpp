@@ -20,14 +20,10 @@
 #include "sources/opal/Animation/controls/EditWidget.h"
 #include "sources/opal/Animation/controls/ListListeners.h"
 #include "sources/opal/Animation/controls/ListWidget.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/controls/SpringScrollerController.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/opal/RecordingGraphics.h"
@@ -83,10 +79,6 @@ T* Find(OpalAnimation::DisplayObject* root, const char* name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered =
-        (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterDrawables(), Opal::RegisterWidgets(),
-         Opal::RegisterControls(), true);
-    (void)registered;
     static testsupport::RecordingGraphics graphics;
     static std::unique_ptr<Opal::FontRenderer> font = testsupport::MakeFixedFont(nullptr);
     testsupport::TestTextInputHost host;

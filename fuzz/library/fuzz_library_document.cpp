@@ -13,7 +13,6 @@
 #include <string>
 
 #include "engine/files/KPathRules.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/document/DOM.h"
@@ -61,7 +60,6 @@ bool Setup()
     WriteFile(game / "self.xml", "<Library path='self.xml'/>");
     WriteFile(game / "map.xml", "<StringMap src='map.xml'><String id='x'>&amp;</String></StringMap>");
     KPathRules::setGameFolder(root);
-    OpalAnimation::RegisterAnimationDisplayObjects();
     OpalAnimation::RegisterAnimationMutators();
     static SilentHost host;
     Opal::SetSoundHost(&host);

@@ -12,11 +12,9 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/movie/KeyFrame.h"
 #include "sources/opal/Animation/movie/MovieClip1.h"
 #include "sources/opal/Animation/movie/MovieClip2.h"
-#include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 
@@ -104,8 +102,6 @@ void Step(Reader& in, OpalAnimation::DisplayObject& root, OpalAnimation::MovieCl
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered =
-        (OpalAnimation::RegisterAnimationDisplayObjects(), OpalAnimation::RegisterMovieClips(), true);
     static testsupport::TestObjectLibrary library = [] {
         testsupport::TestObjectLibrary made;
         auto proto = std::make_unique<OpalAnimation::DisplayObject>();
@@ -113,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         made.prototypes["Proto"] = std::move(proto);
         return made;
     }();
-    (void)registered;
     if (size < 2)
         return 0;
     const int form = data[0] % 3;

@@ -23,6 +23,7 @@
 #include "game/bonusbutton/BonusDropTarget.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 // What the drag offset depends on. On touch screens the cursor is drawn above (and on small devices
 // also left of) the finger.
@@ -117,3 +118,6 @@ private:
     int saved_z_order = 0;
     AppEvents app_events{this};
 };
+
+// Documents create BonusButton by the name "ButtonBonus".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BonusButton> kBonusButtonCreator("ButtonBonus", 0);

@@ -8,6 +8,7 @@
 // Registered as "CarouselItem"; subclasses keep answering IsA("CarouselItem").
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 enum CarouselItemState : int {
     // Shown in a side slot.
@@ -67,3 +68,6 @@ private:
     float fraction = 1.0f;
     float carousel_scale = 1.0f;
 };
+
+// Documents create CarouselItem by the name "CarouselItem".
+static const OpalAnimation::CDisplayObjectConcreteCreator<CarouselItem> kCarouselItemCreator("CarouselItem", 0);

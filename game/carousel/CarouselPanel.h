@@ -32,6 +32,7 @@
 #include "game/carousel/CarouselPanelListener.h"
 #include "game/carousel/SlotCurves.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 enum CarouselMotion : int {
     kMotionUnbuilt = 0,
@@ -189,3 +190,6 @@ private:
     // The item that heard OnPressed and has not yet heard the end of it.
     CarouselItem* pressed_item = nullptr;
 };
+
+// Documents create CarouselPanel by the name "CarouselPanel".
+static const OpalAnimation::CDisplayObjectConcreteCreator<CarouselPanel> kCarouselPanelCreator("CarouselPanel", 0);

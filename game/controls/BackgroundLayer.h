@@ -16,6 +16,8 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 namespace Opal {
 class ImageBase;
@@ -38,6 +40,9 @@ private:
     KString m_dir;
     std::vector<KString> m_images;
 };
+
+// Documents create BackgroundsInfo by the name "BackgroundsInfo".
+static const Opal::CLibraryObjectConcreteCreator<BackgroundsInfo> kBackgroundsInfoLibraryCreator("BackgroundsInfo");
 
 // The uniform scale at which a pw x ph picture covers a w x h layer; 1 for
 // a picture or layer without size.
@@ -80,3 +85,7 @@ private:
     int m_index = -1;
     KString m_path;
 };
+
+// Documents create BackgroundLayer by the name "BackgroundLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BackgroundLayer> kBackgroundLayerCreator("BackgroundLayer",
+                                                                                                   0);

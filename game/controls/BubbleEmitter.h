@@ -15,6 +15,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/tweener/ValueTweener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Image;
@@ -75,3 +76,6 @@ private:
     std::vector<std::unique_ptr<Bubble>> m_bubbles;
     std::vector<std::unique_ptr<Bubble>> m_spare;
 };
+
+// Documents create BubbleEmitter by the name "BubbleEmitter".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BubbleEmitter> kBubbleEmitterCreator("BubbleEmitter", 0);

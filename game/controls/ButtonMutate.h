@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "sources/opal/Animation/controls/ButtonWidget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class GameMatch;
 namespace OpalAnimation {
@@ -61,6 +62,9 @@ private:
     bool m_rebuilding = false;
 };
 
+// Documents create ButtonMutate by the name "ButtonMutate".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonMutate> kButtonMutateCreator("ButtonMutate", 0);
+
 class LabelBoardStat;
 
 // The play button: its first "Label" shows the level that Play will start,
@@ -75,6 +79,9 @@ public:
     KString GetTypeName() const override { return "ButtonStart"; }
     void Init() override;
 };
+
+// Documents create StartButton by the name "ButtonStart".
+static const OpalAnimation::CDisplayObjectConcreteCreator<StartButton> kStartButtonCreator("ButtonStart", 0);
 
 class ButtonBoardStat : public ButtonMutate {
 public:
@@ -94,6 +101,10 @@ private:
     bool m_labelShown = false;
 };
 
+// Documents create ButtonBoardStat by the name "ButtonBoardStat".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonBoardStat> kButtonBoardStatCreator("ButtonBoardStat",
+                                                                                                   0);
+
 class LabelBoardStat : public OpalAnimation::DisplayObject {
 public:
     LabelBoardStat();
@@ -110,3 +121,6 @@ private:
     OpalAnimation::TextArea* m_text = nullptr;           // not owned
     OpalAnimation::DisplayObject* m_movement = nullptr;  // not owned
 };
+
+// Documents create LabelBoardStat by the name "LabelBoardStat".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LabelBoardStat> kLabelBoardStatCreator("LabelBoardStat", 0);

@@ -15,6 +15,7 @@
 #include "game/controls/ButtonMutate.h"
 #include "sources/opal/Animation/controls/ButtonMovie.h"
 #include "sources/opal/Animation/controls/Checkbox.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 // The hand-over rules both drag buttons share.
 namespace drag_rules {
@@ -64,12 +65,19 @@ public:
     KString GetTypeName() const override { return "ButtonDrag"; }
 };
 
+// Documents create ButtonDrag by the name "ButtonDrag".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonDrag> kButtonDragCreator("ButtonDrag", 0);
+
 class ButtonDragMutate : public DragButtonOf<ButtonMutate> {
 public:
     ButtonDragMutate() { AddTypeName("ButtonDragMutate"); }
     ButtonDragMutate(const ButtonDragMutate&) = default;
     KString GetTypeName() const override { return "ButtonDragMutate"; }
 };
+
+// Documents create ButtonDragMutate by the name "ButtonDragMutate".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonDragMutate> kButtonDragMutateCreator("ButtonDragMutate",
+                                                                                                     0);
 
 class CheckBoxDrag : public Opal::Checkbox {
 public:
@@ -91,3 +99,6 @@ private:
     int m_pressY = 0;
     bool m_dragging = false;
 };
+
+// Documents create CheckBoxDrag by the name "CheckboxDrag".
+static const OpalAnimation::CDisplayObjectConcreteCreator<CheckBoxDrag> kCheckBoxDragCreator("CheckboxDrag", 0);

@@ -14,6 +14,7 @@
 #include "sources/opal/Animation/controls/ButtonListener.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class DropListListener {
 public:
@@ -75,3 +76,6 @@ private:
     DropListListener* m_listener = nullptr;
     bool m_subscribed = false;
 };
+
+// Documents create DropList by the name "DropList".
+static const OpalAnimation::CDisplayObjectConcreteCreator<DropList> kDropListCreator("DropList", 0);

@@ -13,6 +13,7 @@
 
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Image;
@@ -57,3 +58,6 @@ private:
     float m_colorSpeedMin = 0.1f, m_colorSpeedMax = 1.0f;
     float m_brightnessMin = 0.8f, m_brightnessMax = 1.0f;
 };
+
+// Documents create FlyingDust by the name "FlyingDust".
+static const OpalAnimation::CDisplayObjectConcreteCreator<FlyingDust> kFlyingDustCreator("FlyingDust", 0);

@@ -19,6 +19,8 @@
 #include "game/controls/GlintEffect.h"
 #include "sources/opal/Animation/drawables/Sprite.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 class GlintSprite : public OpalAnimation::Sprite {
 public:
@@ -48,6 +50,9 @@ private:
     KString m_rectText;
 };
 
+// Documents create GlintSprite by the name "GlintSprite".
+static const OpalAnimation::CDisplayObjectConcreteCreator<GlintSprite> kGlintSpriteCreator("GlintSprite", 0);
+
 class GlintLayer : public GlintSprite {
 public:
     GlintLayer();
@@ -57,6 +62,9 @@ public:
     void Render(Opal::Graphics* graphics) override;
     KString GetTypeName() const override { return "GlintLayer"; }
 };
+
+// Documents create GlintLayer by the name "GlintLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<GlintLayer> kGlintLayerCreator("GlintLayer", 0);
 
 class MutatorGlint : public OpalAnimation::MutatorCommon {
 public:
@@ -74,3 +82,6 @@ public:
     bool reset = true;
     bool active = true;
 };
+
+// Documents create MutatorGlint by the name "mutGlint".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorGlint> kMutatorGlintMutatorCreator("mutGlint");

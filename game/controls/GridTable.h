@@ -22,6 +22,7 @@
 
 #include "game/controls/EasedInt.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class GridTable;
 
@@ -118,3 +119,6 @@ private:
     int m_lastVisited = 0;
     std::vector<std::unique_ptr<OpalAnimation::DisplayObject>> m_cells;
 };
+
+// Documents create GridTable by the name "GridTable".
+static const OpalAnimation::CDisplayObjectConcreteCreator<GridTable> kGridTableCreator("GridTable", 0);

@@ -10,6 +10,7 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class LabelBuy : public OpalAnimation::Label {
 public:
@@ -41,3 +42,6 @@ private:
     Opal::SharedItem<Opal::Image> m_icon;
     KString m_display;
 };
+
+// Documents create LabelBuy by the name "LabelBuy".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LabelBuy> kLabelBuyCreator("LabelBuy", 0);

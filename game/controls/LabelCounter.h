@@ -11,6 +11,7 @@
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/Animation/tweener/ValueTweener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class LabelCounter : public OpalAnimation::Label {
 public:
@@ -41,3 +42,6 @@ private:
     KString m_postfix;
     KString m_prefix;
 };
+
+// Documents create LabelCounter by the name "LabelCounter".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LabelCounter> kLabelCounterCreator("LabelCounter", 0);

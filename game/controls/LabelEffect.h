@@ -13,6 +13,7 @@
 
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/tweener/ValueTweener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class LabelEffect : public OpalAnimation::Label {
 public:
@@ -51,3 +52,6 @@ private:
     float m_effectDelay = 0.0f;
     ValueTweener m_tweener;
 };
+
+// Documents create LabelEffect by the name "LabelEffect".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LabelEffect> kLabelEffectCreator("LabelEffect", 0);

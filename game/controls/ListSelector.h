@@ -10,6 +10,7 @@
 
 #include "sources/opal/Animation/controls/ListListeners.h"
 #include "sources/opal/Animation/controls/ListWidget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class ListSelector : public Opal::ListWidget, public Opal::ListListener {
 public:
@@ -39,3 +40,6 @@ private:
     Opal::ListListener_SelectionManager m_selection;
     Opal::ListListener_MutatorManager m_mutators;
 };
+
+// Documents create ListSelector by the name "ListSelector".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ListSelector> kListSelectorCreator("ListSelector", 0);

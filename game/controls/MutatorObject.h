@@ -17,6 +17,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/mutators/script/MutatorScript.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Library;
@@ -55,3 +56,6 @@ private:
     std::unique_ptr<Opal::Library> m_library;
     std::vector<Order> m_orders;
 };
+
+// Documents create MutatorObject by the name "MutatorObject".
+static const OpalAnimation::CDisplayObjectConcreteCreator<MutatorObject> kMutatorObjectCreator("MutatorObject", 0);

@@ -18,6 +18,7 @@
 #include "sources/opal/Animation/drawables/Sprite.h"
 #include "sources/opal/Animation/drawables/SpriteLayer.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class FocusLayer : public OpalAnimation::DisplayObject {
 public:
@@ -42,6 +43,9 @@ private:
     Opal::Color m_color{0.0f, 0.0f, 0.0f, 128.0f / 255.0f};
 };
 
+// Documents create FocusLayer by the name "FocusLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<FocusLayer> kFocusLayerCreator("FocusLayer", 0);
+
 class ShadowLayer : public OpalAnimation::DisplayObject {
 public:
     ShadowLayer();
@@ -65,6 +69,9 @@ private:
     OpalAnimation::DisplayObject* m_target = nullptr;  // not owned
 };
 
+// Documents create ShadowLayer by the name "ShadowLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ShadowLayer> kShadowLayerCreator("ShadowLayer", 0);
+
 class LayerCenter : public OpalAnimation::SpriteLayer {
 public:
     LayerCenter();
@@ -87,6 +94,9 @@ private:
     bool m_fillScaleY = false;
 };
 
+// Documents create LayerCenter by the name "LayerCenter".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LayerCenter> kLayerCenterCreator("LayerCenter", 0);
+
 class LightFlicker : public OpalAnimation::Sprite {
 public:
     LightFlicker();
@@ -107,3 +117,6 @@ private:
     float m_lightMax = 0.4f;
     float m_light = 0.0f;
 };
+
+// Documents create LightFlicker by the name "LightFlicker".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LightFlicker> kLightFlickerCreator("LightFlicker", 0);

@@ -15,6 +15,7 @@
 
 #include "game/controls/EasedInt.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class ScrollPanel : public Opal::Widget {
 public:
@@ -63,3 +64,6 @@ private:
     OpalAnimation::DisplayObject* m_top = nullptr;
     OpalAnimation::DisplayObject* m_bottom = nullptr;
 };
+
+// Documents create ScrollPanel by the name "ScrollPanel".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ScrollPanel> kScrollPanelCreator("ScrollPanel", 0);

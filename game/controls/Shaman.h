@@ -13,6 +13,7 @@
 
 #include "game/controls/DialogCharacter.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class SpineMovie;
@@ -55,3 +56,6 @@ private:
     Opal::ObjectLibrary* m_library = nullptr;
     std::unique_ptr<OpalAnimation::SpineMovie> m_movie;
 };
+
+// Documents create Shaman by the name "Shaman".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Shaman> kShamanCreator("Shaman", 0);

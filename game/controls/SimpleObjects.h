@@ -16,6 +16,7 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class ImageRect : public OpalAnimation::DisplayObject {
 public:
@@ -40,6 +41,9 @@ private:
     Opal::RectF m_source{0.0f, 0.0f, -1.0f, -1.0f};
 };
 
+// Documents create ImageRect by the name "ImageRect".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ImageRect> kImageRectCreator("ImageRect", 0);
+
 class Invisible : public OpalAnimation::DisplayObject {
 public:
     Invisible();
@@ -58,6 +62,9 @@ private:
     Opal::Color m_color{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// Documents create Invisible by the name "Invisible".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Invisible> kInvisibleCreator("Invisible", 0);
+
 class SimpleObject : public OpalAnimation::DisplayObject {
 public:
     SimpleObject();
@@ -74,3 +81,6 @@ public:
 private:
     bool m_transformIgnore = false;
 };
+
+// Documents create SimpleObject by the name "SimpleObject".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SimpleObject> kSimpleObjectCreator("SimpleObject", 0);

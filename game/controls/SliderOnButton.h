@@ -18,6 +18,7 @@
 #include "sources/opal/Animation/controls/ButtonListener.h"
 #include "sources/opal/Animation/controls/Checkbox.h"
 #include "sources/opal/Animation/controls/Slider.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class ButtonWidget;
@@ -78,6 +79,12 @@ public:
     void OnSliderChanged(Opal::Slider* slider, float value) override;
 };
 
+// Documents create SliderOnButton by the name "SliderOnButton".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SliderOnButton> kSliderOnButtonCreator("SliderOnButton", 0);
+
+// Documents create SliderMusic by the name "SliderMusic".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SliderMusic> kSliderMusicCreator("SliderMusic", 0);
+
 class SliderSound : public SliderOnButton {
 public:
     SliderSound() = default;
@@ -87,3 +94,6 @@ public:
     void Init() override;
     void OnSliderChanged(Opal::Slider* slider, float value) override;
 };
+
+// Documents create SliderSound by the name "SliderSound".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SliderSound> kSliderSoundCreator("SliderSound", 0);

@@ -16,6 +16,7 @@
 
 #include "game/controls/SliderPopUp.h"
 #include "sources/opal/Animation/controls/Slider.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class Label;
@@ -77,3 +78,6 @@ private:
     SliderPopUp m_pop;
     std::vector<RangeSegment> m_range{{0, 100, 1.0f}};
 };
+
+// Documents create SliderOnNumber by the name "SliderOnNumber".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SliderOnNumber> kSliderOnNumberCreator("SliderOnNumber", 0);

@@ -28,6 +28,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/font/Font.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class OpalVideo;
@@ -76,6 +77,9 @@ private:
     bool m_started = false;
 };
 
+// Documents create VideoMovie by the name "VideoMovie".
+static const OpalAnimation::CDisplayObjectConcreteCreator<VideoMovie> kVideoMovieCreator("VideoMovie", 0);
+
 class Subtitles : public OpalAnimation::TextArea {
 public:
     struct Line {
@@ -106,3 +110,6 @@ private:
     OpalAnimation::DisplayObject::WeakRef m_movie;
     KString m_videoName;
 };
+
+// Documents create Subtitles by the name "Subtitles".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Subtitles> kSubtitlesCreator("Subtitles", 0);

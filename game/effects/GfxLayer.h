@@ -42,6 +42,7 @@
 #include "game/effects/GfxParticleRef.h"
 #include "game/effects/GfxParticles.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class BoardImageSource;
 class LibraryBoardImages;
@@ -194,6 +195,9 @@ private:
     GfxBase* m_running = nullptr;
     std::unique_ptr<GfxBase> m_orphan;
 };
+
+// Documents create GfxLayer by the name "GfxLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<GfxLayer> kGfxLayerCreator("GfxLayer", 0);
 
 // Registers "GfxLayer" and "MeshGrid" with the display-object factory
 // (priority 0) and installs the game's effect factory (GameGfxFactory) as

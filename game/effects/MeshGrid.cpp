@@ -112,8 +112,3 @@ std::unique_ptr<OpalAnimation::DisplayObject> MeshGrid::Clone(bool /*deep*/)
 {
     return DisplayObject::Clone(false);
 }
-
-void RegisterMeshGrid()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<MeshGrid> creator("MeshGrid", 0);
-}

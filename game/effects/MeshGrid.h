@@ -21,6 +21,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class MeshEffect;
 
@@ -58,5 +59,5 @@ private:
     int m_rows = 2;
 };
 
-// Registers "MeshGrid" with the display-object factory.
-void RegisterMeshGrid();
+// Documents create MeshGrid by the name "MeshGrid".
+static const OpalAnimation::CDisplayObjectConcreteCreator<MeshGrid> kMeshGridCreator("MeshGrid", 0);

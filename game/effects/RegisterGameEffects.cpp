@@ -5,8 +5,6 @@
 
 void RegisterGameEffects()
 {
-    static const OpalAnimation::CDisplayObjectConcreteCreator<GfxLayer> layer("GfxLayer", 0);
-    RegisterMeshGrid();
     // Lives for the whole run, as every layer that uses it must not outlive it.
     static GameGfxFactory factory;
     RegisterGfxFactory(&factory);

@@ -485,8 +485,3 @@ void GameplayScreen::Sound(const char* name, float interval)
     if (id >= 0)
         Opal::PlaySoundById(id, interval);
 }
-
-void RegisterGameplayClasses()
-{
-    RegisterTopPanel();
-}

@@ -210,7 +210,3 @@ private:
     bool m_moved = false;
     std::function<bool()> m_hintShowing;
 };
-
-// Registers the classes the gameplay layout names ("TopPanel") with the
-// display-object creators; the application registers the screen itself.
-void RegisterGameplayClasses();

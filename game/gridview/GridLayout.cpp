@@ -79,8 +79,3 @@ void GridLayout::MouseUp(int x, int y)
     if (m_input)
         m_input->MouseUp(float(x), float(y));
 }
-
-void RegisterGridLayout()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<GridLayout> creator("GridLayout", 0);
-}

@@ -49,6 +49,3 @@ private:
     const Grid* m_grid = nullptr;
     std::unique_ptr<GridInput> m_input;
 };
-
-// Registers "GridLayout" with the display-object creators.
-void RegisterGridLayout();

@@ -15,6 +15,7 @@
 
 #include "game/carousel/CarouselItem.h"
 #include "sources/opal/Animation/tweener/ValueTweener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class PyroEffect;
 
@@ -67,3 +68,6 @@ private:
     bool background_running = false;
     bool pressed = false;
 };
+
+// Documents create IslandItem by the name "IslandItem".
+static const OpalAnimation::CDisplayObjectConcreteCreator<IslandItem> kIslandItemCreator("IslandItem", 0);

@@ -71,9 +71,3 @@ void GameMatchObject::OnCloned(const DisplayObject*)
     m_library = nullptr;
     m_created = false;
 }
-
-void RegisterBoardDisplayObjects()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<GameMatchObject> creator("GameMatchObject", 0);
-    RegisterGridLayout();
-}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class GameMatchView;
 
@@ -42,6 +43,6 @@ private:
     float m_gameScale = 1.0f;
 };
 
-// Registers "GameMatchObject" (and the grid layout widget) with the
-// display-object creators; called at start-up before documents are read.
-void RegisterBoardDisplayObjects();
+// Documents create GameMatchObject by the name "GameMatchObject".
+static const OpalAnimation::CDisplayObjectConcreteCreator<GameMatchObject> kGameMatchObjectCreator("GameMatchObject",
+                                                                                                   0);

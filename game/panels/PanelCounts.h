@@ -9,6 +9,7 @@
 // hides its child "plusImage" unless it is enabled and the store is active.
 
 #include "game/panels/PanelBase.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class PanelCoins : public PanelBase {
 public:
@@ -32,6 +33,9 @@ private:
     void RefreshAfterPurchase();
 };
 
+// Documents create PanelCoins by the name "PanelCoins".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PanelCoins> kPanelCoinsCreator("PanelCoins", 0);
+
 class PanelStars : public PanelBase {
 public:
     static constexpr float kMargin = 80.0f;
@@ -43,6 +47,9 @@ public:
     void Init() override;
     void OnClick() override;
 };
+
+// Documents create PanelStars by the name "PanelStars".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PanelStars> kPanelStarsCreator("PanelStars", 0);
 
 // Shows "%d" of the value in the dialog's Label of that name (when the
 // dialog has one) and lays the dialog out again.

@@ -10,6 +10,7 @@
 // "WindowHeartsShareWithTimer" while one comes back.
 
 #include "game/panels/PanelBase.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class Label;
@@ -41,3 +42,6 @@ private:
     int last_hearts = -1;
     int last_seconds = -1;
 };
+
+// Documents create PanelHearts by the name "PanelHearts".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PanelHearts> kPanelHeartsCreator("PanelHearts", 0);

@@ -11,6 +11,7 @@
 // and "note_done"), or "WindowIslandClosed" for a locked island.
 
 #include "game/panels/PanelBase.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class CarouselPanel;
 class LabelCounter;
@@ -46,3 +47,6 @@ private:
     OpalAnimation::DisplayObject* island_lock = nullptr;  // a child
     CarouselPanel* carousel = nullptr;                    // in the same screen
 };
+
+// Documents create PanelIsland by the name "PanelIsland".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PanelIsland> kPanelIslandCreator("PanelIsland", 0);

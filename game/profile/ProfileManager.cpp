@@ -143,12 +143,17 @@ void ProfileManager::SaveSoon()
     if (GetActiveProfile() == nullptr)
         return;
     m_dirty = true;
+    // Outside the running application (nobody pumps the queue) every setter
+    // saves at once.
+    if (!KSystem::areTaskQueuesStarted()) {
+        FlushPendingSave();
+        return;
+    }
     if (m_flushPosted)
         return;
     m_flushPosted = true;
-    // A queue that does not accept tasks cancels this one at once, and the
-    // cancel callback saves: outside the running application every setter
-    // saves at once. At shutdown the queue cancels a waiting task the same way.
+    // At shutdown the queue cancels a waiting task, and the cancel callback
+    // saves.
     auto* task = Opal::MakeTask([] { FlushPendingSave(); });
     task->SetCancelCallback([] { FlushPendingSave(); });
     KSystem::postMainThreadTask(task);

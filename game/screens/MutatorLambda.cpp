@@ -18,8 +18,3 @@ int MutatorUpdateLambda::Update(float)
 {
     return Poll() ? OpalAnimation::kMutatorRunning : OpalAnimation::kMutatorFinished;
 }
-
-void RegisterScreenMutators()
-{
-    static const OpalAnimation::CMutatorConcreteCreator<MutatorLambda> lambda("mutLambda");
-}

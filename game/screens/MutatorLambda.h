@@ -49,6 +49,3 @@ private:
 
     std::function<bool()> m_function;
 };
-
-// Registers "mutLambda" with the mutator registry.
-void RegisterScreenMutators();

@@ -786,8 +786,3 @@ bool TopPanel::LaunchRemainingMoves()
     }
     return true;
 }
-
-void RegisterTopPanel()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<TopPanel> creator(TopPanel::kTypeName, 0);
-}

@@ -33,6 +33,7 @@
 #include "game/effects/GfxFactory.h"
 #include "game/match/GameMatchListener.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class GameMatch;
 class GameMatchView;
@@ -167,5 +168,5 @@ private:
     WeakRef m_layerRef;
 };
 
-// Registers "TopPanel" with the display-object creators.
-void RegisterTopPanel();
+// Documents create TopPanel by the name TopPanel::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<TopPanel> kTopPanelCreator(TopPanel::kTypeName, 0);

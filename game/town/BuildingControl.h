@@ -21,6 +21,7 @@
 
 #include "game/town/StageMovie.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class BuildingControl : public OpalAnimation::DisplayObject, public StageMovieListener {
 public:
@@ -77,3 +78,7 @@ private:
     int m_target = -1;
     std::deque<StageAnimation> m_queue;
 };
+
+// Documents create BuildingControl by the name "BuildingControl".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BuildingControl> kBuildingControlCreator("BuildingControl",
+                                                                                                   0);

@@ -18,6 +18,7 @@
 
 #include "game/town/TownPrice.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class DockItem : public Opal::ButtonWidget {
 public:
@@ -47,6 +48,9 @@ private:
     TownPriceEntry m_price;
 };
 
+// Documents create DockItem by the name "DockItem".
+static const OpalAnimation::CDisplayObjectConcreteCreator<DockItem> kDockItemCreator("DockItem", 0);
+
 class DockBuilding : public DockItem {
 public:
     DockBuilding();
@@ -66,3 +70,6 @@ private:
     float m_popupWidth = 100.0f;
     float m_popupHeight = 100.0f;
 };
+
+// Documents create DockBuilding by the name "DockBuilding".
+static const OpalAnimation::CDisplayObjectConcreteCreator<DockBuilding> kDockBuildingCreator("DockBuilding", 0);

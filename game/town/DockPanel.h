@@ -21,6 +21,7 @@
 
 #include "sources/opal/Animation/controls/ButtonListener.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class DockItem;
 
@@ -82,3 +83,6 @@ private:
     float m_zoomTime = kDefaultZoomTime;
     DockPanelListener* m_listener = nullptr;
 };
+
+// Documents create DockPanel by the name "DockPanel".
+static const OpalAnimation::CDisplayObjectConcreteCreator<DockPanel> kDockPanelCreator("DockPanel", 0);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class PreviewControl : public OpalAnimation::DisplayObject {
 public:
@@ -34,6 +35,9 @@ private:
     int m_stage = 0;
     std::map<int, OpalAnimation::DisplayObject*> m_pictures;  // children, not owned
 };
+
+// Documents create PreviewControl by the name "PreviewControl".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PreviewControl> kPreviewControlCreator("PreviewControl", 0);
 
 // The number a stage or picture name reads as: a whole decimal number
 // without sign; false for any other name.

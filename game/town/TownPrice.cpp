@@ -134,8 +134,3 @@ void ParseBonusTool(const KString& value, KString& tool, int& count)
     tool = words.empty() ? KString() : KString(words[0].c_str());
     count = words.size() > 1 ? DecimalOrZero(words[1]) : 1;
 }
-
-void RegisterTownPrice()
-{
-    Opal::CLibraryObjectConcreteCreator<TownPrice>::Register(TownPrice::kTypeName);
-}

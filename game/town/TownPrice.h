@@ -23,6 +23,7 @@
 
 #include "engine/system/KString.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 namespace Opal {
 class Library;
@@ -70,12 +71,12 @@ private:
     std::vector<TownPriceEntry> m_entries;
 };
 
+// Documents create TownPrice by the name TownPrice::kTypeName.
+static const Opal::CLibraryObjectConcreteCreator<TownPrice> kTownPriceLibraryCreator(TownPrice::kTypeName);
+
 // "TownPrice%02d" of the town number.
 KString TownPriceName(int town);
 
 // Splits a bonusTool value into the tool name and its count (1 when no count
 // follows; an unparsable count reads as 0).
 void ParseBonusTool(const KString& value, KString& tool, int& count);
-
-// Registers "TownPrice" with the library-object registry.
-void RegisterTownPrice();

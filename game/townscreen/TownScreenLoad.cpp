@@ -60,6 +60,13 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
         NotifyPrepared(owner);
         return;
     }
+    if (!KSystem::areTaskQueuesStarted()) {
+        // No background workers (a tool, a test): the queue would keep the
+        // step until someone starts it, so the whole load runs now.
+        Opal::LogString("GAME: TownScreen: no background task queue; the town loads at once");
+        EnsureContentLoaded();
+        return;
+    }
     auto ticket = std::make_shared<LoadTicket>();
     ticket->screen = this;
     ticket->town = m_town;
@@ -92,9 +99,9 @@ void TownScreen::PrepareToEnter(Opal::GameScreenManager* to)
     (void)library;
     KSystem::postBackgroundTask(layout);
     if (ticket->cancelled) {
-        // No background workers (a tool, a test, the last frames of a
-        // shutdown): the whole load runs now.
-        Opal::LogString("GAME: TownScreen: no background task queue; the town loads at once");
+        // The queues stopped (the last frames of a shutdown): the whole load
+        // runs now.
+        Opal::LogString("GAME: TownScreen: the background task queue is stopped; the town loads at once");
         EnsureContentLoaded();
     }
 }
@@ -128,6 +135,9 @@ bool TownScreen::TakeOverLayoutStep(int& town)
         done = m_load->done;
         m_load->done = true;
         town = m_load->town;
+        // The step's follow-on may run after this screen is gone: it must
+        // find no screen.
+        m_load->screen = nullptr;
     }
     m_load.reset();
     return done;

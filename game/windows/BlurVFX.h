@@ -24,6 +24,7 @@
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class KShaderProgram;
 
@@ -114,3 +115,6 @@ private:
     bool m_captureWanted = false;
     bool m_blurWanted = false;
 };
+
+// Documents create BlurVFX by the name "BlurVFX".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BlurVFX> kBlurVFXCreator("BlurVFX", 0);

@@ -18,6 +18,7 @@
 #include "engine/math/Vector.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Buffer;
@@ -72,6 +73,9 @@ public:
     Opal::PointF hintPosition{0.0f, 0.0f};
     int hintClick = -2;
 };
+
+// Documents create HintData by the name "HintData".
+static const OpalAnimation::CDisplayObjectConcreteCreator<HintData> kHintDataCreator("HintData", 0);
 
 // The window of a HintData dialog: a bubble with an arrow above the hinted
 // object and a FocusLayer that darkens the screen around it. A press inside

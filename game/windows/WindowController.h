@@ -28,6 +28,7 @@
 #include "engine/system/KString.h"
 #include "sources/opal/Animation/controls/Dialog.h"
 #include "engine/math/Color.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class ScreenWidget;
@@ -69,6 +70,9 @@ private:
     KString m_hideMutators;
     bool m_clone = false;
 };
+
+// Documents create DialogData by the name "DialogData".
+static const OpalAnimation::CDisplayObjectConcreteCreator<DialogData> kDialogDataCreator("DialogData", 0);
 
 class WindowController : public Opal::Widget, public Opal::DialogListener {
 public:

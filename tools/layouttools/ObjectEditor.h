@@ -22,6 +22,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class ObjectLibrary;
@@ -79,3 +80,7 @@ private:
     std::vector<std::string> m_editableTypes;
     int m_insertIndex = 0;
 };
+
+// Documents create ObjectEditor by the name ObjectEditor::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<ObjectEditor> kObjectEditorCreator(ObjectEditor::kTypeName,
+                                                                                             0);

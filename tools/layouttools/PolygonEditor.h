@@ -20,6 +20,7 @@
 #include "engine/math/Vector.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class NaturalCubicSpline;
 
@@ -95,3 +96,7 @@ private:
     Opal::Vector2 m_panAnchor{0.0f, 0.0f};
     std::unique_ptr<NaturalCubicSpline> m_spline;
 };
+
+// Documents create PolygonEditorWidget by the name PolygonEditorWidget::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<PolygonEditorWidget> kPolygonEditorWidgetCreator(
+    PolygonEditorWidget::kTypeName, 0);

@@ -11,6 +11,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Polygon.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class SolidPolygon : public OpalAnimation::DisplayObject {
 public:
@@ -38,3 +39,7 @@ private:
     Opal::Polygon m_polygon;
     bool m_debug = false;
 };
+
+// Documents create SolidPolygon by the name SolidPolygon::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<SolidPolygon> kSolidPolygonCreator(SolidPolygon::kTypeName,
+                                                                                             0);

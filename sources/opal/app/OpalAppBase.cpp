@@ -33,7 +33,6 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
@@ -161,7 +160,6 @@ void OpalAppBase::CreateManagers()
         m_library = CreateMainLibrary(nullptr);
         SetAppObjectLibrary(m_library.get());
     }
-    RegisterWidgets();
     // It registers itself with the listener manager for every event.
     m_widgets = std::make_unique<WidgetManager>();
     // Silent when switched off or when no audio device opens (the sound

@@ -1,22 +1,21 @@
 #include "sources/opal/library/LibraryObjectRegistry.h"
 
 #include <map>
-#include <mutex>
 #include <typeinfo>
+
+#include "engine/system/RegistrationPhase.h"
 
 namespace Opal {
 
 namespace {
 
-struct Registry {
-    std::mutex lock;
-    std::map<KString, std::unique_ptr<CLibraryObjectCreator>> creators;
-};
+// KString's ordering compares bytes, so lookups are exact.
+using LibraryObjectCreatorMap = std::map<KString, const CLibraryObjectCreator*>;
 
-Registry& GetRegistry()
+LibraryObjectCreatorMap& GetLibraryObjectCreators()
 {
-    static Registry registry;
-    return registry;
+    static LibraryObjectCreatorMap creators;
+    return creators;
 }
 
 }  // namespace
@@ -29,31 +28,38 @@ std::unique_ptr<LibraryObject> CLibraryObjectCreator::Create(const LibraryObject
     return object;
 }
 
-void RegisterLibraryObjectCreator(const KString& name, std::unique_ptr<CLibraryObjectCreator> creator)
+void CLibraryObjectCreator::Register(const KString& name)
 {
-    if (!creator)
+    if (!RegistrationPhase::Admit("Library-object", name.c_str()))
         return;
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto found = r.creators.find(name);
-    if (found != r.creators.end() && found->second && typeid(*found->second) == typeid(*creator))
+    LibraryObjectCreatorMap& creators = GetLibraryObjectCreators();
+    auto found = creators.find(name);
+    if (found == creators.end()) {
+        creators.emplace(name, this);
         return;
-    r.creators[name] = std::move(creator);
+    }
+    if (typeid(*found->second) != typeid(*this))
+        found->second = this;
 }
 
 std::unique_ptr<LibraryObject> CreateLibraryObject(const KString& name)
 {
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto found = r.creators.find(name);
-    return found != r.creators.end() ? found->second->Create() : nullptr;
+    const LibraryObjectCreatorMap& creators = GetLibraryObjectCreators();
+    auto found = creators.find(name);
+    return found != creators.end() ? found->second->Create() : nullptr;
 }
 
 bool HasLibraryObjectClass(const KString& name)
 {
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.creators.count(name) != 0;
+    return GetLibraryObjectCreators().count(name) != 0;
+}
+
+std::vector<KString> ListLibraryObjectNames()
+{
+    std::vector<KString> names;
+    for (const auto& [name, creator] : GetLibraryObjectCreators())
+        names.push_back(name);
+    return names;
 }
 
 }  // namespace Opal

@@ -333,9 +333,4 @@ void LuaScrollButton::Draw(Opal::Graphics* graphics)
     graphics->DrawTriangles(v, 3);
 }
 
-void RegisterScriptConsole()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<LuaConsoleWidget> console("LuaConsole", 0);
-}
-
 }  // namespace Opal

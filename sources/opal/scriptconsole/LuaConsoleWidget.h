@@ -20,6 +20,7 @@
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class MutatorList;
@@ -111,6 +112,9 @@ private:
     std::unique_ptr<Keys> m_keys;
 };
 
+// Documents create LuaConsoleWidget by the name "LuaConsole".
+static const OpalAnimation::CDisplayObjectConcreteCreator<LuaConsoleWidget> kLuaConsoleWidgetCreator("LuaConsole", 0);
+
 // A scroll-bar arrow of the console: a grey box with a black frame and a
 // triangle pointing up or down.
 class LuaScrollButton : public ButtonWidget {
@@ -122,8 +126,5 @@ public:
 private:
     bool m_up;
 };
-
-// Registers "LuaConsole".
-void RegisterScriptConsole();
 
 }  // namespace Opal

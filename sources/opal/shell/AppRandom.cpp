@@ -2,7 +2,21 @@
 
 #include "engine/math/Random.h"
 
+#include <mutex>
+
 namespace Opal {
+
+namespace {
+
+// Display objects draw their stamps when built, and loader threads build them
+// too, so every draw and reseed holds this lock.
+std::mutex& AppRandomLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
 
 MersenneTwister& AppRandom()
 {
@@ -12,21 +26,25 @@ MersenneTwister& AppRandom()
 
 int OpalRand()
 {
+    std::lock_guard<std::mutex> guard(AppRandomLock());
     return static_cast<int>(AppRandom().Next());
 }
 
 int OpalRandInt(int n)
 {
+    std::lock_guard<std::mutex> guard(AppRandomLock());
     return n > 0 ? static_cast<int>(AppRandom().NextInt(static_cast<uint32_t>(n))) : 0;
 }
 
 void OpalSRand(uint32_t seed)
 {
+    std::lock_guard<std::mutex> guard(AppRandomLock());
     AppRandom().Seed(seed);
 }
 
 float OpalRandFloat(float range)
 {
+    std::lock_guard<std::mutex> guard(AppRandomLock());
     return AppRandom().NextFloat(range);
 }
 

@@ -3,8 +3,10 @@
 // The application's own random generator (MT19937 seeded 4357 at start-up),
 // apart from the program-wide generator of engine/math/Random.h so that
 // layouts, stamps and effects do not disturb the game's seeded sequences.
-// It belongs to the application object (`Opal::OpalAppBase` reseeds it);
-// no lock: the update thread only.
+// It belongs to the application object (`Opal::OpalAppBase` reseeds it).
+// The functions below hold a lock, since every display object draws its stamp
+// from it when built, on loader threads as well; AppRandom() itself is the
+// unlocked generator, for single-threaded checks.
 
 #include <cstdint>
 

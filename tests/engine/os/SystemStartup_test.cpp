@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +46,72 @@ TEST(SystemStartup, InitializeOnceThenCleanup)
     EXPECT_EQ(text.find("System: cleaned up"), text.rfind("System: cleaned up"));
     EXPECT_NE(text.find("System: cleaned up"), std::string::npos);
     EXPECT_EQ(text.find("cpu"), std::string::npos);  // no processor binding is claimed
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+int Count(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// A log file of this test program's run, named after the parent's process id
+// so that the death-test child (a fresh process) writes where the parent reads.
+std::string ExitGuardLog(const char* kind, pid_t parent)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("veltra-exitguard-" + std::to_string(parent) + "-" + kind + ".txt"))
+        .string();
+}
+
+// The exit guard cleans up at exit only after an abnormal end. Each case runs
+// in a fresh process (the flag and the exit list are per process).
+TEST(SystemStartup, TheExitGuardCleansUpOnlyWhenTheProgramDidNotShutDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string abnormalLog = ExitGuardLog("abnormal", getpid());
+    const std::string normalLog = ExitGuardLog("normal", getpid());
+    EXPECT_EXIT(
+        {
+            KLog::open(ExitGuardLog("abnormal", getppid()).c_str(), "Veltra", "test", false);
+            KSystem::initialize();
+            std::exit(3);  // without the main loop's shutdown
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+            KLog::open(ExitGuardLog("normal", getppid()).c_str(), "Veltra", "test", false);
+            KSystem::initialize();
+            KSystem::shutdown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(1, Count(ReadFile(abnormalLog), "System: cleaned up"));
+    EXPECT_EQ(1, Count(ReadFile(normalLog), "System: cleaned up"));
+    std::filesystem::remove(abnormalLog);
+    std::filesystem::remove(normalLog);
+}
+
+TEST(SystemStartup, ASignalWhileTheExitGuardRunsEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A handler that would only ask the window to close.
+            signal(SIGTERM, SIG_IGN);
+            KSystem::endProcessOnSignal();
+            raise(SIGTERM);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/system/KString.h"
+#include "engine/system/NameHash.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,25 @@ TEST(KStringTest, HashesBytesFnv1)
     EXPECT_EQ(KString("a").hash(), (0x811C9DC5u * 16777619u) ^ 0x61u);
     EXPECT_EQ(KString("\xE9").hash(), (0x811C9DC5u * 16777619u) ^ 0xFFFFFFE9u);
     EXPECT_EQ(std::hash<KString>()(KString("a")), KString("a").hash());
+}
+
+// The ids of the session state machine's state names, computed at compile
+// time (NameHash.h), equal the run-time hash of the upper-cased name.
+TEST(KStringTest, StateIdsOfFixedNamesAreCompileTimeHashes)
+{
+    static_assert(HashName("FIR_SESSION_GOOD") == 0xB47A93FBu);
+    const struct {
+        const char* name;
+        uint32 id;
+    } ids[] = {{"FIR_SESSION_PRE_BOOT", 0x606DE4CEu},     {"FIR_SESSION_BOOTING", 0x103A81F4u},
+               {"FIR_SESSION_LOGGING_IN", 0xEC419CD3u},   {"FIR_SESSION_DOWNLOADING", 0xC0B009DCu},
+               {"FIR_SESSION_COMPARING_ID", 0x25EE7664u}, {"FIR_SESSION_UPDATING_ID", 0xBFA8E7A2u},
+               {"FIR_SESSION_GOOD", 0xB47A93FBu},         {"FIR_SESSION_INVALID", 0x10B94B35u}};
+    for (const auto& entry : ids) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(HashName(entry.name), entry.id);
+        EXPECT_EQ(KString(entry.name).toUpper().hash(), entry.id);
+    }
 }
 
 }  // namespace

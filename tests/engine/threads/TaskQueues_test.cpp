@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -290,9 +291,30 @@ TEST(TaskQueuesLifecycle, StartingAgainAfterAStopRunsBackgroundTasks)
     KSystem::finishTaskQueues();
 }
 
-TEST(TaskQueuesLifecycle, PostingBeforeStartCancelsAtOnce)
+TEST(TaskQueuesLifecycle, TasksPostedBeforeTheStartWaitForIt)
+{
+    // The queues must be untouched, so the check runs in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Record r;
+            KSysEvent ranInBackground;
+            KSystem::postMainThreadTask(new RecordingTask(&r, RunnableTaskBase::kMainThread));
+            KSystem::postBackgroundTask(Opal::MakeTask([&] { ranInBackground.set(); }));
+            const bool waited = r.cancels.load() == 0 && r.runs.load() == 0;
+            KSystem::startTaskQueues();
+            KSystem::pumpMainThreadTasks();
+            const bool ran = ranInBackground.wait(20000) && r.runs.load() == 1;
+            KSystem::finishTaskQueues();
+            std::exit(waited && ran ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TaskQueuesLifecycle, PostingAfterAStopCancelsAtOnce)
 {
     Record r;
+    KSystem::stopTaskQueues();
     KSystem::postMainThreadTask(new RecordingTask(&r, RunnableTaskBase::kMainThread));
     KSystem::postBackgroundTask(new RecordingTask(&r, RunnableTaskBase::kAnyThread));
     KSystem::postMainThreadTask(nullptr);

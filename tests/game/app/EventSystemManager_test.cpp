@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/profile/ProfileManagerFixture.h"
 #include "tests/game/screens/ScreenSupport.h"
@@ -43,7 +42,6 @@ TEST(EventSystemManager, TheBackKeyPerScreen)
 
 TEST(EventSystemManager, TheBackKeyWaitsForARunningTransition)
 {
-    Transitions::RegisterTransitions();
     screens_test::TestApp app;
     std::vector<std::string> log;
     // A host makes the screens' fades run.

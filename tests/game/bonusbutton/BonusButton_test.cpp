@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/bonusbutton/RegisterBonusButton.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
 #include "sources/opal/Animation/drawables/Label.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/game/RecordingBonusDropTarget.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -36,11 +32,7 @@ class BonusButtonTest : public ::testing::Test {
 protected:
     BonusButtonTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        RegisterBonusButton();
         BonusButton::SetDevice(BonusButtonDevice{});
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = 1024;

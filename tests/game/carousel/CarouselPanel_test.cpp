@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/carousel/RegisterCarousel.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/document/DOM.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -80,11 +78,7 @@ Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& doc)
 // i0, i1, ...; with 3 shown the slot centres are -25, 121.6, 300, 478.4, 625.
 class CarouselTest : public ::testing::Test {
 protected:
-    CarouselTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        RegisterCarousel();
-    }
+    CarouselTest() {}
 
     ScriptedCarousel& Make(int count, const std::string& attributes = "")
     {

@@ -10,13 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/controls/RegisterGameControls.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/properties/Properties.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/RecordingGraphics.h"
@@ -38,15 +33,7 @@ public:
 
 class GameControlsTest : public ::testing::Test {
 protected:
-    GameControlsTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-    }
+    GameControlsTest() { OpalAnimation::RegisterAnimationMutators(); }
 
     // An image of w x h in one cel under the name.
     void AddImage(const char* name, int w, int h)

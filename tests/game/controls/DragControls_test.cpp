@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/controls/RegisterGameControls.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 
 namespace {
@@ -20,11 +19,7 @@ public:
 
 class DragControlsTest : public controls_test::ControlsTest {
 protected:
-    DragControlsTest()
-    {
-        RegisterGameControls();
-        panel = Place(std::make_unique<Panel>(), 100, 100, 300, 300);
-    }
+    DragControlsTest() { panel = Place(std::make_unique<Panel>(), 100, 100, 300, 300); }
     template <class T>
     T* Add(const std::string& xml)
     {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/controls/RegisterGameControls.h"
 #include "tests/game/controls/AppMouseEvents.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 
@@ -26,7 +25,6 @@ class DropListTest : public controls_test::ControlsTest {
 protected:
     DropListTest()
     {
-        RegisterGameControls();
         list = ReadInto<DropList>(kDoc);
         if (list != nullptr)
             list->SetListener(&folds);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/controls/RegisterGameControls.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 #include "tests/support/opal/RecordingGraphics.h"
 
@@ -28,7 +27,6 @@ class GridTableTest : public controls_test::ControlsTest {
 protected:
     GridTableTest()
     {
-        RegisterGameControls();
         auto cell = Read("<DisplayObject name='Cell' width='90' height='90'/>");
         library.prototypes["Cell"] = std::move(cell);
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/controls/RegisterGameControls.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 #include "tests/support/log/LogCapture.h"
@@ -11,7 +10,6 @@ namespace {
 
 class ListSelectorTest : public controls_test::ControlsTest {
 protected:
-    ListSelectorTest() { RegisterGameControls(); }
     // A 200 x 100 selector at (100, 100) of three 30-pixel label rows.
     ListSelector* MakeSelector()
     {

@@ -1,4 +1,3 @@
-#include "game/controls/RegisterGameControls.h"
 
 #include <gtest/gtest.h>
 

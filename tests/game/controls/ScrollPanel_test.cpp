@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "game/controls/RegisterGameControls.h"
 #include "tests/game/controls/AppMouseEvents.h"
 #include "tests/sources/opal/Animation/controls/ControlsTestSupport.h"
 
@@ -21,7 +20,6 @@ constexpr const char* kDoc =
 
 class ScrollPanelTest : public controls_test::ControlsTest {
 protected:
-    ScrollPanelTest() { RegisterGameControls(); }
     void Drag(int x, int fromY, int toY)
     {
         controls_test::AppMove(registry, x, fromY);

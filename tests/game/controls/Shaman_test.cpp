@@ -5,7 +5,6 @@
 #include <functional>
 #include <set>
 
-#include "game/controls/RegisterGameControls.h"
 #include "platform/skeletal/SkelSkeleton.h"
 #include "tests/sources/opal/Animation/spine/SpineTestWorld.h"
 #include "tests/support/opal/TestObjectLibrary.h"
@@ -19,7 +18,6 @@ protected:
     void SetUp() override
     {
         spine_test::SpineWorld::SetUp();
-        RegisterGameControls();
         std::string json =
             spine_test::ReadFileText((std::filesystem::path(root.path()) / "skeletal/hero.json").string());
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"idle\"", "\"start_wave\""},

@@ -21,8 +21,6 @@
 #include "game/effects/GfxMatchEffects.h"
 #include "engine/files/KPathRules.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/library/store/Library.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/document/DOM.h"
@@ -313,8 +311,6 @@ TEST(GameGfxFactory, TheContentLibrariesNameEveryPictureSoundAndBurstTheEffectsA
 
 TEST(GameGfxFactory, TheBurstObjectsCloneWithTheirFlyingParts)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    OpalAnimation::RegisterDrawables();
     // The content folder stands for the game folder, as the packs do.
     KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
     Opal::Library library;

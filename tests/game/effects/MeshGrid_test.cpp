@@ -20,8 +20,6 @@ namespace {
 
 class MeshGridTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterMeshGrid(); }
-
     // The element read as the layouts read it, initialised.
     std::unique_ptr<MeshGrid> Read(const std::string& xml)
     {

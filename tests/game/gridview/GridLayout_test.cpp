@@ -117,7 +117,9 @@ TEST_F(GridLayoutTest, DisabledLayoutHearsNothing)
 
 TEST_F(GridLayoutTest, CreatedByNameWithoutAGridAndClonedWithoutOne)
 {
-    RegisterGridLayout();
+    // No document names the grid's input widget, so the program does not
+    // register it; this test does, to check what a copy keeps.
+    static const OpalAnimation::CDisplayObjectConcreteCreator<GridLayout> creator("GridLayout", 0);
     std::unique_ptr<OpalAnimation::DisplayObject> made = OpalAnimation::CreateDisplayObject("GridLayout");
     ASSERT_NE(dynamic_cast<GridLayout*>(made.get()), nullptr);
     EXPECT_EQ(made->GetTypeName(), KString("GridLayout"));

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/math/FastMath.h"
-#include "game/mainmenu/RegisterMainMenu.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/pyro/PyroEffectInstance.h"
 #include "sources/opal/document/DOM.h"
@@ -181,7 +180,6 @@ TEST_F(IslandItemTest, OnlyASideIslandPlaysItsClickEffect)
 
 TEST(IslandItemAlone, WorksWithoutAnyChild)
 {
-    RegisterMainMenu();
     IslandItem item;
     item.SetHeight(100.0f);
     item.InitAll();

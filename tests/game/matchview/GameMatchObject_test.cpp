@@ -17,7 +17,6 @@
 #include "game/matchview/GameMatchView.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/game/BoardTestImages.h"
@@ -66,8 +65,6 @@ class GameMatchObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        RegisterBoardDisplayObjects();
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = 1280;
         manager->height = 1024;

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "game/carousel/RegisterCarousel.h"
-#include "game/panels/RegisterPanels.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 #include "tests/support/game/ProfileSandbox.h"
 
@@ -15,12 +13,7 @@ namespace panels_test {
 
 class PanelsTest : public windows_test::WindowsTest {
 protected:
-    PanelsTest()
-    {
-        RegisterPanels();
-        RegisterCarousel();
-        (void)profiles.Manager();
-    }
+    PanelsTest() { (void)profiles.Manager(); }
 
     // Windows still open close first: the screen's library holds their dialogs.
     void TearDown() override

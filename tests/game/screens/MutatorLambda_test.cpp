@@ -12,7 +12,6 @@
 TEST(MutatorLambda, RunsOnceWhenTheWaitInFrontHasEnded)
 {
     OpalAnimation::RegisterAnimationMutators();
-    RegisterScreenMutators();
     OpalAnimation::DisplayObject object;
     int runs = 0;
     object.AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.5f, true), false);
@@ -23,8 +22,9 @@ TEST(MutatorLambda, RunsOnceWhenTheWaitInFrontHasEnded)
         object.Update(0.25f);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(object.HasMutators());
-    // Documents can name it; a clone carries the function.
-    EXPECT_NE(OpalAnimation::CreateRegisteredMutator("MUTLAMBDA"), nullptr);
+    // No document can give it a function, so it is not registered by name;
+    // a clone carries the function.
+    EXPECT_EQ(OpalAnimation::CreateRegisteredMutator("mutLambda"), nullptr);
     MutatorLambda original([&runs] { runs += 10; });
     std::unique_ptr<OpalAnimation::Mutator> copy = original.Clone();
     EXPECT_FALSE(copy->Start());

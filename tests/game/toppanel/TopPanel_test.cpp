@@ -22,10 +22,8 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/game/BoardTestImages.h"
@@ -71,11 +69,7 @@ class TopPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        RegisterBoardDisplayObjects();
         RegisterGameEffects();
-        RegisterTopPanel();
         RegisterGfxFactory(&factory);
         // The panel reads the player's relaxed mode and failures.
         ProfileManager::SetProfileFolderOverride(profiles / "profiles");

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "game/town/PreviewControl.h"
-#include "game/town/RegisterTown.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "tests/support/game/ScriptedStageMovie.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -18,11 +16,7 @@ namespace {
 
 class BuildingTest : public ::testing::Test {
 protected:
-    BuildingTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        RegisterTown();
-    }
+    BuildingTest() {}
     // A stage child under the name, tagged "stage".
     template <class T = OpalAnimation::DisplayObject>
     T* AddStage(const char* name, std::unique_ptr<T> stage = std::make_unique<T>())

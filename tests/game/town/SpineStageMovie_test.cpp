@@ -11,7 +11,6 @@
 #include <string>
 
 #include "game/town/BuildingControl.h"
-#include "game/town/RegisterTown.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/font/Font.h"
 #include "tests/sources/opal/Animation/spine/SpineTestWorld.h"
@@ -23,7 +22,6 @@ protected:
     void SetUp() override
     {
         SpineWorld::SetUp();
-        RegisterTown();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
     }
     // A building of a lot and two skeletal stages, read, loaded and

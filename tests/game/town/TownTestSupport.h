@@ -11,14 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/controls/RegisterGameControls.h"
-#include "game/town/RegisterTown.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundNoSound.h"
@@ -39,13 +33,7 @@ class TownObjectsTest : public ::testing::Test {
 protected:
     TownObjectsTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterTown();
         host.soundManager = &sounds;
         host.samples = {{"TOWN_SLOT_ZOOMIN", 1}, {"TOWN_SLOT_ZOOMOUT", 2}};
         Opal::SetSoundHost(&host);

@@ -18,7 +18,7 @@ using namespace townscreen_test;
 namespace {
 
 // Notes on which thread the layout step ran, and can hold it back.
-class WatchedTownScreen : public TownScreen {
+class WatchedTownScreen : public TestTownScreen {
 public:
     ~WatchedTownScreen() override { StopLoading(); }
     int LoadLayout(int town) override

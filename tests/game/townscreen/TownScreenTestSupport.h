@@ -4,9 +4,9 @@
 // widget manager, properties and deferred deletion are real), the shipped
 // content of content/ as the game folder, the towns' price tables in the
 // application library, a player profile in a temporary folder, and a screen
-// manager with the town and two plain screens to leave it for. No task
-// queue runs, so the town loads at once when it is entered and every
-// profile setter saves at once. Without a window no picture loads (the
+// manager with the town and two plain screens to leave it for, all changing
+// at once. No task queue runs, so the town loads at once when it is entered
+// and every profile setter saves at once. Without a window no picture loads (the
 // skeletal stages have no skeleton and switch at once).
 
 #include <gtest/gtest.h>
@@ -15,9 +15,7 @@
 #include <string>
 
 #include "engine/files/KPathRules.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
-#include "game/panels/RegisterPanels.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
@@ -27,20 +25,15 @@
 #include "game/town/BuildingControl.h"
 #include "game/town/DockItem.h"
 #include "game/town/PreviewControl.h"
-#include "game/town/RegisterTown.h"
 #include "game/townscreen/TownScreen.h"
-#include "game/windows/RegisterWindows.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
+#include "tests/support/opal/WithoutTransitions.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace townscreen_test {
@@ -60,23 +53,16 @@ public:
 };
 
 // A screen to leave the town for.
-class PlainScreen : public ScreenWidgetStretch {};
+class PlainScreen : public testsupport::WithoutTransitions<ScreenWidgetStretch> {};
+// The town screen as the tests enter it.
+class TestTownScreen : public testsupport::WithoutTransitions<TownScreen> {};
 
 class TownScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterControls();
         RegisterGameEffects();
-        RegisterScreenMutators();
-        RegisterGameControls();
-        RegisterWindows();
-        RegisterPanels();
-        OpalAnimation::RegisterSpineClasses();
-        RegisterTown();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
         KPathRules::setUserDataFolder(profiles.c_str());
         app = std::make_unique<TestApp>();
@@ -91,7 +77,7 @@ protected:
         screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
         screens->ManageGameScreen("MainMenu", std::make_unique<PlainScreen>(), false);
         screens->ManageGameScreen("Gameplay", std::make_unique<PlainScreen>(), false);
-        auto town = std::make_unique<TownScreen>();
+        auto town = std::make_unique<TestTownScreen>();
         screen = town.get();
         screens->ManageGameScreen("Town", std::move(town), false);
         ASSERT_TRUE(screens->Init("MainMenu", true));

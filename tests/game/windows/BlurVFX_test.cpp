@@ -5,12 +5,8 @@
 #include <fstream>
 
 #include "engine/render/KShaderProgram.h"
-#include "game/windows/RegisterWindows.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingGraphics.h"
@@ -25,10 +21,6 @@ class BlurVFXTest : public ::testing::Test {
 protected:
     BlurVFXTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-        RegisterWindows();
         WritePass("blur_h", "blurAmount:0");
         WritePass("blur_v", "blurAmount:0 dessatAmount:0");
     }

@@ -11,18 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/controls/RegisterGameControls.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/store/Library.h"
@@ -76,14 +69,7 @@ class WindowsTest : public ::testing::Test {
 protected:
     WindowsTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterWindows();
         ProfileManager::SetProfileFolderOverride(profiles / "profiles");
         ProfileManager::SetUserSettings(app->GetSettings());
         screen = new LogScreen();

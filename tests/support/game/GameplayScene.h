@@ -2,11 +2,12 @@
 
 // The gameplay screen's world for tests and benchmarks: an application
 // without a window (its widget manager, settings and deferred deletion are
-// real), a screen manager with the gameplay screen and a plain main menu, a
-// profile in a temporary folder, level files written there, and a small
-// gameplay layout without pictures whose library holds the level windows as
-// plain dialogs with the buttons the screen compares. Effects come from the
-// recording factory with flights, which lands each after its time.
+// real), a screen manager with the gameplay screen and a plain main menu
+// (changing at once, without transitions), a profile in a temporary folder,
+// level files written there, and a small gameplay layout without pictures
+// whose library holds the level windows as plain dialogs with the buttons the
+// screen compares. Effects come from the recording factory with flights,
+// which lands each after its time.
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,6 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
-#include "game/bonusbutton/RegisterBonusButton.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/GameplayMusicList.h"
 #include "game/gameplay/GameplayScreen.h"
@@ -29,19 +28,15 @@
 #include "game/screens/MutatorLambda.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/windows/Hints.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/game/FlightDoubles.h"
+#include "tests/support/opal/WithoutTransitions.h"
 #include "tests/support/services/FakeStoreStatus.h"
 #include "tests/support/temp/TempFolder.h"
 
@@ -103,19 +98,9 @@ class GameplayScene {
 public:
     GameplayScene()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterWindows();
         RegisterStoreWindows();
         RegisterGameEffects();
-        RegisterBoardDisplayObjects();
-        RegisterBonusButton();
-        RegisterScreenMutators();
-        RegisterGameplayClasses();
         RegisterGfxFactory(&factory);
         GameplayMusicList::Get().Reset();
         KPathRules::setGameFolder((temp / "game").c_str());
@@ -131,10 +116,10 @@ public:
         Hints::SetShown(2, true);
         Hints::Save();
         screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
-        auto owned = std::make_unique<GameplayScreen>();
+        auto owned = std::make_unique<WithoutTransitions<GameplayScreen>>();
         screen = owned.get();
         screens->ManageGameScreen("Gameplay", std::move(owned), false);
-        screens->ManageGameScreen("MainMenu", std::make_unique<Opal::ScreenWidget>(), false);
+        screens->ManageGameScreen("MainMenu", std::make_unique<WithoutTransitions<Opal::ScreenWidget>>(), false);
         Opal::SeedRand(7);
     }
     ~GameplayScene()

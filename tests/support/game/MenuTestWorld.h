@@ -17,20 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "game/carousel/RegisterCarousel.h"
-#include "game/controls/RegisterGameControls.h"
-#include "game/mainmenu/RegisterMainMenu.h"
-#include "game/panels/RegisterPanels.h"
 #include "game/rateme/RateMe.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/store/Library.h"
@@ -94,16 +85,7 @@ class MenuTestWorld : public ::testing::Test {
 protected:
     MenuTestWorld()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterWindows();
-        RegisterCarousel();
-        RegisterPanels();
-        RegisterMainMenu();
         (void)profiles.Manager();
         RateMe::SetFilePaths(userData.temp / "rateme_rules.json", userData.temp / "rateme.json");
         RateMe::SetPageOpener([this](const char* address) {

@@ -22,7 +22,6 @@
 #include "game/level/LevelMap.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/support/game/AsciiLevel.h"
 #include "tests/support/game/BoardTestImages.h"
@@ -43,8 +42,6 @@ public:
 
     explicit ProgramScreen(const std::vector<std::string>& order = {"board", "GfxBoard", "GfxWaves", "GfxTopmost"})
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        RegisterBoardDisplayObjects();
         RegisterGameEffects();
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = 1280;

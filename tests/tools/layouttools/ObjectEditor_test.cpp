@@ -8,11 +8,8 @@
 
 #include "engine/window/KWindowEvent.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tools/layouttools/Clipboard.h"
-#include "tools/layouttools/RegisterLayoutTools.h"
 
 namespace {
 
@@ -20,12 +17,7 @@ constexpr int kF7 = K_VK_F1 + 6;
 
 class ObjectEditorTest : public ::testing::Test {
 protected:
-    ObjectEditorTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        RegisterLayoutTools();
-    }
+    ObjectEditorTest() {}
     std::unique_ptr<OpalAnimation::DisplayObject> Read(const std::string& xml)
     {
         auto doc = displayobject_test::ParseDoc(xml);

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
-#include "tools/layouttools/RegisterLayoutTools.h"
 
 namespace {
 
 std::unique_ptr<SolidPolygon> ReadPolygon(const std::string& attributes)
 {
-    OpalAnimation::RegisterAnimationDisplayObjects();
-    RegisterLayoutTools();
     auto doc = displayobject_test::ParseDoc("<SolidPolygon " + attributes + "/>");
     auto object = OpalAnimation::ReadDisplayObject(displayobject_test::FirstElement(*doc), nullptr);
     auto* polygon = dynamic_cast<SolidPolygon*>(object.get());

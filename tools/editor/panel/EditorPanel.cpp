@@ -340,8 +340,3 @@ void EditorPanel::ShowNotice(const KString& text)
     if (auto* label = dynamic_cast<OpalAnimation::Label*>(FindChild("Notice")))
         label->SetText(text);
 }
-
-void RegisterEditorPanel()
-{
-    static const OpalAnimation::CDisplayObjectConcreteCreator<EditorPanel> creator(EditorPanel::kTypeName, 0);
-}

@@ -25,6 +25,7 @@
 #include "game/level/LevelInfo.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "tools/editor/map/EditorBrush.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class CheckboxGroup;
@@ -88,5 +89,5 @@ private:
     std::array<int, kCounterCount> m_shownNumbers{};
 };
 
-// Registers "EditorPanel".
-void RegisterEditorPanel();
+// Documents create EditorPanel by the name EditorPanel::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<EditorPanel> kEditorPanelCreator(EditorPanel::kTypeName, 0);

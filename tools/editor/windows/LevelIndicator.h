@@ -12,6 +12,7 @@
 
 #include "game/level/LevelInfo.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class LevelIndicator : public OpalAnimation::DisplayObject {
 public:
@@ -35,3 +36,7 @@ private:
     int m_level = 0;
     std::string m_folder;
 };
+
+// Documents create LevelIndicator by the name LevelIndicator::kTypeName.
+static const OpalAnimation::CDisplayObjectConcreteCreator<LevelIndicator> kLevelIndicatorCreator(
+    LevelIndicator::kTypeName, 0);

@@ -8,6 +8,7 @@
 // children change; they are borrowed descendants.
 
 #include "sources/opal/Animation/controls/ButtonWidget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -39,5 +40,8 @@ private:
     float state_blend_time = kDefaultBlendTime;
     OpalAnimation::DisplayObject* current_movie = nullptr;
 };
+
+// Documents create ButtonMovie by the name "Button".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonMovie> kButtonMovieCreator("Button", 0);
 
 }  // namespace Opal

@@ -10,6 +10,7 @@
 // "Checkbox".
 
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -73,5 +74,8 @@ private:
     OpalAnimation::DisplayObject* disabled_movie = nullptr;
     OpalAnimation::DisplayObject* current_movie = nullptr;
 };
+
+// Documents create Checkbox by the name "Checkbox".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Checkbox> kCheckboxCreator("Checkbox", 0);
 
 }  // namespace Opal

@@ -13,6 +13,7 @@
 
 #include "sources/opal/Animation/controls/Checkbox.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -43,5 +44,8 @@ private:
     Checkbox* selected = nullptr;
     CheckboxListener* group_listener = nullptr;
 };
+
+// Documents create CheckboxGroup by the name "CheckboxGroup".
+static const OpalAnimation::CDisplayObjectConcreteCreator<CheckboxGroup> kCheckboxGroupCreator("CheckboxGroup", 0);
 
 }  // namespace Opal

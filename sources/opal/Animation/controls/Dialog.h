@@ -13,6 +13,7 @@
 
 #include "sources/opal/Animation/controls/ButtonListener.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -80,5 +81,8 @@ private:
     int grab_y = 0;
     bool modal = true;
 };
+
+// Documents create Dialog by the name "Dialog".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Dialog> kDialogCreator("Dialog", 0);
 
 }  // namespace Opal

@@ -27,6 +27,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/font/Font.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -156,5 +157,8 @@ private:
     int scroll_offset = 0;
     bool word_selecting = false;
 };
+
+// Documents create EditWidget by the name "EditBox".
+static const OpalAnimation::CDisplayObjectConcreteCreator<EditWidget> kEditWidgetCreator("EditBox", 0);
 
 }  // namespace Opal

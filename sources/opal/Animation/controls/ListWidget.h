@@ -20,6 +20,7 @@
 
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -140,5 +141,8 @@ private:
     float down_layer_y = 0.0f;
     Opal::ObjectLibrary* list_library = nullptr;
 };
+
+// Documents create ListWidget by the name "ListWidget".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ListWidget> kListWidgetCreator("ListWidget", 0);
 
 }  // namespace Opal

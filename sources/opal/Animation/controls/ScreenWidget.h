@@ -37,6 +37,7 @@
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/library/store/LibraryListener.h"
 #include "sources/opal/screens/GameScreen.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class MutatorList;
@@ -127,5 +128,8 @@ private:
     std::map<KString, OpalAnimation::SpriteLayer*, NoCaseLess> layers;  // not owned
     std::unique_ptr<Library> screen_library;
 };
+
+// Documents create ScreenWidget by the name "ScreenWidget".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ScreenWidget> kScreenWidgetCreator("ScreenWidget", 0);
 
 }  // namespace Opal

@@ -8,6 +8,7 @@
 // Registered as "ScrollView".
 
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -46,5 +47,8 @@ private:
     int last_y = 0;
     ScrollViewListener* view_listener = nullptr;
 };
+
+// Documents create ScrollViewWidget by the name "ScrollView".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ScrollViewWidget> kScrollViewWidgetCreator("ScrollView", 0);
 
 }  // namespace Opal

@@ -15,6 +15,7 @@
 
 #include "sources/opal/Animation/controls/ButtonListener.h"
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -109,5 +110,8 @@ private:
     int grab_x = 0;
     int grab_y = 0;
 };
+
+// Documents create ScrollbarWidget by the name "Scrollbar".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ScrollbarWidget> kScrollbarWidgetCreator("Scrollbar", 0);
 
 }  // namespace Opal

@@ -12,6 +12,7 @@
 // "Slider".
 
 #include "sources/opal/Animation/widgets/Widget.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 class Progressbar;
@@ -80,5 +81,8 @@ private:
     OpalAnimation::DisplayObject* fill = nullptr;
     bool horizontal = true;
 };
+
+// Documents create Slider by the name "Slider".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Slider> kSliderCreator("Slider", 0);
 
 }  // namespace Opal

@@ -1,5 +1,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
+#include "engine/system/RegistrationPhase.h"
+
 namespace OpalAnimation {
 
 DisplayObjectCreatorMap& GetDisplayObjectCreators()
@@ -10,6 +12,8 @@ DisplayObjectCreatorMap& GetDisplayObjectCreators()
 
 void CDisplayObjectCreator::Register(const std::string& name)
 {
+    if (!RegistrationPhase::Admit("Display-object", name.c_str()))
+        return;
     DisplayObjectCreatorMap& creators = GetDisplayObjectCreators();
     const auto found = creators.find(name);
     if (found == creators.end()) {

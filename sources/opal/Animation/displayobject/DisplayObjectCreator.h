@@ -10,10 +10,14 @@
 // returns the name it is registered under, so CloneDisplayObject finds its
 // creator.
 //
-// Each layer registers its own classes with one function (this layer's is
-// RegisterAnimationDisplayObjects, in RegisterDisplayObjects.h), called at
-// start-up before any document is read; afterwards the registry is only read
-// and may be read from any thread.
+// Every class registers itself with a static creator defined beside its
+// declaration (in its header, so each unit that includes it registers it
+// once more; the rules make the repeats harmless and the result independent
+// of the order of the units). The registrations run while the program's
+// static initialisers run, before main; the program then ends the
+// registration phase (RegistrationPhase::End) and from then on the registry
+// is only read, from any thread, and a late registration is refused with a
+// log line.
 
 #include <map>
 #include <memory>
@@ -50,8 +54,8 @@ using DisplayObjectCreatorMap = std::map<std::string, const CDisplayObjectCreato
 // The program-wide registry (values are not owned).
 DisplayObjectCreatorMap& GetDisplayObjectCreators();
 
-// Creators live as long as the program (function-local statics of the
-// registering functions) and never leave the registry.
+// Creators are static objects that live as long as the program and never
+// leave the registry.
 template <class T>
 class CDisplayObjectConcreteCreator : public CDisplayObjectCreator {
 public:
@@ -73,5 +77,9 @@ std::unique_ptr<DisplayObject> CreateDisplayObject(const std::string& name);
 // A copy made by the creator of the source's type name; none for a null
 // source or an unregistered type name.
 std::unique_ptr<DisplayObject> CloneDisplayObject(const DisplayObject* source);
+
+// Documents group children in plain <DisplayObject> elements, and a copy of
+// such a group is made by this name.
+static const CDisplayObjectConcreteCreator<DisplayObject> kDisplayObjectCreator("DisplayObject", 0);
 
 }  // namespace OpalAnimation

@@ -7,6 +7,7 @@
 #include "engine/math/Rect.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "engine/math/Color.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -31,5 +32,8 @@ private:
     Opal::Color color{0.0f, 0.0f, 0.0f, 1.0f};
     Opal::RectD rect{0, 0, 0, 0};
 };
+
+// Documents create ColorLayer by the name "ColorLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ColorLayer> kColorLayerCreator("ColorLayer", 0);
 
 }  // namespace OpalAnimation

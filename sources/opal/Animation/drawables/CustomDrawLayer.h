@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "sources/opal/Animation/drawables/SpriteLayer.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -64,5 +65,9 @@ public:
 private:
     std::unique_ptr<CustomDrawLayerCallbackFunctor> callback;
 };
+
+// Documents create CustomDrawLayer by the name "CustomDrawLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<CustomDrawLayer> kCustomDrawLayerCreator("CustomDrawLayer",
+                                                                                                   0);
 
 }  // namespace OpalAnimation

@@ -11,6 +11,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "engine/math/Color.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -45,5 +46,8 @@ private:
     Opal::Color outlinecolor{0.0f, 0.0f, 0.0f, 0.0f};
     bool fill_parent = true;
 };
+
+// Documents create FillRect by the name "FillRect".
+static const OpalAnimation::CDisplayObjectConcreteCreator<FillRect> kFillRectCreator("FillRect", 0);
 
 }  // namespace OpalAnimation

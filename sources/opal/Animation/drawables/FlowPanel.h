@@ -11,6 +11,7 @@
 // flow decides where they stand.
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -54,5 +55,8 @@ private:
     float padding = 0.0f;
     int auto_size = -1;
 };
+
+// Documents create FlowPanel by the name "FlowPanel".
+static const OpalAnimation::CDisplayObjectConcreteCreator<FlowPanel> kFlowPanelCreator("FlowPanel", 0);
 
 }  // namespace OpalAnimation

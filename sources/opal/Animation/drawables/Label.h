@@ -5,6 +5,7 @@
 // element.
 
 #include "sources/opal/Animation/drawables/TextArea.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -20,5 +21,8 @@ public:
     void EvaluateLayout(bool recursive) override;
     Opal::RectF GetTextRect() override;
 };
+
+// Documents create Label by the name "Label".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Label> kLabelCreator("Label", 0);
 
 }  // namespace OpalAnimation

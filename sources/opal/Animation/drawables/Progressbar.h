@@ -7,6 +7,7 @@
 // Registered as "ProgressBar".
 
 #include "sources/opal/Animation/drawables/Sprite.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -29,5 +30,8 @@ public:
 private:
     int direction = 0;
 };
+
+// Documents create Progressbar by the name "ProgressBar".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Progressbar> kProgressbarCreator("ProgressBar", 0);
 
 }  // namespace OpalAnimation

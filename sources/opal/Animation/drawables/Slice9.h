@@ -11,6 +11,7 @@
 // whose middle third is under one pixel draws its corners only.
 
 #include "sources/opal/Animation/drawables/Sprite.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -40,5 +41,8 @@ private:
     Opal::RectF grid{0.0f, 0.0f, 0.0f, 0.0f};
     bool tiled = false;
 };
+
+// Documents create Slice9 by the name "Slice9".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Slice9> kSlice9Creator("Slice9", 0);
 
 }  // namespace OpalAnimation

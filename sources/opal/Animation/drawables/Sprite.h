@@ -14,6 +14,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "engine/system/SharedItem.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/graphics/Image.h"
 
 namespace Opal {
@@ -72,6 +73,9 @@ private:
     void LoadImageFromElement(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library);
     void BuildMaskImage();
 };
+
+// Documents create Sprite by the name "Sprite".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Sprite> kSpriteCreator("Sprite", 0);
 
 // The image an element describes by "path" (and its image attributes),
 // through the shared image repository: a new entry reads the description and

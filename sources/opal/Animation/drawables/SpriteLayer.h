@@ -14,6 +14,7 @@
 // default layout statements they would fight with.
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -40,5 +41,8 @@ public:
 private:
     void ResetContent();
 };
+
+// Documents create SpriteLayer by the name "Layer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SpriteLayer> kSpriteLayerCreator("Layer", 0);
 
 }  // namespace OpalAnimation

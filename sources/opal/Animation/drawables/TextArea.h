@@ -18,6 +18,8 @@
 #include "sources/opal/Animation/drawables/TextMeasure.h"
 #include "engine/math/Color.h"
 #include "engine/system/SharedItem.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+// The static creator below builds and destroys text areas, which own fonts.
 #include "sources/opal/font/Font.h"
 
 namespace Opal {
@@ -113,5 +115,8 @@ private:
         bool valid = false;
     } fit;
 };
+
+// Documents create TextArea by the name "TextArea".
+static const OpalAnimation::CDisplayObjectConcreteCreator<TextArea> kTextAreaCreator("TextArea", 0);
 
 }  // namespace OpalAnimation

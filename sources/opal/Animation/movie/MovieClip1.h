@@ -21,6 +21,7 @@
 
 #include "sources/opal/Animation/movie/MovieClip.h"
 #include "sources/opal/Animation/movie/MovieDocument.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class ScriptBox;
 
@@ -108,5 +109,8 @@ private:
     };
     TweenCache tween;
 };
+
+// Documents create MovieClip1 by the name "MovieClip".
+static const OpalAnimation::CDisplayObjectConcreteCreator<MovieClip1> kMovieClip1Creator("MovieClip", 0);
 
 }  // namespace OpalAnimation

@@ -26,6 +26,7 @@
 #include "sources/opal/Animation/movie/MovieClip.h"
 #include "sources/opal/Animation/movie/MovieDocument.h"
 #include "sources/opal/Animation/movie/Pose.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -103,5 +104,8 @@ private:
     MovieClipListener* listener = nullptr;
     KString current_scene_name;
 };
+
+// Documents create MovieClip2 by the name "MovieClip2".
+static const OpalAnimation::CDisplayObjectConcreteCreator<MovieClip2> kMovieClip2Creator("MovieClip2", 0);
 
 }  // namespace OpalAnimation

@@ -14,6 +14,7 @@
 
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 namespace OpalAnimation {
 
@@ -129,6 +130,9 @@ private:
     std::deque<std::unique_ptr<Mutator>> mutators;
     MutatorTags tags;
 };
+
+// Documents create MutatorList by the name "MutatorList".
+static const Opal::CLibraryObjectConcreteCreator<MutatorList> kMutatorListLibraryCreator("MutatorList");
 
 class MutatorManager {
 public:

@@ -222,10 +222,3 @@ void PyroLayer::Draw(Opal::Graphics* graphics)
     if (m_set)
         m_set->Draw(graphics);
 }
-
-void RegisterPyroClasses()
-{
-    RegisterPyroLibrary();
-    static const OpalAnimation::CDisplayObjectConcreteCreator<PyroEffect> effect("PyroEffect", 0);
-    static const OpalAnimation::CDisplayObjectConcreteCreator<PyroLayer> layer("PyroLayer", 0);
-}

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class PyroEffectInstance;
 class PyroEffectSet;
@@ -79,6 +80,9 @@ private:
     float m_updateStep = 1.0f;
 };
 
+// Documents create PyroEffect by the name "PyroEffect".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PyroEffect> kPyroEffectCreator("PyroEffect", 0);
+
 class PyroLayer : public OpalAnimation::DisplayObject {
 public:
     PyroLayer();
@@ -104,8 +108,8 @@ private:
     Opal::ObjectLibrary* m_resources = nullptr;
 };
 
+// Documents create PyroLayer by the name "PyroLayer".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PyroLayer> kPyroLayerCreator("PyroLayer", 0);
+
 // The PyroLibrary of that name in the resource library, or none.
 PyroLibrary* FindPyroLibrary(Opal::ObjectLibrary* library, const KString& name);
-
-// Registers "PyroLibrary", "PyroEffect" and "PyroLayer".
-void RegisterPyroClasses();

@@ -296,23 +296,3 @@ PyroParticles::CGraphics_Opal* PyroLibrary::GetDevice() const
 {
     return m_state->device.get();
 }
-
-namespace {
-
-class PyroLibraryCreator : public Opal::CLibraryObjectConcreteCreator<PyroLibrary> {
-public:
-    using Opal::CLibraryObjectConcreteCreator<PyroLibrary>::Create;
-    std::unique_ptr<Opal::LibraryObject> Create(const Opal::LibraryObject& source) const override
-    {
-        if (const auto* pyro = dynamic_cast<const PyroLibrary*>(&source))
-            return std::make_unique<PyroLibrary>(*pyro);
-        return Create();
-    }
-};
-
-}  // namespace
-
-void RegisterPyroLibrary()
-{
-    Opal::RegisterLibraryObjectCreator("PyroLibrary", std::make_unique<PyroLibraryCreator>());
-}

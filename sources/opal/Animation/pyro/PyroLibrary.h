@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 namespace Opal {
 class Graphics;
@@ -105,6 +106,5 @@ private:
     std::unique_ptr<HostData> m_hostData;
 };
 
-// Registers "PyroLibrary" with the library-object registry; its creator's
-// copy shares the source's state.
-void RegisterPyroLibrary();
+// Documents create PyroLibrary by the name "PyroLibrary".
+static const Opal::CLibraryObjectConcreteCreator<PyroLibrary> kPyroLibraryLibraryCreator("PyroLibrary");

@@ -7,6 +7,7 @@
 // layout is written. Registered as "BatchDraw".
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -27,5 +28,8 @@ public:
 private:
     bool batch = true;
 };
+
+// Documents create BatchDraw by the name "BatchDraw".
+static const OpalAnimation::CDisplayObjectConcreteCreator<BatchDraw> kBatchDrawCreator("BatchDraw", 0);
 
 }  // namespace OpalAnimation

@@ -23,6 +23,7 @@
 
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class RenderTexture;
@@ -114,5 +115,8 @@ private:
     float backing_y = 1.0f;
     KString use_rtt;
 };
+
+// Documents create PostVFX by the name "PostVFX".
+static const OpalAnimation::CDisplayObjectConcreteCreator<PostVFX> kPostVFXCreator("PostVFX", 0);
 
 }  // namespace OpalAnimation

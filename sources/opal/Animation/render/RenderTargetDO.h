@@ -26,6 +26,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/graphics/Image.h"
 
 namespace Opal {
@@ -121,5 +122,8 @@ private:
     int state = kTextureNeeded;
     std::function<void(Opal::Graphics*)> post_draw;
 };
+
+// Documents create RenderTargetDO by the name "RenderTarget".
+static const OpalAnimation::CDisplayObjectConcreteCreator<RenderTargetDO> kRenderTargetDOCreator("RenderTarget", 0);
 
 }  // namespace OpalAnimation

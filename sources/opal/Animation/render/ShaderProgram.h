@@ -24,6 +24,7 @@
 
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class KShaderProgram;
 
@@ -114,5 +115,8 @@ protected:
     bool debug_flash = false;
     std::array<Opal::SharedItem<Opal::Image>, kTextureCount> textures;
 };
+
+// Documents create ShaderProgram by the name "ShaderProgram".
+static const OpalAnimation::CDisplayObjectConcreteCreator<ShaderProgram> kShaderProgramCreator("ShaderProgram", 0);
 
 }  // namespace OpalAnimation

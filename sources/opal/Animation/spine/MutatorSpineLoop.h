@@ -7,6 +7,7 @@
 // one, or without a scene, it is dropped at start. It writes nothing back.
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 class SpineMovie;
@@ -34,3 +35,6 @@ private:
     OpalAnimation::SpineMovie* movie = nullptr;  // not owned
     KString scene;
 };
+
+// Documents create MutatorSpineLoop by the name "mutSpineLoop".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorSpineLoop> kMutatorSpineLoopMutatorCreator("mutSpineLoop");

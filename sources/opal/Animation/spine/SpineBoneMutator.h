@@ -13,6 +13,7 @@
 // start.
 
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 class SkelBone;
 
@@ -57,5 +58,9 @@ public:
     SpineBoneCallback callback = nullptr;
     void* userData = nullptr;  // not owned
 };
+
+// Documents create SpineBoneMutatorDelegate by the name "mutSpineDelegate".
+static const OpalAnimation::CMutatorConcreteCreator<SpineBoneMutatorDelegate> kSpineBoneMutatorDelegateMutatorCreator(
+    "mutSpineDelegate");
 
 }  // namespace OpalAnimation

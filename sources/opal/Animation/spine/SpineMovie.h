@@ -32,6 +32,7 @@
 #include "platform/skeletal/SkelAnimationState.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/spine/SpineTypes.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class KBatch;
 class SkelAtlas;
@@ -201,5 +202,8 @@ private:
     Opal::Color appliedTint;
     std::vector<float> worldScratch;  // world vertices of one attachment
 };
+
+// Documents create SpineMovie by the name "SpineMovie".
+static const OpalAnimation::CDisplayObjectConcreteCreator<SpineMovie> kSpineMovieCreator("SpineMovie", 0);
 
 }  // namespace OpalAnimation

@@ -8,6 +8,7 @@
 
 #include "engine/math/Color.h"
 #include "sources/opal/Animation/transitions/TransitionWidget.h"
+#include "sources/opal/Animation/transitions/TransitionRegistry.h"
 
 namespace Transitions {
 
@@ -32,5 +33,8 @@ private:
     Opal::Color colour;
     bool reached = false;  // the cover has been drawn at its target since the part began
 };
+
+// Documents create TransitionFade by the name "Fade".
+static const Transitions::TTransitionConcreteCreator<TransitionFade> kTransitionFadeCreator("Fade", 0);
 
 }  // namespace Transitions

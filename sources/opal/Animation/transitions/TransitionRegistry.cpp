@@ -1,5 +1,7 @@
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 
+#include "engine/system/RegistrationPhase.h"
+
 namespace Transitions {
 
 TransitionCreatorMap& GetTransitionCreators()
@@ -10,6 +12,8 @@ TransitionCreatorMap& GetTransitionCreators()
 
 void ITransitionCreator::Register(const std::string& name)
 {
+    if (!RegistrationPhase::Admit("Transition", name.c_str()))
+        return;
     TransitionCreatorMap& creators = GetTransitionCreators();
     auto found = creators.find(name);
     if (found == creators.end()) {

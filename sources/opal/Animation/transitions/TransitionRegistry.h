@@ -4,8 +4,9 @@
 // transition they want. Names compare byte for byte ("fade" is not "Fade").
 // Registering a name that is taken: a creator of the same class keeps the
 // first; one of another class replaces it when its priority is at least the
-// existing one's. The registry is filled at start-up (RegisterTransitions,
-// RegisterTransitions.h) and only read afterwards. Update thread only.
+// existing one's. The registry is filled before main by the static creators
+// beside each transition's declaration, and only read afterwards. Update
+// thread only.
 
 #include <map>
 #include <memory>

@@ -12,6 +12,7 @@
 #include "engine/math/Color.h"
 #include "engine/system/KString.h"
 #include "sources/opal/Animation/transitions/TransitionWidget.h"
+#include "sources/opal/Animation/transitions/TransitionRegistry.h"
 
 namespace OpalAnimation {
 class SpineMovie;
@@ -64,5 +65,8 @@ public:
     // Back to the first change (a test's fresh start).
     static void ResetChangeCount();
 };
+
+// Documents create TransitionPlant by the name "Plant".
+static const Transitions::TTransitionConcreteCreator<TransitionPlant> kTransitionPlantCreator("Plant", 0);
 
 }  // namespace Transitions

@@ -11,6 +11,7 @@
 
 #include "engine/math/Color.h"
 #include "sources/opal/Animation/transitions/TransitionWidget.h"
+#include "sources/opal/Animation/transitions/TransitionRegistry.h"
 
 namespace Transitions {
 
@@ -52,5 +53,8 @@ private:
     Opal::Color colour{0.0f, 0.0f, 0.0f, 1.0f};
     bool reached = false;
 };
+
+// Documents create TransitionWait by the name "Wait".
+static const Transitions::TTransitionConcreteCreator<TransitionWait> kTransitionWaitCreator("Wait", 0);
 
 }  // namespace Transitions

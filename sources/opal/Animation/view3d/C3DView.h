@@ -22,6 +22,7 @@
 // Update thread only, like the rest of the tree.
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace OpalAnimation {
 
@@ -67,5 +68,8 @@ private:
     Opal::Transform transform_3d;
     int cull_mode = kCullDefault;
 };
+
+// Documents create C3DView by the name "View3D".
+static const OpalAnimation::CDisplayObjectConcreteCreator<C3DView> kC3DViewCreator("View3D", 0);
 
 }  // namespace OpalAnimation

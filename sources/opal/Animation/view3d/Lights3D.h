@@ -29,6 +29,7 @@
 #include "engine/threads/KSharedRef.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/view3d/Light3D.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 class KShaderProgram;
 
@@ -108,5 +109,8 @@ private:
     bool debug = false;
     std::unique_ptr<Mesh3DData> debug_sphere;
 };
+
+// Documents create Lights3D by the name "Lights3D".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Lights3D> kLights3DCreator("Lights3D", 0);
 
 }  // namespace OpalAnimation

@@ -30,6 +30,7 @@
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/graphics/Mesh3DData.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 class Image;
@@ -118,5 +119,8 @@ private:
     // finds it gone instead of touching freed memory.
     std::shared_ptr<Mesh3DLightingState> lighting;
 };
+
+// Documents create Mesh3D by the name "Mesh3D".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Mesh3D> kMesh3DCreator("Mesh3D", 0);
 
 }  // namespace OpalAnimation

@@ -24,6 +24,7 @@
 
 #include "engine/math/Polygon.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
 namespace Opal {
 
@@ -187,5 +188,8 @@ private:
     // The tick pass's position in child_widgets; size() means the end.
     std::size_t child_widget_cursor = 0;
 };
+
+// Documents create Widget by the name "Widget".
+static const OpalAnimation::CDisplayObjectConcreteCreator<Widget> kWidgetCreator("Widget", 0);
 
 }  // namespace Opal

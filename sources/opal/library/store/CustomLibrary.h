@@ -9,6 +9,7 @@
 // until then the display is neither high-density nor small.
 
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/library/LibraryObjectRegistry.h"
 
 namespace Opal {
 
@@ -23,5 +24,8 @@ public:
     // Does nothing when `library` is not an Opal::Library.
     void ParseDOM(const DOMNodeIterator& node, ObjectLibrary* library) override;
 };
+
+// Documents create CustomLibrary by the name "CustomLibrary".
+static const Opal::CLibraryObjectConcreteCreator<CustomLibrary> kCustomLibraryLibraryCreator("CustomLibrary");
 
 }  // namespace Opal

@@ -8,7 +8,6 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/LibraryGuard.h"
-#include "sources/opal/library/store/LibraryObjectClasses.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
 #include "sources/opal/sound/SoundHost.h"
@@ -42,10 +41,7 @@ MusicManager* GetAppMusicManager()
 
 }  // namespace
 
-Library::Library(Library* parent) : m_parent(parent), m_loader(std::make_unique<OpalThreads::Loader>())
-{
-    RegisterLibraryObjectClasses();
-}
+Library::Library(Library* parent) : m_parent(parent), m_loader(std::make_unique<OpalThreads::Loader>()) {}
 
 // The loader goes first: it cancels and waits for the items workers still
 // run, so no sample is loaded into an id that Clear has just given back.

@@ -21,15 +21,10 @@
 #include "game/controls/GlintSprite.h"
 #include "game/controls/GridTable.h"
 #include "game/controls/ListSelector.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/controls/ScrollPanel.h"
 #include "game/controls/VideoMovie.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/image/ImageBase.h"
 #include "sources/opal/properties/Properties.h"
@@ -101,12 +96,7 @@ protected:
         app.renderSystem = &device();
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&device());
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
         library.images["pic"] = MakeImage(
             128, 128, [](int x, int y) { return ((x / 32) + (y / 32)) % 2 != 0 ? 0xFF3060C0u : 0xFF60A0E0u; });
         library.images["streak"] = MakeImage(16, 16, [](int, int) { return 0xFFFFFFFFu; });

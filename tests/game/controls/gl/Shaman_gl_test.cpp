@@ -13,12 +13,8 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/render/KBatch.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/controls/Shaman.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
@@ -44,10 +40,6 @@ protected:
         Opal::SetAppServices(&app);
         Opal::SetSharedImageRepository(&images);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterSpineClasses();
-        RegisterGameControls();
     }
     void TearDown() override
     {

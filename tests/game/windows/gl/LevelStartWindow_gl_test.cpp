@@ -15,17 +15,10 @@
 #include "game/match/LevelTargets.h"
 #include "game/windows/BlurVFX.h"
 #include "game/windows/LevelWindows.h"
-#include "game/windows/RegisterWindows.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -53,14 +46,7 @@ protected:
         app.renderSystem = &gl->device;
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&gl->device);
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterRenderMutators();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterWindows();
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = kWidth;
         manager->height = kHeight;

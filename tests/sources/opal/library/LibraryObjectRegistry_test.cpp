@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class Tagged : public Opal::LibraryObject {
@@ -11,16 +13,21 @@ public:
     int tag;
 };
 
-// Two creator classes; instances carry the tag their objects get.
-template <int Kind>
-class TaggedCreator : public Opal::CLibraryObjectCreator {
+class Uncopyable : public Opal::LibraryObject {
 public:
-    explicit TaggedCreator(int tag) : m_tag(tag) {}
-    using Opal::CLibraryObjectCreator::Create;
-    std::unique_ptr<Opal::LibraryObject> Create() const override { return std::make_unique<Tagged>(m_tag); }
+    Uncopyable() = default;
+    Uncopyable(const Uncopyable&) = delete;
+    KString GetTypeName() const override { return "Uncopyable"; }
+};
 
-private:
-    int m_tag;
+class OtherTagged : public Tagged {
+public:
+    OtherTagged() : Tagged(2) {}
+};
+
+class FirstTagged : public Tagged {
+public:
+    FirstTagged() : Tagged(1) {}
 };
 
 int TagOf(const KString& name)
@@ -31,22 +38,36 @@ int TagOf(const KString& name)
 
 TEST(LibraryObjectRegistry, TheFirstCreatorOfAClassStaysAndAnotherClassReplacesIt)
 {
-    Opal::RegisterLibraryObjectCreator("RegistryThing", std::make_unique<TaggedCreator<1>>(10));
-    Opal::RegisterLibraryObjectCreator("RegistryThing", std::make_unique<TaggedCreator<1>>(11));
-    EXPECT_EQ(10, TagOf("RegistryThing"));
-    Opal::RegisterLibraryObjectCreator("RegistryThing", std::make_unique<TaggedCreator<2>>(20));
-    EXPECT_EQ(20, TagOf("RegistryThing"));
-    Opal::RegisterLibraryObjectCreator("RegistryThing", nullptr);
-    EXPECT_EQ(20, TagOf("RegistryThing"));
+    static const Opal::CLibraryObjectConcreteCreator<FirstTagged> first("RegistryThing");
+    static const Opal::CLibraryObjectConcreteCreator<FirstTagged> again("RegistryThing");
+    EXPECT_EQ(1, TagOf("RegistryThing"));
+    static const Opal::CLibraryObjectConcreteCreator<OtherTagged> other("RegistryThing");
+    EXPECT_EQ(2, TagOf("RegistryThing"));
+    const std::vector<KString> names = Opal::ListLibraryObjectNames();
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), KString("RegistryThing")));
 }
 
-TEST(LibraryObjectRegistry, NamesAreCaseSensitive)
+TEST(LibraryObjectRegistry, NamesAreExact)
 {
-    Opal::RegisterLibraryObjectCreator("CaseThing", std::make_unique<TaggedCreator<1>>(1));
+    static const Opal::CLibraryObjectConcreteCreator<FirstTagged> creator("CaseThing");
     EXPECT_TRUE(Opal::HasLibraryObjectClass("CaseThing"));
-    EXPECT_FALSE(Opal::HasLibraryObjectClass("casething"));
-    EXPECT_EQ(-1, TagOf("casething"));
-    EXPECT_EQ(nullptr, Opal::CreateLibraryObject(""));
+    for (const char* name : {"casething", "CaseThing ", "CaseThin", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Opal::HasLibraryObjectClass(name));
+        EXPECT_EQ(nullptr, Opal::CreateLibraryObject(name));
+    }
+}
+
+TEST(LibraryObjectRegistry, CopiesThroughTheCopyConstructorOfTheClass)
+{
+    static const Opal::CLibraryObjectConcreteCreator<OtherTagged> creator("CopyThing");
+    OtherTagged source;
+    source.tag = 7;
+    source.SetName("copied");
+    std::unique_ptr<Opal::LibraryObject> copy = creator.Create(source);
+    ASSERT_NE(nullptr, dynamic_cast<OtherTagged*>(copy.get()));
+    EXPECT_EQ(7, static_cast<OtherTagged*>(copy.get())->tag);
+    EXPECT_EQ("copied", copy->GetName());
 }
 
 TEST(LibraryObjectRegistry, TheBaseObjectComparesTypesWithoutAsciiCaseAndCopiesNothing)
@@ -56,8 +77,10 @@ TEST(LibraryObjectRegistry, TheBaseObjectComparesTypesWithoutAsciiCaseAndCopiesN
     EXPECT_TRUE(object.IsType("TAGGED"));
     EXPECT_FALSE(object.IsType("Tagge"));
     EXPECT_EQ(nullptr, object.CloneObject(true));
-    TaggedCreator<1> creator(4);
+    // A class without a copy constructor copies only the name.
+    static const Opal::CLibraryObjectConcreteCreator<Uncopyable> creator("UncopyableThing");
     std::unique_ptr<Opal::LibraryObject> copy = creator.Create(object);
+    ASSERT_NE(nullptr, dynamic_cast<Uncopyable*>(copy.get()));
     EXPECT_EQ("fx_list", copy->GetName());
 }
 

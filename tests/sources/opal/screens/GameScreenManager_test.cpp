@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/transitions/TransitionFade.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -62,7 +61,6 @@ public:
 
 class ScreenManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Transitions::RegisterTransitions(); }
     void TearDown() override
     {
         manager.reset();

@@ -23,7 +23,6 @@ protected:
     ConsoleTest() : font(testsupport::MakeFixedFont(nullptr))
     {
         OpalAnimation::RegisterAnimationMutators();
-        Opal::RegisterScriptConsole();
         L = luaL_newstate();
         luaL_openlibs(L);
         vm = std::make_unique<Opal::LuaVM>(L, true);

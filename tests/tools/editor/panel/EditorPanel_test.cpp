@@ -35,8 +35,6 @@ std::string Holder(const char* name, const std::string& inner)
 
 class EditorPanelTest : public controls_test::GameControlsTest {
 protected:
-    EditorPanelTest() { RegisterEditorPanel(); }
-
     std::unique_ptr<EditorPanel> Make(bool withTeleportOut = true)
     {
         const std::string teleport =

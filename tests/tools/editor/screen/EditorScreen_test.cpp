@@ -11,8 +11,6 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/window/KWindowEvent.h"
-#include "game/bonusbutton/RegisterBonusButton.h"
-#include "game/controls/RegisterGameControls.h"
 #include "game/controls/GridTable.h"
 #include "game/controls/ListSelector.h"
 #include "game/controls/SliderOnNumber.h"
@@ -22,15 +20,10 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
-#include "game/windows/RegisterWindows.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/Label.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/buffer/Buffer.h"
@@ -41,7 +34,6 @@
 #include "tests/support/game/FlightDoubles.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tools/editor/panel/EditorPanel.h"
-#include "tools/editor/screen/RegisterEditor.h"
 #include "tools/editor/windows/WindowLevelLoad.h"
 
 namespace {
@@ -117,18 +109,8 @@ class EditorScreenTest : public ::testing::Test {
 protected:
     EditorScreenTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
-        RegisterGameControls();
-        RegisterWindows();
         RegisterGameEffects();
-        RegisterBoardDisplayObjects();
-        RegisterBonusButton();
-        RegisterScreenMutators();
-        RegisterEditorClasses();
         RegisterGfxFactory(&factory);
         KPathRules::setGameFolder((temp / "game").c_str());
         KPathRules::setUserDataFolder((temp / "user").c_str());

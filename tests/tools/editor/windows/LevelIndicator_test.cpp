@@ -10,11 +10,8 @@
 #include "engine/files/KPathRules.h"
 #include "engine/threads/TaskQueues.h"
 #include "game/level/LevelFile.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/Label.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
@@ -37,8 +34,6 @@ class LevelCard : public ::testing::Test {
 protected:
     LevelCard()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
         static const OpalAnimation::CDisplayObjectConcreteCreator<LevelIndicator> creator(LevelIndicator::kTypeName, 0);
         KPathRules::setGameFolder((temp / "game").c_str());
         KPathRules::setUserDataFolder((temp / "user").c_str());

@@ -16,6 +16,7 @@
 
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
 #include "sources/opal/Animation/mutators/framework/PropertyValue.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -65,5 +66,8 @@ protected:
     float delay = 0.0f;
     std::string delayText;
 };
+
+// Documents create MutateProperty by the name "mutProperty".
+static const OpalAnimation::CMutatorConcreteCreator<MutateProperty> kMutatePropertyMutatorCreator("mutProperty");
 
 }  // namespace OpalAnimation

@@ -5,6 +5,7 @@
 // of the curve).
 
 #include "sources/opal/Animation/mutators/framework/MutateProperty.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -17,5 +18,9 @@ public:
     KString GetTypeName() const override { return "mutPropertyOffset"; }
     void Interpolate(PropertyValue& v, float t) const override;
 };
+
+// Documents create MutatePropertyOffset by the name "mutPropertyOffset".
+static const OpalAnimation::CMutatorConcreteCreator<MutatePropertyOffset> kMutatePropertyOffsetMutatorCreator(
+    "mutPropertyOffset");
 
 }  // namespace OpalAnimation

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -38,5 +39,8 @@ private:
     float delayLeft = 0.0f;
     Opal::ObjectLibrary* library = nullptr;  // not owned
 };
+
+// Documents create MutatorAddMutators by the name "addMutList".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorAddMutators> kMutatorAddMutatorsMutatorCreator("addMutList");
 
 }  // namespace OpalAnimation

@@ -12,6 +12,7 @@
 
 #include "engine/math/Color.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -38,5 +39,8 @@ private:
     std::string componentFormulas[4];  // r, g, b, a
     std::string timeFormula;
 };
+
+// Documents create MutatorColorTo by the name "mutColorTo".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorColorTo> kMutatorColorToMutatorCreator("mutColorTo");
 
 }  // namespace OpalAnimation

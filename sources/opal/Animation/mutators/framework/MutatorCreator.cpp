@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "engine/system/RegistrationPhase.h"
+
 namespace OpalAnimation {
 
 MutatorCreatorMap& GetMutatorCreators()
@@ -12,6 +14,8 @@ MutatorCreatorMap& GetMutatorCreators()
 
 void CMutatorCreator::Register(const std::string& name)
 {
+    if (!RegistrationPhase::Admit("Mutator", name.c_str()))
+        return;
     MutatorCreatorMap& creators = GetMutatorCreators();
     auto found = creators.find(name);
     if (found == creators.end()) {

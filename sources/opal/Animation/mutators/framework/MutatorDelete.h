@@ -17,6 +17,7 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -40,5 +41,8 @@ private:
     DisplayObject::WeakRef doomed;  // resolved at start
     bool resolved = false;          // a target was found at start
 };
+
+// Documents create MutatorDelete by the name "delete".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorDelete> kMutatorDeleteMutatorCreator("delete");
 
 }  // namespace OpalAnimation

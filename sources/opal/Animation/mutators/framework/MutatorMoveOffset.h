@@ -5,6 +5,7 @@
 // together, and other code moving the object meanwhile, add up.
 
 #include "sources/opal/Animation/mutators/framework/MutatorMove.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -24,5 +25,9 @@ public:
     int Update(float dt) override;
     KString GetTypeName() const override { return "mutMoveOffset"; }
 };
+
+// Documents create MutatorMoveOffset by the name "mutMoveOffset".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorMoveOffset> kMutatorMoveOffsetMutatorCreator(
+    "mutMoveOffset");
 
 }  // namespace OpalAnimation

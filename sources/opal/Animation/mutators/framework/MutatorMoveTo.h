@@ -5,6 +5,7 @@
 // overrides other changes of the position while it runs).
 
 #include "sources/opal/Animation/mutators/framework/MutatorMove.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -24,5 +25,8 @@ public:
     int Update(float dt) override;
     KString GetTypeName() const override { return "mutMoveTo"; }
 };
+
+// Documents create MutatorMoveTo by the name "mutMoveTo".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorMoveTo> kMutatorMoveToMutatorCreator("mutMoveTo");
 
 }  // namespace OpalAnimation

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -37,5 +38,8 @@ private:
     Opal::ObjectLibrary* library;  // not owned
     std::string targetName;
 };
+
+// Documents create MutatorPlaySound by the name "playSound".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorPlaySound> kMutatorPlaySoundMutatorCreator("playSound");
 
 }  // namespace OpalAnimation

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -28,5 +29,9 @@ private:
     std::string targetName;
     bool recursive = false;
 };
+
+// Documents create MutatorRemoveMutators by the name "removeMutators".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorRemoveMutators> kMutatorRemoveMutatorsMutatorCreator(
+    "removeMutators");
 
 }  // namespace OpalAnimation

@@ -4,6 +4,7 @@
 // then leaves at once; the walk goes on in the same update.
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -22,5 +23,8 @@ public:
 private:
     bool global = false;
 };
+
+// Documents create MutatorResetTime by the name "mutResetTime".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorResetTime> kMutatorResetTimeMutatorCreator("mutResetTime");
 
 }  // namespace OpalAnimation

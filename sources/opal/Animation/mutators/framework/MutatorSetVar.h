@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -29,5 +30,8 @@ private:
     std::string valueFormula;
     std::string targetName;
 };
+
+// Documents create MutatorSetVar by the name "setVar".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorSetVar> kMutatorSetVarMutatorCreator("setVar");
 
 }  // namespace OpalAnimation

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -39,5 +40,8 @@ private:
     bool waitPrevious;
     KString targetName;
 };
+
+// Documents create MutatorWait by the name "mutWait".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorWait> kMutatorWaitMutatorCreator("mutWait");
 
 }  // namespace OpalAnimation

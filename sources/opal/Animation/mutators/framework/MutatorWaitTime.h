@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -27,5 +28,8 @@ private:
     bool global = false;
     std::string timeFormula;
 };
+
+// Documents create MutatorWaitTime by the name "mutWaitTime".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorWaitTime> kMutatorWaitTimeMutatorCreator("mutWaitTime");
 
 }  // namespace OpalAnimation

@@ -29,19 +29,6 @@ public:
 
 void RegisterAnimationMutators()
 {
-    static const CMutatorConcreteCreator<MutatorWait> wait("mutWait");
-    static const CMutatorConcreteCreator<MutatorWaitTime> waitTime("mutWaitTime");
-    static const CMutatorConcreteCreator<MutatorResetTime> resetTime("mutResetTime");
-    static const CMutatorConcreteCreator<MutatorMoveTo> moveTo("mutMoveTo");
-    static const CMutatorConcreteCreator<MutatorMoveOffset> moveOffset("mutMoveOffset");
-    static const CMutatorConcreteCreator<MutateProperty> property("mutProperty");
-    static const CMutatorConcreteCreator<MutatePropertyOffset> propertyOffset("mutPropertyOffset");
-    static const CMutatorConcreteCreator<MutatorColorTo> colorTo("mutColorTo");
-    static const CMutatorConcreteCreator<MutatorAddMutators> addList("addMutList");
-    static const CMutatorConcreteCreator<MutatorRemoveMutators> removeMutators("removeMutators");
-    static const CMutatorConcreteCreator<MutatorSetVar> setVar("setVar");
-    static const CMutatorConcreteCreator<MutatorDelete> deleteObject("delete");
-    static const CMutatorConcreteCreator<MutatorPlaySound> playSound("playSound");
     static RegistryFactory factory;
     SetMutatorFactory(&factory);
 }

@@ -20,6 +20,7 @@
 
 #include "sources/opal/Animation/mutators/framework/MutateProperty.h"
 #include "sources/opal/Animation/view3d/Lights3D.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 class ScriptBox;
 
@@ -51,6 +52,9 @@ protected:
     std::string lightName;
 };
 
+// Documents create Mutate3DLight by the name "mut3DLight".
+static const OpalAnimation::CMutatorConcreteCreator<Mutate3DLight> kMutate3DLightMutatorCreator("mut3DLight");
+
 class Mutate3DLightOffset : public Mutate3DLight {
 public:
     Mutate3DLightOffset() = default;
@@ -61,5 +65,9 @@ public:
     // start + end × t per component.
     void Interpolate(PropertyValue& v, float t) const override;
 };
+
+// Documents create Mutate3DLightOffset by the name "mut3DLightOffset".
+static const OpalAnimation::CMutatorConcreteCreator<Mutate3DLightOffset> kMutate3DLightOffsetMutatorCreator(
+    "mut3DLightOffset");
 
 }  // namespace OpalAnimation

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -58,5 +59,8 @@ private:
     float delay = 0.0f;
     std::string delayText;
 };
+
+// Documents create MutatorShader by the name "mutShader".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorShader> kMutatorShaderMutatorCreator("mutShader");
 
 }  // namespace OpalAnimation

@@ -23,6 +23,7 @@
 
 #include "platform/lua/LuaBinding.h"
 #include "sources/opal/Animation/mutators/framework/MutatorCommon.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -76,6 +77,9 @@ private:
     std::unique_ptr<LuaBinding::LuaRef> startFunction;
 };
 
+// Documents create MutatorDelegate by the name "mutDelegate".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorDelegate> kMutatorDelegateMutatorCreator("mutDelegate");
+
 class MutatorTweenDelegate : public MutatorDelegate {
 public:
     MutatorTweenDelegate() = default;
@@ -94,5 +98,9 @@ private:
     float time = 0.0f;
     std::string timeText;
 };
+
+// Documents create MutatorTweenDelegate by the name "tweenDelegate".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorTweenDelegate> kMutatorTweenDelegateMutatorCreator(
+    "tweenDelegate");
 
 }  // namespace OpalAnimation

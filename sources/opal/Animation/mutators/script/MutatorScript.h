@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/Animation/mutators/framework/MutatorCreator.h"
 
 namespace OpalAnimation {
 
@@ -48,5 +49,8 @@ private:
     std::string script;
     std::string targetName;
 };
+
+// Documents create MutatorScript by the name "runScript".
+static const OpalAnimation::CMutatorConcreteCreator<MutatorScript> kMutatorScriptMutatorCreator("runScript");
 
 }  // namespace OpalAnimation

@@ -17,13 +17,9 @@
 #include "sources/opal/Animation/controls/Dialog.h"
 #include "sources/opal/Animation/controls/EditWidget.h"
 #include "sources/opal/Animation/controls/ListWidget.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -144,10 +140,6 @@ class ControlsTest : public ::testing::Test {
 protected:
     ControlsTest()
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
         manager = std::make_unique<Opal::WidgetManager>();
         manager->width = 1024;
         manager->height = 768;

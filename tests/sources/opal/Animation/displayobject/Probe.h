@@ -11,7 +11,6 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 
 namespace displayobject_test {
 
@@ -61,7 +60,6 @@ public:
 inline void ResetProbes()
 {
     static const OpalAnimation::CDisplayObjectConcreteCreator<Probe> creator("Probe", 0);
-    OpalAnimation::RegisterAnimationDisplayObjects();
     ProbeJournal().clear();
 }
 

@@ -11,8 +11,6 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/image/ImageBase.h"
 #include "tests/support/opal/TestAtlas.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
@@ -40,12 +38,7 @@ public:
 
 class DrawablesTest : public ::testing::Test {
 protected:
-    DrawablesTest()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        library.images["atlas"] = MakeAtlas(&recorder.device);
-    }
+    DrawablesTest() { library.images["atlas"] = MakeAtlas(&recorder.device); }
 
     template <class T = OpalAnimation::DisplayObject>
     std::unique_ptr<T> Read(const std::string& xml, Opal::ObjectLibrary* lib = nullptr)

@@ -1,4 +1,3 @@
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@ TEST_F(RegisterDrawablesTest, EveryClassIsMadeAndCopiedByItsName)
 {
     const char* names[] = {"Sprite", "Slice9",     "TextArea",    "Label",     "FillRect",
                            "Layer",  "ColorLayer", "ProgressBar", "FlowPanel", "CustomDrawLayer"};
-    OpalAnimation::RegisterDrawables();
     for (const char* name : names) {
         SCOPED_TRACE(name);
         std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::CreateDisplayObject(name);

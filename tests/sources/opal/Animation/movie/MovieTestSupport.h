@@ -9,7 +9,6 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/movie/RegisterMovieClips.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/sources/opal/Animation/displayobject/Probe.h"
 
@@ -96,7 +95,6 @@ inline void PrepareMovieTests()
 {
     static const OpalAnimation::CDisplayObjectConcreteCreator<Recorder> creator("Recorder", 0);
     displayobject_test::ResetProbes();
-    OpalAnimation::RegisterMovieClips();
     SetterJournal().clear();
 }
 

@@ -19,7 +19,6 @@ class PyroEffectTest : public ::testing::Test {
 protected:
     PyroEffectTest()
     {
-        RegisterPyroClasses();
         auto pyro = std::make_unique<PyroLibrary>();
         EXPECT_TRUE(pyro->Load(pyrotest::Write(folder, "fx.pyro", pyrotest::Effect("fountain")).c_str(), nullptr));
         fx = pyro.get();

@@ -110,7 +110,6 @@ std::vector<std::string> EffectNamesUsedByTheGame()
 
 TEST(PyroLibraryTest, TheContentLibrariesLoadEveryFileAndEveryEffectTheGameAsksFor)
 {
-    RegisterPyroClasses();
     testsupport::LogCapture log;
     GameFolder game(pyrotest::Content());
     Opal::Library library;
@@ -184,7 +183,6 @@ TEST(PyroLibraryTest, AnElementLoadsItsPathThenItsFilesAndAFailureStopsNoOther)
     const std::string text = "<Library><PyroLibrary export='P' path='" + folder / "a.pyro" + "'><file path='" +
                              folder / "b.pyro" + "'/><file path='" + folder / "c.pyro" + "'/></PyroLibrary></Library>";
     pyrotest::Write(folder, "lib.xml", std::vector<uint8_t>(text.begin(), text.end()));
-    RegisterPyroClasses();
     testsupport::LogCapture log;
     GameFolder game(folder.path());
     Opal::Library library;

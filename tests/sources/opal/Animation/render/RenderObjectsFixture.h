@@ -9,9 +9,6 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -22,12 +19,7 @@ namespace rendertest {
 
 class RenderObjectsFixture : public ::testing::Test {
 protected:
-    RenderObjectsFixture()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-    }
+    RenderObjectsFixture() {}
 
     // The object of the document's first element, initialised and updated
     // once by 0 seconds; null when it is not a T.

@@ -8,11 +8,8 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/CustomDrawLayer.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/render/BatchDraw.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/image/RenderTexture.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"

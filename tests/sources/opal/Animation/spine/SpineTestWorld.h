@@ -18,10 +18,7 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/KRenderSystem.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
@@ -44,10 +41,7 @@ class SpineWorld : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterSpineClasses();
         KPathRules::setGameFolder(root.c_str());
         KPathRules::setUserDataFolder("");
         savedOffset = KRenderSystem::pixelOffset;

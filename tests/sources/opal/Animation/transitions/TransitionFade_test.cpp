@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/shell/LayoutServices.h"
@@ -118,7 +117,6 @@ class OtherFade : public TransitionFade {};
 
 TEST(TransitionRegistry, NamesAreCaseSensitiveAndPriorityDecidesReplacement)
 {
-    RegisterTransitions();
     EXPECT_NE(dynamic_cast<TransitionFade*>(CreateTransition("Fade").get()), nullptr);
     EXPECT_NE(CreateTransition("Wait"), nullptr);
     EXPECT_EQ(CreateTransition("fade"), nullptr);

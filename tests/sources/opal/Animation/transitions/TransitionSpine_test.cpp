@@ -13,7 +13,6 @@
 
 #include "platform/skeletal/SkelAnimationState.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
-#include "sources/opal/Animation/transitions/RegisterTransitions.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -38,7 +37,6 @@ protected:
     void SetUp() override
     {
         SpineWorld::SetUp();
-        RegisterTransitions();
         TransitionPlant::ResetChangeCount();
         savedScale = Opal::GetScreenScale();
         Opal::ScreenScale scale;

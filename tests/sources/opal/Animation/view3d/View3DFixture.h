@@ -9,9 +9,6 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -22,12 +19,7 @@ namespace view3dtest {
 
 class View3DFixture : public ::testing::Test {
 protected:
-    View3DFixture()
-    {
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterView3DObjects();
-    }
+    View3DFixture() {}
 
     // The object of the document's first element, initialised; null when it
     // is not a T.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/RecordingWidget.h"
@@ -221,7 +220,6 @@ TEST_F(WidgetTest, ReadsDisabledFromItsElement)
 
 TEST_F(WidgetTest, IsRegisteredAndCopiesKeepFlagsButNoLinks)
 {
-    Opal::RegisterWidgets();
     std::unique_ptr<DisplayObject> made = OpalAnimation::CreateDisplayObject("Widget");
     ASSERT_NE(dynamic_cast<Widget*>(made.get()), nullptr);
     EXPECT_EQ(made->GetTypeName(), KString("Widget"));

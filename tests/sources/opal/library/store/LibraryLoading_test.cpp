@@ -5,7 +5,6 @@
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/drawables/Sprite.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
@@ -127,7 +126,6 @@ TEST_F(LibraryLoading, TheFixtureTreeLoadsBlocking)
 TEST_F(LibraryLoading, ASpriteGivenByPathLoadsWithTheLibrary)
 {
     WritePng("images/button.png", 16, 8);
-    OpalAnimation::RegisterDrawables();
     Opal::Library library;
     const std::string xml = "<Sprite name='s' path='images/button.png'/>";
     std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::ReadDisplayObjectBytes(

@@ -23,7 +23,6 @@
 #include "engine/files/KPathRules.h"
 #include "engine/image/KImageBuffer.h"
 #include "engine/threads/TaskQueues.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/font/FontManager.h"
@@ -146,7 +145,6 @@ class LibraryWorld : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
         KPathRules::setGameFolder(m_root.c_str());
         KPathRules::setUserDataFolder("");

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/render/KBatch.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -43,7 +42,6 @@ protected:
         app.renderSystem = &gl->device;
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&gl->device);
-        OpalAnimation::RegisterAnimationDisplayObjects();
         OpalAnimation::RegisterAnimationMutators();
         fonts = std::make_unique<Opal::FontManager>();
         font.reset(fonts->CreateFontRenderer("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16));

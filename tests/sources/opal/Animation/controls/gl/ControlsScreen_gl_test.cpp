@@ -9,13 +9,9 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/controls/Checkbox.h"
-#include "sources/opal/Animation/controls/RegisterControls.h"
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/widgets/RegisterWidgets.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/shell/AppServices.h"
@@ -58,10 +54,6 @@ protected:
         app.renderSystem = &rs();
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        Opal::RegisterWidgets();
-        Opal::RegisterControls();
     }
     void TearDown() override
     {

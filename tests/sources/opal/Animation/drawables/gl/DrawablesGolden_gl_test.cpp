@@ -11,9 +11,7 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/CustomDrawLayer.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/drawables/TextSource.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -70,8 +68,6 @@ protected:
         app.renderSystem = &device();
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&device());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
         fonts = std::make_unique<Opal::FontManager>();
         // Flat colours, so that solid regions have exact expected pixels.
         library.images["atlas"] = MakeImage(400, 100, 4, 2, [](int x, int y) {

@@ -51,12 +51,17 @@ TEST(MutatorCreator, NamesAreFoundInAnyCaseAndTheFirstCreatorOfAClassStays)
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->GetTypeName(), "mutProbe");
     }
-    EXPECT_EQ(CreateRegisteredMutator("mutProbeX"), nullptr);
-    EXPECT_EQ(CreateRegisteredMutator(""), nullptr);
+    // Only ASCII letters fold: no trimming, no prefixes.
+    for (const char* name : {"mutProbeX", "mutProbe ", " mutProbe", "mutProb", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CreateRegisteredMutator(name), nullptr);
+    }
 
     static const CMutatorConcreteCreator<OtherProbe> other("mutOtherProbe");
-    static const CMutatorConcreteCreator<OtherProbe> replacing("mutProbe");
+    static const CMutatorConcreteCreator<OtherProbe> replacing("MUTPROBE");
     EXPECT_EQ(GetMutatorCreators().at("mutProbe"), &replacing);
+    // The entry keeps the spelling of its first registration.
+    EXPECT_EQ(GetMutatorCreators().find("mutprobe")->first, "mutProbe");
     EXPECT_NE(dynamic_cast<OtherProbe*>(CreateRegisteredMutator("mutprobe").get()), nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
-#include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
 #include "tests/sources/opal/Animation/mutators/framework/MutatorTimeline.h"
 #include "tests/sources/opal/Animation/view3d/View3DFixture.h"
 
@@ -18,7 +17,6 @@ protected:
     LightMutatorTest()
     {
         RegisterAnimationMutators();
-        RegisterRenderMutators();
         lights = Read<Lights3D>(
             "<Lights3D width='201' height='100'><Lights>"
             "<PointLight name='lamp' position='1,2,3' mode='pixel'/>"

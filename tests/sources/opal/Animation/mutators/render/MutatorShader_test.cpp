@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sources/opal/Animation/mutators/render/RegisterRenderMutators.h"
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "tests/sources/opal/Animation/mutators/framework/MutatorTimeline.h"
 #include "tests/support/log/LogCapture.h"
@@ -35,11 +34,7 @@ public:
 
 class ShaderMutatorTest : public mutator_test::MutatorTimeline {
 protected:
-    void SetUp() override
-    {
-        MutatorTimeline::SetUp();
-        RegisterRenderMutators();
-    }
+    void SetUp() override { MutatorTimeline::SetUp(); }
     // Runs the mutator on the shader for `steps` quarter seconds.
     void Run(const std::string& xml, int steps)
     {

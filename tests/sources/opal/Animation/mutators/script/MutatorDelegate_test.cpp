@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "tests/sources/opal/Animation/mutators/framework/MutatorTimeline.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -21,7 +20,6 @@ protected:
     void SetUp() override
     {
         MutatorTimeline::SetUp();
-        RegisterScriptMutators();
         L = luaL_newstate();
         luaL_openlibs(L);
     }

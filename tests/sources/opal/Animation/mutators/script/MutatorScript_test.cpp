@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sources/opal/Animation/mutators/script/RegisterScriptMutators.h"
 #include "tests/sources/opal/Animation/mutators/framework/MutatorTimeline.h"
 
 using namespace OpalAnimation;
@@ -22,11 +21,7 @@ class Silent : public DisplayObject, public MutatorScriptListener {};
 
 class ScriptTest : public mutator_test::MutatorTimeline {
 protected:
-    void SetUp() override
-    {
-        MutatorTimeline::SetUp();
-        RegisterScriptMutators();
-    }
+    void SetUp() override { MutatorTimeline::SetUp(); }
 };
 
 TEST_F(ScriptTest, TheNearestListenerUpTheChainGetsTheCommandOnce)

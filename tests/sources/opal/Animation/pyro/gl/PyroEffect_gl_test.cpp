@@ -10,12 +10,9 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/pyro/PyroEffectInstance.h"
 #include "sources/opal/Animation/pyro/PyroLibrary.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
@@ -34,14 +31,7 @@ constexpr int kAreaHeight = 128;
 
 class PyroEffectGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLAppFixture::SetUp();
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-        RegisterPyroClasses();
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     void TearDown() override
     {
         root.reset();

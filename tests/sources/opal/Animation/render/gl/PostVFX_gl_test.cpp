@@ -9,10 +9,7 @@
 #include "engine/render/KBatch.h"
 #include "engine/render/KShaderProgram.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
 #include "sources/opal/Animation/render/PostVFX.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/Animation/render/ShaderProgram.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -29,13 +26,7 @@ namespace {
 
 class PostVFXGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLAppFixture::SetUp();
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     void TearDown() override
     {
         root.reset();

@@ -9,10 +9,7 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/render/RegisterRenderObjects.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
@@ -27,13 +24,7 @@ namespace {
 
 class RenderTargetGL : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLAppFixture::SetUp();
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterRenderObjects();
-    }
+    void SetUp() override { GLAppFixture::SetUp(); }
     // A render target "t" at (100, 100) of 100 x 50 holding a fill "fill"
     // (red unless changed); `attributes` go on the render target.
     // The root is 100 x 50 too, and both follow the root's size when it is

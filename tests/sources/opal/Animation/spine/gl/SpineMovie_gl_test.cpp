@@ -11,9 +11,6 @@
 #include "engine/files/KPathRules.h"
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
@@ -40,9 +37,6 @@ protected:
         Opal::SetAppServices(&app);
         Opal::SetSharedImageRepository(&images);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterSpineClasses();
     }
     void TearDown() override
     {

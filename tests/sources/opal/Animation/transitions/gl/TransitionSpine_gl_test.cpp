@@ -12,9 +12,6 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/render/KBatch.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
-#include "sources/opal/Animation/drawables/RegisterDrawables.h"
-#include "sources/opal/Animation/spine/RegisterSpine.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/Animation/transitions/TransitionSpine.h"
 #include "sources/opal/app/ScreenScale.h"
@@ -43,9 +40,6 @@ protected:
         Opal::SetAppServices(&app);
         Opal::SetSharedImageRepository(&images);
         KBatch::setRenderSystem(&rs());
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterDrawables();
-        OpalAnimation::RegisterSpineClasses();
         savedScale = Opal::GetScreenScale();
         Opal::ScreenScale scale;
         scale.gameWidth = static_cast<float>(kGameWidth);

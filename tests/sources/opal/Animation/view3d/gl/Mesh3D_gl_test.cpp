@@ -9,9 +9,7 @@
 
 #include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
-#include "sources/opal/Animation/displayobject/RegisterDisplayObjects.h"
 #include "sources/opal/Animation/view3d/Mesh3D.h"
-#include "sources/opal/Animation/view3d/RegisterView3D.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
@@ -32,8 +30,6 @@ protected:
         app.renderSystem = &gl->device;
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&gl->device);
-        OpalAnimation::RegisterAnimationDisplayObjects();
-        OpalAnimation::RegisterView3DObjects();
     }
     void TearDown() override
     {

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace OpalAnimation {
-
-// "runScript", "mutDelegate" and "tweenDelegate".
-void RegisterScriptMutators();
-
-}  // namespace OpalAnimation
