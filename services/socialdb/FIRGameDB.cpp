@@ -4,12 +4,14 @@
 
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
+#include "services/socialdb/SocialChecks.h"
 
 namespace {
 
 const char* const kNoInternet = "kFIRGameDB_NoInternetError";
 const char* const kNotAuthenticated = "kFIRGameDB_NotAuthenticated";
 const char* const kNotConnected = "kFIRGameDB_NotConnected";
+const SocialErrorNames kErrors{kNoInternet, kNotAuthenticated, kNotConnected};
 const char* const kBadId = "kFIRGameDB_BadId";
 
 FIRGameDB_ProfileInfo InfoOf(const Opal::OpalVar& value, const KString& uid)
@@ -116,34 +118,12 @@ FIRGameDB::~FIRGameDB()
 
 bool FIRGameDB::CheckConnection(KString& error) const
 {
-    SocialBackend& backend = GetSocialBackend();
-    if (!backend.IsInternetAvailable()) {
-        error = kNoInternet;
-        return false;
-    }
-    if (!backend.IsFirebaseAvailable() || !backend.IsSignedIn()) {
-        error = kNotAuthenticated;
-        return false;
-    }
-    if (!backend.IsDatabaseConnected()) {
-        error = kNotConnected;
-        return false;
-    }
-    return true;
+    return CheckSocialService(SocialService::Database, kErrors, error);
 }
 
 KString FIRGameDB::GetUserId(KString& error) const
 {
-    SocialBackend& backend = GetSocialBackend();
-    if (!backend.IsInternetAvailable()) {
-        error = kNoInternet;
-        return KString();
-    }
-    if (!backend.IsSignedIn()) {
-        error = kNotAuthenticated;
-        return KString();
-    }
-    return backend.GetSignedInUserId();
+    return SignedInUserId(kErrors, error);
 }
 
 void FIRGameDB::ReportInboxRead(bool ok, Opal::OpalVar value)

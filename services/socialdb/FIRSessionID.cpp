@@ -6,6 +6,7 @@
 #include "game/profile/ProfileManager.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
+#include "services/socialdb/SocialChecks.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char* const kLogoutEvent = "FIR_SESSION_LOGOUT_EVENT";
 const char* const kNoInternet = "kFIRSessionID_NoInternetError";
 const char* const kNotAuthenticated = "kFIRSessionID_NotAuthenticated";
 const char* const kNotConnected = "kFIRSessionID_NotConnected";
+const SocialErrorNames kErrors{kNoInternet, kNotAuthenticated, kNotConnected};
 const char* const kProfileFile = "session.profile";
 
 int64_t (*g_clock)() = nullptr;
@@ -175,52 +177,17 @@ void FIRSessionID::LoginNow()
 
 bool FIRSessionID::CheckConnection(KString& error) const
 {
-    SocialBackend& backend = GetSocialBackend();
-    if (!backend.IsInternetAvailable()) {
-        error = kNoInternet;
-        return false;
-    }
-    if (!backend.IsFirebaseAvailable() || !backend.IsSignedIn()) {
-        error = kNotAuthenticated;
-        return false;
-    }
-    if (!backend.IsDatabaseConnected()) {
-        error = kNotConnected;
-        return false;
-    }
-    return true;
+    return CheckSocialService(SocialService::Database, kErrors, error);
 }
 
 bool FIRSessionID::CheckStorage(KString& error) const
 {
-    SocialBackend& backend = GetSocialBackend();
-    if (!backend.IsInternetAvailable()) {
-        error = kNoInternet;
-        return false;
-    }
-    if (!backend.IsFirebaseAvailable() || !backend.IsSignedIn()) {
-        error = kNotAuthenticated;
-        return false;
-    }
-    if (!backend.HasStorage()) {
-        error = kNotConnected;
-        return false;
-    }
-    return true;
+    return CheckSocialService(SocialService::Storage, kErrors, error);
 }
 
 KString FIRSessionID::GetUserId(KString& error) const
 {
-    SocialBackend& backend = GetSocialBackend();
-    if (!backend.IsInternetAvailable()) {
-        error = kNoInternet;
-        return KString();
-    }
-    if (!backend.IsSignedIn()) {
-        error = kNotAuthenticated;
-        return KString();
-    }
-    return backend.GetSignedInUserId();
+    return SignedInUserId(kErrors, error);
 }
 
 void FIRSessionID::RequestRemoteId()
