@@ -315,19 +315,27 @@ bool Graphics::_CanTransformOnProcessor() const
 
 bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter, bool onProcessor) const
 {
+    // The cheap tests first: most quads of a run differ from it in nothing.
+    if (m_run.picture != picture || m_run.blendSource != blendSource || m_run.blendDestination != blendDestination ||
+        m_run.filter != filter || m_run.wrapMode != picture->m_wrapMode)
+        return false;
     auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
+    const bool sameClip = (m_run.clip.x == clip.x && m_run.clip.y == clip.y && m_run.clip.width == clip.width &&
+                           m_run.clip.height == clip.height) ||
+                          (near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) &&
+                           near(m_run.clip.width, clip.width) && near(m_run.clip.height, clip.height));
+    if (!sameClip)
+        return false;
     // A run moved on the processor draws under the identity: it takes quads
     // it moves itself, and others only while no transform is set. A run
     // under the device's transform takes quads under that same transform
     // (added as they are).
+    if (!m_run.onProcessor)
+        return SameMatrix(m_run.transform, GetTransform());
+    if (onProcessor)
+        return _CanTransformOnProcessor();
     static const Matrix4 identity;
-    const bool sameTransform = m_run.onProcessor
-                                   ? (onProcessor ? _CanTransformOnProcessor() : SameMatrix(identity, GetTransform()))
-                                   : SameMatrix(m_run.transform, GetTransform());
-    return m_run.picture == picture && m_run.blendSource == blendSource && m_run.blendDestination == blendDestination &&
-           m_run.filter == filter && m_run.wrapMode == picture->m_wrapMode && sameTransform &&
-           near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) && near(m_run.clip.width, clip.width) &&
-           near(m_run.clip.height, clip.height);
+    return SameMatrix(identity, GetTransform());
 }
 
 bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter, bool onProcessor)
