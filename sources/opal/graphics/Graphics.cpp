@@ -182,11 +182,6 @@ void Graphics::ClipRect(float x, float y, float width, float height)
 
 // ---- transforms
 
-const Matrix4& Graphics::GetTransform() const
-{
-    return transformCount > 0 ? transformStack[static_cast<std::size_t>(transformCount - 1)] : baseTransform;
-}
-
 void Graphics::PushTransform(const Transform& t)
 {
     const Matrix4 product = t.GetMatrix().Multiply(GetTransform());
@@ -295,14 +290,6 @@ void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
     picture->setBlendFactors(blendSource, blendDestination);
     picture->setFilter(filter);
     _ApplyImageColor(picture);
-}
-
-void Graphics::_ApplyImageColor(KGraphicState* picture)
-{
-    if (colorizeImages)
-        picture->setColor(color.r, color.g, color.b, color.a);
-    else
-        picture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 bool Graphics::_CanTransformOnProcessor() const
