@@ -1,7 +1,9 @@
 // Font benchmarks, each against an outside reference in the same run:
 // - baking DejaVu Sans at 12/24/48/96 px against stbtt_BakeFontBitmap on the
-//   same 245 code points at the same scale (goal: at most 1.5 times); both
-//   sides bake into freshly allocated memory on every iteration;
+//   same 245 code points at the same scale (goal: at most 1.2 times); both
+//   sides bake into freshly allocated memory on every iteration. Each side
+//   alone, then both in turn in one loop timed in thread CPU time, whose
+//   time_ratio does not move with the load on the machine;
 // - wrapped layout of 10,000 characters against a plain sum of the
 //   rasteriser's advance widths over the same text;
 // - markup-cache hits, whose heap allocations are counted (goal: none),
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include "sources/opal/font/TextMarkupCache.h"
 #include "sources/opal/font/Utf8Reader.h"
 #include "sources/opal/font/StbTrueType.h"
+#include "bench/support/ThreadCpuClock.h"
 
 namespace {
 
@@ -77,48 +81,96 @@ void BM_BakeOurs(benchmark::State& state)
 }
 BENCHMARK(BM_BakeOurs)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 
-void BM_BakeReference(benchmark::State& state)
-{
-    const auto& bytes = DejaVu();
-    stbtt_fontinfo info;
-    stbtt_InitFont(&info, bytes.data(), 0);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    // The same scale as ours: size / units per em × 1.4, as a pixel height.
-    const float scale = static_cast<float>(state.range(0)) / 2048.0f * 1.4f;
-    const float pixelHeight = scale * static_cast<float>(ascent - descent);
-    const int side = state.range(0) >= 96 ? 2048 : 1024;
-    std::vector<stbtt_bakedchar> chars(256);
-    const auto runs = CodePointRuns();
-    // Real use bakes into new memory, and ours allocates its page images
-    // (pages x side x side 32-bit pixels) inside its timed load. So the
-    // reference also gets a newly allocated block on every iteration, of the
-    // same total byte size as our pages (at least its own side x side bytes),
-    // left uninitialised since it clears its bitmap itself. The heap is tuned
-    // as the game's start-up tunes it (bench/support), so large freed blocks
-    // are reused on both sides instead of faulting in again.
-    std::size_t bytesPerBake = static_cast<std::size_t>(side) * side;
+// The reference bake at one size: stbtt_BakeFontBitmap over the same code
+// point runs at our scale. Real use bakes into new memory, and ours allocates
+// its page images (pages x side x side 32-bit pixels) inside its timed load.
+// So the reference also gets a newly allocated block on every bake, of the
+// same total byte size as our pages (at least its own side x side bytes),
+// left uninitialised since it clears its bitmap itself. The heap is tuned as
+// the game's start-up tunes it (bench/support), so large freed blocks are
+// reused on both sides instead of faulting in again.
+struct ReferenceBake {
+    explicit ReferenceBake(int size) : side(size >= 96 ? 2048 : 1024), runs(CodePointRuns())
     {
-        Opal::FontRenderer font(static_cast<int>(state.range(0)));
+        const auto& bytes = DejaVu();
+        stbtt_fontinfo info;
+        stbtt_InitFont(&info, bytes.data(), 0);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+        // The same scale as ours: size / units per em x 1.4, as a pixel height.
+        const float scale = static_cast<float>(size) / 2048.0f * 1.4f;
+        pixelHeight = scale * static_cast<float>(ascent - descent);
+        bytesPerBake = static_cast<std::size_t>(side) * side;
+        Opal::FontRenderer font(size);
         font.path = "DejaVuSans.ttf";
-        if (!Opal::LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size())) {
-            state.SkipWithError("DejaVuSans.ttf does not load");
-            return;
-        }
+        loaded = Opal::LoadTrueTypeFontFromBytes(font, bytes.data(), bytes.size());
         std::size_t ours = 0;
         for (const auto& page : font.pages)
             if (page.Get() != nullptr)
                 ours += static_cast<std::size_t>(page->GetWidth()) * page->GetHeight() * 4;
         bytesPerBake = std::max(bytesPerBake, ours);
     }
-    for (auto _ : state) {
+    void Bake()
+    {
         std::unique_ptr<unsigned char[]> bitmap(new unsigned char[bytesPerBake]);
         for (const auto& [first, count] : runs)
-            benchmark::DoNotOptimize(stbtt_BakeFontBitmap(bytes.data(), 0, pixelHeight, bitmap.get(), side, side, first,
-                                                          count, chars.data()));
+            benchmark::DoNotOptimize(stbtt_BakeFontBitmap(DejaVu().data(), 0, pixelHeight, bitmap.get(), side, side,
+                                                          first, count, chars.data()));
     }
+
+    int side;
+    std::vector<std::pair<int, int>> runs;
+    float pixelHeight = 0.0f;
+    std::size_t bytesPerBake = 0;
+    bool loaded = false;
+    std::vector<stbtt_bakedchar> chars = std::vector<stbtt_bakedchar>(256);
+};
+
+void BakeOurs(int size)
+{
+    Opal::FontRenderer font(size);
+    font.path = "DejaVuSans.ttf";
+    benchmark::DoNotOptimize(Opal::LoadTrueTypeFontFromBytes(font, DejaVu().data(), DejaVu().size()));
+}
+
+void BM_BakeReference(benchmark::State& state)
+{
+    ReferenceBake reference(static_cast<int>(state.range(0)));
+    if (!reference.loaded) {
+        state.SkipWithError("DejaVuSans.ttf does not load");
+        return;
+    }
+    for (auto _ : state)
+        reference.Bake();
 }
 BENCHMARK(BM_BakeReference)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+// Ours and the reference in turn in one loop, each timed in thread CPU time:
+// time_ratio is ours over the reference under the same load.
+void BM_BakeOursOverReference(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    ReferenceBake reference(size);
+    if (!reference.loaded) {
+        state.SkipWithError("DejaVuSans.ttf does not load");
+        return;
+    }
+    BakeOurs(size);  // warm-up: both sides' heap blocks exist
+    reference.Bake();
+    ThreadCpuClock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        const auto t0 = ThreadCpuClock::now();
+        BakeOurs(size);
+        const auto t1 = ThreadCpuClock::now();
+        reference.Bake();
+        const auto t2 = ThreadCpuClock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    state.counters["time_ratio"] =
+        std::chrono::duration<double>(ours).count() / std::max(1e-12, std::chrono::duration<double>(theirs).count());
+}
+BENCHMARK(BM_BakeOursOverReference)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 
 std::string TenThousandCharacters()
 {

@@ -1,10 +1,12 @@
 // Two costs of 2D drawing:
 // - picture uploads: copyImage with edge bleeding against memcpy of the same
 //   bytes (MB/s of each and their ratio);
-// - 2000 sprites per frame through the drawing context into the recording
+// - sprites per frame through the drawing context into the recording
 //   renderer (mock back end), against adding the same quads to a bare
 //   batcher: time ratio, heap allocations per draw after warm-up (goal zero)
-//   and draw calls that reach the back end per frame.
+//   and draw calls that reach the back end per frame. Two scenes: 2000
+//   sprites of four separate pictures, and 5000 sprites cut from one atlas
+//   page (goal: at most 10 draw calls, at most twice a bare batch's time).
 // Heap allocations are counted by replacing the global operator new; the
 // count is only meaningful in a build without sanitizers.
 
@@ -79,9 +81,21 @@ void BM_CopyImageBleedVsMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_CopyImageBleedVsMemcpy)->Unit(benchmark::kMillisecond);
 
-// ---- 2000 sprites through the drawing context
+// ---- sprites through the drawing context
 
-constexpr int kSprites = 2000;
+// A scene: `sprites` quads of 32 x 32 pixels, 40 to a row. With several
+// pictures, each draws an equal share of whole 32 x 32 images one after the
+// other; with one, every sprite is one of the four 32 x 32 cels of a 64 x 64
+// atlas page, taken in turn.
+struct Scene {
+    int sprites;
+    int pictures;
+};
+
+Scene SceneOf(const benchmark::State& state)
+{
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
 
 // The mock back end without its call log (whose text lines would be the only
 // allocations left): state calls are dropped and draws only counted.
@@ -99,7 +113,7 @@ public:
 };
 
 struct SpriteWorld {
-    SpriteWorld() : backEnd(new QuietBackEnd), renderer(backEnd)
+    explicit SpriteWorld(Scene s) : scene(s), backEnd(new QuietBackEnd), renderer(backEnd)
     {
         renderer.fields().backBufferWidth = 1024;
         renderer.fields().backBufferHeight = 768;
@@ -108,12 +122,13 @@ struct SpriteWorld {
         app.renderSystem = &renderer;
         Opal::SetAppServices(&app);
         KBatch::setRenderSystem(&renderer);
-        for (int k = 0; k < 4; ++k) {
+        const int side = scene.pictures == 1 ? 64 : 32;
+        for (int k = 0; k < scene.pictures; ++k) {
             images.push_back(std::make_unique<Opal::ImageBase>(&renderer));
             Opal::CountedRef<uint32_t[]> pixels;
-            pixels.Allocate(32 * 32);
-            std::fill(pixels.Get(), pixels.Get() + 32 * 32, 0xFFFFFFFFu);
-            images.back()->SetBits(pixels, 32, 32);
+            pixels.Allocate(static_cast<std::size_t>(side) * side);
+            std::fill(pixels.Get(), pixels.Get() + side * side, 0xFFFFFFFFu);
+            images.back()->SetBits(pixels, side, side);
             images.back()->GetKGraphic();
         }
         graphics = std::make_unique<Opal::Graphics>(true);
@@ -125,21 +140,53 @@ struct SpriteWorld {
         KBatch::setRenderSystem(nullptr);
         Opal::SetAppServices(nullptr);
     }
+    int PerPicture() const { return scene.sprites / scene.pictures; }
+    static float X(int k) { return static_cast<float>(k % 40) * 20.0f; }
+    static float Y(int k) { return static_cast<float>((k / 40) % 70) * 10.0f; }
+    // The atlas cel of sprite k: its top-left corner on the page.
+    static float CelX(int k) { return static_cast<float>(k % 2) * 32.0f; }
+    static float CelY(int k) { return static_cast<float>((k / 2) % 2) * 32.0f; }
     // One frame: record the sprites, replay the frame recorded before.
     void Frame()
     {
         renderer.flushDynamicGeometry();
         backEnd->drawCount = 0;
         graphics->BeginBatch();
-        for (int k = 0; k < kSprites; ++k)
-            graphics->DrawImage(images[static_cast<std::size_t>(k / 500)].get(), static_cast<float>(k % 40) * 20.0f,
-                                static_cast<float>(k / 40) * 10.0f);
+        if (scene.pictures == 1) {
+            Opal::ImageBase* page = images[0].get();
+            for (int k = 0; k < scene.sprites; ++k)
+                graphics->DrawImageRect(page, X(k), Y(k), Opal::RectF(CelX(k), CelY(k), 32.0f, 32.0f));
+        } else {
+            for (int k = 0; k < scene.sprites; ++k)
+                graphics->DrawImage(images[static_cast<std::size_t>(k / PerPicture())].get(), X(k), Y(k));
+        }
         graphics->EndBatch();
         renderer.replay(false);
         renderer.flipBackBuffer();
         renderer.discardFrame();
     }
+    // The same quads straight into a batcher on the same recorder, without
+    // the context's state handling.
+    void BareFrame(KBatch& batch)
+    {
+        renderer.flushDynamicGeometry();
+        for (int g = 0; g < scene.pictures; ++g) {
+            batch.begin(images[static_cast<std::size_t>(g)]->GetKGraphic());
+            for (int k = g * PerPicture(); k < (g + 1) * PerPicture(); ++k) {
+                const float x = X(k);
+                const float y = Y(k);
+                const float u = scene.pictures == 1 ? CelX(k) : 0.0f;
+                const float v = scene.pictures == 1 ? CelY(k) : 0.0f;
+                batch.addQuad(u, v, u + 32, v, u + 32, v + 32, u, v + 32, x, y, x + 32, y, x + 32, y + 32, x, y + 32);
+            }
+            batch.flush();
+        }
+        renderer.replay(false);
+        renderer.flipBackBuffer();
+        renderer.discardFrame();
+    }
 
+    Scene scene;
     QuietBackEnd* backEnd;  // owned by the renderer
     KDeferredRenderer renderer;
     BenchApp app;
@@ -147,9 +194,14 @@ struct SpriteWorld {
     std::unique_ptr<Opal::Graphics> graphics;
 };
 
+void SpriteScenes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"sprites", "pictures"})->Args({2000, 4})->Args({5000, 1})->Unit(benchmark::kMicrosecond);
+}
+
 void BM_SpritesThroughContext(benchmark::State& state)
 {
-    SpriteWorld world;
+    SpriteWorld world(SceneOf(state));
     for (int k = 0; k < 5; ++k)  // warm-up: pools and stacks reach their size
         world.Frame();
     const long before = AllocationCount();
@@ -160,41 +212,25 @@ void BM_SpritesThroughContext(benchmark::State& state)
     }
     const long allocations = AllocationCount() - before;
     state.counters["allocs_per_draw"] =
-        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kSprites);
+        static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * world.scene.sprites);
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    state.SetItemsProcessed(state.iterations() * world.scene.sprites);
 }
-BENCHMARK(BM_SpritesThroughContext)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesThroughContext)->Apply(SpriteScenes);
 
-// The reference: the same quads straight into a batcher on the same
-// recorder, without the context's state handling.
+// The reference alone.
 void BM_SpritesIntoBareBatch(benchmark::State& state)
 {
-    SpriteWorld world;
+    SpriteWorld world(SceneOf(state));
     KBatch batch;
     batch.allocate(Opal::Graphics::kBatchVertices);
-    auto frame = [&] {
-        world.renderer.flushDynamicGeometry();
-        for (int g = 0; g < 4; ++g) {
-            batch.begin(world.images[static_cast<std::size_t>(g)]->GetKGraphic());
-            for (int k = g * 500; k < (g + 1) * 500; ++k) {
-                const float x = static_cast<float>(k % 40) * 20.0f;
-                const float y = static_cast<float>(k / 40) * 10.0f;
-                batch.addQuad(0, 0, 32, 0, 32, 32, 0, 32, x, y, x + 32, y, x + 32, y + 32, x, y + 32);
-            }
-            batch.flush();
-        }
-        world.renderer.replay(false);
-        world.renderer.flipBackBuffer();
-        world.renderer.discardFrame();
-    };
     for (int k = 0; k < 5; ++k)
-        frame();
+        world.BareFrame(batch);
     for (auto _ : state)
-        frame();
-    state.SetItemsProcessed(state.iterations() * kSprites);
+        world.BareFrame(batch);
+    state.SetItemsProcessed(state.iterations() * world.scene.sprites);
 }
-BENCHMARK(BM_SpritesIntoBareBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesIntoBareBatch)->Apply(SpriteScenes);
 
 // The two above frame by frame in one loop, so that both see the same load
 // on the machine: CPU time of a context frame over a bare-batch frame. A frame
@@ -202,24 +238,9 @@ BENCHMARK(BM_SpritesIntoBareBatch)->Unit(benchmark::kMicrosecond);
 // one that replays it inside its own measurement.
 void BM_SpritesContextOverBareBatch(benchmark::State& state)
 {
-    SpriteWorld world;
+    SpriteWorld world(SceneOf(state));
     KBatch batch;
     batch.allocate(Opal::Graphics::kBatchVertices);
-    auto bare = [&] {
-        world.renderer.flushDynamicGeometry();
-        for (int g = 0; g < 4; ++g) {
-            batch.begin(world.images[static_cast<std::size_t>(g)]->GetKGraphic());
-            for (int k = g * 500; k < (g + 1) * 500; ++k) {
-                const float x = static_cast<float>(k % 40) * 20.0f;
-                const float y = static_cast<float>(k / 40) * 10.0f;
-                batch.addQuad(0, 0, 32, 0, 32, 32, 0, 32, x, y, x + 32, y, x + 32, y + 32, x, y + 32);
-            }
-            batch.flush();
-        }
-        world.renderer.replay(false);
-        world.renderer.flipBackBuffer();
-        world.renderer.discardFrame();
-    };
     auto replayRecorded = [&] {
         world.renderer.flushDynamicGeometry();
         world.renderer.replay(false);
@@ -229,7 +250,7 @@ void BM_SpritesContextOverBareBatch(benchmark::State& state)
     for (int k = 0; k < 5; ++k) {
         world.Frame();
         replayRecorded();
-        bare();
+        world.BareFrame(batch);
         replayRecorded();
     }
     auto cpu = [] {
@@ -244,7 +265,7 @@ void BM_SpritesContextOverBareBatch(benchmark::State& state)
         world.Frame();
         replayRecorded();
         const double t1 = cpu();
-        bare();
+        world.BareFrame(batch);
         replayRecorded();
         const double t2 = cpu();
         ours += t1 - t0;
@@ -252,7 +273,7 @@ void BM_SpritesContextOverBareBatch(benchmark::State& state)
     }
     state.counters["time_ratio"] = ours / reference;
 }
-BENCHMARK(BM_SpritesContextOverBareBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesContextOverBareBatch)->Apply(SpriteScenes);
 
 }  // namespace
 

@@ -61,16 +61,8 @@ bool KBatch::makeRoom(int32_t n)
     return m_active;
 }
 
-void KBatch::setVertexMatrix(const Opal::Matrix4* matrix)
+void KBatch::placeVertex(KBatchVertex& vertex, float x, float y) const
 {
-    m_moveVertices = matrix != nullptr;
-    if (matrix != nullptr)
-        m_vertexMatrix = *matrix;
-}
-
-void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, float b, float a)
-{
-    KBatchVertex& vertex = m_vertices[m_queued++];
     vertex.x = x + KRenderSystem::pixelOffset;
     vertex.y = -(y + KRenderSystem::pixelOffset);
     vertex.z = 0.0f;
@@ -82,6 +74,12 @@ void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, f
         vertex.y = px * m[1] + py * m[5] + m[13];
         vertex.z = px * m[2] + py * m[6] + m[14];
     }
+}
+
+void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, float b, float a)
+{
+    KBatchVertex& vertex = m_vertices[m_queued++];
+    placeVertex(vertex, x, y);
     vertex.u = u;
     vertex.v = v;
     vertex.r = r;
@@ -95,16 +93,38 @@ void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2,
 {
     if (!m_active || !makeRoom(6))
         return;
+    // Each corner is placed (and moved) once, then written into the two
+    // triangles (c0, c1, c3) and (c1, c2, c3) that share it.
     const float* c = m_picture->m_color;
     const float tw = m_textureWidth;
     const float th = m_textureHeight;
-    // Triangles (c0, c1, c3) and (c1, c2, c3).
-    writeVertex(x0, y0, u0 / tw, v0 / th, c[0], c[1], c[2], c[3]);
-    writeVertex(x1, y1, u1 / tw, v1 / th, c[0], c[1], c[2], c[3]);
-    writeVertex(x3, y3, u3 / tw, v3 / th, c[0], c[1], c[2], c[3]);
-    writeVertex(x1, y1, u1 / tw, v1 / th, c[0], c[1], c[2], c[3]);
-    writeVertex(x2, y2, u2 / tw, v2 / th, c[0], c[1], c[2], c[3]);
-    writeVertex(x3, y3, u3 / tw, v3 / th, c[0], c[1], c[2], c[3]);
+    KBatchVertex corner[4];
+    placeVertex(corner[0], x0, y0);
+    placeVertex(corner[1], x1, y1);
+    placeVertex(corner[2], x2, y2);
+    placeVertex(corner[3], x3, y3);
+    corner[0].u = u0 / tw;
+    corner[0].v = v0 / th;
+    corner[1].u = u1 / tw;
+    corner[1].v = v1 / th;
+    corner[2].u = u2 / tw;
+    corner[2].v = v2 / th;
+    corner[3].u = u3 / tw;
+    corner[3].v = v3 / th;
+    for (KBatchVertex& vertex : corner) {
+        vertex.r = c[0];
+        vertex.g = c[1];
+        vertex.b = c[2];
+        vertex.a = c[3];
+    }
+    KBatchVertex* out = &m_vertices[m_queued];
+    out[0] = corner[0];
+    out[1] = corner[1];
+    out[2] = corner[3];
+    out[3] = corner[1];
+    out[4] = corner[2];
+    out[5] = corner[3];
+    m_queued += 6;
 }
 
 void KBatch::addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy)

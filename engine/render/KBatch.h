@@ -43,9 +43,15 @@ public:
     void flush();
     // Vertices written from now on are moved by an affine matrix (a point p
     // becomes p · M, z included) as the device's world matrix would move
-    // them, so quads under different transforms share one draw; none writes
-    // them as given.
-    void setVertexMatrix(const Opal::Matrix4* matrix);
+    // them, so quads under different transforms share one draw; none (or
+    // one that leaves x and y as they are) writes them as given. Inline: a
+    // drawing context sets it for every quad.
+    void setVertexMatrix(const Opal::Matrix4* matrix)
+    {
+        m_moveVertices = matrix != nullptr && movesVertices(*matrix);
+        if (m_moveVertices)
+            m_vertexMatrix = *matrix;
+    }
 
     // The render system every batch draws through.
     static void setRenderSystem(KRenderSystem* renderSystem);
@@ -60,6 +66,16 @@ private:
     // Flushes and re-begins on the same picture when n more vertices do not
     // fit; false when the batch cannot take them at all.
     bool makeRoom(int32_t n);
+    // False for a matrix whose elements used in moving a vertex are those of
+    // the identity.
+    static bool movesVertices(const Opal::Matrix4& matrix)
+    {
+        const float* m = matrix.m;
+        return m[0] != 1.0f || m[1] != 0.0f || m[2] != 0.0f || m[4] != 0.0f || m[5] != 1.0f || m[6] != 0.0f ||
+               m[12] != 0.0f || m[13] != 0.0f || m[14] != 0.0f;
+    }
+    // The position part of a vertex: the pixel offset, then the move.
+    void placeVertex(KBatchVertex& vertex, float x, float y) const;
     void writeVertex(float x, float y, float u, float v, float r, float g, float b, float a);
 
     int32_t m_capacity = 0;

@@ -1,7 +1,5 @@
 #include "engine/render/KGraphicState.h"
 
-#include <algorithm>
-
 void KGraphicState::setBlendMode(KBlendMode mode)
 {
     switch (mode) {
@@ -12,14 +10,6 @@ void KGraphicState::setBlendMode(KBlendMode mode)
     case K_BLENDMODE_MULTIPLY: setBlendFactors(K_BLEND_ZERO, K_BLEND_SRC_COLOR); break;
     default: break;
     }
-}
-
-void KGraphicState::setColor(float r, float g, float b, float a)
-{
-    m_color[0] = std::clamp(r, 0.0f, 1.0f);
-    m_color[1] = std::clamp(g, 0.0f, 1.0f);
-    m_color[2] = std::clamp(b, 0.0f, 1.0f);
-    m_color[3] = std::clamp(a, 0.0f, 1.0f);
 }
 
 void KGraphicState::copyFrom(KGraphicState& other)

@@ -3,6 +3,7 @@
 // The drawing state a picture carries and that a texture stage receives:
 // colour, blend factors, filtering, wrap mode and the texture piece to bind.
 
+#include <algorithm>
 #include <cstdint>
 
 class KTexture;
@@ -58,8 +59,15 @@ public:
         m_blendSource = source;
         m_blendDestination = destination;
     }
-    // Each component is clamped to 0..1.
-    void setColor(float r, float g, float b, float a);
+    // Each component is clamped to 0..1. Inline: batched quads set it once
+    // each.
+    void setColor(float r, float g, float b, float a)
+    {
+        m_color[0] = std::clamp(r, 0.0f, 1.0f);
+        m_color[1] = std::clamp(g, 0.0f, 1.0f);
+        m_color[2] = std::clamp(b, 0.0f, 1.0f);
+        m_color[3] = std::clamp(a, 0.0f, 1.0f);
+    }
     // Calls other.selectTexture(), then copies its state.
     void copyFrom(KGraphicState& other);
     // Copies the state fields as they are (no texture selection).

@@ -182,11 +182,6 @@ void Graphics::ClipRect(float x, float y, float width, float height)
 
 // ---- transforms
 
-const Matrix4& Graphics::GetTransform() const
-{
-    return transformCount > 0 ? transformStack[static_cast<std::size_t>(transformCount - 1)] : baseTransform;
-}
-
 void Graphics::PushTransform(const Transform& t)
 {
     const Matrix4 product = t.GetMatrix().Multiply(GetTransform());
@@ -297,14 +292,6 @@ void Graphics::_ApplyImageState(KGraphicState* picture, bool filter)
     _ApplyImageColor(picture);
 }
 
-void Graphics::_ApplyImageColor(KGraphicState* picture)
-{
-    if (colorizeImages)
-        picture->setColor(color.r, color.g, color.b, color.a);
-    else
-        picture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
 bool Graphics::_CanTransformOnProcessor() const
 {
     // A shader may read the world matrix, and a projective matrix needs the
@@ -315,19 +302,27 @@ bool Graphics::_CanTransformOnProcessor() const
 
 bool Graphics::_IsBatchCompatible(KGraphic* picture, bool filter, bool onProcessor) const
 {
+    // The cheap tests first: most quads of a run differ from it in nothing.
+    if (m_run.picture != picture || m_run.blendSource != blendSource || m_run.blendDestination != blendDestination ||
+        m_run.filter != filter || m_run.wrapMode != picture->m_wrapMode)
+        return false;
     auto near = [](float a, float b) { return (a > b ? a - b : b - a) < 0.01f; };
+    const bool sameClip = (m_run.clip.x == clip.x && m_run.clip.y == clip.y && m_run.clip.width == clip.width &&
+                           m_run.clip.height == clip.height) ||
+                          (near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) &&
+                           near(m_run.clip.width, clip.width) && near(m_run.clip.height, clip.height));
+    if (!sameClip)
+        return false;
     // A run moved on the processor draws under the identity: it takes quads
     // it moves itself, and others only while no transform is set. A run
     // under the device's transform takes quads under that same transform
     // (added as they are).
+    if (!m_run.onProcessor)
+        return SameMatrix(m_run.transform, GetTransform());
+    if (onProcessor)
+        return _CanTransformOnProcessor();
     static const Matrix4 identity;
-    const bool sameTransform = m_run.onProcessor
-                                   ? (onProcessor ? _CanTransformOnProcessor() : SameMatrix(identity, GetTransform()))
-                                   : SameMatrix(m_run.transform, GetTransform());
-    return m_run.picture == picture && m_run.blendSource == blendSource && m_run.blendDestination == blendDestination &&
-           m_run.filter == filter && m_run.wrapMode == picture->m_wrapMode && sameTransform &&
-           near(m_run.clip.x, clip.x) && near(m_run.clip.y, clip.y) && near(m_run.clip.width, clip.width) &&
-           near(m_run.clip.height, clip.height);
+    return SameMatrix(identity, GetTransform());
 }
 
 bool Graphics::_BeginImageBatch(KGraphic* picture, bool filter, bool onProcessor)

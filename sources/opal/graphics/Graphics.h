@@ -79,7 +79,10 @@ public:
     static RectF IntersectRects(const RectF& a, const RectF& b);
 
     // --- transforms
-    const Matrix4& GetTransform() const;
+    const Matrix4& GetTransform() const
+    {
+        return transformCount > 0 ? transformStack[static_cast<std::size_t>(transformCount - 1)] : baseTransform;
+    }
     void PushTransform(const Transform& t);
     void PopTransform();
     void ClearTransforms() { transformCount = 0; }
@@ -138,7 +141,13 @@ public:
     void _ApplyRenderState();
     void _ApplyImageState(KGraphicState* picture, bool filter);
     // The colour image quads take into their vertices.
-    void _ApplyImageColor(KGraphicState* picture);
+    void _ApplyImageColor(KGraphicState* picture)
+    {
+        if (colorizeImages)
+            picture->setColor(color.r, color.g, color.b, color.a);
+        else
+            picture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     // With `onProcessor` a run may gather quads under any affine transform
     // (each quad is moved on the processor as it is added; the device's
     // world matrix stays the identity), so runs break only on the picture,

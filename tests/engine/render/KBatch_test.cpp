@@ -123,4 +123,49 @@ TEST_F(BatchTest, AddTrianglesCopiesAsGivenAndNormalisesWhenAsked)
     EXPECT_FLOAT_EQ(batch.getVertices()[0].v, 0.25f);
 }
 
+TEST_F(BatchTest, AVertexMatrixMovesEveryCornerOnceAndTheIdentityMovesNothing)
+{
+    // A quarter turn with a translation, and a scale: p · M with the pixel
+    // offset applied first, as the device would move them.
+    Opal::Matrix4 turn;
+    turn.RotationZ(1.5707964f);
+    turn[12] = 10.0f;
+    turn[13] = -20.0f;
+    turn[14] = 0.5f;
+    Opal::Matrix4 scale;
+    scale.Scale(2.0f, 3.0f, 1.0f);
+    const Opal::Matrix4 identity;
+    const struct {
+        const char* name;
+        const Opal::Matrix4* matrix;
+    } cases[] = {{"none", nullptr}, {"identity", &identity}, {"turn", &turn}, {"scale", &scale}};
+    const float o = KRenderSystem::pixelOffset;
+    // Corners c0 (100, 50), c1 (132, 50), c2 (132, 66), c3 (100, 66) in the
+    // triangle order (c0, c1, c3), (c1, c2, c3).
+    const float corners[6][2] = {{100, 50}, {132, 50}, {100, 66}, {132, 50}, {132, 66}, {100, 66}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KBatch batch;
+        batch.allocate(100);
+        batch.begin(&picture);
+        batch.setVertexMatrix(c.matrix);
+        quad(batch);
+        batch.setVertexMatrix(nullptr);  // later vertices are written as given
+        batch.addColoredTriangle(1, 2, 3, 4, 5, 6, 1, 1, 1, 1);
+        ASSERT_EQ(batch.getQueued(), 9);
+        const KBatchVertex* v = batch.getVertices();
+        const Opal::Matrix4 m = c.matrix != nullptr ? *c.matrix : identity;
+        for (int i = 0; i < 6; ++i) {
+            const float px = corners[i][0] + o;
+            const float py = -(corners[i][1] + o);
+            EXPECT_FLOAT_EQ(v[i].x, px * m[0] + py * m[4] + m[12]) << i;
+            EXPECT_FLOAT_EQ(v[i].y, px * m[1] + py * m[5] + m[13]) << i;
+            EXPECT_FLOAT_EQ(v[i].z, m[14]) << i;
+        }
+        EXPECT_FLOAT_EQ(v[6].x, 1 + o);
+        EXPECT_FLOAT_EQ(v[6].y, -(2 + o));
+        EXPECT_FLOAT_EQ(v[6].z, 0.0f);
+    }
+}
+
 }  // namespace

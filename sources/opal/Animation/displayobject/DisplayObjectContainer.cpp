@@ -340,7 +340,7 @@ void DisplayObjectContainer::MoveChildBelow(DisplayObject* child, DisplayObject*
 
 void DisplayObjectContainer::DropPendingFor(const DisplayObject* object)
 {
-    std::erase_if(pending, [object](const ContainerOp& op) { return op.child == object || op.other == object; });
+    pending.erase_if([object](const ContainerOp& op) { return op.child == object || op.other == object; });
 }
 
 void DisplayObjectContainer::ApplyOp(const ContainerOp& op)

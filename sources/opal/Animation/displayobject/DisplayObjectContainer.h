@@ -14,7 +14,7 @@
 // Names compare without regard to ASCII case in every search except
 // RemoveChildByName, which compares exactly. The update thread only.
 
-#include <deque>
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +49,42 @@ struct ContainerOp {
     // Owned flag of an addition, deletion flag of a removal of all children.
     bool flag = true;
     int index = 0;
+};
+
+// The changes queued while the children are walked, oldest first. Most
+// objects never queue one, so an empty queue allocates nothing (a deque
+// allocates its first block when it is made); a taken operation only moves
+// the read position, and the storage is reused once the queue runs empty.
+class ContainerOpQueue {
+public:
+    bool empty() const { return head == ops.size(); }
+    std::size_t size() const { return ops.size() - head; }
+    void push_back(const ContainerOp& op) { ops.push_back(op); }
+    const ContainerOp& front() const { return ops[head]; }
+    void pop_front()
+    {
+        if (++head == ops.size())
+            clear();
+    }
+    void clear()
+    {
+        ops.clear();
+        head = 0;
+    }
+    std::vector<ContainerOp>::const_iterator begin() const { return ops.begin() + static_cast<std::ptrdiff_t>(head); }
+    std::vector<ContainerOp>::const_iterator end() const { return ops.end(); }
+    // Drops every queued operation that `drop` holds for, keeping the order.
+    template <class Predicate>
+    void erase_if(Predicate drop)
+    {
+        ops.erase(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+        std::erase_if(ops, drop);
+    }
+
+private:
+    std::vector<ContainerOp> ops;
+    std::size_t head = 0;
 };
 
 // Case-insensitive (ASCII) order of tag and type-name sets.
@@ -139,7 +175,7 @@ public:
         return index < children.size() ? children[index].child : nullptr;
     }
     bool IsIterating() const { return iterating > 0; }
-    const std::deque<ContainerOp>& GetPending() const { return pending; }
+    const ContainerOpQueue& GetPending() const { return pending; }
 
     // Marks the container as being walked for its lifetime.
     class IterationScope {
@@ -168,7 +204,7 @@ protected:
     // it is above 0.
     int iterating = 0;
     bool flushing = false;
-    std::deque<ContainerOp> pending;
+    ContainerOpQueue pending;
 
 private:
     // Puts an entry into the sorted list after every entry of a z-order not

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "engine/render/KDeferredRenderer.h"
@@ -158,6 +159,26 @@ TEST_F(ImageDrawTest, BatchRunsJoinAndEnd)
         g.EndBatch();
         EXPECT_FALSE(g.HasBatchRun()) << c.name;
         EXPECT_EQ(device.draws.size(), c.draws) << c.name;
+    }
+}
+
+// A clip equal to the run's joins it even where "near" cannot tell, as with
+// an unbounded clip (infinite sides).
+TEST_F(ImageDrawTest, AnEqualClipJoinsTheRunEvenWhenUnbounded)
+{
+    Opal::ImageBase* image = MakeImage(8, 8);
+    const float unbounded = std::numeric_limits<float>::infinity();
+    const float sides[] = {100.0f, 1e9f, unbounded};
+    for (float side : sides) {
+        device.draws.clear();
+        Graphics g(true);
+        g.SetClipRect(0, 0, side, side);
+        g.BeginBatch();
+        g.DrawImage(image, 0, 0);
+        g.SetClipRect(0, 0, side, side);
+        g.DrawImage(image, 10, 0);
+        g.EndBatch();
+        EXPECT_EQ(device.draws.size(), 1u) << side;
     }
 }
 

@@ -312,3 +312,28 @@ TEST_F(ContainerTest, PointSearchesPassThroughMouseInvisiblePanels)
     EXPECT_EQ(root->FindChildAt(15, 15, true, true), nullptr);
     EXPECT_EQ(root->FindChildAt(15, 15, true, false), button);
 }
+
+// The queue of changes made during a walk: first in, first out across
+// takes, drops and new arrivals, reusing its storage once it runs empty.
+TEST(ContainerOpQueueTest, KeepsOrderAcrossTakesDropsAndArrivals)
+{
+    using OpalAnimation::ContainerOp;
+    using OpalAnimation::kOpAdd;
+    OpalAnimation::ContainerOpQueue queue;
+    EXPECT_TRUE(queue.empty());
+    for (int i = 1; i <= 4; ++i)
+        queue.push_back(ContainerOp{kOpAdd, nullptr, nullptr, true, i});
+    EXPECT_EQ(queue.front().index, 1);
+    queue.pop_front();
+    queue.erase_if([](const ContainerOp& op) { return op.index == 3; });
+    queue.push_back(ContainerOp{kOpAdd, nullptr, nullptr, true, 5});
+    std::vector<int> order;
+    for (const ContainerOp& op : queue)
+        order.push_back(op.index);
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 5}));
+    while (!queue.empty())
+        queue.pop_front();
+    EXPECT_EQ(queue.size(), 0u);
+    queue.push_back(ContainerOp{kOpAdd, nullptr, nullptr, true, 6});
+    EXPECT_EQ(queue.front().index, 6);
+}
