@@ -1,6 +1,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <dlfcn.h>
 
@@ -82,7 +83,11 @@ public:
             KLog::print("KAudio: no OpenAL device opens");
             return false;
         }
-        const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        // The library gives each voice of the context buffers for every
+        // auxiliary send (and, in the version the game ships with, makes 256
+        // voices whatever number of sources is asked for). The output uses no
+        // effects, so it asks for no sends: 0.75 MB less.
+        const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
         m_context = alcCreateContext(m_device, attributes);
         if (!m_context || !alcMakeContextCurrent(m_context)) {
             KLog::print("KAudio: the OpenAL context cannot be created");

@@ -1,5 +1,6 @@
 #include "engine/render/gl/KBufferObjectGL.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/render/gl/KGLDriver.h"
@@ -30,8 +31,14 @@ bool KBufferObjectMem::allocBufferObject(const void* data, int32_t size)
     }
     m_size = size;
     const size_t rounded = static_cast<size_t>(roundUp16(size));
-    if (m_storage.size() < rounded)
-        m_storage.resize(rounded);
+    if (m_allocated < rounded) {
+        auto larger = std::make_unique_for_overwrite<uint8_t[]>(rounded);
+        if (m_length > 0)
+            std::memcpy(larger.get(), m_storage.get(), m_length);
+        m_storage = std::move(larger);
+        m_allocated = rounded;
+    }
+    m_length = std::max(m_length, rounded);
     if (data)
         update(data, size);
     return true;
@@ -58,12 +65,12 @@ void* KBufferObjectMem::mapBuffer(int32_t mode, bool)
         KLog::print("KIndexBuffer::mapBuffer: failed");
         return nullptr;
     }
-    if (m_storage.empty()) {
+    if (m_length == 0) {
         KLog::print("%s::mapBuffer: failed", m_name);
         return nullptr;
     }
     m_mapped = true;
-    return m_storage.data() + m_baseOffset;
+    return m_storage.get() + m_baseOffset;
 }
 
 void KBufferObjectMem::unmapBuffer(int32_t)
@@ -76,7 +83,7 @@ void KBufferObjectMem::freeBufferObject()
     if (m_mapped)
         unmapBuffer(0);
     if (m_ownsStorage)
-        m_storage.clear();  // keeps the capacity
+        m_length = 0;  // keeps the allocation
     m_size = 0;
     m_baseOffset = 0;
     m_deviceName = 0;

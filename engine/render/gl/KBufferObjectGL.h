@@ -7,13 +7,17 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/render/KBufferObject.h"
 
 // A buffer in system memory. The storage grows to the requested size
-// rounded up to 16 bytes and never shrinks.
+// rounded up to 16 bytes and never shrinks. It is not cleared: a page of it
+// becomes resident only when something is written there, so the large
+// per-frame pools cost what a frame fills, not their size. Bytes read
+// before they are written are unspecified.
 class KBufferObjectMem : public KBufferObject {
 public:
     ~KBufferObjectMem() override;
@@ -23,7 +27,9 @@ public:
     void* mapBuffer(int32_t mode, bool discard) override;
     void unmapBuffer(int32_t bytesWritten) override;
 
-    int32_t capacity() const { return static_cast<int32_t>(m_storage.size()); }
+    // The bytes that can be mapped now (0 after freeBufferObject, which
+    // keeps the allocation for the next allocBufferObject).
+    int32_t capacity() const { return static_cast<int32_t>(m_length); }
 
 protected:
     // name: "KVertexBufferMem" or "KIndexBufferMem"; index buffers map for
@@ -31,7 +37,9 @@ protected:
     KBufferObjectMem(const char* name, bool index) : m_name(name), m_index(index) {}
 
 private:
-    std::vector<uint8_t> m_storage;
+    std::unique_ptr<uint8_t[]> m_storage;
+    std::size_t m_allocated = 0;
+    std::size_t m_length = 0;
     const char* m_name;
     bool m_index;
 };

@@ -165,12 +165,16 @@ bool FontLoaderSTB::Bake()
         stbtt_GetGlyphHMetrics(&m_info, gi, &advanceWidth, &leftBearing);
         if (!(w > 0 || c == 32))
             continue;
-        if (penX + static_cast<float>(w) > static_cast<float>(L)) {
+        // Every glyph keeps an empty texel after it, also at the page's right
+        // edge, so a filtered sample beside the glyph reads nothing whatever
+        // the page's wrap mode; a row that left none there would double the
+        // page (the size below counts that texel).
+        if (penX + static_cast<float>(w) + 1.0f > static_cast<float>(L)) {
             widest = std::max(widest, static_cast<int>(penX));
             penY += static_cast<float>(rowHeight + 2);
             penX = 2.0f;
         }
-        if (penY + static_cast<float>(rowHeight) > static_cast<float>(L)) {
+        if (penY + static_cast<float>(rowHeight) + 1.0f > static_cast<float>(L)) {
             if (page == FontLoadState::kPageCount - 1) {
                 LogPrintf(
                     "FontLoaderSTB: %s: maximum graphics per font reached, some characters will be missing, "

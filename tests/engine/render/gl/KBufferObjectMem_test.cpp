@@ -54,8 +54,19 @@ TEST(KBufferObjectMem, StorageGrowsRoundedAndNeverShrinks)
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p, "hello");
     buffer.unmapBuffer(0);
+    // Growing keeps what was written.
+    ASSERT_TRUE(buffer.allocBufferObject(nullptr, 1000));
+    EXPECT_EQ(buffer.capacity(), 1008);
+    p = static_cast<const char*>(buffer.mapBuffer(K_BUFFER_MAP_READ, false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p, "hello");
+    buffer.unmapBuffer(0);
     buffer.freeBufferObject();
     EXPECT_EQ(buffer.getSize(), 0);
+    EXPECT_EQ(buffer.mapBuffer(K_BUFFER_MAP_WRITE, false), nullptr) << "freed storage cannot be mapped";
+    ASSERT_TRUE(buffer.allocBufferObject(nullptr, 64));
+    EXPECT_EQ(buffer.capacity(), 64);
+    EXPECT_NE(buffer.mapBuffer(K_BUFFER_MAP_WRITE, false), nullptr) << "made again after freeing";
 }
 
 TEST(KBufferObjectMem, IndexBuffersMapOnlyForWriting)

@@ -46,6 +46,31 @@ TEST_F(TrueTypeFont, BakesDejaVuAtTwelvePixels)
     EXPECT_GT(font.StringWidth("Hello"), 20.0f);
 }
 
+// A page is at most 256, 512 or 1024 pixels (line heights below 20, below 48,
+// above) and holds every glyph placed on it with an empty texel after it. At
+// 10, 14, 18 and 44 a row would otherwise end exactly on the limit.
+TEST_F(TrueTypeFont, PagesStayWithinTheirLimitAndHoldTheirGlyphs)
+{
+    const std::string path = Installed();
+    for (int size : {10, 14, 18, 28, 44, 60}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        Opal::FontRenderer font(size);
+        ASSERT_TRUE(font.LoadFile(path));
+        const int limit = font.height < 20 ? 256 : (font.height < 48 ? 512 : 1024);
+        for (const auto& page : font.pages) {
+            if (page.Get() == nullptr)
+                continue;
+            EXPECT_LE(page->GetWidth(), limit);
+            EXPECT_LE(page->GetHeight(), limit);
+        }
+        for (const Opal::FontGlyph& g : font.glyphs) {
+            ASSERT_NE(nullptr, font.pages[g.page].Get()) << g.code;
+            EXPECT_LT(g.sx2, font.pages[g.page]->GetWidth()) << g.code;
+            EXPECT_LT(g.sy2, font.pages[g.page]->GetHeight()) << g.code;
+        }
+    }
+}
+
 TEST_F(TrueTypeFont, LargeSizesAreCappedAndPagesLimitedToEight)
 {
     Opal::FontRenderer font(600);
