@@ -234,16 +234,6 @@ void KGraphicDeferred::endRenderToTarget()
         m_device->endRenderToTarget();
 }
 
-bool KGraphicDeferred::isContentLost()
-{
-    return m_device ? m_device->isContentLost() : KGraphic::isContentLost();
-}
-
-bool KGraphicDeferred::isRenderTarget()
-{
-    return m_device ? m_device->isRenderTarget() : KGraphic::isRenderTarget();
-}
-
 void KGraphicDeferred::setScale(float scale)
 {
     KGraphic::setScale(scale);

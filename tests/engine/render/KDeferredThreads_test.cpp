@@ -179,4 +179,56 @@ TEST(DeferredRendererThreads, AProgramLoadedAtReplayAnswersTheRecordingThreadFro
     EXPECT_EQ(f.backEnd->programsAlive, 0);
 }
 
+// A render target made and drawn into by the update thread becomes one on
+// the device when the main thread replays that frame, while the update
+// thread asks each frame whether it is one and whether its content is lost.
+TEST(DeferredRendererThreads, ARenderTargetMadeAtReplayAnswersTheRecordingThread)
+{
+    DeferredFixture f;
+    constexpr int kFrames = 5;
+    std::vector<int> target(kFrames + 1, -1);
+    std::vector<int> lost(kFrames + 1, -1);
+    std::unique_ptr<KGraphic> picture;
+    std::binary_semaphore wake(0);
+    std::binary_semaphore idle(0);
+
+    std::thread update([&] {
+        for (int n = 1; n <= kFrames; ++n) {
+            wake.acquire();
+            if (n == 1) {
+                picture.reset(f.renderer.createGraphic());
+                EXPECT_TRUE(picture->makeRenderTarget(64, 64, true, true, false));
+                picture->beginRenderToTarget();
+                picture->endRenderToTarget();
+            }
+            target[static_cast<size_t>(n)] = picture->isRenderTarget() ? 1 : 0;
+            lost[static_cast<size_t>(n)] = picture->isContentLost() ? 1 : 0;
+            if (n == kFrames)
+                picture.reset();
+            idle.release();
+        }
+    });
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        f.renderer.flushDynamicGeometry();
+        wake.release();
+        f.renderer.replay(false);
+        f.renderer.flipBackBuffer();
+        idle.acquire();
+        f.renderer.discardFrame();
+    }
+    update.join();
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+
+    // Recorded, not yet replayed: the device piece is no target yet.
+    EXPECT_EQ(target[1], 0);
+    EXPECT_EQ(lost[1], 1);
+    for (int n = 3; n <= kFrames; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(target[static_cast<size_t>(n)], 1);
+        EXPECT_EQ(lost[static_cast<size_t>(n)], 0);  // drawn into at the first replay
+    }
+    EXPECT_EQ(f.backEnd->graphicsAlive, 0);
+}
+
 }  // namespace
