@@ -35,11 +35,7 @@ int32_t truncate(float value)
 
 }  // namespace
 
-KGraphic::KGraphic(KRenderSystem* renderSystem) : m_renderSystem(renderSystem)
-{
-    if (m_renderSystem)
-        m_renderSystem->getBackBufferHandle(&m_targetHandle);
-}
+KGraphic::KGraphic(KRenderSystem* renderSystem) : m_renderSystem(renderSystem) {}
 
 KGraphic::~KGraphic()
 {

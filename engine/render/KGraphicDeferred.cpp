@@ -124,11 +124,9 @@ void KGraphicDeferred::selectTexture()
 {
     if (m_currentTextureIndex >= m_pieceCount || m_currentTextureIndex < 0)
         m_currentTextureIndex = 0;
+    // Only the piece is chosen here: its device handle is made and read on
+    // the main thread, which binds it when it replays the draw.
     m_currentTexture = m_pieces[m_currentTextureIndex];
-    if (m_currentTexture)
-        m_currentTexture->getHandle(&m_targetHandle);
-    else
-        m_renderer->getBackBufferHandle(&m_targetHandle);
 }
 
 void KGraphicDeferred::setUploadCallback(KUploadCallback callback, void* userValue)
@@ -234,16 +232,6 @@ void KGraphicDeferred::endRenderToTarget()
 {
     if (!recordSimple(CODE_END_TARGET, 0) && m_device)
         m_device->endRenderToTarget();
-}
-
-bool KGraphicDeferred::isContentLost()
-{
-    return m_device ? m_device->isContentLost() : KGraphic::isContentLost();
-}
-
-bool KGraphicDeferred::isRenderTarget()
-{
-    return m_device ? m_device->isRenderTarget() : KGraphic::isRenderTarget();
 }
 
 void KGraphicDeferred::setScale(float scale)

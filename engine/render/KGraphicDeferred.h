@@ -6,6 +6,11 @@
 // the frame (outside recording, on the main thread, it goes straight to the
 // device picture). Its texture pieces are the device picture's own and never
 // owned here. When it dies the device picture lives three more frames.
+//
+// Whether it is a render target and whether its content was lost are
+// answered from the device piece it holds (the flags a piece lets any thread
+// read), never from the device picture, whose fields the main thread changes
+// at replay.
 
 #include "engine/render/KGraphic.h"
 
@@ -29,8 +34,6 @@ public:
     void setClearOnBegin() override;
     void beginRenderToTarget() override;
     void endRenderToTarget() override;
-    bool isContentLost() override;
-    bool isRenderTarget() override;
     void setScale(float scale) override;
     // Only forgets the wrapper's reference: the piece belongs to the device
     // picture.

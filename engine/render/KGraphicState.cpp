@@ -25,7 +25,6 @@ void KGraphicState::copyStateFrom(const KGraphicState& other)
         m_color[c] = other.m_color[c];
     m_filter = other.m_filter;
     m_wrapMode = other.m_wrapMode;
-    m_targetHandle = other.m_targetHandle;
     m_blendSource = other.m_blendSource;
     m_blendDestination = other.m_blendDestination;
     m_blend = other.m_blend;

@@ -82,5 +82,4 @@ public:
     bool m_blend = true;
     bool m_filter = false;
     KTexture* m_currentTexture = nullptr;
-    int32_t m_targetHandle = -1;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/KShaderProgramDeferred.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "engine/render/KDeferredRenderer.h"
@@ -17,9 +18,10 @@ enum ShaderCode : int32_t {
     CODE_MATRIX_UNIFORM = 6,
 };
 
-struct TextPayload : KCommandPayload {
+struct LoadPayload : KCommandPayload {
     std::string first;
     std::string second;
+    std::shared_ptr<KShaderProgramDeferred::LoadFacts> facts;
 };
 
 const char* orNone(const std::string& text)
@@ -38,9 +40,33 @@ KShaderUniformDB::UniformMap::value_type* entryWithKey(KShaderProgram* device, u
 
 }  // namespace
 
+// Written on the main thread after each load of the device program, read by
+// the wrapper's thread; the version tells the wrapper its copy is old.
+struct KShaderProgramDeferred::LoadFacts {
+    std::mutex lock;
+    uint32_t version = 0;
+    bool loaded = true;
+    bool valid = false;
+    UniformMap uniforms;
+
+    // On the thread that drives the device.
+    void takeFrom(KShaderProgram& device)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        ++version;
+        loaded = device.isLoaded();
+        valid = device.isValid();
+        uniforms = device.getUniforms();
+    }
+};
+
 KShaderProgramDeferred::KShaderProgramDeferred(KDeferredRenderer* renderer, KShaderProgram* device)
-    : m_device(device), m_renderer(renderer)
-{}
+    : m_device(device), m_renderer(renderer), m_facts(std::make_shared<LoadFacts>())
+{
+    // The device program was made on this thread just now.
+    if (m_device)
+        m_facts->takeFrom(*m_device);
+}
 
 KShaderProgramDeferred::~KShaderProgramDeferred()
 {
@@ -56,12 +82,12 @@ bool KShaderProgramDeferred::execute(KRenderCommand& command, bool skipDrawing)
         return false;
     }
     bool result = true;
-    auto* texts = static_cast<TextPayload*>(command.payload);
+    auto* load = static_cast<LoadPayload*>(command.payload);
     const float* f = command.data.f;
     const int32_t* i = command.data.i;
     switch (command.code) {
-    case CODE_LOAD_PATH: result = device->loadShaderProgram(orNone(texts->first)); break;
-    case CODE_LOAD_TEXTS: result = device->loadShaderProgramStr(orNone(texts->first), orNone(texts->second)); break;
+    case CODE_LOAD_PATH: result = device->loadShaderProgram(orNone(load->first)); break;
+    case CODE_LOAD_TEXTS: result = device->loadShaderProgramStr(orNone(load->first), orNone(load->second)); break;
     case CODE_LOAD_BUILT_IN: result = device->loadBuiltInShader(command.args[0]); break;
     case CODE_ACTIVE:
         if (!skipDrawing)
@@ -87,6 +113,8 @@ bool KShaderProgramDeferred::execute(KRenderCommand& command, bool skipDrawing)
     }
     default: result = false; break;
     }
+    if (load != nullptr && load->facts)
+        load->facts->takeFrom(*device);
     command.releasePayload();
     return result;
 }
@@ -111,55 +139,63 @@ bool KShaderProgramDeferred::recordCall(KRenderCommand& command)
     return false;
 }
 
-bool KShaderProgramDeferred::loadShaderProgram(const char* path)
+bool KShaderProgramDeferred::recordLoad(int32_t code, const char* first, const char* second, int32_t kind)
 {
-    if (!m_device)
-        return false;
     if (m_renderer->recordsCalls()) {
-        auto* texts = new TextPayload;
-        texts->first = path ? path : "";
+        auto* load = new LoadPayload;
+        load->first = first ? first : "";
+        load->second = second ? second : "";
+        load->facts = m_facts;
         KRenderCommand command;
-        command.code = CODE_LOAD_PATH;
-        command.payload = texts;
+        command.code = code;
+        command.args[0] = kind;
+        command.payload = load;
         if (recordCall(command))
             return true;
     }
-    return m_device->loadShaderProgram(path);
+    // Outside recording, on the main thread: the device loads now.
+    bool result = false;
+    switch (code) {
+    case CODE_LOAD_PATH: result = m_device->loadShaderProgram(first); break;
+    case CODE_LOAD_TEXTS: result = m_device->loadShaderProgramStr(first, second); break;
+    default: result = m_device->loadBuiltInShader(kind); break;
+    }
+    m_facts->takeFrom(*m_device);
+    return result;
+}
+
+bool KShaderProgramDeferred::loadShaderProgram(const char* path)
+{
+    return m_device != nullptr && recordLoad(CODE_LOAD_PATH, path, nullptr, 0);
 }
 
 bool KShaderProgramDeferred::loadShaderProgramStr(const char* first, const char* second)
 {
-    if (!m_device)
-        return false;
-    if (m_renderer->recordsCalls()) {
-        auto* texts = new TextPayload;
-        texts->first = first ? first : "";
-        texts->second = second ? second : "";
-        KRenderCommand command;
-        command.code = CODE_LOAD_TEXTS;
-        command.payload = texts;
-        if (recordCall(command))
-            return true;
-    }
-    return m_device->loadShaderProgramStr(first, second);
+    return m_device != nullptr && recordLoad(CODE_LOAD_TEXTS, first, second, 0);
 }
 
 bool KShaderProgramDeferred::loadBuiltInShader(int32_t kind)
 {
-    if (!m_device)
-        return false;
-    KRenderCommand command;
-    command.code = CODE_LOAD_BUILT_IN;
-    command.args[0] = kind;
-    if (recordCall(command))
-        return true;
-    return m_device->loadBuiltInShader(kind);
+    return m_device != nullptr && recordLoad(CODE_LOAD_BUILT_IN, nullptr, nullptr, kind);
 }
 
 void KShaderProgramDeferred::freeShaderProgram()
 {
-    if (m_device && !m_renderer->recordsCalls())
+    if (m_device && !m_renderer->recordsCalls()) {
         m_device->freeShaderProgram();
+        m_facts->takeFrom(*m_device);
+    }
+}
+
+void KShaderProgramDeferred::takeLoadFacts()
+{
+    const std::lock_guard<std::mutex> guard(m_facts->lock);
+    if (m_facts->version == m_factsSeen)
+        return;
+    m_factsSeen = m_facts->version;
+    m_loaded = m_facts->loaded;
+    m_valid = m_facts->valid;
+    KShaderUniformDB::getUniforms() = m_facts->uniforms;
 }
 
 void KShaderProgramDeferred::setActive(bool active)
@@ -176,12 +212,18 @@ void KShaderProgramDeferred::setActive(bool active)
 
 bool KShaderProgramDeferred::isLoaded()
 {
-    return m_device ? m_device->isLoaded() : false;
+    if (!m_device)
+        return false;
+    takeLoadFacts();
+    return m_loaded;
 }
 
 bool KShaderProgramDeferred::isValid()
 {
-    return m_device ? m_device->isValid() : false;
+    if (!m_device)
+        return false;
+    takeLoadFacts();
+    return m_valid;
 }
 
 bool KShaderProgramDeferred::setFloatUniform(const char* name, float x, float y, float z, float w, int32_t type)
@@ -233,16 +275,17 @@ bool KShaderProgramDeferred::setUniformMatrix(const char* name, const Opal::Matr
 
 KShaderUniformDB::UniformMap& KShaderProgramDeferred::getUniforms()
 {
-    return m_device ? m_device->getUniforms() : KShaderUniformDB::getUniforms();
+    if (m_device)
+        takeLoadFacts();
+    return KShaderUniformDB::getUniforms();
 }
 
 bool KShaderProgramDeferred::hasUniform(const char* name)
 {
     if (!m_device)
         return false;
-    if (m_device->hasUniform(name))
-        return true;
-    return !m_device->isValid();
+    takeLoadFacts();
+    return KShaderUniformDB::hasUniform(name) || !m_valid;
 }
 
 KShaderUniform& KShaderProgramDeferred::findUniform(const char*)

@@ -3,8 +3,15 @@
 // The shader program the recording renderer hands out. Loads, activation and
 // uniform values are recorded and reach the device program at replay; a
 // uniform recorded by name is delivered to the device entry with the same
-// key, so case and "pixel."/"vertex." prefixes do not matter. Its own uniform
-// table stays empty.
+// key, so case and "pixel."/"vertex." prefixes do not matter.
+//
+// Threads: the device program belongs to the main thread, which loads it at
+// replay. What a load left (loaded, valid, the uniform table) is handed over
+// under a lock to the wrapper, whose queries answer from its own copy: the
+// last load replayed, so a load recorded in one frame shows from the frame
+// after the next (before that, every uniform is taken as present).
+
+#include <memory>
 
 #include "engine/render/KShaderProgram.h"
 
@@ -22,12 +29,15 @@ public:
     void freeShaderProgram() override;
     void setActive(bool active) override;
     bool isActive() override { return m_active; }
+    // What the last replayed load said (loaded until a load fails).
     bool isLoaded() override;
     bool isValid() override;
 
     bool setFloatUniform(const char* name, float x, float y, float z, float w, int32_t type) override;
     bool setIntUniform(const char* name, int32_t i, int32_t j, int32_t k, int32_t l, int32_t type) override;
     bool setUniformMatrix(const char* name, const Opal::Matrix4& matrix) override;
+    // The wrapper's copy of the device table after its last replayed load,
+    // for the thread that uses the wrapper.
     UniformMap& getUniforms() override;
     bool hasUniform(const char* name) override;
     // One shared empty entry (type unknown, location -1), never a device one.
@@ -35,12 +45,23 @@ public:
 
     KShaderProgram* getDeviceProgram() const { return m_device; }
 
+    struct LoadFacts;
+
 private:
     bool recordCall(KRenderCommand& command);
+    // Records a load with its payload, or runs it on the device at once.
+    bool recordLoad(int32_t code, const char* first, const char* second, int32_t kind);
+    // Copies what the last replayed load left into the wrapper's own fields.
+    void takeLoadFacts();
     static bool execute(KRenderCommand& command, bool skipDrawing);
     static bool release(KRenderCommand& command, bool flag);
 
     KShaderProgram* m_device;
     KDeferredRenderer* m_renderer;
     bool m_active = false;
+    // Shared with the recorded loads, which outlive a wrapper deleted
+    // before its frame is replayed.
+    std::shared_ptr<LoadFacts> m_facts;
+    uint32_t m_factsSeen = 0;
+    bool m_valid = false;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 // One device texture or render target: a piece of a picture. The back ends
-// derive their textures from it.
+// derive their textures from it. Pieces belong to the main thread, except
+// that the recording thread may ask whether one is a render target and
+// whether its content was lost (both flags are atomic for that).
 
+#include <atomic>
 #include <cstdint>
 
 class KTexture {
@@ -56,9 +59,9 @@ protected:
     bool m_alpha = false;
     bool m_mipmaps = false;
     bool m_clearRequested = false;
-    bool m_renderTarget = false;
+    std::atomic<bool> m_renderTarget{false};
     bool m_depth = false;
-    bool m_contentLost = true;
+    std::atomic<bool> m_contentLost{true};
     float m_uScale = 1.0f;
     float m_vScale = 1.0f;
 };

@@ -108,8 +108,24 @@ void ConcurrentRunnableTaskQueue::CancelAll()
 
 void ConcurrentRunnableTaskQueue::RunSome(int budget)
 {
-    KSysLockGuard guard(&m_lock);
-    RunnableTaskQueue::RunSome(budget);
+    // Each chain is taken under the lock and run outside it: a task may take
+    // a lock (a loader's) whose holder posts to this queue meanwhile.
+    for (;;) {
+        std::unique_ptr<Opal::RunnableTaskBase> task;
+        {
+            KSysLockGuard guard(&m_lock);
+            if (RunnableTaskQueue::IsEmpty()) {
+                Opal::g_budgetRanOut.store(false);
+                return;
+            }
+            if (--budget <= 0) {
+                Opal::g_budgetRanOut.store(true);
+                return;
+            }
+            task.reset(RunnableTaskQueue::PopFront());
+        }
+        task->Execute();
+    }
 }
 
 bool ConcurrentRunnableTaskQueue::IsEmpty()

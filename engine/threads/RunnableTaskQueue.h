@@ -52,7 +52,8 @@ protected:
 }  // namespace Opal
 
 // A task queue whose every operation runs under its own re-entrant lock, so a
-// task run by `RunSome` may push to the same queue.
+// task run by `RunSome` may push to the same queue. `RunSome` holds the lock
+// only to take each chain, never while the chain runs.
 class ConcurrentRunnableTaskQueue : public Opal::RunnableTaskQueue {
 public:
     void CancelAll() override;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/skeletal/SkelData.h"
 #include "platform/skeletal/SkelSkeleton.h"
 
 namespace {
 
-// Freed entries wait here for reuse; what is left goes at exit.
+// Freed entries wait here for reuse; what is left goes at exit. States on
+// different threads (movies made on loader threads while others play) share
+// it, so every use holds its lock.
 struct EntryPool {
     EntryPool() = default;
     EntryPool(const EntryPool&) = delete;
@@ -18,13 +21,23 @@ struct EntryPool {
         for (SkelTrackEntry* entry : entries)
             SkelDelete(entry);
     }
+    std::mutex lock;
     SkelVector<SkelTrackEntry*> entries;
 };
 
-SkelVector<SkelTrackEntry*>& Pool()
+EntryPool& Pool()
 {
     static EntryPool pool;
-    return pool.entries;
+    return pool;
+}
+
+// Clears the entry and keeps it for reuse.
+void GiveBack(SkelTrackEntry* entry)
+{
+    *entry = SkelTrackEntry();
+    EntryPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    pool.entries.push_back(entry);
 }
 
 // Whether playing from track time `from` (-1: not yet played) to `to` passes
@@ -82,10 +95,7 @@ SkelAnimationState::SkelAnimationState(const SkelAnimationStateData* data) : m_d
 
 SkelAnimationState::~SkelAnimationState()
 {
-    auto release = [](SkelTrackEntry* entry) {
-        *entry = SkelTrackEntry();
-        Pool().push_back(entry);
-    };
+    auto release = [](SkelTrackEntry* entry) { GiveBack(entry); };
     for (SkelTrackEntry* current : m_tracks) {
         if (current == nullptr)
             continue;
@@ -106,28 +116,34 @@ SkelAnimationState::~SkelAnimationState()
 
 void SkelAnimationState::disposeStatics()
 {
-    SkelVector<SkelTrackEntry*>& pool = Pool();
-    for (SkelTrackEntry* entry : pool)
+    EntryPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    for (SkelTrackEntry* entry : pool.entries)
         SkelDelete(entry);
-    pool.clear();
-    pool.shrink_to_fit();
+    pool.entries.clear();
+    pool.entries.shrink_to_fit();
 }
 
 std::size_t SkelAnimationState::getPooledEntryCount()
 {
-    return Pool().size();
+    EntryPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.entries.size();
 }
 
 SkelTrackEntry* SkelAnimationState::newEntry(int track, const SkelAnimation* animation, bool loop)
 {
-    SkelVector<SkelTrackEntry*>& pool = Pool();
-    SkelTrackEntry* entry;
-    if (!pool.empty()) {
-        entry = pool.back();
-        pool.pop_back();
-    } else {
-        entry = SkelNew<SkelTrackEntry>();
+    SkelTrackEntry* entry = nullptr;
+    {
+        EntryPool& pool = Pool();
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        if (!pool.entries.empty()) {
+            entry = pool.entries.back();
+            pool.entries.pop_back();
+        }
     }
+    if (entry == nullptr)
+        entry = SkelNew<SkelTrackEntry>();
     entry->animation = animation;
     entry->trackIndex = track;
     entry->loop = loop;
@@ -354,10 +370,8 @@ void SkelAnimationState::drain()
         const Queued q = m_queue[i];
         if (listener != nullptr)
             listener(this, q.kind, q.entry, q.event);
-        if (q.kind == kSkelEventDispose) {
-            *q.entry = SkelTrackEntry();
-            Pool().push_back(q.entry);
-        }
+        if (q.kind == kSkelEventDispose)
+            GiveBack(q.entry);
     }
     m_queue.clear();
     m_draining = false;

@@ -15,7 +15,8 @@
 // way); it must not dispose the state.
 //
 // Track entries come from a process-wide pool (no allocation per change once
-// warm); disposeStatics empties it. Update thread only.
+// warm), shared under a lock by the states of every thread; disposeStatics
+// empties it. One state belongs to one thread at a time.
 
 #include <cstddef>
 #include <string_view>

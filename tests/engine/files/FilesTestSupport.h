@@ -26,7 +26,12 @@ namespace files_test {
 
 inline std::string fixture(const std::string& name)
 {
-    return std::string(VELTRA_FIXTURES) + "/files/" + name;
+    // Appended in place: the chain of temporaries trips a false bounds
+    // warning of the optimised sanitizer build.
+    std::string path = VELTRA_FIXTURES;
+    path += "/files/";
+    path += name;
+    return path;
 }
 
 inline std::string readFile(const std::string& path)

@@ -165,10 +165,15 @@ TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)
     EXPECT_TRUE(program->isValid());
     EXPECT_TRUE(program->hasUniform("Tint"));
     EXPECT_FALSE(program->hasUniform("anything"));
-    EXPECT_EQ(&program->getUniforms(), &device->getUniforms());
+    // The wrapper answers from its own copy of the device's table.
+    EXPECT_NE(&program->getUniforms(), &device->getUniforms());
+    EXPECT_EQ(program->getUniforms().size(), device->getUniforms().size());
+    EXPECT_EQ(program->getUniforms().count("pixel.Gain"), 1u);
 
     program->freeShaderProgram();  // outside recording it reaches the device
     EXPECT_EQ(device->loads.back(), "free");
+    EXPECT_FALSE(program->isValid());
+    EXPECT_TRUE(program->hasUniform("anything"));
     program.reset();
     for (int i = 0; i < 3; ++i)
         frame();

@@ -8,6 +8,7 @@
 
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphicDeferred.h"
+#include "engine/render/KShaderProgram.h"
 #include "tests/engine/render/DeferredTestSupport.h"
 
 namespace {
@@ -104,6 +105,130 @@ TEST(DeferredRendererThreads, OneThreadRecordsFrameNPlusOneWhileAnotherReplaysFr
     }
     EXPECT_EQ(f.backEnd->graphicsAlive, 0);
     EXPECT_EQ(f.renderer.livePictures(), 0u);
+}
+
+// A program loaded by the update thread is loaded on the device by the main
+// thread when it replays that frame, while the update thread records the
+// next one and asks the program what the load left. The answers must come
+// from the last replayed load, never from the device while it loads.
+TEST(DeferredRendererThreads, AProgramLoadedAtReplayAnswersTheRecordingThreadFromTheFrameAfter)
+{
+    DeferredFixture f;
+    constexpr int kFrames = 6;
+    struct Seen {
+        bool valid = false;
+        bool tint = false;
+        bool other = false;
+        size_t uniforms = 0;
+        bool failedLoaded = true;
+    };
+    std::vector<Seen> seen(kFrames + 1);
+    std::unique_ptr<KShaderProgram> program;
+    std::unique_ptr<KShaderProgram> failed;
+    std::binary_semaphore wake(0);
+    std::binary_semaphore idle(0);
+
+    std::thread update([&] {
+        for (int n = 1; n <= kFrames; ++n) {
+            wake.acquire();
+            if (n == 1) {
+                program.reset(f.renderer.createShaderProgram());
+                failed.reset(f.renderer.createShaderProgram());
+                EXPECT_TRUE(program->loadShaderProgramStr("Tint:3", "Gain:0"));
+                EXPECT_TRUE(failed->loadShaderProgramStr("fail", nullptr));  // answered at replay
+            }
+            Seen& s = seen[static_cast<size_t>(n)];
+            s.valid = program->isValid();
+            s.tint = program->hasUniform("Tint");
+            s.other = program->hasUniform("other");
+            s.uniforms = program->getUniforms().size();
+            s.failedLoaded = failed->isLoaded();
+            EXPECT_TRUE(program->setUniformVec4f("Tint", 1, 2, 3, static_cast<float>(n)));
+            if (n == kFrames) {
+                program.reset();
+                failed.reset();
+            }
+            idle.release();
+        }
+    });
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        f.renderer.flushDynamicGeometry();
+        wake.release();
+        f.renderer.replay(false);
+        f.renderer.flipBackBuffer();
+        idle.acquire();
+        f.renderer.discardFrame();
+    }
+    update.join();
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+
+    // Before any replay: not valid, every name taken as present.
+    EXPECT_FALSE(seen[1].valid);
+    EXPECT_TRUE(seen[1].other);
+    EXPECT_TRUE(seen[1].failedLoaded);
+    for (int n = 3; n <= kFrames; ++n) {
+        SCOPED_TRACE(n);
+        const Seen& s = seen[static_cast<size_t>(n)];
+        EXPECT_TRUE(s.valid);
+        EXPECT_TRUE(s.tint);
+        EXPECT_FALSE(s.other);
+        EXPECT_EQ(s.uniforms, 2u);
+        EXPECT_FALSE(s.failedLoaded);
+    }
+    EXPECT_EQ(f.backEnd->programsAlive, 0);
+}
+
+// A render target made and drawn into by the update thread becomes one on
+// the device when the main thread replays that frame, while the update
+// thread asks each frame whether it is one and whether its content is lost.
+TEST(DeferredRendererThreads, ARenderTargetMadeAtReplayAnswersTheRecordingThread)
+{
+    DeferredFixture f;
+    constexpr int kFrames = 5;
+    std::vector<int> target(kFrames + 1, -1);
+    std::vector<int> lost(kFrames + 1, -1);
+    std::unique_ptr<KGraphic> picture;
+    std::binary_semaphore wake(0);
+    std::binary_semaphore idle(0);
+
+    std::thread update([&] {
+        for (int n = 1; n <= kFrames; ++n) {
+            wake.acquire();
+            if (n == 1) {
+                picture.reset(f.renderer.createGraphic());
+                EXPECT_TRUE(picture->makeRenderTarget(64, 64, true, true, false));
+                picture->beginRenderToTarget();
+                picture->endRenderToTarget();
+            }
+            target[static_cast<size_t>(n)] = picture->isRenderTarget() ? 1 : 0;
+            lost[static_cast<size_t>(n)] = picture->isContentLost() ? 1 : 0;
+            if (n == kFrames)
+                picture.reset();
+            idle.release();
+        }
+    });
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        f.renderer.flushDynamicGeometry();
+        wake.release();
+        f.renderer.replay(false);
+        f.renderer.flipBackBuffer();
+        idle.acquire();
+        f.renderer.discardFrame();
+    }
+    update.join();
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+
+    // Recorded, not yet replayed: the device piece is no target yet.
+    EXPECT_EQ(target[1], 0);
+    EXPECT_EQ(lost[1], 1);
+    for (int n = 3; n <= kFrames; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(target[static_cast<size_t>(n)], 1);
+        EXPECT_EQ(lost[static_cast<size_t>(n)], 0);  // drawn into at the first replay
+    }
+    EXPECT_EQ(f.backEnd->graphicsAlive, 0);
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ protected:
 TEST_F(GraphicTest, StateDefaultsClampsAndBlendModes)
 {
     KGraphic picture(&mock.device);
-    EXPECT_EQ(picture.m_targetHandle, -1);
     picture.setColor(1.5f, -0.2f, 0.5f, 2.0f);
     EXPECT_EQ(picture.m_color[0], 1.0f);
     EXPECT_EQ(picture.m_color[1], 0.0f);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -219,13 +220,34 @@ TEST_F(TaskQueues, TaskPostingToItsOwnQueueWhileRunning)
     Record inner;
     bool posted = false;
     KSystem::postMainThreadTask(Opal::MakeTask([&] {
-        // The pump holds the queue's lock; the same thread may post again.
+        // The pump is running this task; the same thread may post again.
         KSystem::postMainThreadTask(new RecordingTask(&inner, RunnableTaskBase::kMainThread));
         posted = true;
     }));
     KSystem::pumpMainThreadTasks();
     EXPECT_TRUE(posted);
     EXPECT_TRUE(pumpUntil([&] { return inner.runs.load() == 1; }));
+}
+
+// A loader's pattern: a main-thread task takes the loader's lock, and the
+// loader, holding that lock, posts to the main-thread queue. The pump must
+// not hold the queue's lock while a task runs, or the two locks are taken
+// in both orders (a deadlock when both happen at once).
+TEST_F(TaskQueues, ATaskMayTakeALockWhoseHolderPostsToTheQueue)
+{
+    std::mutex loaderLock;
+    std::atomic<int> runs{0};
+    KSystem::postMainThreadTask(Opal::MakeTask([&] {
+        const std::lock_guard<std::mutex> guard(loaderLock);
+        ++runs;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return runs.load() == 1; }));
+    std::thread loader([&] {
+        const std::lock_guard<std::mutex> guard(loaderLock);
+        KSystem::postMainThreadTask(Opal::MakeTask([&] { ++runs; }));
+    });
+    loader.join();
+    EXPECT_TRUE(pumpUntil([&] { return runs.load() == 2; }));
 }
 
 TEST_F(TaskQueues, ExceptionFromAMainTaskEndsTheStepAndKeepsTheRest)

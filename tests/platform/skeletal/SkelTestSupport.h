@@ -26,7 +26,7 @@ namespace skeltest {
 
 inline std::string ContentPath(const std::string& name)
 {
-    return std::string(VELTRA_SOURCE_DIR) + "/content/skeletal/" + name;
+    return std::string(VELTRA_SOURCE_DIR).append("/content/skeletal/").append(name);
 }
 
 inline std::string ReadFileText(const std::string& path)

@@ -99,10 +99,23 @@ void MockBuffer::unmapBuffer(int32_t)
 
 // --- texture ---------------------------------------------------------------
 
-MockTexture::MockTexture(MockRenderSystem* owner) : owner(owner)
+namespace {
+
+// A device gives a texture its handle when the texture first gets storage,
+// on the thread that drives the device (as the OpenGL back end does), so a
+// handle read from the wrong thread is a race the sanitizer sees.
+void giveHandle(int32_t& handle)
 {
     static std::atomic<int32_t> nextHandle{1};
-    m_handle = nextHandle.fetch_add(1);
+    if (handle == -1)
+        handle = nextHandle.fetch_add(1);
+}
+
+}  // namespace
+
+MockTexture::MockTexture(MockRenderSystem* owner) : owner(owner)
+{
+    m_handle = -1;
     ++owner->texturesAlive;
 }
 
@@ -127,6 +140,7 @@ bool MockTexture::createRenderTarget(int32_t width, int32_t height, bool trueCol
 {
     if (!owner->isCapable(K_CAPS_RENDER_TARGETS))
         return false;
+    giveHandle(m_handle);
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
     m_trueColor = trueColor;
@@ -140,6 +154,7 @@ bool MockTexture::createRenderTarget(int32_t width, int32_t height, bool trueCol
 bool MockTexture::copyPixelsToTexture(const uint32_t* data, int32_t width, int32_t height, bool trueColor, bool alpha,
                                       bool mipmaps)
 {
+    giveHandle(m_handle);
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
     m_trueColor = trueColor;

@@ -177,7 +177,7 @@ void ApplyRgbShade(DisplayObjectState& s, const std::string& text)
     Opal::ParseIntList(text, values);
     if (values.size() != 3 && values.size() != 4)
         return;
-    float f[4];
+    float f[4] = {};
     for (std::size_t k = 0; k < values.size(); ++k)
         f[k] = static_cast<float>(std::clamp(values[k], 0, 255)) / 255.0f;
     s.r_shade = f[0];

@@ -196,10 +196,17 @@ namespace SpineHelper {
 
 void InstallRuntimeHooks()
 {
-    SkelSetAllocator(KSystem::allocate, FreeMemory);
-    SkelSetFileReader(ReadFile);
-    SkelSetAtlasPageHooks(CreatePageTexture, nullptr);
-    SkelBone::setYDown(true);
+    // Once, by whichever thread makes the first movie: the hooks are process
+    // values that movies on other threads read, and the first use's guard
+    // orders every later caller after the writes.
+    static const bool installed = [] {
+        SkelSetAllocator(KSystem::allocate, FreeMemory);
+        SkelSetFileReader(ReadFile);
+        SkelSetAtlasPageHooks(CreatePageTexture, nullptr);
+        SkelBone::setYDown(true);
+        return true;
+    }();
+    (void)installed;
 }
 
 void CreatePageTexture(SkelAtlasPage* page, const char* path)

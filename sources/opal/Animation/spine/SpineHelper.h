@@ -68,8 +68,8 @@ private:
 namespace SpineHelper {
 
 // Sets the runtime's allocation hooks (the program's allocator), its file
-// reader, its atlas page hook and the y-down switch. Every movie construction
-// calls it.
+// reader, its atlas page hook and the y-down switch, once per process. Every
+// movie construction calls it, on whichever thread makes the movie.
 void InstallRuntimeHooks();
 
 // The runtime's page hook: the page's picture from the library (by the page

@@ -1,6 +1,7 @@
 #include "sources/opal/Animation/spine/SpineMovie.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/render/KBatch.h"
 #include "platform/skeletal/SkelData.h"
@@ -15,7 +16,8 @@ namespace OpalAnimation {
 
 namespace {
 
-int g_liveMovies = 0;
+// Movies are made on loader threads and freed on the update thread.
+std::atomic<int> g_liveMovies{0};
 
 void DisposeSkeleton(SkelSkeleton* skeleton)
 {
@@ -62,7 +64,7 @@ void SpineMovie::Construct()
     SpineHelper::InstallRuntimeHooks();
     batch = std::make_unique<KBatch>();
     (void)batch->allocate(kBatchVertices);
-    ++g_liveMovies;
+    g_liveMovies.fetch_add(1);
 }
 
 SpineMovie::~SpineMovie()
@@ -72,13 +74,13 @@ SpineMovie::~SpineMovie()
     skeleton.reset();
     parts.clear();
     batch.reset();
-    if (--g_liveMovies == 0)
+    if (g_liveMovies.fetch_sub(1) == 1)
         SkelAnimationState::disposeStatics();
 }
 
 int SpineMovie::GetLiveCount()
 {
-    return g_liveMovies;
+    return g_liveMovies.load();
 }
 
 const SkelSkeletonData* SpineMovie::GetSkeletonData() const

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "sources/opal/shell/AppRandom.h"
 #include "sources/opal/shell/LayoutServices.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -48,5 +51,25 @@ TEST(AppRandom, ValuesStayInRange)
         const float f = Opal::OpalRandFloat(2.0f);
         EXPECT_GE(f, 0.0f);
         EXPECT_LE(f, 2.0f);
+    }
+}
+
+// A loader thread makes display objects (which draw their stamps) while the
+// update thread draws for its effects: every draw stays whole and in range.
+TEST(AppRandom, ThreadsDrawAtOnce)
+{
+    std::vector<int> values[2];
+    std::thread loader([&] {
+        for (int k = 0; k < 2000; ++k)
+            values[0].push_back(Opal::OpalRand());
+    });
+    for (int k = 0; k < 2000; ++k)
+        values[1].push_back(Opal::OpalRandInt(1000));
+    loader.join();
+    for (int v : values[0])
+        EXPECT_GE(v, 0);
+    for (int v : values[1]) {
+        EXPECT_GE(v, 0);
+        EXPECT_LT(v, 1000);
     }
 }

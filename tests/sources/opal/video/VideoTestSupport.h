@@ -43,7 +43,7 @@ inline constexpr std::array<double, kChannels> kToneLevel = {0.5, 0.25};
 
 inline std::string Fixture(const char* name)
 {
-    return std::string(VELTRA_FIXTURES) + "/video/" + name;
+    return std::string(VELTRA_FIXTURES).append("/video/").append(name);
 }
 
 // The studio-range conversion: 8-bit luma and chroma to R, G, B, A bytes.

@@ -19,7 +19,8 @@ protected:
     void SetUp() override
     {
         SpineWorld::SetUp();
-        KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
+        const std::string content = std::string(VELTRA_SOURCE_DIR).append("/content");
+        KPathRules::setGameFolder(content.c_str());
         host.soundManager = &sounds;
         host.musicManager = &music;
         Opal::SetSoundHost(&host);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/skeletal/SkelData.h"
@@ -330,6 +331,33 @@ TEST_F(SpineMovieTest, TheRuntimeStaticsGoWithTheLastMovie)
         EXPECT_EQ(1, SpineMovie::GetLiveCount());
         EXPECT_GT(SkelAnimationState::getPooledEntryCount(), 0u);
     }
+    EXPECT_EQ(0, SpineMovie::GetLiveCount());
+    EXPECT_EQ(0u, SkelAnimationState::getPooledEntryCount());
+}
+
+// A loader thread makes movies and plays one of its own while the update
+// thread plays another: the runtime's hooks, the live count and the shared
+// pool of track entries stay whole.
+TEST_F(SpineMovieTest, MoviesAreMadeAndPlayedOnTwoThreadsAtOnce)
+{
+    std::unique_ptr<SpineMovie> mine = ReadHero();
+    std::unique_ptr<SpineMovie> theirs = ReadHero();
+    auto play = [](SpineMovie& movie) {
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(movie.GotoAndPlay(i % 2 ? "walk" : "idle", 0.0f, 0));
+            movie.OnUpdate(0.1f);
+        }
+    };
+    std::thread loader([&] {
+        for (int i = 0; i < 20; ++i)
+            SpineMovie made;
+        play(*theirs);
+        theirs.reset();
+    });
+    play(*mine);
+    loader.join();
+    EXPECT_EQ(1, SpineMovie::GetLiveCount());
+    mine.reset();
     EXPECT_EQ(0, SpineMovie::GetLiveCount());
     EXPECT_EQ(0u, SkelAnimationState::getPooledEntryCount());
 }
