@@ -86,8 +86,8 @@ TEST_F(ControlsScreenTest, SliderScrollBarCheckBoxAndClippedList)
     std::unique_ptr<OpalAnimation::DisplayObject> screen = OpalAnimation::ReadDisplayObjectBytes(
         reinterpret_cast<const unsigned char*>(kScreen), sizeof kScreen - 1, Opal::DOMDOC_XML, nullptr);
     ASSERT_NE(screen, nullptr);
-    OpalAnimation::DisplayObject* root = screen.release();
-    manager.AddChild(root, true);
+    OpalAnimation::DisplayObject* root = screen.get();
+    manager.AddChild(std::move(screen));
     root->InitAll();
 
     auto* slider = dynamic_cast<Opal::Slider*>(root->FindChild("volume"));
