@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BareGLWindow.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -195,31 +196,19 @@ BENCHMARK(BM_TestScreenFrames)->ArgName("game_thread")->Arg(1)->Arg(0)->Iteratio
 std::vector<double> RunBareLoop()
 {
     std::vector<double> passes;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    benchsupport::BareGLWindow window;
+    if (!window.ready())
         return passes;
-    const uint32_t flags = KRenderSystemGL::prepareWindow(K_REQUEST_RENDER_TARGET_TEST, true);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (context != nullptr) {
-        SDL_GL_SetSwapInterval(0);
-        passes.reserve(kFrames);
-        Clock::time_point last = Clock::now();
-        for (int i = 0; i < kFrames; ++i) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {}
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            SDL_GL_SwapWindow(window);
-            const Clock::time_point now = Clock::now();
-            if (i > 0)
-                passes.push_back(Milliseconds(last, now));
-            last = now;
-        }
-        SDL_GL_DeleteContext(context);
+    SDL_GL_SetSwapInterval(0);
+    passes.reserve(kFrames);
+    Clock::time_point last = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        window.Frame();
+        const Clock::time_point now = Clock::now();
+        if (i > 0)
+            passes.push_back(Milliseconds(last, now));
+        last = now;
     }
-    if (window)
-        SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return passes;
 }
 

@@ -53,7 +53,7 @@ void BM_ListScrollOnePixelPerFrame(benchmark::State& state)
     list->SetWidth(200.0f);
     list->SetHeight(400.0f);
     for (int i = 0; i < kRows; ++i)
-        list->GetScrollLayer()->AddChild(MakeRow(&touched).release(), true);
+        list->GetScrollLayer()->AddChild(MakeRow(&touched));
     manager->AddChild(list, true);
     list->InitAll();
     float y = 0.0f;
@@ -87,7 +87,7 @@ void BM_ReferencePlainContainerScroll(benchmark::State& state)
     for (int i = 0; i < kRows; ++i) {
         std::unique_ptr<CountingRow> row = MakeRow(&touched);
         row->SetY(static_cast<float>(i) * kRowHeight);
-        layer->AddChild(row.release(), true);
+        layer->AddChild(std::move(row));
     }
     viewport.AddChild(layer, true);
     float y = 0.0f;

@@ -102,7 +102,7 @@ void BM_ReferencePlainContainerScroll(benchmark::State& state)
         row->SetHeight(kCellHeight);
         row->SetY(static_cast<float>(i) * kCellHeight);
         row->touched = &touched;
-        layer->AddChild(row.release(), true);
+        layer->AddChild(std::move(row));
     }
     viewport.AddChild(layer, true);
     float y = 0.0f;
@@ -136,7 +136,7 @@ void BM_GlintBubblesDustFrame(benchmark::State& state)
     };
     for (const char* xml : documents)
         if (std::unique_ptr<OpalAnimation::DisplayObject> object = ReadObject(xml, &library))
-            root.AddChild(object.release(), true);
+            root.AddChild(std::move(object));
     root.InitAll();
     for (int i = 0; i < 600; ++i)
         root.Update(1.0f / 60.0f);

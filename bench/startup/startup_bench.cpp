@@ -26,8 +26,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -38,13 +36,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/GameLaunch.h"
 
 namespace {
 
@@ -64,54 +59,6 @@ int MillisecondsLeft(Clock::time_point until)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-fs::path OwnFolder()
-{
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-// Starts `program` with `args`, the environment changed by `env`, and its
-// standard output into `out` (a pipe's write end, or -1 for /dev/null).
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env, int out)
-{
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (env.count(entry.substr(0, entry.find('='))) == 0)
-            envp.push_back(entry);
-    }
-    for (const auto& [name, value] : env)
-        envp.push_back(name + "=" + value);
-    std::vector<char*> a;
-    for (std::string& s : argv)
-        a.push_back(s.data());
-    a.push_back(nullptr);
-    std::vector<char*> e;
-    for (std::string& s : envp)
-        e.push_back(s.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, a.data(), e.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 // Ends the process (SIGTERM arrives at the game as a close request) and
@@ -135,31 +82,12 @@ struct GameTimes {
     double menu = -1;
 };
 
-// The game folder of the runs: links to the program and the packs, and the
-// configuration.
-bool MakeGameFolder(const fs::path& folder, bool logos)
-{
-    const fs::path build = OwnFolder();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-        if (!fs::exists(build / file))
-            return false;
-        fs::create_hard_link(build / file, folder / file, error);
-        if (error && !fs::copy_file(build / file, folder / file, error))
-            return false;
-    }
-    std::ofstream(folder / "config.xml") << "<config developer=\"true\" dovang_skip=\"" << (logos ? "false" : "true")
-                                         << "\"/>\n";
-    return true;
-}
-
 // One start of the game; the times at which its log said the loader and the
 // main menu were entered.
-GameTimes RunGame(const fs::path& game, const fs::path& data, const fs::path& run)
+GameTimes RunGame(const benchsupport::GameRunFolder& folder)
 {
     GameTimes times;
-    const fs::path user = data / "Dovang Studio" / "Veltra";
+    const fs::path user = folder.userFolder();
     fs::create_directories(user);
     const std::string log = (user / "log.txt").string();
     fs::remove(log);
@@ -170,8 +98,7 @@ GameTimes RunGame(const fs::path& game, const fs::path& data, const fs::path& ru
         return times;
     }
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn((game / "veltra").string(), {},
-                            {{"XDG_DATA_HOME", data.string()}, {"XDG_RUNTIME_DIR", run.string()}}, -1);
+    const pid_t pid = folder.start();
     const auto until = start + kTimeout;
     while (pid > 0 && times.menu < 0 && Clock::now() < until) {
         pollfd ready{watch, POLLIN, 0};
@@ -180,7 +107,7 @@ GameTimes RunGame(const fs::path& game, const fs::path& data, const fs::path& ru
         char events[4096];
         while (read(watch, events, sizeof events) > 0) {}
         const Clock::time_point now = Clock::now();
-        const std::string text = ReadFile(log);
+        const std::string text = benchsupport::ReadFile(log);
         if (times.loader < 0 && text.find("Screen enter: Loader") != std::string::npos)
             times.loader = Milliseconds(start, now);
         if (text.find("Screen enter: MainMenu") != std::string::npos)
@@ -198,7 +125,8 @@ double RunBare(const fs::path& packs)
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return -1;
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn(fs::read_symlink("/proc/self/exe").string(), {kBareFlag, packs.string()}, {}, pipeEnds[1]);
+    const pid_t pid =
+        benchsupport::Spawn({benchsupport::OwnProgram().string(), kBareFlag, packs.string()}, {}, pipeEnds[1]);
     close(pipeEnds[1]);
     double shown = -1;
     const auto until = start + kTimeout;
@@ -239,7 +167,7 @@ int BareStart(const char* packs)
         return 1;
     std::string bytes;
     for (const char* name : {"main.pak", "settings.pak"})
-        bytes += ReadFile(std::string(packs) + "/" + name);
+        bytes += benchsupport::ReadFile(std::string(packs) + "/" + name);
     if (bytes.empty())
         return 1;
     constexpr int kSide = 1024;
@@ -308,26 +236,15 @@ void Report(benchmark::State& state, const std::string& name, const Spread& s)
 void BM_StartToMenu_vs_BareSDLGL(benchmark::State& state)
 {
     const bool logos = state.range(0) != 0;
-    char pattern[] = "/tmp/veltra-startbench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path root = pattern;
-    const fs::path game = root / "game";
-    const fs::path data = root / "data";
-    const fs::path run = root / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all);
-    if (!MakeGameFolder(game, logos)) {
-        state.SkipWithError("build veltra and its packs first (the veltra target)");
-        fs::remove_all(root);
+    const benchsupport::GameRunFolder folder("startbench", logos);
+    if (folder.error() != nullptr) {
+        state.SkipWithError(folder.error());
         return;
     }
     for (auto _ : state) {
         // The first start runs the probes and stores them in the settings;
         // it is reported on its own.
-        const GameTimes first = RunGame(game, data, run);
+        const GameTimes first = RunGame(folder);
         if (first.menu < 0) {
             state.SkipWithError("the game did not reach the menu (no X display?)");
             break;
@@ -335,8 +252,8 @@ void BM_StartToMenu_vs_BareSDLGL(benchmark::State& state)
         state.counters["first_start_menu_ms"] = first.menu;
         std::vector<double> loader, menu, bare;
         for (int i = 0; i < kRuns; ++i) {
-            const GameTimes times = RunGame(game, data, run);
-            const double reference = RunBare(game);
+            const GameTimes times = RunGame(folder);
+            const double reference = RunBare(folder.game);
             if (times.menu < 0 || reference < 0) {
                 state.SkipWithError("a start did not finish");
                 break;
@@ -355,7 +272,6 @@ void BM_StartToMenu_vs_BareSDLGL(benchmark::State& state)
         state.counters["menu/bare"] = b.median > 0 ? m.median / b.median : 0.0;
         state.SetIterationTime(m.median / 1000.0);
     }
-    fs::remove_all(root);
 }
 BENCHMARK(BM_StartToMenu_vs_BareSDLGL)
     ->ArgName("logos")

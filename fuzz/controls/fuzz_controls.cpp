@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reinterpret_cast<const unsigned char*>(kScreen), sizeof kScreen - 1, Opal::DOMDOC_XML, nullptr);
     if (!screen)
         __builtin_trap();
-    OpalAnimation::DisplayObject* root = screen.release();
-    manager->AddChild(root, true);
+    OpalAnimation::DisplayObject* root = screen.get();
+    manager->AddChild(std::move(screen));
 
     size_t at = 0;
     if (size >= 3) {
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::unique_ptr<OpalAnimation::DisplayObject> extra =
                 OpalAnimation::ReadDisplayObjectBytes(data + 3, length, form, nullptr);
             if (extra)
-                root->AddChild(extra.release(), true);
+                root->AddChild(std::move(extra));
         }
         at = 3 + length;
     }

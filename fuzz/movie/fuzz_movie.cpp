@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (clip == nullptr)
         return 0;
     OpalAnimation::DisplayObject root;
-    root.AddChild(object.release(), true);
+    root.AddChild(std::move(object));
     Reader in{data, size, docSize + 2};
     for (int i = 0; i < kSteps; ++i)
         Step(in, root, clip);

@@ -46,7 +46,7 @@ DeveloperConsole::DeveloperConsole(Opal::WidgetManager& manager, const Opal::Sha
     m_console = console.get();
     // Above every screen, whenever it is added.
     m_console->SetZOrder(1000000);
-    manager.AddChild(console.release(), true);
+    manager.AddChild(std::move(console));
     if (Opal::EditWidget* edit = m_console->GetEditBox())
         edit->SetFont(font);
     m_console->SetActive(true);

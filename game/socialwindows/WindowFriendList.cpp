@@ -80,7 +80,7 @@ bool WindowFriendList::OnDialogLoaded(Opal::Dialog* dialog)
             }
             if (auto* button = FindFirst<Opal::ButtonWidget>(row.get()))
                 button->SetListener(this);
-            buttons->AddChild(row.release(), true);
+            buttons->AddChild(std::move(row));
         }
     }
     buttons->InitAll();

@@ -132,7 +132,7 @@ void WindowNotifications::FillList(OpalAnimation::DisplayObject* dialog)
             if (auto* widget = dynamic_cast<Opal::ButtonWidget*>(button); widget != nullptr && owner != nullptr)
                 widget->SetListener(owner);
         }
-        list->AddChild(row.release(), true);
+        list->AddChild(std::move(row));
     }
     list->InitAll();
     m_scroller.Attach(dialog, list);

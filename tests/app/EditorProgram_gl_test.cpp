@@ -16,10 +16,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/level/LevelFile.h"
+#include "tests/app/GameFolder.h"
 #include "tests/app/ProgramRun.h"
 
 namespace {
@@ -61,26 +63,17 @@ class EditorProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-editor-XXXXXX";
-        m_root = mkdtemp(name);
+        m_folder = std::make_unique<apptest::GameFolder>(
+            "editor", "<config developer=\"true\" cheat_keys=\"true\" start_screen=\"Editor\"/>\n");
+        m_root = m_folder->root();
+        m_user = m_folder->user();
         fs::create_directories(m_root + "/game/levels/test");
-        m_user = m_root + "/data/Dovang Studio/Veltra/";
-        fs::create_directories(m_user);
-        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-            std::error_code linked;
-            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
-            if (linked)
-                fs::copy_file(build / file, m_root + "/game/" + file);
-        }
-        std::ofstream(m_root + "/game/config.xml")
-            << "<config developer=\"true\" cheat_keys=\"true\" start_screen=\"Editor\"/>\n";
         std::ofstream(m_user + "settings.xml") << "<Properties>\n\t<Integer id=\"EditorLevel\">3</Integer>\n"
                                                   "\t<String id=\"EditorFolder\">test</String>\n</Properties>\n";
         m_level = m_root + "/game/levels/test/0003.lvl";
         m_userLevel = m_user + "levels/test/0003.lvl";
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     // Level 3: simple cells of random bricks, five moves, a colour target
     // out of reach, and a generation probability no control shows.
@@ -141,6 +134,7 @@ protected:
     // game folder may be written only by a developer's build).
     std::string Saved() const { return apptest::readFile(fs::exists(m_userLevel) ? m_userLevel : m_level); }
 
+    std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user, m_level, m_userLevel;
 };
 

@@ -24,12 +24,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
+#include "tests/app/GameFolder.h"
 #include "tests/app/ProgramRun.h"
 
 namespace {
@@ -79,22 +81,12 @@ class GameEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        char name[] = "/tmp/veltra-e2e-XXXXXX";
-        m_root = mkdtemp(name);
-        fs::create_directories(m_root + "/game");
-        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
-        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-            std::error_code linked;
-            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
-            if (linked)
-                fs::copy_file(build / file, m_root + "/game/" + file);
-        }
-        std::ofstream(m_root + "/game/config.xml")
-            << "<config cheat_keys=\"true\" autoplay=\"true\" autoplay_windows=\"true\"/>\n";
-        m_user = m_root + "/data/Dovang Studio/Veltra/";
+        m_folder = std::make_unique<apptest::GameFolder>(
+            "e2e", "<config cheat_keys=\"true\" autoplay=\"true\" autoplay_windows=\"true\"/>\n");
+        m_root = m_folder->root();
+        m_user = m_folder->user();
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override { m_folder.reset(); }
 
     apptest::ProgramRun Run()
     {
@@ -152,6 +144,7 @@ protected:
         return lines;
     }
 
+    std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user;
     int m_price = 0;
 };

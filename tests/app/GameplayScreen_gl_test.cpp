@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/GameFolder.h"
 #include "tests/app/ProgramRun.h"
-#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -31,18 +31,9 @@ class GameplayRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        m_folder = std::make_unique<TempFolder>("gameplay");
-        m_root = m_folder->path();
-        fs::create_directories(m_root + "/game");
-        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
-        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-            std::error_code linked;
-            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
-            if (linked)
-                fs::copy_file(build / file, m_root + "/game/" + file);
-        }
-        m_log = m_root + "/data/Dovang Studio/Veltra/log.txt";
+        m_folder = std::make_unique<apptest::GameFolder>("gameplay", "");
+        m_root = m_folder->root();
+        m_log = m_folder->user() + "log.txt";
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -72,7 +63,7 @@ protected:
         return log.substr(from, log.find('\n', from) - from);
     }
 
-    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root;
     std::string m_log;
 };

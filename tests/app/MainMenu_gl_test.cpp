@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
+#include "tests/app/GameFolder.h"
 #include "tests/app/ProgramRun.h"
-#include "tests/support/temp/TempFolder.h"
 #include "tests/support/render/GoldenImage.h"
 
 namespace {
@@ -68,19 +68,9 @@ class MainMenuProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        m_folder = std::make_unique<TempFolder>("menu");
-        m_root = m_folder->path();
-        fs::create_directories(m_root + "/game");
-        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
-        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-            std::error_code linked;
-            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
-            if (linked)
-                fs::copy_file(build / file, m_root + "/game/" + file);
-        }
-        std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
-        m_user = m_root + "/data/Dovang Studio/Veltra/";
+        m_folder = std::make_unique<apptest::GameFolder>("menu", "<config developer=\"true\"/>\n");
+        m_root = m_folder->root();
+        m_user = m_folder->user();
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -104,7 +94,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user;
 };
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
+#include "tests/app/GameFolder.h"
 #include "tests/app/ProgramRun.h"
-#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -31,19 +31,9 @@ class StartupScreens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path build = fs::path(VELTRA_PROGRAM).parent_path();
-        m_folder = std::make_unique<TempFolder>("startup");
-        m_root = m_folder->path();
-        fs::create_directories(m_root + "/game");
-        fs::create_directories(m_root + "/data/Dovang Studio/Veltra");
-        for (const char* file : {"veltra", "main.pak", "settings.pak"}) {
-            std::error_code linked;
-            fs::create_hard_link(build / file, m_root + "/game/" + file, linked);
-            if (linked)
-                fs::copy_file(build / file, m_root + "/game/" + file);
-        }
-        std::ofstream(m_root + "/game/config.xml") << "<config developer=\"true\"/>\n";
-        m_user = m_root + "/data/Dovang Studio/Veltra/";
+        m_folder = std::make_unique<apptest::GameFolder>("startup", "<config developer=\"true\"/>\n");
+        m_root = m_folder->root();
+        m_user = m_folder->user();
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -84,7 +74,7 @@ protected:
         return true;
     }
 
-    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user;
 };
 

@@ -47,14 +47,14 @@ protected:
     static DisplayObject* AddChild(DisplayObject* parent, std::unique_ptr<DisplayObject> child, const char* name,
                                    float x, float y, float w, float h)
     {
-        DisplayObject* raw = child.release();
+        DisplayObject* raw = child.get();
         raw->SetName(name);
         raw->SetLayout("");
         raw->SetX(x);
         raw->SetY(y);
         raw->SetWidth(w);
         raw->SetHeight(h);
-        parent->AddChild(raw, true);
+        parent->AddChild(std::move(child));
         return raw;
     }
     static std::unique_ptr<DisplayObject> Rect()

@@ -65,7 +65,7 @@ protected:
             l->SetFactory(&factory);
             l->SetParticleLibrary(&particles);
             layers[name] = l.get();
-            screen.AddChild(l.release(), true);
+            screen.AddChild(std::move(l));
         }
         for (auto& [name, l] : layers)
             l->Init();

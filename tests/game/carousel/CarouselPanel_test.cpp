@@ -90,7 +90,7 @@ protected:
             item->SetName(("i" + std::to_string(i)).c_str());
             item->SetWidth(100.0f);
             item->SetHeight(100.0f);
-            panel->AddChild(item.release(), true);
+            panel->AddChild(std::move(item));
         }
         panel->InitAll();
         panel->SetListener(&listener);

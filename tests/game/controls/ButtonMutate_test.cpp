@@ -94,10 +94,12 @@ TEST_F(ButtonMutateTest, ALaterEntryWinsAndTheChildrenFollowTheContent)
 TEST_F(ButtonMutateTest, ABoardStatButtonTogglesTheLabelFromItsVisibilityAtInit)
 {
     OpalAnimation::DisplayObject panel;
-    auto* label = Read<LabelBoardStat>("<LabelBoardStat visible='false'/>").release();
-    panel.AddChild(label, true);
-    auto* button = Read<ButtonBoardStat>("<ButtonBoardStat width='10' height='10'/>").release();
-    panel.AddChild(button, true);
+    std::unique_ptr<LabelBoardStat> labelObject = Read<LabelBoardStat>("<LabelBoardStat visible='false'/>");
+    LabelBoardStat* label = labelObject.get();
+    panel.AddChild(std::move(labelObject));
+    std::unique_ptr<ButtonBoardStat> buttonObject = Read<ButtonBoardStat>("<ButtonBoardStat width='10' height='10'/>");
+    ButtonBoardStat* button = buttonObject.get();
+    panel.AddChild(std::move(buttonObject));
     panel.InitAll();
     ASSERT_EQ(button->GetLabel(), label);
     EXPECT_FALSE(button->IsLabelShown());

@@ -132,7 +132,7 @@ TEST_F(DropListTest, AClonedListWorksOnItsOwnChildren)
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetTypeName(), "DropList");
     clone->SetX(500);
-    manager->AddChild(copy.release(), true);
+    manager->AddChild(std::move(copy));
     clone->InitAll();
     FoldLog cloneFolds;
     clone->SetListener(&cloneFolds);

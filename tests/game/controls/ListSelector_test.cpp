@@ -84,7 +84,7 @@ TEST_F(ListSelectorTest, ItWritesNothingAndAClonedSelectorSelectsOnItsOwn)
     std::unique_ptr<OpalAnimation::DisplayObject> copy = list->Clone(true);
     auto* clone = dynamic_cast<ListSelector*>(copy.get());
     ASSERT_NE(clone, nullptr);
-    manager->AddChild(copy.release(), true);
+    manager->AddChild(std::move(copy));
     clone->InitAll();
     ASSERT_EQ(clone->GetItemCount(), 3);
     EXPECT_EQ(clone->GetSelectedIndex(), -1);

@@ -65,8 +65,9 @@ TEST_F(GameControlsTest, ShadowLayerFollowsATargetTwoLevelsDeeperByItsTranslatio
     target->SetAlpha(0.25f);
     middle->AddChild(target, true);
     root.AddChild(middle, true);
-    auto* shadow = Read<ShadowLayer>("<ShadowLayer layer='middle/target'/>").release();
-    root.AddChild(shadow, true);
+    std::unique_ptr<ShadowLayer> shadowObject = Read<ShadowLayer>("<ShadowLayer layer='middle/target'/>");
+    ShadowLayer* shadow = shadowObject.get();
+    root.AddChild(std::move(shadowObject));
     shadow->InitAll();
     ASSERT_EQ(shadow->GetTarget(), target);
     EXPECT_EQ(shadow->GetX(), 105.0f);
@@ -76,8 +77,9 @@ TEST_F(GameControlsTest, ShadowLayerFollowsATargetTwoLevelsDeeperByItsTranslatio
     target->SetX(6);
     shadow->Update(0.01f);
     EXPECT_EQ(shadow->GetX(), 106.0f);
-    auto lost = Read<ShadowLayer>("<ShadowLayer layer='nothing' x='3'/>").release();
-    root.AddChild(lost, true);
+    std::unique_ptr<ShadowLayer> lostObject = Read<ShadowLayer>("<ShadowLayer layer='nothing' x='3'/>");
+    ShadowLayer* lost = lostObject.get();
+    root.AddChild(std::move(lostObject));
     lost->InitAll();
     lost->Update(0.01f);
     EXPECT_EQ(lost->GetX(), 3.0f) << "without a target it keeps its own place";

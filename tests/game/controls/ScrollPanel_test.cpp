@@ -109,7 +109,7 @@ TEST_F(ScrollPanelTest, AClonedPanelScrollsItsOwnChildren)
     auto* clone = dynamic_cast<ScrollPanel*>(copy.get());
     ASSERT_NE(clone, nullptr);
     clone->SetX(500);
-    manager->AddChild(copy.release(), true);
+    manager->AddChild(std::move(copy));
     clone->InitAll();
     EXPECT_EQ(clone->GetScroll().lowerLimit, -300);
     EXPECT_NE(clone->GetTopDecorator(), panel->GetTopDecorator());

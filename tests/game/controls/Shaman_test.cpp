@@ -124,7 +124,7 @@ TEST_F(ShamanTest, ItDrawsAtItsOwnPlaceWhateverItsParentDoes)
     auto shaman = ReadShaman("pose='wave' x='30' y='40'", &characters);
     auto alone = ReadShaman("pose='wave' x='30' y='40'", &characters);
     Shaman* inner = shaman.get();
-    parent->AddChild(shaman.release(), true);
+    parent->AddChild(std::move(shaman));
     inner->Start();
     alone->Start();
     device.calls.clear();

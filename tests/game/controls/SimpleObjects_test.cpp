@@ -70,10 +70,12 @@ TEST_F(GameControlsTest, SimpleObjectWithTransformIgnoreStandsAtItsOwnScreenPosi
     parent.SetY(50);
     parent.SetScaleX(2);
     parent.SetScaleY(2);
-    auto* free = Read<SimpleObject>("<SimpleObject x='10' y='20' transform_ignore='1'/>").release();
-    auto* bound = Read<SimpleObject>("<SimpleObject x='10' y='20'/>").release();
-    parent.AddChild(free, true);
-    parent.AddChild(bound, true);
+    std::unique_ptr<SimpleObject> freeObject = Read<SimpleObject>("<SimpleObject x='10' y='20' transform_ignore='1'/>");
+    std::unique_ptr<SimpleObject> boundObject = Read<SimpleObject>("<SimpleObject x='10' y='20'/>");
+    SimpleObject* free = freeObject.get();
+    SimpleObject* bound = boundObject.get();
+    parent.AddChild(std::move(freeObject));
+    parent.AddChild(std::move(boundObject));
     const Opal::PointF a = free->LocalToGlobal(Opal::PointF(0, 0));
     const Opal::PointF b = bound->LocalToGlobal(Opal::PointF(0, 0));
     EXPECT_FLOAT_EQ(a.x, 10.0f);

@@ -101,7 +101,7 @@ TEST_F(VideoMovieTest, PausingFreezesThePictureAndRemovalClosesIt)
     movie->SetPaused(false);
 
     auto holder = Read("<DisplayObject/>");
-    holder->AddChild(parent.release(), true);
+    holder->AddChild(std::move(parent));
     OpalAnimation::DisplayObject* inner = holder->GetChildAt(0);
     holder->RemoveChild(inner);
     EXPECT_FALSE(movie->IsStarted()) << "an ancestor taken out closes the video";

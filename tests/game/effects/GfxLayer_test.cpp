@@ -178,7 +178,7 @@ struct Screen {
             auto layer = std::make_unique<GfxLayer>();
             layer->SetName(name);
             layers.push_back(layer.get());
-            root.AddChild(layer.release(), true);
+            root.AddChild(std::move(layer));
         }
         for (GfxLayer* l : layers)
             l->Init();

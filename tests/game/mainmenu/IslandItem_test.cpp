@@ -39,8 +39,8 @@ protected:
         child->SetY(y);
         child->SetWidth(100.0f);
         child->SetHeight(50.0f);
-        DisplayObject* raw = child.release();
-        item.AddChild(raw, true);
+        DisplayObject* raw = child.get();
+        item.AddChild(std::move(child));
         return raw;
     }
     PyroEffect* AddEffect(const char* name)
@@ -50,8 +50,8 @@ protected:
             Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), Opal::DOMDOC_XML));
         auto effect = std::make_unique<PyroEffect>();
         effect->ParseDOM(doc->GetRoot().ChildrenBegin(), nullptr);
-        PyroEffect* raw = effect.release();
-        item.AddChild(raw, true);
+        PyroEffect* raw = effect.get();
+        item.AddChild(std::move(effect));
         return raw;
     }
     static bool Running(const PyroEffect* effect) { return effect->GetInstance()->IsRunning(); }

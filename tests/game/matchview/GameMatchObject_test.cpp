@@ -80,8 +80,8 @@ protected:
     {
         std::unique_ptr<GameMatchObject> object = ReadObject(xml, &library);
         EXPECT_NE(object, nullptr);
-        GameMatchObject* raw = object.release();
-        screen->AddChild(raw, true);
+        GameMatchObject* raw = object.get();
+        screen->AddChild(std::move(object));
         screen->InitAll();
         return raw;
     }
@@ -321,8 +321,8 @@ TEST_F(GameMatchObjectTest, SmallAndHighDensityScreensScaleTheBoardToItsArea)
         area->SetHeight(c.areaHeight);
         screen->AddChild(area, true);
         std::unique_ptr<GameMatchObject> object = ReadObject("<GameMatchObject game_scale='0.8'/>", &library);
-        GameMatchObject* placed = object.release();
-        area->AddChild(placed, true);
+        GameMatchObject* placed = object.get();
+        area->AddChild(std::move(object));
         screen->InitAll();
         shadow->layouts = 0;
         GameMatchView& board = *placed->GetBoard();

@@ -77,16 +77,15 @@ TEST_F(WindowProfilesTest, PressingAnotherSlotSwitchesAndRefreshesTheMenu)
     ProfileManager::SetTownCount(4);
     ProfileManager::SetGameLevel(9);
     // A menu with its profile button marks and a carousel of four islands.
-    Screen()->AddChild(Read("<Button name='Profiles'><DisplayObject tags='profile'/><DisplayObject tags='profile'/>"
-                            "<DisplayObject tags='profile'/></Button>")
-                           .release(),
-                       true);
+    Screen()->AddChild(
+        Read("<Button name='Profiles'><DisplayObject tags='profile'/><DisplayObject tags='profile'/>"
+             "<DisplayObject tags='profile'/></Button>"));
     auto carousel = Read(
         "<CarouselPanel name='IslandsCarousel' size='600,200'><CarouselItem size='100,100'/>"
         "<CarouselItem size='100,100'/><CarouselItem size='100,100'/><CarouselItem size='100,100'/>"
         "</CarouselPanel>");
     auto* islands = dynamic_cast<CarouselPanel*>(carousel.get());
-    Screen()->AddChild(carousel.release(), true);
+    Screen()->AddChild(std::move(carousel));
     islands->InitAll();
 
     Open();

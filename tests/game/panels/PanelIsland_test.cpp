@@ -28,7 +28,7 @@ protected:
             "<CarouselItem size='100,100'/><CarouselItem size='100,100'/><CarouselItem size='100,100'/>"
             "</CarouselPanel>");
         carousel = dynamic_cast<CarouselPanel*>(read.get());
-        screen->AddChild(read.release(), true);
+        screen->AddChild(std::move(read));
         carousel->InitAll();
         carousel->ScrollToItem(0, false);
     }

@@ -129,7 +129,7 @@ TEST_F(WindowNotificationsTest, TheBadgeShowsAtMost99AndHidesWhenEmpty)
         "<DisplayObject name='Notifications'><DisplayObject name='NotificationCounter'>"
         "<Label name='Number'/></DisplayObject></DisplayObject>");
     OpalAnimation::DisplayObject* counter = badge->FindChild("NotificationCounter");
-    Screen()->AddChild(badge.release(), true);
+    Screen()->AddChild(std::move(badge));
     WindowNotifications::UpdateCounter(Screen());
     EXPECT_FALSE(counter->visible);
     Opal::OpalVarArray items;

@@ -24,7 +24,7 @@ protected:
         T* raw = stage.get();
         raw->SetName(name);
         raw->AddTag("stage");
-        building.AddChild(stage.release(), true);
+        building.AddChild(std::move(stage));
         return raw;
     }
     void Step(int n = 1)

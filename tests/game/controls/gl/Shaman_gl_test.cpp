@@ -11,15 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/files/KPathRules.h"
-#include "engine/render/KBatch.h"
 #include "game/controls/Shaman.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
-#include "sources/opal/library/store/SharedImageRepository.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
-#include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/render/GoldenImage.h"
 
 using namespace gltest;
@@ -29,27 +26,12 @@ namespace {
 constexpr int kAreaWidth = 512;
 constexpr int kAreaHeight = 256;
 
-class ShamanGL : public GLFixture {
+class ShamanGL : public testsupport::GLContentFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
-        app.renderSystem = &rs();
-        app.sharedImages = &images;
-        Opal::SetAppServices(&app);
-        Opal::SetSharedImageRepository(&images);
-        KBatch::setRenderSystem(&rs());
-    }
     void TearDown() override
     {
         library.reset();
-        images.PurgeUnused(true);
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetSharedImageRepository(nullptr);
-        Opal::SetAppServices(nullptr);
-        KPathRules::setGameFolder("");
-        GLFixture::TearDown();
+        GLContentFixture::TearDown();
     }
     std::unique_ptr<Shaman> ReadShaman(const std::string& attributes)
     {
@@ -64,8 +46,6 @@ protected:
         return std::unique_ptr<Shaman>(shaman);
     }
 
-    testsupport::TestAppServices app;
-    Opal::SharedImageRepository images;
     std::unique_ptr<Opal::Library> library = std::make_unique<Opal::Library>();
 };
 

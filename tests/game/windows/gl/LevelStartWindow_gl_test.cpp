@@ -114,8 +114,8 @@ TEST_F(LevelStartWindowGL, TheStartWindowStandsOverTheBlurredScreen)
         Read("<BlurVFX name='BlurShader' layoutnew='' size='1024,768' path='" + std::string(VELTRA_SOURCE_DIR) +
              "/content/shaders/blur'>" + stripes + "</BlurVFX>");
     ASSERT_NE(dynamic_cast<BlurVFX*>(blur.get()), nullptr);
-    OpalAnimation::DisplayObject* shaderObject = blur.release();
-    screen->AddChild(shaderObject, true);
+    OpalAnimation::DisplayObject* shaderObject = blur.get();
+    screen->AddChild(std::move(blur));
     shaderObject->InitAll();
 
     Opal::Library* library = screen->GetScreenLibrary();

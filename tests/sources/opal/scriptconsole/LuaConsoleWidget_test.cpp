@@ -28,7 +28,7 @@ protected:
         vm = std::make_unique<Opal::LuaVM>(L, true);
         auto made = std::make_unique<LuaConsoleWidget>(vm.get());
         console = made.get();
-        manager->AddChild(made.release(), true);
+        manager->AddChild(std::move(made));
         console->GetEditBox()->SetFont(Opal::SharedItem<Opal::Font>(font.get(), false));
         console->SetActive(true);
     }
@@ -158,7 +158,7 @@ TEST_F(ConsoleTest, ADocumentConsoleHasNoScriptsAndACloneHasItsOwnChildren)
     auto* clone = dynamic_cast<LuaConsoleWidget*>(copy.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetEditBox(), nullptr);
-    manager->AddChild(copy.release(), true);
+    manager->AddChild(std::move(copy));
     ASSERT_NE(clone->GetEditBox(), nullptr);
     EXPECT_NE(clone->GetEditBox(), console->GetEditBox());
     EXPECT_EQ(clone->GetHistory(), console->GetHistory());

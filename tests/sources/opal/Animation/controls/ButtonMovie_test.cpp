@@ -23,7 +23,7 @@ protected:
         for (const char* tag : tags)
             clip->AddTag(tag);
         ScriptedMovieClip* raw = clip.get();
-        button->AddChild(clip.release(), true);
+        button->AddChild(std::move(clip));
         return raw;
     }
 };

@@ -23,7 +23,7 @@ protected:
         for (const char* tag : tags)
             clip->AddTag(tag);
         ScriptedMovieClip* raw = clip.get();
-        box->AddChild(clip.release(), true);
+        box->AddChild(std::move(clip));
         return raw;
     }
 };

@@ -151,12 +151,13 @@ protected:
     T* Place(std::unique_ptr<T> object, float x, float y, float w, float h,
              OpalAnimation::DisplayObject* parent = nullptr)
     {
-        T* raw = object.release();
+        T* raw = object.get();
         raw->SetX(x);
         raw->SetY(y);
         raw->SetWidth(w);
         raw->SetHeight(h);
-        (parent != nullptr ? parent : static_cast<OpalAnimation::DisplayObject*>(manager.get()))->AddChild(raw, true);
+        (parent != nullptr ? parent : static_cast<OpalAnimation::DisplayObject*>(manager.get()))
+            ->AddChild(std::move(object));
         return raw;
     }
 

@@ -25,7 +25,7 @@ protected:
         button->SetY(70);
         button->SetWidth(50);
         button->SetHeight(20);
-        dialog->AddChild(button.release(), true);
+        dialog->AddChild(std::move(button));
         Dialog* raw = dialog.release();
         manager->AddDialog(raw);
         raw->InitAll();
@@ -125,8 +125,8 @@ TEST_F(DialogTest, ButtonsThatHaveAListenerKeepIt)
     auto free = std::make_unique<Opal::ButtonMovie>("free");
     Opal::ButtonMovie* mineRaw = mine.get();
     Opal::ButtonMovie* freeRaw = free.get();
-    dialog->AddChild(mine.release(), true);
-    dialog->AddChild(free.release(), true);
+    dialog->AddChild(std::move(mine));
+    dialog->AddChild(std::move(free));
     dialog->InitAll();
     EXPECT_EQ(mineRaw->GetListener(), &other);
     EXPECT_EQ(freeRaw->GetListener(), dialog.get());

@@ -23,7 +23,7 @@ protected:
         }
         thumb->AddTag("thumb");
         thumbObject = thumb.get();
-        bar->AddChild(thumb.release(), true);
+        bar->AddChild(std::move(thumb));
         ScrollbarWidget* b = Place(std::move(bar), 500, 100, 20, 200);
         b->SetMaximum(maximum);
         b->SetPageSize(page);
@@ -130,8 +130,8 @@ TEST_F(ScrollbarTest, ArrowButtonsStepAndRepeatWhileHeld)
     down->SetHeight(20);
     down->SetY(180);
     Opal::ButtonMovie* downRaw = down.get();
-    bar->AddChild(up.release(), true);
-    bar->AddChild(down.release(), true);
+    bar->AddChild(std::move(up));
+    bar->AddChild(std::move(down));
     ScrollbarWidget* b = Place(std::move(bar), 500, 100, 20, 200);
     EXPECT_EQ(downRaw->GetListener(), b);
     EXPECT_FLOAT_EQ(b->GetTrackLength(), 160.0f);

@@ -24,7 +24,7 @@ protected:
             thumb->SetLayout("");
             thumb->SetFillParent(false);
             thumbObject = thumb.get();
-            slider->AddChild(thumb.release(), true);
+            slider->AddChild(std::move(thumb));
         }
         Slider* s = Place(std::move(slider), 100, 100, length, 20);
         s->InitAll();

@@ -22,7 +22,7 @@ protected:
         if (!fill)
             return nullptr;
         FillRect* raw = fill.get();
-        root->AddChild(fill.release(), true);
+        root->AddChild(std::move(fill));
         root->InitAll();
         return raw;
     }

@@ -228,7 +228,7 @@ TEST_F(PostVFXTest, CloneMakesItsOwnTextureAndProgram)
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetTexture(), nullptr);
     EXPECT_EQ(clone->GetProgram(), nullptr);
-    root->AddChild(copy.release(), true);
+    root->AddChild(std::move(copy));
     clone->InitAll();
     ASSERT_NE(clone->GetTexture(), nullptr);
     EXPECT_NE(clone->GetTexture(), fx->GetTexture());

@@ -164,8 +164,8 @@ TEST_F(WidgetTest, DetachedSubtreeJoinsTheManagerWhenAdded)
     RecordingWidget* child = Add("child", 0, 0, 10, 10, panel.get());
     EXPECT_EQ(child->GetWidgetManager(), nullptr);
     EXPECT_EQ(child->GetParentWidget(), panel.get());
-    manager->AddChild(panel.get(), true);
-    RecordingWidget* attached = panel.release();
+    RecordingWidget* attached = panel.get();
+    manager->AddChild(std::move(panel));
     EXPECT_EQ(attached->GetWidgetManager(), manager.get());
     EXPECT_EQ(child->GetWidgetManager(), manager.get());
     EXPECT_TRUE(manager->IsBehind(attached, child));

@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/KBatch.h"
 #include "sources/opal/Animation/controls/Checkbox.h"
 #include "sources/opal/Animation/controls/ScrollbarWidget.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/graphics/Graphics.h"
-#include "sources/opal/shell/AppServices.h"
-#include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/opal/TestEventRegistry.h"
 
 using namespace gltest;
@@ -46,21 +44,8 @@ const char kScreen[] = R"(<DisplayObject name='screen' width='1024' height='768'
   </ListWidget>
 </DisplayObject>)";
 
-class ControlsScreenTest : public GLFixture {
+class ControlsScreenTest : public testsupport::GLAppFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        app.renderSystem = &rs();
-        Opal::SetAppServices(&app);
-        KBatch::setRenderSystem(&rs());
-    }
-    void TearDown() override
-    {
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetAppServices(nullptr);
-        GLFixture::TearDown();
-    }
     ::testing::AssertionResult Solid(int x1, int y1, int x2, int y2, Rgba c)
     {
         for (int y = y1; y < y2; ++y)
@@ -72,7 +57,6 @@ protected:
             }
         return ::testing::AssertionSuccess();
     }
-    testsupport::TestAppServices app;
     testsupport::TestEventRegistry registry;
 };
 
@@ -86,8 +70,8 @@ TEST_F(ControlsScreenTest, SliderScrollBarCheckBoxAndClippedList)
     std::unique_ptr<OpalAnimation::DisplayObject> screen = OpalAnimation::ReadDisplayObjectBytes(
         reinterpret_cast<const unsigned char*>(kScreen), sizeof kScreen - 1, Opal::DOMDOC_XML, nullptr);
     ASSERT_NE(screen, nullptr);
-    OpalAnimation::DisplayObject* root = screen.release();
-    manager.AddChild(root, true);
+    OpalAnimation::DisplayObject* root = screen.get();
+    manager.AddChild(std::move(screen));
     root->InitAll();
 
     auto* slider = dynamic_cast<Opal::Slider*>(root->FindChild("volume"));

@@ -76,7 +76,7 @@ TEST_F(PropertyTest, VisibilitySwitchesOnlyAtTheEndAndReadsTheWholeTree)
     DisplayObject parent;
     auto child = std::make_unique<DisplayObject>();
     DisplayObject* c = child.get();
-    parent.AddChild(child.release(), true);
+    parent.AddChild(std::move(child));
     parent.SetVisible(false);
     c->AddMutator(Parse("<mutProperty property='visible' value='yes' time='1'/>"), false);
     parent.SetVisible(true);
@@ -139,7 +139,7 @@ TEST_F(PropertyTest, WorldModeMovesInScreenSpace)
     parent.SetPosition({100.0f, 20.0f}, false);
     auto child = std::make_unique<DisplayObject>();
     DisplayObject* c = child.get();
-    parent.AddChild(child.release(), true);
+    parent.AddChild(std::move(child));
     c->AddMutator(Parse("<mutProperty property='position' mode='World' value='150,20' time='1'/>"), false);
     parent.Update(1.0f);
     EXPECT_NEAR(c->GetPosition(false).x, 50.0f, 1e-4f);

@@ -94,7 +94,7 @@ TEST_F(MoveTest, FormulasAreEvaluatedOnceAtStartOnTheNamedChild)
     child->SetName("ball");
     child->SetPosition({3.0f, 0.0f}, false);
     DisplayObject* ball = child.get();
-    object.AddChild(child.release(), true);
+    object.AddChild(std::move(child));
     Add("<mutMoveTo target='ball' x='x*2+4' time='1'/>");  // x of the ball: 3
     object.Update(0.5f);
     EXPECT_FLOAT_EQ(ball->GetPosition(false).x, 3.0f + 0.5f * 7.0f);

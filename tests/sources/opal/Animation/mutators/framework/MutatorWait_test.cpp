@@ -81,7 +81,7 @@ TEST_F(TimingTest, WaitOnANamedChildWaitsForTheChildsMutators)
     auto child = std::make_unique<DisplayObject>();
     child->SetName("door");
     DisplayObject* door = child.get();
-    object.AddChild(child.release(), true);
+    object.AddChild(std::move(child));
     door->AddMutator(std::make_unique<ScriptedMutator>("open", &journal, std::vector<int>{R, F}), false);
     Add("<mutWait target='door'/>");
     AddScripted("enter", {R});

@@ -218,7 +218,7 @@ TEST_F(RenderTargetGL, ACloneRendersIntoATextureOfItsOwn)
     ASSERT_NE(clone, nullptr);
     clone->SetX(400.0f);
     SetRed(*clone, 60);
-    root->AddChild(copy.release(), true);
+    root->AddChild(std::move(copy));
     root->InitAll();
     for (int i = 0; i < 3; ++i)
         Frame({target, clone});

@@ -8,15 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/files/KPathRules.h"
-#include "engine/render/KBatch.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
-#include "sources/opal/library/store/SharedImageRepository.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
-#include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/render/GoldenImage.h"
 
@@ -26,33 +23,16 @@ namespace {
 
 constexpr int kArea = 256;
 
-class SpineMovieGL : public GLFixture {
+class SpineMovieGL : public testsupport::GLContentFixture<> {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
-        app.renderSystem = &rs();
-        app.sharedImages = &images;
-        Opal::SetAppServices(&app);
-        Opal::SetSharedImageRepository(&images);
-        KBatch::setRenderSystem(&rs());
-    }
     void TearDown() override
     {
         root.reset();
         library.reset();
-        images.PurgeUnused(true);
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetSharedImageRepository(nullptr);
-        Opal::SetAppServices(nullptr);
-        KPathRules::setGameFolder("");
-        GLFixture::TearDown();
+        GLContentFixture::TearDown();
     }
 
-    testsupport::TestAppServices app;
     testsupport::TestLayoutServices layout;
-    Opal::SharedImageRepository images;
     std::unique_ptr<Opal::Library> library = std::make_unique<Opal::Library>();
     std::unique_ptr<OpalAnimation::DisplayObject> root;
 };

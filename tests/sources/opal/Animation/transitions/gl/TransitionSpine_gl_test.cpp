@@ -10,16 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/files/KPathRules.h"
-#include "engine/render/KBatch.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/Animation/transitions/TransitionSpine.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
-#include "sources/opal/library/store/SharedImageRepository.h"
-#include "tests/support/opal/TestAppServices.h"
+#include "tests/support/opal/GLAppFixture.h"
 #include "tests/support/render/GoldenImage.h"
 
 using namespace gltest;
@@ -29,17 +26,11 @@ namespace {
 constexpr int kGameWidth = 256;
 constexpr int kGameHeight = 192;
 
-class TransitionSpineGL : public GLFixture {
+class TransitionSpineGL : public testsupport::GLContentFixture<> {
 protected:
     void SetUp() override
     {
-        GLFixture::SetUp();
-        KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
-        app.renderSystem = &rs();
-        app.sharedImages = &images;
-        Opal::SetAppServices(&app);
-        Opal::SetSharedImageRepository(&images);
-        KBatch::setRenderSystem(&rs());
+        GLContentFixture::SetUp();
         savedScale = Opal::GetScreenScale();
         Opal::ScreenScale scale;
         scale.gameWidth = static_cast<float>(kGameWidth);
@@ -51,17 +42,10 @@ protected:
     {
         Opal::SetAppObjectLibrary(nullptr);
         library.reset();
-        images.PurgeUnused(true);
         Opal::SetScreenScale(savedScale);
-        KBatch::setRenderSystem(nullptr);
-        Opal::SetSharedImageRepository(nullptr);
-        Opal::SetAppServices(nullptr);
-        KPathRules::setGameFolder("");
-        GLFixture::TearDown();
+        GLContentFixture::TearDown();
     }
 
-    testsupport::TestAppServices app;
-    Opal::SharedImageRepository images;
     Opal::ScreenScale savedScale;
     std::unique_ptr<Opal::Library> library = std::make_unique<Opal::Library>();
 };
