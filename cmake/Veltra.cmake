@@ -27,6 +27,15 @@ elseif(VELTRA_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# The test programs' own files are compiled without optimisation: at -O2 the
+# optimiser and the sanitizers' instrumentation of GoogleTest's and the tests'
+# templates cost the build about twice the compiler time of -O0, while the
+# tests' run time is spent in the components they link, which keep the build
+# type's flags. The flag comes after the build type's, so it is the one that
+# counts; the test programs' precompiled header is built with it too (GCC
+# takes a header only when the optimisation level matches).
+set(VELTRA_TEST_OPTIONS -O0)
+
 # veltra_component(<layer> <name> [DEPS targets...])
 # Builds every .cpp/.c directly in the current source folder. Every component
 # sees the repository root as its include path, so headers are named from
@@ -86,7 +95,7 @@ function(veltra_tests folder)
     if(${kind})
       set(exe test_${base}_${kind})
       add_executable(${exe} ${${kind}})
-      target_compile_options(${exe} PRIVATE ${VELTRA_WARNINGS})
+      target_compile_options(${exe} PRIVATE ${VELTRA_WARNINGS} ${VELTRA_TEST_OPTIONS})
       target_compile_definitions(${exe} PRIVATE _REENTRANT
         VELTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELTRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
