@@ -11,9 +11,16 @@ namespace Opal {
 namespace {
 
 // Appends the whole character that starts at byte `at`; returns its length.
+// A lead byte takes only the continuation bytes (0x80..0xBF) that follow it:
+// in ill-formed text the bytes it would claim may be quotes, backslashes or
+// '&', which the callers must still see one by one to escape or decode them.
 std::size_t appendChar(KString& out, const KString& text, std::size_t at)
 {
-    std::size_t n = std::min<std::size_t>(KString::charBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+    const std::size_t claimed =
+        std::min<std::size_t>(KString::charBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+    std::size_t n = 1;
+    while (n < claimed && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80)
+        ++n;
     out.std::string::append(text, at, n);
     return n;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "services/inbox/Inbox.h"
 #include "services/socialdb/FIRInboxMessage.h"
@@ -21,12 +22,23 @@ void Check(bool condition)
         std::abort();
 }
 
+// The data maps compare by their written bytes: a float member may be NaN,
+// which value equality, like float equality, holds unequal to itself.
+bool SameBytes(const Opal::OpalVarMap& a, const Opal::OpalVarMap& b)
+{
+    const Opal::Buffer left = Opal::OpalVarToUBJBuffer(Opal::OpalVar(a));
+    const Opal::Buffer right = Opal::OpalVarToUBJBuffer(Opal::OpalVar(b));
+    return left.GetDataSize() == right.GetDataSize() &&
+           (left.GetDataSize() == 0 ||
+            std::memcmp(left.GetData(), right.GetData(), static_cast<std::size_t>(left.GetDataSize())) == 0);
+}
+
 void CheckRoundTrip(const FIRInboxMessage& message)
 {
     bool error = true;
     const FIRInboxMessage again = FIRInboxMessage::FromValue(message.id, message.ToValue(), &error);
     Check(!error);
-    Check(again.sender == message.sender && again.type == message.type && again.data == message.data);
+    Check(again.sender == message.sender && again.type == message.type && SameBytes(again.data, message.data));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ def ubj(value):
         return b"T" if value else b"F"
     if isinstance(value, int):
         return b"l" + struct.pack(">i", value)
+    if isinstance(value, float):
+        return b"d" + struct.pack(">f", value)
     if isinstance(value, str):
         raw = value.encode()
         return b"S" + b"i" + bytes([len(raw)]) + raw
@@ -30,6 +32,8 @@ SEEDS = {
     "remote_inbox.ubj": {"m1": {"sender": "u2", "type": "coins", "data": {"count": 3}},
                          "m2": {"sender": "u3", "type": "life_request"}},
     "message.ubj": {"sender": "u4", "type": "stars", "data": {"count": 1}},
+    # A NaN in the data: the message still reads back the same from its value.
+    "nan_data.ubj": {"sender": "u5", "type": "coins", "data": {"bonus": float("nan")}},
 }
 
 for name, value in SEEDS.items():

@@ -151,6 +151,39 @@ TEST(StringUtilsTest, EscapesOnlyAsNeeded)
     }
 }
 
+// A byte that opens a multi-byte character but is not followed by
+// continuation bytes is a character of its own: the quote, backslash or '&'
+// after it is still escaped or decoded, so the text reads back whole.
+TEST(StringUtilsTest, IllFormedLeadByteLeavesTheNextByteToTheRules)
+{
+    struct Case {
+        const char* name;
+        KString (*apply)(const KString& text);
+        const char* in;
+        const char* out;
+    };
+    const auto escapeDouble = [](const KString& t) { return EscapeString(t, '"'); };
+    const auto escapeSingle = [](const KString& t) { return EscapeString(t, '\''); };
+    const auto ifNeededDouble = [](const KString& t) { return EscapeIfNeeded(t, '"'); };
+    const auto ifNeededSingle = [](const KString& t) { return EscapeIfNeeded(t, '\''); };
+    const auto unescape = [](const KString& t) { return UnescapeString(t); };
+    const auto decodeXml = [](const KString& t) { return Opal::DecodeXmlEntities(t); };
+    const Case cases[] = {
+        {"escape, quote after a two-byte lead", escapeDouble, "\xC8\"", "\xC8\\\""},
+        {"escape, backslash after a three-byte lead", escapeSingle, "\xE2\\n", "\xE2\\\\n"},
+        {"escape, well-formed character kept whole", escapeDouble, "\xC3\xA9\"", "\xC3\xA9\\\""},
+        {"escape, lead byte at the end", escapeDouble, "a\xF0", "a\xF0"},
+        {"quotes only, quote after a lead", ifNeededDouble, "\xC8\"", "\xC8\\\""},
+        {"full escaping, quote after a lead", ifNeededSingle, "\xC8'\"", "\xC8\\'\""},
+        {"unescape, escape after a lead", unescape, "\xC8\\n\\t", "\xC8\n\t"},
+        {"xml entity after a lead", decodeXml, "\xC8&amp;", "\xC8&"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.apply(c.in), KString(c.out));
+    }
+}
+
 TEST(StringUtilsTest, XmlEntities)
 {
     struct Case {
