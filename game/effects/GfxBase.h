@@ -15,9 +15,14 @@
 // the layer takes them after every Update and inserts them right behind the
 // effect (so they run in the same frame, unless the effect blocks). Queued
 // follow-ups belong to the effect until then and die with it.
+//
+// Every effect's storage comes from the block pool (engine/system/KBlockPool.h).
 
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "engine/system/KBlockPool.h"
 
 namespace Opal {
 class Graphics;
@@ -31,6 +36,11 @@ public:
     virtual ~GfxBase();
     GfxBase(const GfxBase&) = delete;
     GfxBase& operator=(const GfxBase&) = delete;
+
+    // Effects start and end every frame: their storage is reused from the
+    // block pool rather than taken from the heap each time.
+    static void* operator new(std::size_t size) { return KBlockPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { KBlockPool::release(block, size); }
 
     static constexpr int kRunning = 0;
     static constexpr int kFinished = -1;

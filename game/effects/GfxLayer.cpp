@@ -170,7 +170,7 @@ void GfxLayer::Walk(float dt)
 bool GfxLayer::Step(EntryList::iterator& it, float dt)
 {
     if (!it->effect) {
-        it = m_effects.erase(it);
+        it = Retire(it);
         return true;
     }
     // Any call into an effect may clear this layer (its own list included);
@@ -185,7 +185,7 @@ bool GfxLayer::Step(EntryList::iterator& it, float dt)
     };
     const auto finish = [&] {
         std::unique_ptr<GfxBase> doomed = std::move(it->effect);
-        it = m_effects.erase(it);
+        it = Retire(it);
         doomed.reset();
         return m_clearCount == clears;
     };
@@ -207,7 +207,7 @@ bool GfxLayer::Step(EntryList::iterator& it, float dt)
         return false;
     const auto next = std::next(it);
     for (std::unique_ptr<GfxBase>& f : effect->TakeFollowUps())
-        m_effects.insert(next, Entry{std::move(f), false});
+        Place(next, std::move(f));
     if (result == GfxBase::kFinished)
         return finish();
     if (result == GfxBase::kBlocking)
@@ -259,19 +259,38 @@ void GfxLayer::DrawDebugText(Opal::Graphics* graphics) const
 
 // --- adding and clearing -----------------------------------------------------------
 
+GfxLayer::EntryList::iterator GfxLayer::Place(EntryList::iterator at, std::unique_ptr<GfxBase> effect)
+{
+    if (m_spare.empty())
+        return m_effects.insert(at, Entry{std::move(effect), false});
+    m_effects.splice(at, m_spare, m_spare.begin());
+    const auto placed = std::prev(at);
+    placed->effect = std::move(effect);
+    placed->started = false;
+    return placed;
+}
+
+GfxLayer::EntryList::iterator GfxLayer::Retire(EntryList::iterator it)
+{
+    const auto next = std::next(it);
+    it->effect.reset();
+    m_spare.splice(m_spare.begin(), m_effects, it);
+    return next;
+}
+
 void GfxLayer::AddGfx(std::unique_ptr<GfxBase> effect)
 {
     // A dying layer takes nothing new either.
     if (m_disabled || !GetLife().IsAlive())
         return;
-    m_effects.push_back(Entry{std::move(effect), false});
+    Place(m_effects.end(), std::move(effect));
 }
 
 void GfxLayer::AddGfxFront(std::unique_ptr<GfxBase> effect)
 {
     if (m_disabled || !GetLife().IsAlive())
         return;
-    m_effects.push_front(Entry{std::move(effect), false});
+    Place(m_effects.begin(), std::move(effect));
 }
 
 void GfxLayer::AddGfxToLayer(const std::string& layerName, std::unique_ptr<GfxBase> effect)
@@ -285,7 +304,7 @@ void GfxLayer::DeleteAllGfx()
     ++m_clearCount;
     while (!m_effects.empty()) {
         std::unique_ptr<GfxBase> e = std::move(m_effects.back().effect);
-        m_effects.pop_back();
+        Retire(std::prev(m_effects.end()));
         if (e && e.get() == m_running) {
             // Deleted by the walk once its own call returns.
             m_orphan = std::move(e);

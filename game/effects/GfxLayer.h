@@ -165,6 +165,12 @@ private:
         if (effect)
             AddGfx(std::move(effect));
     }
+    // Puts the effect before `at`, in an entry taken from the spare ones when
+    // there is one (no allocation), and returns its position.
+    EntryList::iterator Place(EntryList::iterator at, std::unique_ptr<GfxBase> effect);
+    // Moves an entry (its effect already gone, or deleted here) to the spare
+    // ones; returns the entry after it.
+    EntryList::iterator Retire(EntryList::iterator it);
     void Walk(float dt);
     // Runs one entry's start and update; false when the walk must end.
     bool Step(EntryList::iterator& it, float dt);
@@ -176,6 +182,9 @@ private:
     void ClearRegistry();
 
     EntryList m_effects;
+    // Entries of finished effects, kept for the next ones: a steady stream
+    // of effects costs no list allocation.
+    EntryList m_spare;
     GfxParticleLibrary* m_particleLibrary = nullptr;
     std::unique_ptr<GfxParticleSet> m_particles;
     bool m_pyroCommands = true;

@@ -405,3 +405,23 @@ TEST(GfxLayerBoard, AnExchangeNoEffectShowsLandsAtOnce)
     EXPECT_TRUE(t.board.HasLanded());
     EXPECT_TRUE(layer.IsEmpty()) << "what the factory does not make leaves no entry";
 }
+
+// Effects come and go every frame: a finished effect's storage is handed to
+// the next effect of its size, and the layer's order is kept meanwhile.
+TEST_F(GfxLayerTest, AFinishedEffectsStorageIsReusedByTheNextOne)
+{
+    Add("long");
+    const void* first = Add("short", 0.0f);
+    layer.OnUpdate(0.01f);
+    Take();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const void* next = Add("again", 0.0f);
+        EXPECT_EQ(next, first);
+        layer.AddGfxFront(Make("front", 0.0f));
+        layer.OnUpdate(0.01f);
+        EXPECT_EQ(Take(), (Calls{"front start", "front update", "front delete", "long update", "again start",
+                                 "again update", "again delete"}));
+    }
+    EXPECT_EQ(layer.GetEffectCount(), 1);
+}

@@ -1,0 +1,111 @@
+#include "engine/system/KBlockPool.h"
+
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define K_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define K_POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define K_POOL_POISON(block, size) ((void)(block), (void)(size))
+#define K_POOL_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
+namespace KBlockPool {
+
+namespace {
+
+constexpr std::size_t kClasses = kLargest / kGranule;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct SizeClass {
+    FreeBlock* head = nullptr;
+    std::size_t count = 0;
+};
+
+struct Pool {
+    std::mutex lock;
+    SizeClass classes[kClasses];
+};
+
+Pool& pool()
+{
+    // Never destroyed: objects may be freed during static destruction.
+    static Pool* instance = new Pool;
+    return *instance;
+}
+
+// The class index of a size the pool keeps, else kClasses.
+std::size_t classOf(std::size_t size)
+{
+    if (size == 0)
+        size = 1;
+    return size > kLargest ? kClasses : (size + kGranule - 1) / kGranule - 1;
+}
+
+std::size_t classBytes(std::size_t index)
+{
+    return (index + 1) * kGranule;
+}
+
+}  // namespace
+
+void* allocate(std::size_t size)
+{
+    const std::size_t index = classOf(size);
+    if (index == kClasses)
+        return ::operator new(size);
+    Pool& p = pool();
+    {
+        const std::lock_guard<std::mutex> guard(p.lock);
+        SizeClass& c = p.classes[index];
+        if (FreeBlock* block = c.head) {
+            K_POOL_UNPOISON(block, classBytes(index));
+            c.head = block->next;
+            --c.count;
+            return block;
+        }
+    }
+    return ::operator new(classBytes(index));
+}
+
+void release(void* block, std::size_t size)
+{
+    if (block == nullptr)
+        return;
+    const std::size_t index = classOf(size);
+    if (index == kClasses) {
+        ::operator delete(block);
+        return;
+    }
+    Pool& p = pool();
+    {
+        const std::lock_guard<std::mutex> guard(p.lock);
+        SizeClass& c = p.classes[index];
+        if (c.count < kKeptPerClass) {
+            auto* free = static_cast<FreeBlock*>(block);
+            free->next = c.head;
+            c.head = free;
+            ++c.count;
+            K_POOL_POISON(block, classBytes(index));
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
+std::size_t waitingBlocks(std::size_t size)
+{
+    const std::size_t index = classOf(size);
+    if (index == kClasses)
+        return 0;
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    return p.classes[index].count;
+}
+
+}  // namespace KBlockPool

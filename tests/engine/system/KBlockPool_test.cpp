@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/system/KBlockPool.h"
+
+namespace {
+
+// A freed block waits in its size class and is the next one handed out for
+// any size of that class; other classes and large sizes never see it.
+TEST(KBlockPool, AFreedBlockIsHandedOutAgainForItsSizeClassOnly)
+{
+    void* block = KBlockPool::allocate(40);
+    const std::size_t waiting = KBlockPool::waitingBlocks(40);
+    KBlockPool::release(block, 40);
+    EXPECT_EQ(KBlockPool::waitingBlocks(40), waiting + 1);
+    EXPECT_EQ(KBlockPool::waitingBlocks(48), waiting + 1) << "33..48 bytes share a class";
+
+    void* other = KBlockPool::allocate(64);
+    EXPECT_NE(other, block) << "another class";
+    void* again = KBlockPool::allocate(33);
+    EXPECT_EQ(again, block);
+    EXPECT_EQ(KBlockPool::waitingBlocks(40), waiting);
+    KBlockPool::release(again, 33);
+    KBlockPool::release(other, 64);
+
+    void* large = KBlockPool::allocate(KBlockPool::kLargest + 1);
+    ASSERT_NE(large, nullptr);
+    KBlockPool::release(large, KBlockPool::kLargest + 1);
+    EXPECT_EQ(KBlockPool::waitingBlocks(KBlockPool::kLargest + 1), 0u) << "large blocks go back to the heap";
+}
+
+// A stream of objects that come and go reuses the same few blocks, and a
+// class keeps at most kKeptPerClass free blocks.
+TEST(KBlockPool, AStreamReusesItsBlocksAndAClassKeepsABoundedNumber)
+{
+    constexpr std::size_t kSize = 200;
+    std::vector<void*> first;
+    for (int i = 0; i < 4; ++i)
+        first.push_back(KBlockPool::allocate(kSize));
+    for (void* b : first)
+        KBlockPool::release(b, kSize);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<void*> now;
+        for (int i = 0; i < 4; ++i)
+            now.push_back(KBlockPool::allocate(kSize));
+        for (void* b : now) {
+            EXPECT_NE(std::find(first.begin(), first.end(), b), first.end()) << "round " << round;
+            KBlockPool::release(b, kSize);
+        }
+    }
+
+    std::vector<void*> many;
+    for (std::size_t i = 0; i < KBlockPool::kKeptPerClass + 50; ++i)
+        many.push_back(KBlockPool::allocate(kSize));
+    for (void* b : many)
+        KBlockPool::release(b, kSize);
+    EXPECT_EQ(KBlockPool::waitingBlocks(kSize), KBlockPool::kKeptPerClass);
+}
+
+}  // namespace
