@@ -23,7 +23,7 @@ GfxLayer* BoardBonus::Layer() const
     return m_layerLife.IsAlive() ? m_layer : nullptr;
 }
 
-GfxFunction BoardBonus::Later(GfxFunction function) const
+GfxFunction BoardBonus::Later(GfxCallback function) const
 {
     return [life = Board().GetLife(), function = std::move(function)] {
         if (life.IsAlive() && function)

@@ -53,7 +53,7 @@ protected:
     void Hit(int column, int row);
     // A function for an effect to run later: it does nothing once the board
     // (or the driver that owns this bonus) is gone.
-    GfxFunction Later(GfxFunction function) const;
+    GfxFunction Later(GfxCallback function) const;
     // The layer while it lives, else null.
     GfxLayer* Layer() const;
 

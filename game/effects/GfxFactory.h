@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KInplaceFunction.h"
 #include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
 #include "game/board/BoardEffectLayer.h"
@@ -43,7 +44,12 @@ class DisplayObject;
 }
 
 using GfxPtr = std::unique_ptr<GfxBase>;
-using GfxFunction = std::function<void()>;
+// Effects are made every frame and carry their callbacks: kept inside the
+// object, a callback costs no allocation to make, copy or move. 96 bytes
+// hold a guard (a life token or weak reference) around a GfxCallback.
+using GfxFunction = KInplaceFunction<void(), 96>;
+// A callback that another callback wraps (TopPanel::Guard, BoardBonus::Later).
+using GfxCallback = KInplaceFunction<void(), 64>;
 using GfxImage = Opal::SharedItem<Opal::Image>;
 
 // A picture flying across the screen (a coin, a target's dot, a collected
