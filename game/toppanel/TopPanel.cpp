@@ -159,7 +159,7 @@ TopPanel::PlayerValues TopPanel::ReadPlayerValues()
             ProfileManager::GetGameLevelSeconds()};
 }
 
-GfxFunction TopPanel::Guard(std::function<void(TopPanel&)> body)
+GfxFunction TopPanel::Guard(KInplaceFunction<void(TopPanel&), 64> body)
 {
     return [self = GetWeakRef(), body = std::move(body)] {
         if (std::shared_ptr<DisplayObject> alive = self.lock())
@@ -271,7 +271,10 @@ OpalAnimation::DisplayObject* TopPanel::TargetChild(const char* prefix, int k) c
 {
     if (m_targetsView == nullptr)
         return nullptr;
-    return m_targetsView->FindChild(std::string(prefix) + (k == 2 ? "2" : "1"));
+    // Built on the stack: the panel asks for its targets' children often.
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%c", prefix, k == 2 ? '2' : '1');
+    return m_targetsView->FindChild(name);
 }
 
 std::string TopPanel::GetTargetText(int k) const

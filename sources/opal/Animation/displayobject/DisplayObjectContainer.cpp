@@ -442,13 +442,46 @@ void DisplayObjectContainer::NotifyRemovedSubtree()
 
 // ---- searches
 
-DisplayObject* DisplayObjectContainer::FindNamed(const KString& name)
+namespace {
+
+constexpr std::string_view kPathDelimiters = ":/\\";
+
+// The name compared as SameName does (ASCII letters folded), without making a
+// string of the piece.
+bool NameIs(const KString& name, std::string_view piece)
+{
+    if (name.size() != piece.size())
+        return false;
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        if (KString::foldAscii(static_cast<unsigned char>(name[i])) !=
+            KString::foldAscii(static_cast<unsigned char>(piece[i])))
+            return false;
+    return true;
+}
+
+// The first piece of a path (runs of delimiters give no empty pieces); `rest`
+// is what follows it.
+std::string_view FirstPiece(std::string_view path, std::string_view& rest)
+{
+    const std::size_t begin = path.find_first_not_of(kPathDelimiters);
+    if (begin == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    const std::size_t end = path.find_first_of(kPathDelimiters, begin);
+    rest = end == std::string_view::npos ? std::string_view() : path.substr(end);
+    return path.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+}  // namespace
+
+DisplayObject* DisplayObjectContainer::FindNamed(std::string_view name)
 {
     for (std::size_t i = 0; i < children.size(); ++i) {
         DisplayObject* c = children[i].child;
         if (c == nullptr)
             continue;
-        if (SameName(c->name, name))
+        if (NameIs(c->name, name))
             return c;
         if (DisplayObject* found = c->FindNamed(name))
             return found;
@@ -456,31 +489,32 @@ DisplayObject* DisplayObjectContainer::FindNamed(const KString& name)
     return nullptr;
 }
 
-DisplayObject* DisplayObjectContainer::FindPath(const std::vector<std::string>& pieces, std::size_t first)
+DisplayObject* DisplayObjectContainer::FindPath(std::string_view piece, std::string_view rest)
 {
-    const KString piece(pieces[first]);
+    std::string_view after;
+    const std::string_view next = FirstPiece(rest, after);
     for (std::size_t i = 0; i < children.size(); ++i) {
         DisplayObject* c = children[i].child;
         if (c == nullptr)
             continue;
-        DisplayObject* candidate = SameName(c->name, piece) ? c : c->FindNamed(piece);
+        DisplayObject* candidate = NameIs(c->name, piece) ? c : c->FindNamed(piece);
         if (candidate == nullptr)
             continue;
-        if (first + 1 == pieces.size())
+        if (next.empty())
             return candidate;
-        if (DisplayObject* found = candidate->FindPath(pieces, first + 1))
+        if (DisplayObject* found = candidate->FindPath(next, after))
             return found;
     }
     return nullptr;
 }
 
-DisplayObject* DisplayObjectContainer::FindChild(const std::string& path)
+DisplayObject* DisplayObjectContainer::FindChild(std::string_view path)
 {
-    std::vector<std::string> pieces;
-    Opal::SplitString(path, pieces, ":/\\");
-    if (pieces.empty() || children.empty())
+    std::string_view rest;
+    const std::string_view first = FirstPiece(path, rest);
+    if (first.empty() || children.empty())
         return nullptr;
-    return FindPath(pieces, 0);
+    return FindPath(first, rest);
 }
 
 DisplayObject* DisplayObjectContainer::FindParentOf(DisplayObject* object)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/system/KString.h"
@@ -122,7 +123,7 @@ public:
 
     // A path "a/b/c" (or ':' or '\' separated): the first piece at any depth
     // in pre-order, then the rest below it. Only descendants are found.
-    virtual DisplayObject* FindChild(const std::string& path);
+    virtual DisplayObject* FindChild(std::string_view path);
     virtual DisplayObject* FindParentOf(DisplayObject* object);
     virtual DisplayObject* FindChildOfType(const KString& type);
     virtual DisplayObject* FindChildByTag(const KString& tag);
@@ -215,8 +216,9 @@ private:
     void DetachRemoved(DisplayObject* child);
     int IndexOf(const DisplayObject* child) const;
     void MoveChildBeside(DisplayObject* child, DisplayObject* other, bool above);
-    DisplayObject* FindNamed(const KString& name);
-    DisplayObject* FindPath(const std::vector<std::string>& pieces, std::size_t first);
+    DisplayObject* FindNamed(std::string_view name);
+    // `piece` below this container, then the pieces of `rest` below it.
+    DisplayObject* FindPath(std::string_view piece, std::string_view rest);
 };
 
 }  // namespace OpalAnimation

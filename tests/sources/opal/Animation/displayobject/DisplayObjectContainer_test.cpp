@@ -254,7 +254,8 @@ TEST_F(ContainerTest, FindChildPathForms)
     } cases[] = {
         {"b", button},       {"panel/b", button}, {"panel:b", button},    {"panel\\b", button},
         {"PANEL/B", button}, {"a/b", b2},         {"group/b", button},    {"//a//b//", b2},
-        {"", nullptr},       {"root", nullptr},   {"a/missing", nullptr},
+        {"", nullptr},       {"root", nullptr},   {"a/missing", nullptr}, {"panel/group/b", button},
+        {"/", nullptr},      {"b/", button},      {"panel/a", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
