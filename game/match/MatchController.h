@@ -6,7 +6,10 @@
 // lists every swap that would make a match. Every operation has an empty
 // default, so an implementation overrides only what it needs.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -26,8 +29,34 @@ struct SwapRecord {
     auto operator<=>(const SwapRecord&) const = default;
 };
 
-// The cell of the brick that would move, then the neighbour it moves into.
-using PossibleMove = std::vector<GridCell>;
+// The cell of the brick that would move, then the neighbour it moves into;
+// empty when there is none. Its cells live inside it, so lists of moves are
+// refilled without allocating.
+class PossibleMove {
+public:
+    PossibleMove() = default;
+    // Keeps the first two cells given.
+    PossibleMove(std::initializer_list<GridCell> cells)
+    {
+        for (const GridCell& c : cells)
+            if (m_count < 2)
+                m_cells[m_count++] = c;
+    }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    void clear() { m_count = 0; }
+    const GridCell& operator[](std::size_t i) const { return m_cells[i]; }
+    const GridCell* begin() const { return m_cells; }
+    const GridCell* end() const { return m_cells + m_count; }
+    bool operator==(const PossibleMove& other) const
+    {
+        return m_count == other.m_count && std::equal(begin(), end(), other.begin());
+    }
+
+private:
+    GridCell m_cells[2];
+    std::size_t m_count = 0;
+};
 using MatchGroup = std::vector<GridCell>;
 
 // Implemented by the level driver (GameMatch).

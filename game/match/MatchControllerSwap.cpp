@@ -315,7 +315,8 @@ bool MatchControllerSwap::TakeBonusSwaps(std::vector<SwapRecord>& out)
 int MatchControllerSwap::ListPossibleMoves(std::vector<PossibleMove>& out)
 {
     out.clear();
-    std::set<SwapRecord> moves;
+    std::vector<SwapRecord>& moves = m_moveScratch;
+    moves.clear();
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_board.GetColumns(); ++c) {
             if (!m_board.CanStartMove(c, r))
@@ -333,11 +334,14 @@ int MatchControllerSwap::ListPossibleMoves(std::vector<PossibleMove>& out)
                         BrickKindsMatch(kind, m_board.GetReportedKind(nc, nr), false) ||
                         SwapMakesMatch(cell, n, false) != 1)
                         continue;
-                    moves.insert({c, r, nc, nr});
+                    moves.push_back({c, r, nc, nr});
                 }
             }
         }
     }
+    // In swap order, each once.
+    std::sort(moves.begin(), moves.end());
+    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
     for (const SwapRecord& m : moves)
         out.push_back({m.Target(), m.Selected()});
     return int(out.size());

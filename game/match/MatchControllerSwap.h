@@ -59,6 +59,8 @@ private:
     std::vector<int> m_labels;
     std::vector<MatchGroup> m_byLabel;
     mutable std::vector<GridCell> m_line;
+    // Scratch storage of ListPossibleMoves.
+    std::vector<SwapRecord> m_moveScratch;
     std::vector<SwapRecord> m_bonusSwaps;
     BoardEffectLayer* m_effects;
     LifeWatch m_effectsLife;
