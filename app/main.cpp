@@ -13,12 +13,14 @@
 // that file cannot be written there is no log, and one line on standard error
 // says so.
 //
-//   veltra [--help] [--list-registrations] [--frames N] [--render K]
-//          [--screenshot F ...]   (--help lists the keys too)
+//   veltra [--help] [--list-registrations] [--frames N] [--menu-frames N]
+//          [--render K] [--screenshot F ...]   (--help lists the keys too)
 //     --list-registrations  print every class registered by name, one
 //                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
 //                  run never waits while its window is inactive
+//     --menu-frames N  quit N frames (N >= 1) after the main menu is
+//                  entered; unattended as with --frames
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
 //                  user-data folder's "screenshots"; may be repeated
 //     --render K   the render back end to try first: 1 OpenGL (default),
@@ -49,7 +51,8 @@
 namespace {
 
 struct Options {
-    long frames = -1;  // -1 runs until the window closes
+    long frames = -1;     // -1 runs until the window closes
+    long menuFrames = 0;  // 0: no limit counted from the main menu
     std::vector<long> screenshots;
     KRenderSystemType render = K_RENDER_OPENGL;
 };
@@ -59,7 +62,8 @@ enum class Command { Run, Help, ListRegistrations, Refuse };
 void printUsage(std::FILE* to, const char* program)
 {
     std::fprintf(to,
-                 "usage: %s [--frames N] [--render 1|3] [--screenshot F ...] [--list-registrations] [--help]"
+                 "usage: %s [--frames N] [--menu-frames N] [--render 1|3] [--screenshot F ...] [--list-registrations] "
+                 "[--help]"
                  "   (N, F >= 1)\n",
                  program);
 }
@@ -83,7 +87,8 @@ Command readOptions(int argc, char** argv, Options& options, std::string& why)
             return Command::Help;
         if (option == "--list-registrations")
             return Command::ListRegistrations;
-        const bool frames = option == "--frames";
+        const bool menuFrames = option == "--menu-frames";
+        const bool frames = option == "--frames" || menuFrames;
         const bool render = option == "--render";
         const bool screenshot = option == "--screenshot";
         if (!frames && !render && !screenshot) {
@@ -110,7 +115,9 @@ Command readOptions(int argc, char** argv, Options& options, std::string& why)
             why = "--render must be 1 (OpenGL) or 3 (Direct3D 9)";
             return Command::Refuse;
         }
-        if (frames)
+        if (menuFrames)
+            options.menuFrames = value;
+        else if (frames)
             options.frames = value;
         else
             options.render = static_cast<KRenderSystemType>(value);
@@ -150,6 +157,7 @@ void printHelp(const char* program)
         "\n"
         "Options:\n"
         "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+        "  --menu-frames N  quit N frames after the main menu is entered (as unattended)\n"
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
         "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
@@ -204,6 +212,7 @@ int main(int argc, char** argv)
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
     auto app = std::make_unique<GameApp>();
     app->SetFrameLimit(options.frames > 0 ? options.frames : 0);
+    app->SetMarkedFrameLimit(options.menuFrames);
     app->SetRenderPreference(options.render);
     for (long frame : options.screenshots)
         app->AddScreenshotFrame(frame);

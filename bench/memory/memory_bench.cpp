@@ -3,8 +3,10 @@
 // (xvfb-run, with LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null):
 // - the game: build/veltra started from a folder of its own (links to the
 //   program and to main.pak and settings.pak, and a config.xml with developer
-//   mode on and the maker's logo skipped) with `--frames kFrames`; its log
-//   must say the main menu was entered. The first start runs the loader's
+//   mode on and the maker's logo skipped) with `--menu-frames kFrames`: it
+//   runs until the main menu is entered, however long that takes, then
+//   kFrames frames more, and ends. A start that never reaches the menu is
+//   killed after kTimeoutMs and reported as such. The first start runs the loader's
 //   performance probes and stores them in the settings; it is reported on
 //   its own (first_start_peak_mib), later starts (as a player's) are the
 //   measure;
@@ -15,8 +17,8 @@
 // Each runs in a child process of its own, and its peak is that child's
 // ru_maxrss as wait4 reports it, so the two never mix. Three runs of each,
 // alternating; the counters give the median peaks in MiB and their ratio
-// (goal: ours/bare <= 1.25). The bare child starts with the heap tuning every
-// benchmark program has; its peak is the same without it.
+// against the goal (ours/bare <= 1.25). The bare child starts with the heap
+// tuning every benchmark program has; its peak is the same without it.
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 3;
-constexpr int kFrames = 240;
+// Frames at the menu, after it was entered.
+constexpr int kFrames = 120;
+constexpr double kGoal = 1.25;
 constexpr int kTimeoutMs = 120000;
 constexpr const char* kBareFlag = "--bare-memory";
 
@@ -65,14 +69,27 @@ double PeakOf(pid_t pid)
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
-// One run of the game for kFrames frames: its peak in MiB, or -1 when it
-// failed or its log does not show the main menu.
-double RunGame(const benchsupport::GameRunFolder& folder)
+struct GameRun {
+    double peak = -1;  // MiB; -1 when the run failed
+    const char* failure = nullptr;
+};
+
+// One run of the game up to the menu and kFrames frames at it.
+GameRun RunGame(const benchsupport::GameRunFolder& folder)
 {
     const fs::path log = folder.userFolder() / "log.txt";
     fs::remove(log);
-    const double peak = PeakOf(folder.start({"--frames", std::to_string(kFrames)}));
-    return benchsupport::ReadFile(log).find("Screen enter: MainMenu") != std::string::npos ? peak : -1;
+    GameRun run;
+    run.peak = PeakOf(folder.start({"--menu-frames", std::to_string(kFrames)}));
+    const std::string text = benchsupport::ReadFile(log);
+    if (text.find("Screen enter: MainMenu") == std::string::npos)
+        run.failure = text.empty() ? "the game wrote no log (no X display?)"
+                                   : "the game did not reach the main menu within the timeout";
+    else if (run.peak < 0)
+        run.failure = "the game reached the menu but did not end cleanly";
+    if (run.failure != nullptr)
+        run.peak = -1;
+    return run;
 }
 
 double RunBare()
@@ -105,21 +122,25 @@ void BM_PeakMemoryAtMenu_vs_BareSDLGL(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const double first = RunGame(folder);
-        if (first < 0) {
-            state.SkipWithError("the game did not reach the menu (no X display?)");
+        const GameRun first = RunGame(folder);
+        if (first.failure != nullptr) {
+            state.SkipWithError(first.failure);
             break;
         }
-        state.counters["first_start_peak_mib"] = first;
+        state.counters["first_start_peak_mib"] = first.peak;
         std::vector<double> ours, bare;
         for (int i = 0; i < kRuns; ++i) {
-            const double gamePeak = RunGame(folder);
+            const GameRun game = RunGame(folder);
             const double barePeak = RunBare();
-            if (gamePeak < 0 || barePeak < 0) {
-                state.SkipWithError("a run did not finish");
+            if (game.failure != nullptr) {
+                state.SkipWithError(game.failure);
                 break;
             }
-            ours.push_back(gamePeak);
+            if (barePeak < 0) {
+                state.SkipWithError("the bare window did not finish");
+                break;
+            }
+            ours.push_back(game.peak);
             bare.push_back(barePeak);
         }
         if (bare.size() != kRuns)
@@ -129,6 +150,7 @@ void BM_PeakMemoryAtMenu_vs_BareSDLGL(benchmark::State& state)
         state.counters["ours_peak_mib"] = o;
         state.counters["bare_peak_mib"] = b;
         state.counters["ours/bare"] = b > 0 ? o / b : 0.0;
+        state.counters["ours/bare_goal"] = kGoal;
     }
 }
 BENCHMARK(BM_PeakMemoryAtMenu_vs_BareSDLGL)->Iterations(1)->Unit(benchmark::kMillisecond);

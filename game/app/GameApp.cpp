@@ -243,6 +243,11 @@ void GameApp::InitHook()
     Opal::OpalSRand(KSystem::getMilliseconds());
 
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
+    // A limit counted from the main menu (--menu-frames) starts there.
+    m_screens->SetEnterObserver([this](const KString& name) {
+        if (name == KString("MainMenu"))
+            StartMarkedFrames();
+    });
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
     m_screens->ManageGameScreen("Video", std::make_unique<VideoScreen>(), false);
     m_events = std::make_unique<EventSystemManager>(m_screens.get());

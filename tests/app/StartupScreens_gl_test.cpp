@@ -155,3 +155,18 @@ TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
     EXPECT_LE(black.size(), frames.size() / 4) << "black frames:" << which;
     EXPECT_TRUE(black.empty() || black.back() != frames.back()) << "black frames:" << which;
 }
+
+// --menu-frames counts from the main menu however long the start takes, and
+// ends the run through its clean-up.
+TEST_F(StartupScreens, MenuFramesCountFromTheMainMenu)
+{
+    apptest::ProgramRun run = Run({"--menu-frames", "3"});
+    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    ASSERT_EQ(run.code(), 0) << run.err();
+    const std::string log = apptest::readFile(m_user + "log.txt");
+    const std::size_t menu = At(log, "Screen enter: MainMenu");
+    ASSERT_NE(menu, std::string::npos) << log;
+    const std::size_t stop = At(log, "stopped 3 frames after the mark");
+    ASSERT_NE(stop, std::string::npos) << log;
+    EXPECT_GT(stop, menu);
+}

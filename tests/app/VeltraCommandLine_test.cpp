@@ -61,10 +61,11 @@ TEST_F(VeltraCommandLine, HelpListsTheOptionsTheKeysAndWhereTheLogGoes)
         ASSERT_TRUE(program.waitEnd(30s));
         EXPECT_EQ(program.code(), 0);
         EXPECT_NE(program.out().find("usage: "), std::string::npos) << program.out();
-        const std::vector<std::string> texts = {
-            "--frames N", "--render K", "--screenshot F",
-            "Ctrl+D",     "F1",         "F3",
-            "Alt+Enter",  "Ctrl+R",     "Log: " + folder + "/data/Dovang Studio/Veltra/log.txt"};
+        const std::vector<std::string> texts = {"--frames N", "--menu-frames N",
+                                                "--render K", "--screenshot F",
+                                                "Ctrl+D",     "F1",
+                                                "F3",         "Alt+Enter",
+                                                "Ctrl+R",     "Log: " + folder + "/data/Dovang Studio/Veltra/log.txt"};
         for (const std::string& text : texts)
             EXPECT_NE(program.out().find(text), std::string::npos) << text << "\n" << program.out();
         EXPECT_EQ(program.err(), "");
@@ -87,6 +88,8 @@ TEST_F(VeltraCommandLine, BadArgumentsAreRefusedWithTheUsage)
         {{"--frames", "12x"}, "--frames needs a whole number N"},
         {{"--frames", ""}, "--frames needs a whole number N"},
         {{"--frames"}, "--frames needs a whole number N"},
+        {{"--menu-frames", "0"}, "N must be at least 1"},
+        {{"--menu-frames", "x"}, "--menu-frames needs a whole number N"},
         {{"--render", "2"}, "--render must be 1 (OpenGL) or 3 (Direct3D 9)"},
         {{"--render", "99999999999999999999"}, "--render needs 1 or 3"},
         {{"--screenshot", "0"}, "F must be at least 1"},

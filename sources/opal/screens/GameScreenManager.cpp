@@ -158,6 +158,8 @@ bool GameScreenManager::Init(const KString& name, bool push)
     currentName = name;
     if (push)
         stack.push_back(name);
+    if (enterObserver)
+        enterObserver(name);
     return true;
 }
 

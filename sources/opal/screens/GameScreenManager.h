@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -91,6 +92,9 @@ public:
 
     Widget* GetHostWidget() const { return host; }
     const KString& GetCurrentScreenName() const { return currentName; }
+    // Told the name of every screen Init enters, after the screen's own Init
+    // (on the thread that runs it). Empty: nobody is told.
+    void SetEnterObserver(std::function<void(const KString&)> observer) { enterObserver = std::move(observer); }
     const KString& GetPreviousScreenName() const { return previousName; }
     const std::deque<KString>& GetStack() const { return stack; }
     Transitions::TransitionWidget* GetTransitionWidget() const { return transition; }
@@ -129,6 +133,7 @@ private:
     int16_t pendingKind = kScreenChangeNone;
     KString previousName;
     KString currentName;
+    std::function<void(const KString&)> enterObserver;
     KString pendingTarget;
     Transitions::TransitionWidget* transition = nullptr;  // owned by the host while shown
     GameScreen* preparing = nullptr;
