@@ -128,6 +128,44 @@ TEST_F(ProgramTest, RunsFramesWithAndWithoutTheGameThreadAndCountsRuns)
     }
 }
 
+// The first start probes multisampling and keeps the result in its settings;
+// a later start makes its window with it, without the probe. A kept value the
+// display cannot give (here 64 samples) makes the start probe again.
+TEST_F(ProgramTest, TheMultisampleProbeRunsOnceAndItsResultIsKept)
+{
+    auto settingsValue = [this] {
+        const std::string settings = Read(m_user + "settings.xml");
+        const std::string key = "id=\"MultisampleSamples\">";
+        const size_t at = settings.find(key);
+        return at != std::string::npos ? std::atoi(settings.c_str() + at + key.size()) : -1;
+    };
+    const pid_t first = Start({"--frames", "2"});
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(Wait(first, 120), 0);
+    const int samples = settingsValue();
+    ASSERT_GE(samples, 0) << Read(m_user + "settings.xml");
+    EXPECT_EQ(Read(m_user + "log.txt").find("as probed before"), std::string::npos);
+
+    const pid_t second = Start({"--frames", "2"});
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(Wait(second, 120), 0);
+    const std::string log = Read(m_user + "log.txt");
+    EXPECT_NE(log.find("OpenGL: " + std::to_string(samples) + "x MSAA, as probed before"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MSAA supported"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MSAA NOT supported"), std::string::npos) << log;
+    EXPECT_EQ(settingsValue(), samples);
+
+    std::string settings = Read(m_user + "settings.xml");
+    const std::string kept = "id=\"MultisampleSamples\">" + std::to_string(samples);
+    ASSERT_NE(settings.find(kept), std::string::npos);
+    settings.replace(settings.find(kept), kept.size(), "id=\"MultisampleSamples\">64");
+    std::ofstream(m_user + "settings.xml") << settings;
+    const pid_t third = Start({"--frames", "2"});
+    ASSERT_GT(third, 0);
+    ASSERT_EQ(Wait(third, 120), 0);
+    EXPECT_EQ(settingsValue(), samples) << Read(m_user + "log.txt");
+}
+
 TEST_F(ProgramTest, SecondStartRaisesTheFirstEndsWithSuccessAndLeavesTheFirstOnesLogAlone)
 {
     // The lock and socket live in $XDG_RUNTIME_DIR, else in the user-data folder.

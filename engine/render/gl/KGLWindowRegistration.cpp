@@ -12,11 +12,11 @@ KRenderSystem* makeRenderSystemGL()
     return new KRenderSystemGL();
 }
 
-// SDL fixes the visual when it makes the window: the multisample probe and
-// the attributes must come first.
+// SDL fixes the visual when it makes the window: the multisample probe (or
+// what an earlier start's probe found) and the attributes must come first.
 void prepareGLWindow(const KRenderSystemFields& fields)
 {
-    KRenderSystemGL::prepareWindow(fields.requestFlags, true);
+    KRenderSystemGL::prepareWindow(fields.requestFlags, true, fields.multisampleSamples);
 }
 
 }  // namespace

@@ -73,9 +73,16 @@ KList<KShaderProgram>& KRenderSystemGL::programs()
     return list;
 }
 
-uint32_t KRenderSystemGL::prepareWindow(uint32_t requestFlags, bool allowMultisample)
+uint32_t KRenderSystemGL::prepareWindow(uint32_t requestFlags, bool allowMultisample, int32_t knownSamples)
 {
-    g_preparedSamples = allowMultisample ? KGLContext::probeMultisample() : 0;
+    if (!allowMultisample) {
+        g_preparedSamples = 0;
+    } else if (knownSamples >= 0) {
+        g_preparedSamples = knownSamples;
+        KLog::print("OpenGL: %dx MSAA, as probed before", knownSamples);
+    } else {
+        g_preparedSamples = KGLContext::probeMultisample();
+    }
     KGLContext::setWindowAttributes((requestFlags & K_REQUEST_DEPTH) != 0, g_preparedSamples);
     g_prepared = true;
     return SDL_WINDOW_OPENGL;
@@ -126,6 +133,7 @@ bool KRenderSystemGL::createGameWindow()
         KGLContext::probeMultisample();
     }
     m_multisampleFound = m_multisampleSamples > 0;
+    m_fields.multisampleSamples = m_multisampleSamples;
 
     // The context.
     if (!KGLContext::create(static_cast<SDL_Window*>(m_fields.window)))

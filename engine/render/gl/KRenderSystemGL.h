@@ -29,9 +29,10 @@ public:
 
     // Run by the window before it makes its SDL window: probes the best
     // multisampled format on a hidden window (unless multisampling is not
-    // allowed) and sets the attributes the window's visual is chosen from.
-    // Returns the SDL window flags the window must add (SDL_WINDOW_OPENGL).
-    static uint32_t prepareWindow(uint32_t requestFlags, bool allowMultisample);
+    // allowed, or `knownSamples` gives what an earlier probe found) and sets
+    // the attributes the window's visual is chosen from. Returns the SDL
+    // window flags the window must add (SDL_WINDOW_OPENGL).
+    static uint32_t prepareWindow(uint32_t requestFlags, bool allowMultisample, int32_t knownSamples = -1);
     // Makes this back end the game window's OpenGL kind: registers its
     // factory and its window preparation (prepareWindow with multisampling
     // allowed) with the window services. Call once at start-up, before

@@ -14,6 +14,7 @@
 #include "engine/files/KResource.h"
 #include "engine/os/KSysClock.h"
 #include "engine/os/KSystem.h"
+#include "engine/render/KRenderSystem.h"
 #include "engine/render/KRenderer.h"
 #include "engine/render/KSplicePacker.h"
 #include "engine/system/KLog.h"
@@ -44,6 +45,8 @@ namespace {
 std::atomic<OpalAppBase*> g_app{nullptr};
 // Joined to the title to name the single-instance lock.
 constexpr const char* kInstanceSuffix = "81e0-0800200-c9a66";
+// The setting that keeps the window's multisample samples between starts.
+constexpr const char* kMultisampleSetting = "MultisampleSamples";
 }  // namespace
 
 KString AnalyticsName(const KString& title)
@@ -233,16 +236,29 @@ bool OpalAppBase::OpenWindow()
     const KSystem::WindowSystemScope windowSystem;
     const int order[2] = {render == K_RENDER_OPENGL ? K_RENDER_OPENGL : K_RENDER_DIRECT3D9,
                           render == K_RENDER_OPENGL ? K_RENDER_DIRECT3D9 : K_RENDER_OPENGL};
+    // The multisample probe of the first start is kept in the settings;
+    // later starts make their window with its result. A window that cannot
+    // be made with it is tried again with a new probe.
+    const int knownSamples = m_settings ? m_settings->GetIntegerOr(kMultisampleSetting, -1) : -1;
     for (int kind : order) {
         m_renderKind = kind;
-        std::unique_ptr<KWindow> window(KSystem::createGameWindow(static_cast<KRenderSystemType>(kind)));
-        if (!window)
-            continue;
-        window->setRenderHints(2048, 1);
-        if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
-            m_window = std::move(window);
-            ApplyTextureLimits();
-            return true;
+        for (int samples : {knownSamples, -1}) {
+            std::unique_ptr<KWindow> window(KSystem::createGameWindow(static_cast<KRenderSystemType>(kind)));
+            if (!window)
+                break;
+            window->setRenderHints(2048, 1);
+            if (KRenderSystem* device = window->getRenderSystem())
+                device->fields().multisampleSamples = samples;
+            if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
+                m_window = std::move(window);
+                KRenderSystem* device = m_window->getRenderSystem();
+                if (m_settings && device != nullptr && device->fields().multisampleSamples >= 0)
+                    m_settings->SetInteger(kMultisampleSetting, device->fields().multisampleSamples);
+                ApplyTextureLimits();
+                return true;
+            }
+            if (samples < 0)
+                break;
         }
     }
     KLog::print("Opal:OpalAppBase::Init :Error: Creating Render Device!");
