@@ -78,8 +78,11 @@ void KSystem::pumpMainThreadTasks()
 
     int budget = s.budget.load();
     if (elapsed <= 2) {
+        // Doubled, not raised by one: a burst of quick tasks (a library's
+        // items coming back from the workers) is through in a few steps
+        // instead of one step per task.
         if (Opal::RunnableTaskQueue::BudgetRanOut())
-            ++budget;
+            budget *= 2;
         budget = std::clamp(budget, kFirstBudget, kLargestBudget);
     } else {
         budget = kFirstBudget;

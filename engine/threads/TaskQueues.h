@@ -20,7 +20,7 @@ void postMainThreadTask(Opal::RunnableTaskBase* task);
 void postBackgroundTask(Opal::RunnableTaskBase* task);
 
 // Runs a budget of main-thread tasks; called once per logic step. The budget
-// starts at 2 and runs at most budget - 1 tasks: it grows by one after a step
+// starts at 2 and runs at most budget - 1 tasks: it doubles after a step
 // that ran out of budget within 2 ms, and falls back to 2 after a step of
 // 3 ms or more (kept within 2..256).
 void pumpMainThreadTasks();

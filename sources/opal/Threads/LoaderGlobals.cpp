@@ -42,7 +42,7 @@ void AdjustFinishBudget(int budget, int finished, uint32_t elapsedMs)
     if (elapsedMs >= kFinishSlowMilliseconds)
         g_budget.store(1, std::memory_order_relaxed);
     else if (finished >= budget)
-        g_budget.store(std::clamp(budget + 1, 1, kFinishBudgetMax), std::memory_order_relaxed);
+        g_budget.store(std::clamp(budget * 2, 1, kFinishBudgetMax), std::memory_order_relaxed);
 }
 
 void ResetFinishBudget()

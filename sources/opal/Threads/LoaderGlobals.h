@@ -4,8 +4,9 @@
 // shutting down (no new work is accepted or started then) and the finishing
 // budget, the number of completed items a loader finishes per logic step.
 // The budget starts at 2 and stays within 1..256: a step that used the whole
-// budget in under 3 ms grows it by one; a step whose finishing took 3 ms or
-// more drops it to 1. Any thread.
+// budget in under 3 ms doubles it (a library of a hundred pictures finishes in
+// a handful of steps, not one step per picture); a step whose finishing took
+// 3 ms or more drops it to 1. Any thread.
 
 #include <cstdint>
 

@@ -184,11 +184,11 @@ TEST_F(TaskQueues, BudgetGrowsWhileStepsAreQuickAndResetsAfterASlowStep)
         int ran;
         int budgetAfter;
     } steps[] = {
-        {10, 0, 2, 1, 3},                                    // with 10 quick tasks: 1, 2, 3, 4 per step
-        {0, 0, 3, 2, 4},  {0, 0, 4, 3, 5}, {0, 2, 5, 4, 5},  // queue emptied: the budget did not run out
-        {9, 2, 5, 4, 6},                                     // 2 ms still counts as quick
-        {0, 3, 6, 5, 2},                                     // 3 ms: back to the first budget
-        {0, 0, 2, 0, 2},                                     // empty queue: nothing measured, nothing changes
+        {10, 0, 2, 1, 4},                    // with 10 quick tasks: 1, 3, 6 per step (the budget doubles)
+        {0, 0, 4, 3, 8},   {0, 0, 8, 6, 8},  // queue emptied: the budget did not run out
+        {20, 2, 8, 7, 16},                   // 2 ms still counts as quick
+        {0, 3, 16, 13, 2},                   // 3 ms: back to the first budget
+        {0, 0, 2, 0, 2},                     // empty queue: nothing measured, nothing changes
     };
     int ranBefore = 0;
     for (const auto& s : steps) {
@@ -207,7 +207,7 @@ TEST_F(TaskQueues, BudgetStopsGrowingAt256)
     std::atomic<int> runs{0};
     for (int i = 0; i < 50000; ++i)
         KSystem::postMainThreadTask(Opal::MakeTask([&] { ++runs; }));
-    for (int step = 0; step < 300; ++step)
+    for (int step = 0; step < 100; ++step)
         KSystem::pumpMainThreadTasks();
     EXPECT_EQ(KSystem::getMainThreadTaskBudget(), 256);
     const int before = runs.load();

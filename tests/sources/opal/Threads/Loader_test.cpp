@@ -276,8 +276,8 @@ TEST_F(LoaderTest, TheFinishingBudgetGrowsWhileFastAndDropsWhenSlow)
         budgets.push_back(OpalThreads::GetFinishBudget());
         finished.push_back(trace.size());
     }
-    EXPECT_EQ((std::vector<int>{3, 4, 5}), budgets);
-    EXPECT_EQ((std::vector<std::size_t>{2, 5, 9}), finished);
+    EXPECT_EQ((std::vector<int>{4, 8, 16}), budgets);
+    EXPECT_EQ((std::vector<std::size_t>{2, 6, 14}), finished);
     g_fakeStep = 5;  // slow
     loader.Process();
     EXPECT_EQ(1, OpalThreads::GetFinishBudget());
