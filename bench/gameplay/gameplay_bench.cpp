@@ -2,23 +2,35 @@
 // top panel, the bonus panel) updated by one 16 ms frame of the widget
 // manager and drawn through the drawing context into the recording device,
 // with the board in the middle of a cascade (a bomb is fired again whenever
-// the board has come to rest). The board's pictures are on one atlas page.
-// The reference draws as many quads as the frame drew from one picture in
-// one batch, in the same run; the goal is a frame within 3 times of it.
+// the board has come to rest). The board's pictures are on one atlas page;
+// the screen's library holds the top panel's flight pictures and sounds, so
+// no frame looks for something missing.
+// Two references draw as many quads as the frame drew, from one picture:
+// - through the drawing context in one batch (BM_OneBatchReference);
+// - straight into one bare KBatch, split into as many draw calls as the
+//   frame made (BM_BareKBatchReference, and frame by frame inside
+//   BM_GameplayFrame: after each frame the same quads go through the bare
+//   batch, timed on their own, so both sides see the same machine load).
+// Goals: the frame within 3 times of the bare batch, and 0 heap allocations
+// per frame after the warm-up. BM_Goals prints the figures against them.
 // Reported per frame: draw calls, quads and heap allocations.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/support/AllocationCount.h"
 #include "engine/math/Random.h"
+#include "engine/render/KBatch.h"
 #include "game/boardview/BoardPainter.h"
 #include "game/match/BonusIds.h"
 #include "game/matchview/GameMatchView.h"
+#include "sources/opal/library/store/Library.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "tests/support/game/BoardTestImages.h"
 #include "tests/support/game/GameplayScene.h"
@@ -42,7 +54,67 @@ std::set<std::string> BoardPictureNames(const MatchBoard& board)
     return collector.names;
 }
 
+// The top panel's flight pictures (with the board's, as the game's library
+// has them) and its sounds, in the screen's library: without them every
+// flight and every counted target would look for them and log a miss.
+void CompleteScreenLibrary(Opal::Library& library, testsupport::BoardTestImages& images,
+                           const std::set<std::string>& boardNames)
+{
+    std::set<std::string> names = boardNames;
+    for (const char* name : {"GFX_FLUID_DOT", "UI_LABEL_COIN", "UI_SKULL", "BOARD_RECT_GROUND_GOLD1_FLY",
+                             "BOARD_RECT_GROUND_GOLD2_FLY", "BOARD_HEX_GROUND_GOLD1_FLY", "BOARD_HEX_GROUND_GOLD2_FLY"})
+        names.insert(name);
+    for (const std::string& name : names)
+        library.SetImage(name.c_str(), {images.GetImage(name), false});
+    int id = 0;
+    for (const char* sound :
+         {"GAME_TIMER_WARNING", "GAME_LEVEL_COMPLETED_COIN", "GAME_TASK_DONE", "GAME_TASK_COUNTER",
+          "BOARD_BUTTERFLY_FLY", "GAME_FLY_BRICK", "UI_COINS_START", "GAME_SKULL_BAD", "GAME_SKULL_GOOD"}) {
+        Opal::SoundEntry entry;
+        entry.id = id++;
+        library.SetSample(sound, entry);
+    }
+}
+
 int g_quads = 300;
+int g_draws = 1;
+
+// Results of the runs, for BM_Goals.
+std::vector<double> g_frameNs, g_contextNs, g_bareNs, g_frameByFrameRatio, g_allocations;
+
+using Clock = std::chrono::steady_clock;
+
+// The per-frame nanoseconds of a finished run of a reference.
+void Keep(benchmark::State& state, std::vector<double>& into, const Clock::time_point& start)
+{
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    into.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / n);
+}
+
+// The bare reference: `quads` quads of one picture written straight into a
+// KBatch, flushed as `draws` draw calls, the frame's dynamic vertices then
+// returned as after a presented frame.
+struct BareBatch {
+    explicit BareBatch(KGraphic* picture) : picture(picture) { batch.allocate(Opal::Graphics::kBatchVertices); }
+    void Draw(mockrender::MockRenderSystem& device, int quads, int draws)
+    {
+        device.draws.clear();
+        int drawn = 0;
+        for (int d = 0; d < draws; ++d) {
+            const int until = quads * (d + 1) / draws;
+            batch.begin(picture);
+            for (; drawn < until; ++drawn) {
+                const float x = float(drawn % 13) * 64.0f + 10.0f;
+                const float y = float((drawn / 13) % 10) * 64.0f + 10.0f;
+                batch.addQuad(0, 0, 44, 0, 44, 44, 0, 44, x, y, x + 44, y, x + 44, y + 44, x, y + 44);
+            }
+            batch.flush();
+        }
+        device.flushDynamicGeometry();
+    }
+    KGraphic* picture;
+    KBatch batch;
+};
 
 void BM_OneBatchReference(benchmark::State& state)
 {
@@ -62,8 +134,26 @@ void BM_OneBatchReference(benchmark::State& state)
         recorder.device.flushDynamicGeometry();
     };
     frame();
+    const Clock::time_point start = Clock::now();
     for (auto _ : state)
         frame();
+    Keep(state, g_contextNs, start);
+    state.counters["quads_per_frame"] = double(Quads(recorder));
+    state.counters["draw_calls_per_frame"] = double(recorder.device.draws.size());
+}
+
+void BM_BareKBatchReference(benchmark::State& state)
+{
+    testsupport::RecordingGraphics recorder;
+    testsupport::BoardTestImages images(&recorder.device);
+    recorder.device.recordVertices = false;
+    recorder.device.recordCalls = false;
+    BareBatch bare(images.GetImage(std::string("BRICK_1"))->GetKGraphic());
+    bare.Draw(recorder.device, g_quads, g_draws);
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        bare.Draw(recorder.device, g_quads, g_draws);
+    Keep(state, g_bareNs, start);
     state.counters["quads_per_frame"] = double(Quads(recorder));
     state.counters["draw_calls_per_frame"] = double(recorder.device.draws.size());
 }
@@ -82,8 +172,12 @@ void BM_GameplayFrame(benchmark::State& state)
     Opal::SeedRand(7);
     Opal::OpalSRand(7);
     GameMatchView* view = scene.screen->GetBoardView();
-    testsupport::BoardTestImages images(&recorder.device, BoardPictureNames(view->GetMatch().GetBoard()));
+    const std::set<std::string> boardNames = BoardPictureNames(view->GetMatch().GetBoard());
+    testsupport::BoardTestImages images(&recorder.device, boardNames);
     view->SetLibrary(&images);
+    if (Opal::Library* library = scene.screen->GetScreenLibrary())
+        CompleteScreenLibrary(*library, images, boardNames);
+    BareBatch bare(images.GetImage(std::string("BRICK_1"))->GetKGraphic());
     scene.screen->Start(true);
     GameMatch& match = *scene.screen->GetMatch();
     match.SetMouseVisible(true);
@@ -118,30 +212,70 @@ void BM_GameplayFrame(benchmark::State& state)
     long quietFrames = 0;
     double draws = 0.0;
     double quads = 0.0;
+    double frameSeconds = 0.0;
+    double bareSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const int before = bombs;
         refire();
         state.ResumeTiming();
         const long start = AllocationCount();
+        const Clock::time_point frameStart = Clock::now();
         frame();
+        const Clock::time_point frameEnd = Clock::now();
         const long used = AllocationCount() - start;
+        state.PauseTiming();
+        const int frameDraws = int(recorder.device.draws.size());
+        const int frameQuads = Quads(recorder);
+        const Clock::time_point bareStart = Clock::now();
+        bare.Draw(recorder.device, frameQuads, std::max(1, frameDraws));
+        bareSeconds += std::chrono::duration<double>(Clock::now() - bareStart).count();
+        frameSeconds += std::chrono::duration<double>(frameEnd - frameStart).count();
+        state.ResumeTiming();
         allocations += used;
         if (bombs == before) {
             quietAllocations += used;
             ++quietFrames;
         }
-        draws += double(recorder.device.draws.size());
-        quads += double(Quads(recorder));
+        draws += double(frameDraws);
+        quads += double(frameQuads);
     }
     const double n = double(std::max<int64_t>(1, state.iterations()));
     g_quads = std::max(1, int(quads / n));
+    g_draws = std::max(1, int(draws / n + 0.5));
+    g_frameNs.push_back(frameSeconds / n * 1e9);
+    g_frameByFrameRatio.push_back(bareSeconds > 0.0 ? frameSeconds / bareSeconds : 0.0);
+    g_allocations.push_back(double(allocations) / n);
+    state.counters["frame/bare_kbatch_frame_by_frame"] = g_frameByFrameRatio.back();
     state.counters["draw_calls_per_frame"] = draws / n;
     state.counters["quads_per_frame"] = quads / n;
     state.counters["allocations_per_frame"] = double(allocations) / n;
     state.counters["allocations_per_frame_no_new_bomb"] =
         quietFrames > 0 ? double(quietAllocations) / double(quietFrames) : 0.0;
     state.counters["bombs_fired"] = double(bombs);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The figures against the goals, from the medians of the runs above.
+void BM_Goals(benchmark::State& state)
+{
+    for (auto _ : state) {}
+    const double frame = Median(g_frameNs);
+    const double bare = Median(g_bareNs);
+    const double context = Median(g_contextNs);
+    state.counters["frame_us"] = frame / 1000.0;
+    state.counters["bare_kbatch_us"] = bare / 1000.0;
+    state.counters["frame/bare_kbatch"] = bare > 0.0 ? frame / bare : 0.0;
+    state.counters["frame/bare_kbatch_frame_by_frame"] = Median(g_frameByFrameRatio);
+    state.counters["frame/bare_kbatch_goal"] = 3.0;
+    state.counters["frame/context_batch"] = context > 0.0 ? frame / context : 0.0;
+    state.counters["allocations_per_frame"] = Median(g_allocations);
+    state.counters["allocations_per_frame_goal"] = 0.0;
 }
 
 double Min(const std::vector<double>& v)
@@ -154,13 +288,23 @@ double Max(const std::vector<double>& v)
     return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
 }
 
-// The gameplay frame first: the reference draws as many quads as it did.
+// The gameplay frame first: the references draw as many quads as it did.
 BENCHMARK(BM_GameplayFrame)
     ->Iterations(2000)
     ->Repetitions(5)
     ->ComputeStatistics("min", Min)
     ->ComputeStatistics("max", Max);
-BENCHMARK(BM_OneBatchReference)->Repetitions(5)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+BENCHMARK(BM_OneBatchReference)
+    ->Iterations(20000)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max);
+BENCHMARK(BM_BareKBatchReference)
+    ->Iterations(20000)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max);
+BENCHMARK(BM_Goals)->Iterations(1);
 
 }  // namespace
 

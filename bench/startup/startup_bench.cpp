@@ -15,9 +15,9 @@
 //   uploads a 1024 x 1024 texture made from their bytes and shows one frame
 //   of it; timed from its launch to that frame.
 // Three launches of each, alternating; the counters give the minimum, median
-// and maximum in milliseconds and the ratio of the medians (menu / bare).
-// The goal: the menu within 1500 ms on the software renderer and within 2x
-// of the bare program (logos skipped).
+// and maximum in milliseconds and the ratio of the medians (menu / bare),
+// each beside its goal: the menu within 800 ms on the software renderer and
+// within 4x of the bare program (logos skipped).
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +47,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
+constexpr double kMenuGoalMs = 800.0;
+constexpr double kRatioGoal = 4.0;
 constexpr auto kTimeout = std::chrono::seconds(60);
 constexpr const char* kBareFlag = "--bare-start";
 
@@ -270,6 +272,10 @@ void BM_StartToMenu_vs_BareSDLGL(benchmark::State& state)
         Report(state, "menu", m);
         Report(state, "bare", b);
         state.counters["menu/bare"] = b.median > 0 ? m.median / b.median : 0.0;
+        if (!logos) {
+            state.counters["menu_goal_ms"] = kMenuGoalMs;
+            state.counters["menu/bare_goal"] = kRatioGoal;
+        }
         state.SetIterationTime(m.median / 1000.0);
     }
 }
