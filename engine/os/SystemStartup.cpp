@@ -75,10 +75,15 @@ void tuneHeap()
     // Blocks below 32 MB (the largest threshold the allocator takes) come
     // from the heap rather than their own mappings, and up to 128 MB of free
     // memory at the top of a heap stays with us.
+    // All threads share two heaps: with one heap per thread, what a loader
+    // worker decoded and the main thread freed after the upload stays in
+    // that worker's heap, where no other thread reuses it.
     constexpr int kMmapThreshold = 32 << 20;
     constexpr int kTrimThreshold = 128 << 20;
+    constexpr int kHeaps = 2;
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_ARENA_MAX, kHeaps);
 }
 
 void cleanup()
