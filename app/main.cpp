@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
     auto app = std::make_unique<GameApp>();
     app->SetFrameLimit(options.frames > 0 ? options.frames : 0);
-    app->SetMarkedFrameLimit(options.menuFrames);
+    app->SetMenuFrameLimit(options.menuFrames);
     app->SetRenderPreference(options.render);
     for (long frame : options.screenshots)
         app->AddScreenshotFrame(frame);

@@ -28,8 +28,7 @@ void initialize();
 // Makes the C library's allocator keep large freed blocks for reuse instead
 // of handing them back to the system: images and font pages of several
 // megabytes are loaded and freed again as screens change, and memory returned
-// to the system costs a page fault per 4 KB when it is touched again. All
-// threads share two heaps, so what one thread frees another reuses. Idempotent.
+// to the system costs a page fault per 4 KB when it is touched again. Idempotent.
 void tuneHeap();
 // When initialised: unmounts every archive (KResource::cleanup), clears the
 // flag and logs "System: cleaned up".

@@ -107,10 +107,6 @@ struct KRenderSystemFields {
     int32_t videoMemory = 0;  // free video memory in KB at creation
     uint32_t capabilities = 0;
     KTexture* stageTextures[4] = {nullptr, nullptr, nullptr, nullptr};
-    // Multisampling: before the window is made, the samples a probe of an
-    // earlier start found (-1: unknown, the window's preparation probes);
-    // once it is made, the samples the window has.
-    int32_t multisampleSamples = -1;
 };
 
 class KRenderSystem {

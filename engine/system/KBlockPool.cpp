@@ -87,9 +87,9 @@ void release(void* block, std::size_t size)
         const std::lock_guard<std::mutex> guard(p.lock);
         SizeClass& c = p.classes[index];
         if (c.count < kKeptPerClass) {
-            auto* free = static_cast<FreeBlock*>(block);
-            free->next = c.head;
-            c.head = free;
+            auto* waiting = static_cast<FreeBlock*>(block);
+            waiting->next = c.head;
+            c.head = waiting;
             ++c.count;
             K_POOL_POISON(block, classBytes(index));
             return;

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<KWindow*> g_window{nullptr};
 std::mutex g_factoryLock;
+int32_t g_multisampleSamples = -1;
 
 std::map<KRenderSystemType, KSystem::KRenderSystemFactory>& factories()
 {
@@ -57,6 +58,16 @@ void setWindowPreparation(KRenderSystemType kind, KWindowPreparation prepare)
 {
     std::lock_guard<std::mutex> lock(g_factoryLock);
     preparations()[kind] = prepare;
+}
+
+void setMultisampleSamples(int32_t samples)
+{
+    g_multisampleSamples = samples;
+}
+
+int32_t getMultisampleSamples()
+{
+    return g_multisampleSamples;
 }
 
 KWindowPreparation getWindowPreparation(KRenderSystemType kind)

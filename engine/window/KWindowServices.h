@@ -25,6 +25,11 @@ void setRenderSystemFactory(KRenderSystemType kind, KRenderSystemFactory factory
 using KWindowPreparation = void (*)(const KRenderSystemFields& fields);
 void setWindowPreparation(KRenderSystemType kind, KWindowPreparation prepare);
 KWindowPreparation getWindowPreparation(KRenderSystemType kind);
+// The multisample samples of the game window: before it is made, what the
+// probe of an earlier start found (-1, the start value: unknown, so the
+// preparation probes); after a preparation, what it chose. Main thread.
+void setMultisampleSamples(int32_t samples);
+int32_t getMultisampleSamples();
 // A new window owning a new back end of the kind (1 OpenGL, 3 Direct3D 9)
 // wrapped in the recording renderer (KDeferredRenderer); null for any other
 // kind or when no factory makes it. The system window is made later by

@@ -1,6 +1,7 @@
 #include "game/app/GameApp.h"
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "engine/files/KResource.h"
@@ -246,7 +247,7 @@ void GameApp::InitHook()
     // A limit counted from the main menu (--menu-frames) starts there.
     m_screens->SetEnterObserver([this](const KString& name) {
         if (name == KString("MainMenu"))
-            StartMarkedFrames();
+            m_menuEntered.store(true);
     });
     m_screens->ManageGameScreen("Loader", std::make_unique<LoaderScreen>(this, !m_pendingScreen.empty()), false);
     m_screens->ManageGameScreen("Video", std::make_unique<VideoScreen>(), false);
@@ -356,9 +357,22 @@ bool GameApp::ShouldShowIntroVideo()
     return ::ShouldShowIntroVideo(DocumentExists(kIntroVideoLayout), ProfileManager::GetInstance()->GetActiveProfile());
 }
 
+void GameApp::SetMenuFrameLimit(long frames)
+{
+    m_menuFrames = frames;
+    // Unattended until the menu: a limit no run reaches, replaced there.
+    if (frames > 0)
+        SetFrameLimit(std::numeric_limits<long>::max());
+}
+
 void GameApp::FrameDrawnHook()
 {
     ++m_framesDrawn;
+    if (m_menuFrames > 0 && !m_menuLimitSet && m_menuEntered.load()) {
+        m_menuLimitSet = true;
+        KLog::print("GAME: the run ends %ld frames after the main menu", m_menuFrames);
+        SetFrameLimit(m_framesDrawn + m_menuFrames);
+    }
     for (long frame : m_screenshotFrames)
         if (frame == m_framesDrawn)
             (void)TakeScreenshot();

@@ -26,6 +26,7 @@
 //
 // Main thread only (the hooks run inside the shell's start-up and loop).
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // Saves a screenshot after drawing frame `frame` (counted from 1), for
     // unattended checks of what the game shows.
     void AddScreenshotFrame(long frame) { m_screenshotFrames.push_back(frame); }
+    // Ends the run `frames` frames after the main menu is first entered
+    // (0: no such limit); such a run is unattended from its start, as with a
+    // frame limit.
+    void SetMenuFrameLimit(long frames);
     void FrameDrawnHook() override;
 
     Opal::GameScreenManager* GetScreenManager() const { return m_screens.get(); }
@@ -102,6 +107,10 @@ private:
     KString m_pendingScreen;
     std::vector<long> m_screenshotFrames;
     long m_framesDrawn = 0;
+    long m_menuFrames = 0;
+    // Raised by the screen manager's thread when the main menu is entered.
+    std::atomic<bool> m_menuEntered{false};
+    bool m_menuLimitSet = false;
 };
 
 // The application object while a GameApp lives; none otherwise.

@@ -166,7 +166,10 @@ TEST_F(StartupScreens, MenuFramesCountFromTheMainMenu)
     const std::string log = apptest::readFile(m_user + "log.txt");
     const std::size_t menu = At(log, "Screen enter: MainMenu");
     ASSERT_NE(menu, std::string::npos) << log;
-    const std::size_t stop = At(log, "stopped 3 frames after the mark");
+    const std::size_t counted = At(log, "GAME: the run ends 3 frames after the main menu");
+    ASSERT_NE(counted, std::string::npos) << log;
+    EXPECT_GT(counted, menu);
+    const std::size_t stop = At(log, ": stopped after ");
     ASSERT_NE(stop, std::string::npos) << log;
-    EXPECT_GT(stop, menu);
+    EXPECT_GT(stop, counted);
 }

@@ -88,6 +88,11 @@ uint32_t KRenderSystemGL::prepareWindow(uint32_t requestFlags, bool allowMultisa
     return SDL_WINDOW_OPENGL;
 }
 
+int32_t KRenderSystemGL::getPreparedSamples()
+{
+    return g_preparedSamples;
+}
+
 static std::vector<const KRenderSystemGL*>& liveSystems()
 {
     static std::vector<const KRenderSystemGL*> live;
@@ -133,7 +138,6 @@ bool KRenderSystemGL::createGameWindow()
         KGLContext::probeMultisample();
     }
     m_multisampleFound = m_multisampleSamples > 0;
-    m_fields.multisampleSamples = m_multisampleSamples;
 
     // The context.
     if (!KGLContext::create(static_cast<SDL_Window*>(m_fields.window)))

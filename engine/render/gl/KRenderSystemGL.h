@@ -33,6 +33,8 @@ public:
     // the attributes the window's visual is chosen from. Returns the SDL
     // window flags the window must add (SDL_WINDOW_OPENGL).
     static uint32_t prepareWindow(uint32_t requestFlags, bool allowMultisample, int32_t knownSamples = -1);
+    // The samples the last prepareWindow chose (0 before any).
+    static int32_t getPreparedSamples();
     // Makes this back end the game window's OpenGL kind: registers its
     // factory and its window preparation (prepareWindow with multisampling
     // allowed) with the window services. Call once at start-up, before

@@ -63,17 +63,12 @@ void OpalAppBase::MainLoop()
     (void)m_gameThread->start("GameThread");
     TimeStat loop("Loop Time  ");
     long passes = 0;
-    long markedPasses = 0;
     while (!IsShuttingDown() && m_window && !m_window->isQuitRequested()) {
         const uint32_t start = ShellMilliseconds();
         RunPass(timer, renderer);
         loop.Add(static_cast<double>(ShellMilliseconds() - start));
         if (m_frameLimit > 0 && ++passes >= m_frameLimit) {
             KLog::print("%s: stopped after %ld frames", m_title.c_str(), passes);
-            Shutdown();
-        }
-        if (m_markedFrameLimit > 0 && m_markReached.load() && ++markedPasses >= m_markedFrameLimit) {
-            KLog::print("%s: stopped %ld frames after the mark", m_title.c_str(), markedPasses);
             Shutdown();
         }
     }
@@ -109,7 +104,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     FrameDrawnHook();
     SaveWantedScreenshots(*renderer);
     // A run with a frame limit is unattended: it never waits while inactive.
-    m_window->flipBackBuffer(m_frameLimit <= 0 && m_markedFrameLimit <= 0);
+    m_window->flipBackBuffer(m_frameLimit <= 0);
     DrawFpsCounter().Tick();
     if (threaded && !m_gameThread->isIdle())
         m_gameThread->waitIdle();

@@ -14,7 +14,6 @@
 #include "engine/files/KResource.h"
 #include "engine/os/KSysClock.h"
 #include "engine/os/KSystem.h"
-#include "engine/render/KRenderSystem.h"
 #include "engine/render/KRenderer.h"
 #include "engine/render/KSplicePacker.h"
 #include "engine/system/KLog.h"
@@ -247,13 +246,11 @@ bool OpalAppBase::OpenWindow()
             if (!window)
                 break;
             window->setRenderHints(2048, 1);
-            if (KRenderSystem* device = window->getRenderSystem())
-                device->fields().multisampleSamples = samples;
+            KSystem::setMultisampleSamples(samples);
             if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
                 m_window = std::move(window);
-                KRenderSystem* device = m_window->getRenderSystem();
-                if (m_settings && device != nullptr && device->fields().multisampleSamples >= 0)
-                    m_settings->SetInteger(kMultisampleSetting, device->fields().multisampleSamples);
+                if (m_settings && KSystem::getMultisampleSamples() >= 0)
+                    m_settings->SetInteger(kMultisampleSetting, KSystem::getMultisampleSamples());
                 ApplyTextureLimits();
                 return true;
             }

@@ -176,13 +176,6 @@ public:
     // --- program options (the entry point's command line)
     // Ends the loop after that many passes (0: no limit).
     void SetFrameLimit(long frames) { m_frameLimit = frames; }
-    // Ends the loop that many passes after StartMarkedFrames (0: no such
-    // limit). A run with either limit is unattended: it never waits while
-    // its window is inactive.
-    void SetMarkedFrameLimit(long frames) { m_markedFrameLimit = frames; }
-    // Starts counting the marked passes; later calls change nothing. Any
-    // thread.
-    void StartMarkedFrames() { m_markReached.store(true); }
     // 1 tries OpenGL first, 3 Direct3D 9 first; 0 leaves it to the
     // properties' Render value.
     void SetRenderPreference(int kind) { m_renderPreference = kind; }
@@ -327,8 +320,6 @@ private:
     bool m_otherInstance = false;
     bool m_clockAcquired = false;
     long m_frameLimit = 0;
-    long m_markedFrameLimit = 0;
-    std::atomic<bool> m_markReached{false};
     int m_renderPreference = 0;
     uint32_t m_teardownWaitMs = 10000;
 };

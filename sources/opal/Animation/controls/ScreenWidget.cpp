@@ -138,11 +138,11 @@ void ScreenWidget::ResetLibrary()
     screen_library = std::make_unique<Library>(ApplicationLibrary());
 }
 
-OpalAnimation::DisplayObject* ScreenWidget::FindChild(std::string_view path)
+OpalAnimation::DisplayObject* ScreenWidget::FindChild(const std::string& path)
 {
     const std::size_t colon = path.find(':');
-    if (colon != std::string_view::npos) {
-        const KString layerName(std::string(path.substr(0, colon)).c_str());
+    if (colon != std::string::npos) {
+        const KString layerName(path.substr(0, colon).c_str());
         const auto it = layers.find(layerName);
         if (it != layers.end()) {
             if (OpalAnimation::DisplayObject* hit = it->second->FindChild(path.substr(colon + 1)))

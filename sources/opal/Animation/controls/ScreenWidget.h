@@ -91,7 +91,7 @@ public:
     virtual void LoadLibrary(bool blocking);
     virtual void ResetLibrary();
     // "layer:rest" searches the rest inside that layer first.
-    OpalAnimation::DisplayObject* FindChild(std::string_view path) override;
+    OpalAnimation::DisplayObject* FindChild(const std::string& path) override;
     void OnChildrenChanged() override;
     OpalAnimation::DisplayObject* GetScreenObject() override { return this; }
 

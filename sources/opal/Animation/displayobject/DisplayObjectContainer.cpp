@@ -1,6 +1,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObjectContainer.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -473,48 +474,65 @@ std::string_view FirstPiece(std::string_view path, std::string_view& rest)
     return path.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
 }
 
-}  // namespace
-
-DisplayObject* DisplayObjectContainer::FindNamed(std::string_view name)
+// FindNamed and FindPath on pieces of the path string itself: a search makes
+// no strings (the game's panels search every frame).
+DisplayObject* NamedBelow(const DisplayObjectContainer& container, std::string_view name)
 {
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        DisplayObject* c = children[i].child;
+    for (const ChildEntry& entry : container.GetChildren()) {
+        DisplayObject* c = entry.child;
         if (c == nullptr)
             continue;
         if (NameIs(c->name, name))
             return c;
-        if (DisplayObject* found = c->FindNamed(name))
+        if (DisplayObject* found = NamedBelow(*c, name))
             return found;
     }
     return nullptr;
 }
 
-DisplayObject* DisplayObjectContainer::FindPath(std::string_view piece, std::string_view rest)
+DisplayObject* PathBelow(const DisplayObjectContainer& container, std::string_view piece, std::string_view rest)
 {
     std::string_view after;
     const std::string_view next = FirstPiece(rest, after);
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        DisplayObject* c = children[i].child;
+    for (const ChildEntry& entry : container.GetChildren()) {
+        DisplayObject* c = entry.child;
         if (c == nullptr)
             continue;
-        DisplayObject* candidate = NameIs(c->name, piece) ? c : c->FindNamed(piece);
+        DisplayObject* candidate = NameIs(c->name, piece) ? c : NamedBelow(*c, piece);
         if (candidate == nullptr)
             continue;
         if (next.empty())
             return candidate;
-        if (DisplayObject* found = candidate->FindPath(next, after))
+        if (DisplayObject* found = PathBelow(*candidate, next, after))
             return found;
     }
     return nullptr;
 }
 
-DisplayObject* DisplayObjectContainer::FindChild(std::string_view path)
+}  // namespace
+
+DisplayObject* DisplayObjectContainer::FindNamed(const KString& name)
+{
+    return NamedBelow(*this, name);
+}
+
+DisplayObject* DisplayObjectContainer::FindPath(const std::vector<std::string>& pieces, std::size_t first)
+{
+    if (first >= pieces.size())
+        return nullptr;
+    std::string rest;
+    for (std::size_t i = first + 1; i < pieces.size(); ++i)
+        rest += "/" + pieces[i];
+    return PathBelow(*this, pieces[first], rest);
+}
+
+DisplayObject* DisplayObjectContainer::FindChild(const std::string& path)
 {
     std::string_view rest;
     const std::string_view first = FirstPiece(path, rest);
     if (first.empty() || children.empty())
         return nullptr;
-    return FindPath(first, rest);
+    return PathBelow(*this, first, rest);
 }
 
 DisplayObject* DisplayObjectContainer::FindParentOf(DisplayObject* object)

@@ -18,7 +18,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/system/KString.h"
@@ -123,7 +122,7 @@ public:
 
     // A path "a/b/c" (or ':' or '\' separated): the first piece at any depth
     // in pre-order, then the rest below it. Only descendants are found.
-    virtual DisplayObject* FindChild(std::string_view path);
+    virtual DisplayObject* FindChild(const std::string& path);
     virtual DisplayObject* FindParentOf(DisplayObject* object);
     virtual DisplayObject* FindChildOfType(const KString& type);
     virtual DisplayObject* FindChildByTag(const KString& tag);
@@ -216,9 +215,8 @@ private:
     void DetachRemoved(DisplayObject* child);
     int IndexOf(const DisplayObject* child) const;
     void MoveChildBeside(DisplayObject* child, DisplayObject* other, bool above);
-    DisplayObject* FindNamed(std::string_view name);
-    // `piece` below this container, then the pieces of `rest` below it.
-    DisplayObject* FindPath(std::string_view piece, std::string_view rest);
+    DisplayObject* FindNamed(const KString& name);
+    DisplayObject* FindPath(const std::vector<std::string>& pieces, std::size_t first);
 };
 
 }  // namespace OpalAnimation
