@@ -45,9 +45,9 @@ class DisplayObject;
 
 using GfxPtr = std::unique_ptr<GfxBase>;
 // Effects are made every frame and carry their callbacks: kept inside the
-// object, a callback costs no allocation to make, copy or move. 96 bytes
-// hold a guard (a life token or weak reference) around a GfxCallback.
-using GfxFunction = KInplaceFunction<void(), 96>;
+// object, a callback costs no allocation to make, copy or move. 128 bytes
+// hold a guard (a life watch or weak reference) around a GfxCallback.
+using GfxFunction = KInplaceFunction<void(), 128>;
 // A callback that another callback wraps (TopPanel::Guard, BoardBonus::Later).
 using GfxCallback = KInplaceFunction<void(), 64>;
 using GfxImage = Opal::SharedItem<Opal::Image>;
