@@ -20,6 +20,14 @@ int32_t buttonOf(uint32_t message)
     }
 }
 
+// The desktop's back key is Escape: its press, not the repeats of a held key
+// (bit 30 of the key message: the key was down already), so that holding it
+// goes back one screen only.
+bool isBackKeyPress(const KWindowMessage& m, const KWindowEvent& e)
+{
+    return e.type == K_EVENT_KEYDOWN && e.keyCode == K_VK_ESCAPE && (m.lParam & (int64_t{1} << 30)) == 0;
+}
+
 }  // namespace
 
 KWindowEvent makeWindowEvent(const KWindowMessage& m)
@@ -106,5 +114,11 @@ bool dispatchWindowMessage(const KWindowMessage& message, const KWindowEventHand
         return false;
     if (context.touchMode && context.touch)
         context.touch->emitMouse(e, handler);
+    if (isBackKeyPress(message, e)) {
+        KWindowEvent back = e;
+        back.type = K_EVENT_CONTEXTMENU;
+        back.keyCode = K_VK_ESCAPE;
+        (void)handler(&back);
+    }
     return true;
 }

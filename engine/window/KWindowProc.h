@@ -24,7 +24,9 @@ KWindowEvent makeWindowEvent(const KWindowMessage& message);
 // Makes the message's events and hands them to the handler: a character
 // below 256 is sent first as type 5; in touch mode mouse input becomes
 // touches; a double click is preceded by a button down; after the handler
-// accepts a touch, its synthetic mouse events follow. False when the handler
+// accepts a touch, its synthetic mouse events follow; a press of Escape (not
+// its repeats) is followed by the back record (type 12 with the escape key
+// code), which the shell reads as the back key. False when the handler
 // swallowed the message (returned false); true otherwise, also without a
 // handler.
 bool dispatchWindowMessage(const KWindowMessage& message, const KWindowEventHandler& handler,

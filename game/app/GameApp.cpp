@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/files/KResource.h"
+#include "engine/math/Random.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindow.h"
@@ -68,6 +69,14 @@ bool OpenLogged(Opal::Library& library, const KString& name)
 }
 
 }  // namespace
+
+KString ChooseWindowTitle(Opal::Library& strings, const Opal::Properties& properties, const KString& title)
+{
+    KString chosen;
+    if (strings.GetString("window_game_title", chosen))
+        return chosen;
+    return properties.GetStringOr("window_game_title", title);
+}
 
 KString PendingScreenAfterReboot(const KString& current, const KString& pending)
 {
@@ -222,10 +231,8 @@ void GameApp::InitHook()
     if (PropertyFlag("check_fonts", false))
         CheckFontCharsets();
 
-    KString title = GetTitle();
-    (void)m_languageLibrary->GetString("window_game_title", title);
     if (KWindow* window = GetWindow())
-        window->setTitle(title.c_str());
+        window->setTitle(ChooseWindowTitle(*m_languageLibrary, properties, GetTitle()).c_str());
 
     Opal::Library* main = GetLibrary();
     const bool ok = main != nullptr && OpenLogged(*main, "properties/resources");
@@ -241,7 +248,12 @@ void GameApp::InitHook()
         Shutdown();
         return;
     }
+    // The program-wide generator and the application's own one.
+    Opal::SeedRandFromTime();
     Opal::OpalSRand(KSystem::getMilliseconds());
+    // The shutdown hook deleted the frame of a game rebuilt after a reboot.
+    if (GetScreenFrame() == nullptr)
+        SetScreenFrame(std::make_unique<Opal::ScreenFrameBlack>());
 
     m_screens = std::make_unique<Opal::GameScreenManager>(nullptr);
     // A limit counted from the main menu (--menu-frames) starts there.
@@ -384,8 +396,20 @@ void GameApp::ParseCommandLine(const KString& text)
         KLog::print("Command line: %s", text.c_str());
 }
 
+void GameApp::Shutdown()
+{
+    // What ends from here on (the screens, the services) sets many values of
+    // the profile: it is written once, when its manager ends in the
+    // shutdown hook.
+    if (!IsShuttingDown())
+        ProfileManager::HoldSavesUntilDestroyed();
+    OpalAppBase::Shutdown();
+}
+
 void GameApp::ShutdownHook()
 {
+    // Also on a reboot, which comes here without Shutdown.
+    ProfileManager::HoldSavesUntilDestroyed();
     GameStore::Shutdown();
     if (GetLibrary() != nullptr)
         GetLibrary()->SetParent(nullptr);
@@ -397,8 +421,7 @@ void GameApp::ShutdownHook()
     // reboot makes the manager again on first use.
     m_screens.reset();
     ProfileManager::DestroyInstance();
-    if (Opal::ScreenFrame* frame = GetScreenFrame())
-        frame->SetVisible(false);
+    SetScreenFrame(nullptr);
     m_languageLibrary.reset();
     SocialHelper::Destroy();
     GameAnalytics::Shutdown();

@@ -15,7 +15,8 @@
 //   ShutdownHook          tears those down again and ends the profile
 //                         manager (the active slot is remembered in the
 //                         settings, which the shell saves next, and the
-//                         profile is saved);
+//                         profile is saved, once: saves are held from the
+//                         shutdown's start);
 //   Reboot                remembers the current screen, rebuilds the game
 //                         and comes back to that screen through the loader.
 // The entry point then calls ParseCommandLine and StartFirstScreens.
@@ -41,6 +42,7 @@ class Profile;
 namespace Opal {
 class GameScreenManager;
 class Library;
+class Properties;
 }  // namespace Opal
 
 class GameApp : public Opal::OpalAppBase, public StartupFlow {
@@ -57,6 +59,9 @@ public:
     void InitHook() override;
     void ShutdownHook() override;
     bool Reboot() override;
+    // The shell's Shutdown, with the profile's saves held until the
+    // shutdown hook ends its manager (one write).
+    void Shutdown() override;
 
     // Chooses and starts the first screens: the loader alone (logos off or
     // after a reboot), else the logo screens on top of the loader and the
@@ -128,6 +133,9 @@ struct FirstScreenChoice {
 // first logo; with the logos skipped, pushes "Loader" alone. The logo
 // screens must be managed already unless they are skipped.
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice);
+// The window's title: the string "window_game_title" of the language's
+// strings, else the application property of that name, else `title`.
+KString ChooseWindowTitle(Opal::Library& strings, const Opal::Properties& properties, const KString& title);
 // The screen to come back to after a reboot while `current` is shown: the
 // current one, except the loader (the pending one stays) and the logo and
 // video screens (none).

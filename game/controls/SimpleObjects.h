@@ -34,6 +34,8 @@ public:
     int GetImageWidth() const;
     int GetImageHeight() const;
     const Opal::RectF& GetSourceRect() const { return m_source; }
+    // The part of the picture drawn from now on (the object's size stays).
+    void SetSourceRect(const Opal::RectF& source) { m_source = source; }
 
 private:
     Opal::SharedItem<Opal::Image> m_image;

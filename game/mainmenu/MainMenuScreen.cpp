@@ -124,6 +124,9 @@ void MainMenuScreen::OnUpdate(float dt)
 void MainMenuScreen::Tick()
 {
     ScreenWidgetStretch::Tick();
+    // Messages may arrive while the menu shows (gifts, lives).
+    if (tick_count % kCounterTicks == 0)
+        WindowNotifications::UpdateCounter(this);
     if (tick_count != kStartHintTick || Hints::WasShown(kStartHintId))
         return;
     Opal::LogPrintf("GAME: MainMenu: the start hint");
@@ -228,6 +231,9 @@ void MainMenuScreen::Play()
     case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;
     case PlayOutcome::GameCompleted: OfferReplay(); break;
     }
+    // Whatever Play led to, the player has found it: the start hint is not
+    // offered again.
+    Hints::SetShown(kStartHintId, true);
 }
 
 void MainMenuScreen::OfferReplay()

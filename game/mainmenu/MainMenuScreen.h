@@ -32,6 +32,8 @@ public:
     static constexpr const char* kStartHint = "WindowHint_Start";
     static constexpr int kStartHintId = 0;
     static constexpr int kStartHintTick = 30;
+    // Ticks between two refreshes of the notification counter (0 included).
+    static constexpr int kCounterTicks = 100;
 
     MainMenuScreen();
     // Ends the rate-me controller (it saves its state).
@@ -40,7 +42,8 @@ public:
     void OnInit() override;
     void OnCleanup() override;
     void OnUpdate(float dt) override;
-    // The start hint on the 31st tick, unless it was shown before.
+    // The start hint on the 31st tick, unless it was shown before (Play
+    // marks it shown); the notification counter every 100 ticks.
     void Tick() override;
     void KeyDown(int keyCode) override;
     void OnButtonClickedByName(const KString& name) override;

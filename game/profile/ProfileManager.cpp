@@ -55,7 +55,7 @@ ProfileManager::~ProfileManager()
 {
     if (g_settings != nullptr)
         g_settings->SetInteger(kUserProfileSetting, m_activeSlot);
-    static_cast<void>(Save());
+    static_cast<void>(Write());
 }
 
 ProfileManager* ProfileManager::GetInstance()
@@ -83,6 +83,12 @@ void ProfileManager::DestroyInstance()
     // Taken away first: a save the destructor triggers finds no manager.
     std::unique_ptr<ProfileManager> manager(g_instance);
     g_instance = nullptr;
+}
+
+void ProfileManager::HoldSavesUntilDestroyed()
+{
+    if (g_instance != nullptr)
+        g_instance->m_holdSaves = true;
 }
 
 void ProfileManager::SetUserSettings(Opal::Properties* settings)
@@ -126,6 +132,15 @@ void ProfileManager::CheckSlots()
 }
 
 bool ProfileManager::Save()
+{
+    if (m_holdSaves) {
+        m_dirty = true;
+        return true;
+    }
+    return Write();
+}
+
+bool ProfileManager::Write()
 {
     if (!IsSlot(m_activeSlot) || !m_profile)
         return true;
@@ -177,7 +192,8 @@ bool ProfileManager::ActivateSlot(int slot)
         Opal::LogPrintf("ProfileManager::ActivateSlot: ERROR : no slot %d", slot);
         return false;
     }
-    static_cast<void>(Save());
+    // The profile that goes is written whether saves are held or not.
+    static_cast<void>(Write());
     if (slot < 0) {
         // The profile stays held until another slot is activated.
         m_activeSlot = -1;

@@ -18,8 +18,10 @@
 // saves that one logic step asks for are made once, by a task at the next
 // pump of that queue (a level's end changes some twenty values); a stopped
 // queue hands the task back at once, so saves are then immediate. Save()
-// always writes at once. Every save writes the whole file to a temporary
-// file and renames it over the slot file.
+// writes at once. At the application's shutdown saves are held and the
+// manager's end writes the profile once (HoldSavesUntilDestroyed). Every
+// save writes the whole file to a temporary file and renames it over the
+// slot file.
 //
 // Damaged slots: a slot file that exists but does not load is moved aside
 // (DamagedFile.h) before the slot starts empty; a slot that fails to load is
@@ -70,6 +72,12 @@ public:
     // Remembers the active slot in the user settings, saves and destroys the
     // manager; nothing when there is none.
     static void DestroyInstance();
+    // From now until DestroyInstance, changes stay in memory: setters and
+    // Save() only mark the profile changed, and DestroyInstance writes it
+    // once. The application's shutdown holds them, since the screens and
+    // services that end then set many values. Nothing when there is no
+    // manager.
+    static void HoldSavesUntilDestroyed();
 
     // --- set-up (before the manager is created)
     // The user settings that keep "UserProfile"; borrowed until replaced, and
@@ -86,8 +94,9 @@ public:
     static std::string GetProfileFolder();
     // "<folder>/slot<n>.profile".
     static std::string GetSlotPath(int slot);
-    // Saves the active profile at once (folder created first). True when no
-    // profile is active.
+    // Saves the active profile at once (folder created first), unless saves
+    // are held (true then: DestroyInstance writes it). True when no profile
+    // is active.
     [[nodiscard]] bool Save();
     // Activates slot n (0 to 4) after saving the active profile; false, with
     // the active slot unchanged, when the slot's file exists and does not
@@ -189,6 +198,8 @@ private:
     ProfileManager();
 
     void CheckSlots();
+    // Writes the active profile now, held or not.
+    [[nodiscard]] bool Write();
     // Marks the active profile changed and saves it, now or at the next pump
     // of the main-thread queue.
     void SaveSoon();
@@ -201,4 +212,5 @@ private:
     std::unique_ptr<Profile> m_profile;
     bool m_dirty = false;
     bool m_flushPosted = false;
+    bool m_holdSaves = false;
 };

@@ -1,12 +1,17 @@
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
 #include "game/startup/LoaderScreen.h"
 
+#include <algorithm>
+
 #include "engine/system/KLog.h"
+#include "engine/window/KWindowEvent.h"
+#include "game/controls/SimpleObjects.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/startup/StartupFlow.h"
+#include "game/windows/WindowController.h"
+#include "game/windows/WindowMakers.h"
+#include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Progressbar.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -21,6 +26,8 @@ namespace {
 
 constexpr float kProbeSeconds = 2.0f;
 constexpr float kProbeWait = 2.1f;
+// Ticks between two looks at the social login for the "Facebook" button.
+constexpr int kSocialButtonTicks = 100;
 
 }  // namespace
 
@@ -95,9 +102,21 @@ void LoaderScreen::OnInit()
     ShowProgress(0.0f);
     if (!m_reload)
         Opal::SwitchMusic("MENU", true);
-    // There is no social service to log in to on this platform.
+    RefreshSocialButton();
+}
+
+void LoaderScreen::RefreshSocialButton()
+{
+    // Offered only while the player is not logged in to the social service.
     if (OpalAnimation::DisplayObject* facebook = FindChild("Facebook"))
-        facebook->SetVisible(false);
+        facebook->SetVisible(!SocialHelper::IsLoggedIn());
+}
+
+void LoaderScreen::Tick()
+{
+    ScreenWidgetStretch::Tick();
+    if (tick_count % kSocialButtonTicks == 0)
+        RefreshSocialButton();
 }
 
 void LoaderScreen::OnCleanup()
@@ -192,11 +211,17 @@ bool LoaderScreen::WaitToStartLoading()
 
 void LoaderScreen::ShowProgress(float fraction)
 {
-    // The engine has no picture-cropping object, so a progress bar is the
-    // one form shown; anything else under the name is left alone.
+    // A progress bar, or a picture whose right-hand part shows, growing to
+    // the left; anything else under the name is left alone.
     OpalAnimation::DisplayObject* fill = FindChild("Progress/Fill");
-    if (auto* bar = dynamic_cast<OpalAnimation::Progressbar*>(fill); bar != nullptr && fill->IsA("ProgressBar"))
+    if (auto* bar = dynamic_cast<OpalAnimation::Progressbar*>(fill); bar != nullptr && fill->IsA("ProgressBar")) {
         bar->SetProgress(fraction);
+    } else if (auto* picture = dynamic_cast<ImageRect*>(fill); picture != nullptr && fill->IsA("ImageRect")) {
+        const float p = std::clamp(fraction, 0.0f, 1.0f);
+        const float w = static_cast<float>(picture->GetImageWidth());
+        const float h = static_cast<float>(picture->GetImageHeight());
+        picture->SetSourceRect(Opal::RectF(w - w * p, 0.0f, w * p, h));
+    }
 }
 
 void LoaderScreen::OnLibraryProgress(Opal::Library* library, float fraction)
@@ -212,25 +237,36 @@ bool LoaderScreen::OnLibraryError(Opal::Library*, const KString& message)
     return true;
 }
 
-bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner)
+bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner, std::function<void()> onClosed)
 {
     if (IsDesktopLayout())
         return false;
     WindowBase* sync = MakeWindow("WindowSync", owner);
     if (sync == nullptr)
         return false;
-    (void)sync->Open("WindowSync");
+    const bool opened = sync->Open("WindowSync") != nullptr;
+    if (opened)
+        sync->SetOnClosed([onClosed = std::move(onClosed)](const KString&) {
+            if (onClosed)
+                onClosed();
+        });
     (void)sync->Show();  // without a dialog the window deletes itself
-    return true;
+    return opened;
 }
 
 void LoaderScreen::OnLibraryFinished(Opal::Library* library)
 {
     ScreenWidgetStretch::OnLibraryFinished(library);
-    if (library != MainLibrary() || m_loaded)
+    if (library != MainLibrary() || m_loaded || m_waitingForSync)
         return;
-    (void)OpenSessionWindowOnTablets(this);
-    Complete();
+    // Touch and tablet layouts check the session first; loading completes
+    // when that window has closed.
+    m_waitingForSync = OpenSessionWindowOnTablets(this, [this] {
+        m_waitingForSync = false;
+        Complete();
+    });
+    if (!m_waitingForSync)
+        Complete();
 }
 
 void LoaderScreen::Complete()
@@ -257,11 +293,15 @@ void LoaderScreen::OnButtonClickedByName(const KString& name)
         return;
     if (KString::compareNoCase(name, "Play") == 0)
         Leave();
+    else if (KString::compareNoCase(name, "Facebook") == 0)
+        SocialHelper::ShowFacebookLogin(this);
 }
 
-void LoaderScreen::KeyDown(int)
+void LoaderScreen::KeyDown(int keyCode)
 {
-    if (IsInTransition() || !m_loaded)
+    // Escape is the back key: on the loader it ends the game (the
+    // application's back event), it does not enter it.
+    if (IsInTransition() || !m_loaded || keyCode == K_VK_ESCAPE)
         return;
     if (IsDesktopLayout())
         Leave();

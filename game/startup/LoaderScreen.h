@@ -7,8 +7,9 @@
 // stores the result as the blur and render-to-texture quality switches.
 // When loading has finished it registers the game's screens and leaves, at
 // once (after a reboot or in developer mode) or when the player presses
-// Play or any key, for the screen that was current before a reboot or the
-// main menu. It unregisters itself when it is left.
+// Play (a click) or any key but Escape (the back key, which ends the game
+// here), for the screen that was current before a reboot or the main menu.
+// It unregisters itself when it is left.
 //
 // The probe thresholds are pure functions below, so they are tested
 // without drawing a frame.
@@ -33,9 +34,10 @@ bool IsRenderToTextureTooSlow(const Opal::PerfMonitorChange& change);
 bool IsBlurTooSlow(const Opal::PerfMonitorChange& change, int drawRate);
 
 // Touch and tablet layouts open the session-check window ("WindowSync") on
-// the loader once its library has loaded; the loader goes on without waiting
-// for it. Returns whether the window was made.
-bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner);
+// the loader once its library has loaded, and the loader completes when it
+// has closed (`onClosed`). Returns whether such a window is showing: false
+// on a desktop layout or without its dialog, and the loader goes on at once.
+bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner, std::function<void()> onClosed);
 
 class LoaderScreen : public ScreenWidgetStretch {
 public:
@@ -50,9 +52,15 @@ public:
     bool OnLibraryError(Opal::Library* library, const KString& message) override;
     void OnButtonClickedByName(const KString& name) override;
     void KeyDown(int keyCode) override;
+    // Every 100 ticks (0 included) the social button is refreshed.
+    void Tick() override;
 
-    // The fraction on "Progress/Fill" when it is a progress bar.
+    // The fraction on "Progress/Fill": a progress bar's progress, or the
+    // right-hand part of an ImageRect's picture.
     void ShowProgress(float fraction);
+    // "Facebook" is shown exactly while the player is not logged in to the
+    // social service.
+    void RefreshSocialButton();
     bool IsLoaded() const { return m_loaded; }
     bool IsReload() const { return m_reload; }
     // The monitor the probes read; tests feed it.
@@ -84,6 +92,7 @@ private:
     bool m_reload;
     bool m_loaded = false;
     bool m_listening = false;
+    bool m_waitingForSync = false;  // the session window is open
     Opal::PerfMonitor m_monitor;
     int m_measuredRate = 0;
     bool m_blurTooSlow = false;

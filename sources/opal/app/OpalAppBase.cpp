@@ -392,6 +392,13 @@ void OpalAppBase::SetScreenScaleMode(int mode)
         m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
 }
 
+void OpalAppBase::SetScreenFrame(std::unique_ptr<ScreenFrame> frame)
+{
+    m_screenFrame = std::move(frame);
+    if (m_screenFrame)
+        m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));
+}
+
 void OpalAppBase::Shutdown()
 {
     if (m_shuttingDown.exchange(true))

@@ -227,6 +227,9 @@ protected:
     void ReleaseImageRepository();
     // The managers that need no window, in start-up order.
     void CreateManagers();
+    // Replaces the frame drawn around the game area (none: no frame), laid
+    // out for the current game size.
+    void SetScreenFrame(std::unique_ptr<ScreenFrame> frame);
     // The window mode and game thread from the settings, the game size from
     // the properties (sizes outside 1..kMaxGameSize are refused with a log
     // line and the design size kept).

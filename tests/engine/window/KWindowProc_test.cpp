@@ -144,6 +144,44 @@ TEST(WindowProc, EventFields)
     EXPECT_EQ(r.events[11].modifiers, 0);
 }
 
+// Escape is the desktop's back key: its press is followed by the back record
+// (type 12 with the escape code), before its control character; a held key's
+// repeats and its release are plain keys, and Shift+F10 stays a context menu
+// without a key code.
+TEST(WindowProc, EscapePressIsAlsoTheBackKey)
+{
+    SDL_Event repeat = key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    repeat.key.repeat = 1;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> sdl;
+        std::vector<int> types;
+        std::vector<KKeyCode> codes;
+    };
+    const Case cases[] = {
+        {"press and release",
+         {key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), key(false, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+         {6, 12, 5, 50, 7},
+         {K_VK_ESCAPE, K_VK_ESCAPE, K_VK_NONE, K_VK_NONE, K_VK_ESCAPE}},
+        {"held",
+         {key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), repeat, repeat},
+         {6, 12, 5, 50, 6, 5, 50, 6, 5, 50},
+         {K_VK_ESCAPE, K_VK_ESCAPE, K_VK_NONE, K_VK_NONE, K_VK_ESCAPE, K_VK_NONE, K_VK_NONE, K_VK_ESCAPE, K_VK_NONE,
+          K_VK_NONE}},
+        {"shift+f10", {key(true, SDL_SCANCODE_F10, SDLK_F10, KMOD_LSHIFT)}, {12}, {K_VK_NONE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        pump(c.sdl, r);
+        EXPECT_EQ(r.types(), c.types);
+        std::vector<KKeyCode> codes;
+        for (const KWindowEvent& e : r.events)
+            codes.push_back(e.keyCode);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 TEST(WindowProc, WheelAndPositionsAreSignedShorts)
 {
     KWindowMessage m;

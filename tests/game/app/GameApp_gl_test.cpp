@@ -10,7 +10,10 @@
 
 #include <SDL.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/windows/Hints.h"
 #include "registration/startup/RegisterStartupClasses.h"
+#include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
@@ -133,6 +137,37 @@ void QueueCtrlR(GameApp& game)
     }
 }
 
+// A press and release of Escape into SDL's queue, addressed to the game's
+// window.
+void QueueEscape(GameApp& game)
+{
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = WindowId(game);
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        event.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&event);
+    }
+}
+
+// The names of the files renamed into `folder` since the watch `fd` began.
+std::vector<std::string> RenamedInto(int fd)
+{
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0)
+                names.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return names;
+}
+
 void QueueFocusLoss(GameApp& game)
 {
     SDL_Event event{};
@@ -190,6 +225,7 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
 {
     ASSERT_TRUE(m_game->Init());
     bool pressed = false;
+    bool frameAfterReboot = false;
     Script script(*m_game, [&](const std::string& current) {
         if (!pressed && current == "MainMenu") {
             m_game->GetScreenManager()->ReplaceScreen("Elsewhere");
@@ -200,6 +236,8 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
         } else if (m_game->reboots.load() > 0) {
             // The first screen after the rebuilt loader ends the run.
             m_game->ctrlHeld = false;
+            const Opal::ScreenFrame* frame = m_game->GetScreenFrame();
+            frameAfterReboot = frame != nullptr && frame->IsVisible();
             return current == "Loader";
         }
         return true;
@@ -211,6 +249,71 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
     const std::vector<std::string> expected = {"Dovang", "Loader", "MainMenu", "Elsewhere", "Loader", "Elsewhere"};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(m_game->GetPendingScreen().empty());
+    // The rebuilt game draws its letterbox bars again; the shutdown deleted
+    // the frame.
+    EXPECT_TRUE(frameAfterReboot);
+    EXPECT_EQ(m_game->GetScreenFrame(), nullptr);
+}
+
+// Escape comes through the window as a player presses it: the town and the
+// gameplay screen go back to the menu, and on the menu it ends the game.
+TEST_F(GameRun, EscapeGoesBackToTheMenuAndEndsTheGameThere)
+{
+    ASSERT_TRUE(m_game->Init());
+    const std::vector<std::string> visits = {"Town", "Gameplay"};
+    std::size_t visited = 0;
+    std::string pressedOn;
+    int stepsSincePress = 0;
+    Script script(*m_game, [&](const std::string& current) {
+        if (current != "MainMenu" && (visited == 0 || current != visits[visited - 1]))
+            return true;
+        if (current == "MainMenu" && visited < visits.size() && pressedOn != "MainMenu") {
+            m_game->GetScreenManager()->ReplaceScreen(visits[visited++].c_str());
+            pressedOn.clear();
+            return true;
+        }
+        // A press the screen did not take yet (it was still arriving) is
+        // made again.
+        if (pressedOn != current || ++stepsSincePress > 60) {
+            pressedOn = current;
+            stepsSincePress = 0;
+            QueueEscape(*m_game);
+        }
+        return true;
+    });
+    m_game->StartFirstScreens();
+    m_game->MainLoop();
+    EXPECT_FALSE(script.Done()) << "the game ended by its frame limit, not by Escape";
+    EXPECT_TRUE(m_game->IsShuttingDown());
+    const std::vector<std::string> expected = {"Dovang",   "Loader",   "MainMenu", "Town",
+                                               "MainMenu", "Gameplay", "MainMenu"};
+    EXPECT_EQ(script.Seen(), expected);
+}
+
+// The screens leaving at the end set many values of the profile; the file
+// is written once.
+TEST_F(GameRun, TheShutdownWritesTheProfileOnce)
+{
+    ASSERT_TRUE(m_game->Init());
+    const std::string folder = UserFolder() + "profiles";
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    int steps = 0;
+    Script script(*m_game, [&](const std::string& current) {
+        if (current == "MainMenu") {
+            m_game->GetScreenManager()->ReplaceScreen("Gameplay");
+            return true;
+        }
+        if (current != "Gameplay" || ++steps < 60)
+            return true;
+        // What the steps before asked to save is written by now.
+        EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        return false;
+    });
+    Run(script);
+    const std::vector<std::string> renamed = RenamedInto(watch);
+    close(watch);
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), "slot0.profile"), 1) << renamed.size() << " renames";
 }
 
 TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossAndAtTheEnd)

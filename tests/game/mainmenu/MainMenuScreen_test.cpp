@@ -10,6 +10,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/rateme/RateMe.h"
 #include "game/windows/Hints.h"
+#include "services/inbox/Inbox.h"
 #include "game/screens/AppSwitches.h"
 #include "game/storewindows/WindowSale.h"
 #include "game/storewindows/WindowStoreTest.h"
@@ -160,6 +161,45 @@ TEST_F(MainMenuScreenTest, PlayStartsTheNextLevelOrOffersANewGameAfterTheLast)
     EXPECT_EQ(1, ProfileManager::GetGameLevel());
     EXPECT_EQ(0, ProfileManager::GetCoins());
     EXPECT_TRUE(log.contains("no screen 'Gameplay'"));
+}
+
+// Play marks the start hint shown whatever it leads to, so a player who
+// pressed Play before the hint came is not shown it on the next visit.
+TEST_F(MainMenuScreenTest, PlayMarksTheStartHintShownWhateverItLeadsTo)
+{
+    for (int level : {1, 9999}) {
+        SCOPED_TRACE(level);
+        Enter();
+        ProfileManager::SetGameLevel(level);
+        Hints::SetShown(MainMenuScreen::kStartHintId, false);
+        menu->OnButtonClickedByName("Play");
+        EXPECT_TRUE(Hints::WasShown(MainMenuScreen::kStartHintId));
+        testsupport::LogCapture log;
+        Steps(MainMenuScreen::kStartHintTick + 5);
+        EXPECT_FALSE(log.contains("GAME: MainMenu: the start hint")) << "the hint comes no more";
+        Leave();
+    }
+}
+
+// The counter of unread messages follows the inbox while the menu shows:
+// it is refreshed on every 100th tick, 0 included.
+TEST_F(MainMenuScreenTest, TheNotificationCounterIsRefreshedEveryHundredTicks)
+{
+    Hints::SetShown(MainMenuScreen::kStartHintId, true);
+    Enter();
+    OpalAnimation::DisplayObject* counter = menu->FindChild("Notifications/NotificationCounter");
+    ASSERT_NE(nullptr, counter);
+    EXPECT_FALSE(counter->visible);
+    for (int i = 0; i < 1000 && menu->tick_count < 1; ++i)
+        Step();
+    ASSERT_EQ(1, menu->tick_count);
+    ASSERT_TRUE(Inbox::Add(kInboxSale, "", 0));
+    for (int i = 0; i < 1000 && menu->tick_count < MainMenuScreen::kCounterTicks; ++i)
+        Step();
+    ASSERT_EQ(MainMenuScreen::kCounterTicks, menu->tick_count);
+    EXPECT_FALSE(counter->visible) << "not before the 100th tick";
+    Step();
+    EXPECT_TRUE(counter->visible);
 }
 
 TEST_F(MainMenuScreenTest, IslandClicksOpenTheTownOrSayTheIslandIsClosed)

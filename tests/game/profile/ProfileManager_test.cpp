@@ -174,6 +174,30 @@ TEST_F(ProfileManagerTest, SavesOfOneStepAreCoalescedIntoOneWrite)
     EXPECT_EQ(OnDisk(0, "coins", 0), 302);
 }
 
+// At the application's shutdown the saves are held: setters and Save() keep
+// the changes in memory, and the manager's end writes them once.
+TEST_F(ProfileManagerTest, HeldSavesAreWrittenOnceWhenTheManagerEnds)
+{
+    Manager();
+    ProfileManager::HoldSavesUntilDestroyed();
+    g_renames = 0;
+    KSysFile::setBeforeRenameHook([](const char*) { ++g_renames; });
+    for (int i = 1; i <= 7; ++i)
+        ProfileManager::SetInt("value" + std::to_string(i), i);
+    ProfileManager::SetCoins(44);
+    EXPECT_TRUE(Manager().Save());
+    EXPECT_EQ(g_renames, 0);
+    EXPECT_EQ(OnDisk(0, "coins", 0), 0);
+    ProfileManager::DestroyInstance();
+    KSysFile::setBeforeRenameHook(nullptr);
+    EXPECT_EQ(g_renames, 1);
+    EXPECT_EQ(OnDisk(0, "coins", 0), 44);
+    EXPECT_EQ(OnDisk(0, "value7", 0), 7);
+    // The next manager saves as usual again.
+    ProfileManager::SetCoins(45);
+    EXPECT_EQ(OnDisk(0, "coins", 0), 45);
+}
+
 // A new game resets progress and keeps the town count, the session, the
 // intro-video flag and the hints.
 TEST_F(ProfileManagerTest, ResetProgressStartsANewGame)

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/window/KWindowEvent.h"
+#include "game/startup/StartupFlow.h"
+#include "services/socialhelper/SocialHelper.h"
+#include "tests/support/game/MenuTestWorld.h"
+
 TEST(LoaderProbes, Thresholds)
 {
     struct Case {
@@ -37,4 +46,70 @@ TEST(LoaderProbes, Thresholds)
     EXPECT_FALSE(IsBlurTooSlow(edge, 45));
     EXPECT_TRUE(IsBlurTooSlow(edge, 39));
     EXPECT_EQ(kLoaderBlurRateFloor, 56);
+}
+
+namespace {
+
+// The loader on its own, without its layout: a flow that records what the
+// loader asks of the application, and the main library's end reported.
+class LoaderFlowTest : public testsupport::MenuTestWorld, public StartupFlow {
+protected:
+    void SetUp() override
+    {
+        loader = new LoaderScreen(this, false);
+        loader->SetWidth(1024);
+        loader->SetHeight(768);
+        manager()->AddChild(loader, true);
+    }
+    void RemoveLogoScreens() override { asked.push_back("logos"); }
+    void RegisterGameScreens() override { asked.push_back("register"); }
+    void ShowMainMenu() override { asked.push_back("menu"); }
+
+    LoaderScreen* loader = nullptr;
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+// Once loaded, the desktop loader leaves with Play or any key but Escape,
+// the back key, which ends the game instead (the application's back event).
+TEST_F(LoaderFlowTest, PlayOrAnyKeyButEscapeLeavesOnceLoaded)
+{
+    loader->KeyDown(K_VK_SPACE);
+    loader->OnButtonClickedByName("Play");
+    EXPECT_TRUE(asked.empty()) << "nothing before loading has finished";
+    loader->OnLibraryFinished(app->GetLibrary());
+    ASSERT_TRUE(loader->IsLoaded());
+    EXPECT_EQ(asked, std::vector<std::string>{"register"});
+    asked.clear();
+    loader->KeyDown(K_VK_ESCAPE);
+    EXPECT_TRUE(asked.empty());
+    loader->KeyDown(K_VK_SPACE);
+    loader->OnButtonClickedByName("play");
+    EXPECT_EQ(asked, (std::vector<std::string>{"menu", "menu"}));
+}
+
+// The social button shows while the player is not logged in, refreshed
+// every 100 ticks; a click opens the social login.
+TEST_F(LoaderFlowTest, TheSocialButtonShowsWhileNotLoggedInAndOpensTheLogin)
+{
+    auto button = std::make_unique<OpalAnimation::DisplayObject>();
+    button->SetName("Facebook");
+    button->SetVisible(false);
+    OpalAnimation::DisplayObject* facebook = button.get();
+    loader->AddChild(button.release(), true);
+    loader->tick_count = 1;
+    loader->Tick();
+    EXPECT_FALSE(facebook->visible) << "only on every 100th tick";
+    loader->tick_count = 100;
+    loader->Tick();
+    EXPECT_TRUE(facebook->visible);
+
+    static int logins = 0;
+    logins = 0;
+    SocialHelper::SetLoginWindowOpener([](Opal::ScreenWidget*) { ++logins; });
+    loader->OnLibraryFinished(app->GetLibrary());
+    loader->OnButtonClickedByName("Facebook");
+    SocialHelper::SetLoginWindowOpener(nullptr);
+    EXPECT_EQ(logins, 1);
 }
