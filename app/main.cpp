@@ -18,7 +18,9 @@
 //     --list-registrations  print every class registered by name, one
 //                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
-//                  run never waits while its window is inactive
+//                  run never waits while its window is inactive, nor on a
+//                  message box: the box's text goes to the log and to
+//                  standard error, and the run ends with 1
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
 //                  user-data folder's "screenshots"; may be repeated
 //     --render K   the render back end to try first: 1 OpenGL (default),
@@ -34,6 +36,7 @@
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/system/RegistrationPhase.h"
+#include "engine/window/KMessageBox.h"
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
 #include "registration/startup/RegisterStartupClasses.h"
@@ -149,7 +152,9 @@ void printHelp(const char* program)
         "raises the first window): the logo screens, the loader, then the main menu.\n"
         "\n"
         "Options:\n"
-        "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+        "  --frames N   quit after N frames, never waiting while the window is inactive;\n"
+        "               a message box is not shown then: its text is printed, and the\n"
+        "               run ends with 1\n"
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
         "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
@@ -194,6 +199,8 @@ int main(int argc, char** argv)
         return 2;
     case Command::Run: break;
     }
+    if (options.frames > 0)
+        KSystem::setMessageBoxesUnattended(GameApp::kTitle);
     // The window system starts first and stays up for the whole run, so a
     // machine without a display hears the real cause before anything else.
     const bool windowSystem = KPlatform::startVideo();
@@ -231,5 +238,5 @@ int main(int argc, char** argv)
     KLog::close();
     if (windowSystem)
         KPlatform::stopVideo();
-    return 0;
+    return KSystem::unansweredMessageBoxes() > 0 ? 1 : 0;
 }
