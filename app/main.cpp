@@ -18,7 +18,9 @@
 //     --list-registrations  print every class registered by name, one
 //                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
-//                  run never waits while its window is inactive
+//                  run never waits while its window is inactive, nor on a
+//                  message box: the box's text goes to the log and to
+//                  standard error, and the run ends with 1
 //     --menu-frames N  quit N frames (N >= 1) after the main menu is
 //                  entered; unattended as with --frames
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
@@ -36,6 +38,7 @@
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
 #include "engine/system/RegistrationPhase.h"
+#include "engine/window/KMessageBox.h"
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
 #include "registration/startup/RegisterStartupClasses.h"
@@ -156,7 +159,9 @@ void printHelp(const char* program)
         "raises the first window): the logo screens, the loader, then the main menu.\n"
         "\n"
         "Options:\n"
-        "  --frames N   quit after N frames, never waiting while the window is inactive\n"
+        "  --frames N   quit after N frames, never waiting while the window is inactive;\n"
+        "               a message box is not shown then: its text is printed, and the\n"
+        "               run ends with 1\n"
         "  --menu-frames N  quit N frames after the main menu is entered (as unattended)\n"
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
@@ -202,6 +207,8 @@ int main(int argc, char** argv)
         return 2;
     case Command::Run: break;
     }
+    if (options.frames > 0 || options.menuFrames > 0)
+        KSystem::setMessageBoxesUnattended(GameApp::kTitle);
     // The window system starts first and stays up for the whole run, so a
     // machine without a display hears the real cause before anything else.
     const bool windowSystem = KPlatform::startVideo();
@@ -240,5 +247,5 @@ int main(int argc, char** argv)
     KLog::close();
     if (windowSystem)
         KPlatform::stopVideo();
-    return 0;
+    return KSystem::unansweredMessageBoxes() > 0 ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/system/KLog.h"
+#include "engine/system/KLogNotWritten.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@ constexpr std::size_t kTextSize = 2048;  // message: at most 2046 bytes + termin
 constexpr std::size_t kMaxMessage = 2046;
 constexpr std::size_t kLineSize = 2060;     // "hh:mm:ss: " + message + "\n"
 constexpr std::size_t kStartupSize = 8192;  // lines logged before the file opens
+constexpr std::size_t kNameSize = 1024;     // the file's path and the program's name, for the failure line
 
 // Constant-initialised, so logging works from the first moment of start-up,
 // before any dynamic initialiser has run.
@@ -21,6 +24,9 @@ struct LogState {
     std::mutex lock;
     std::FILE* file = nullptr;
     bool console = false;
+    bool failureReported = false;
+    char path[kNameSize] = {};
+    char appName[kNameSize] = {};
     bool closeRegistered = false;
     std::size_t startupFill = 0;
     char startup[kStartupSize] = {};
@@ -63,12 +69,31 @@ void writeConsole(const char* bytes, std::size_t n)
     std::fflush(stderr);
 }
 
+// Writes bytes into the open file (unbuffered, so a failure shows at once).
+// The first failure of a file is said once on standard error; later lines
+// are tried again. The caller holds the lock.
+void writeFileLocked(const void* bytes, std::size_t n)
+{
+    if (std::fwrite(bytes, 1, n, g_log.file) == n)
+        return;
+    const int error = errno;
+    std::clearerr(g_log.file);
+    if (!g_log.failureReported) {
+        g_log.failureReported = true;
+        KLogReportNotWritten(g_log.appName, g_log.path, error);
+    }
+}
+
+void copyName(char (&to)[kNameSize], const char* from)
+{
+    std::snprintf(to, kNameSize, "%s", from != nullptr ? from : "");
+}
+
 // Writes one finished line; the caller holds the lock.
 void emitLocked(const char* line, std::size_t n)
 {
     if (g_log.file != nullptr) {
-        std::fwrite(line, 1, n, g_log.file);
-        std::fflush(g_log.file);
+        writeFileLocked(line, n);
     } else {
         std::size_t room = kStartupSize - g_log.startupFill;
         std::size_t keep = n < room ? n : room;
@@ -131,9 +156,13 @@ void KLog::open(const char* path, const char* appName, const char* version, bool
     std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
     if (f == nullptr)
         return;  // not reported anywhere: lines keep going to the start-up buffer
+    std::setvbuf(f, nullptr, _IONBF, 0);
     g_log.file = f;
+    g_log.failureReported = false;
+    copyName(g_log.path, path);
+    copyName(g_log.appName, appName);
     static const unsigned char bom[3] = {0xEF, 0xBB, 0xBF};
-    std::fwrite(bom, 1, sizeof(bom), f);
+    writeFileLocked(bom, sizeof(bom));
 
     KString first = KString("Start log: ") + (appName ? appName : "") + " " + (version ? version : "");
     if (first.size() > kMaxMessage)
@@ -141,8 +170,7 @@ void KLog::open(const char* path, const char* appName, const char* version, bool
     printLocked(first.c_str());
 
     if (g_log.startupFill > 0) {
-        std::fwrite(g_log.startup, 1, g_log.startupFill, f);
-        std::fflush(f);
+        writeFileLocked(g_log.startup, g_log.startupFill);
         if (g_log.console)
             writeConsole(g_log.startup, g_log.startupFill);
         g_log.startupFill = 0;
@@ -161,4 +189,11 @@ void KLog::close()
     printLocked("End log");
     std::fclose(g_log.file);
     g_log.file = nullptr;
+}
+
+void KLogReportNotWritten(const char* appName, const char* path, int error)
+{
+    std::fprintf(stderr, "%s: the log is not written (cannot write %s: %s)\n", appName ? appName : "", path ? path : "",
+                 std::strerror(error));
+    std::fflush(stderr);
 }

@@ -26,4 +26,15 @@ int showMessageBox(KMessageBoxListener* listener, const char* title, const char*
 using KMessageBoxPresenter = int (*)(const char*, const char*, const char* const*, int);
 void setMessageBoxPresenter(KMessageBoxPresenter presenter);
 
+// A run that nobody watches (the entry point's --frames) must never wait on
+// a box. Given a program name, boxes are no longer shown: each one's title
+// and text become an ERROR line of the log and a line on standard error
+// ("<name>: a message box nobody can answer ends the run: <title>: <text>",
+// without "<title>: " when it is empty), the box counts as closed (result 0), and the
+// game window is asked to close, so the run ends; the entry point then
+// exits with a failure. Null or "" shows boxes again. Any thread.
+void setMessageBoxesUnattended(const char* programName);
+// The boxes that were due while nobody could answer them.
+int unansweredMessageBoxes();
+
 }  // namespace KSystem

@@ -4,6 +4,7 @@
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KKeyCodes.h"
+#include "engine/window/KMessageBox.h"
 #include "engine/window/KMonitorFit.h"
 #include "engine/window/KSingleInstance.h"
 #include "engine/window/KWindowProc.h"
@@ -374,6 +375,10 @@ bool KWindowSDL::takeStopRequest()
 {
     if (!m_quit && KStopSignals::requested()) {
         KLog::print("KWindows32: signal %d asks the program to stop: the window closes", KStopSignals::signalNumber());
+        setQuit(true);
+    }
+    if (!m_quit && KSystem::unansweredMessageBoxes() > 0) {
+        KLog::print("KWindows32: a message box was due in a run that nobody watches: the window closes");
         setQuit(true);
     }
     return m_quit;

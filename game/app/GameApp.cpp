@@ -1,8 +1,10 @@
 #include "game/app/GameApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "engine/files/KResource.h"
 #include "engine/math/Random.h"
@@ -56,6 +58,12 @@ bool IsLogoScreen(const KString& name)
 KString PackPath(const char* name)
 {
     return KString(name);
+}
+
+// What the player reads when a data pack is missing or damaged.
+KString MissingPackText(const KString& path)
+{
+    return "The game's data file " + path + " is missing or damaged, so the game cannot start. Install the game again.";
 }
 
 // Opens a library document and says so in the log (the library logs its
@@ -120,10 +128,13 @@ void GameApp::PreInitHook()
 {
     KResource::setVerbose(false);
     const ArchivePasswords passwords = ReadArchivePasswords(Opal::GetUserDataFolder() + "settings.xml");
-    if (!Opal::ResourceLoader::AddArchive(PackPath("main.pak").c_str(), passwords.main.c_str()))
-        KLog::print("WARNING: GAME: main.pak could not be mounted");
-    if (!Opal::ResourceLoader::AddArchive(PackPath("settings.pak").c_str(), passwords.settings.c_str()))
-        KLog::print("WARNING: GAME: settings.pak could not be mounted");
+    const std::pair<const char*, KString> packs[] = {{"main.pak", passwords.main},
+                                                     {"settings.pak", passwords.settings}};
+    for (const auto& [pack, password] : packs)
+        if (!Opal::ResourceLoader::AddArchive(PackPath(pack).c_str(), password.c_str())) {
+            KLog::print("ERROR: GAME: %s could not be mounted", pack);
+            m_unmountedPacks.push_back(pack);
+        }
     if (Opal::ResourceLoader::FileExists("custom.pak") != 0)
         (void)Opal::ResourceLoader::AddArchive(PackPath("custom.pak").c_str(), "");
 }
@@ -235,7 +246,7 @@ void GameApp::InitHook()
         window->setTitle(ChooseWindowTitle(*m_languageLibrary, properties, GetTitle()).c_str());
 
     Opal::Library* main = GetLibrary();
-    const bool ok = main != nullptr && OpenLogged(*main, "properties/resources");
+    const bool ok = m_unmountedPacks.empty() && main != nullptr && OpenLogged(*main, "properties/resources");
     if (main != nullptr)
         main->SetParent(m_languageLibrary.get());
     if (DocumentExists("properties/store")) {
@@ -243,7 +254,15 @@ void GameApp::InitHook()
         (void)parser.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store"));
     }
     if (!ok) {
-        ShowMessageBox("Can't open properties/resources", "");
+        KString text = "Can't open properties/resources";
+        if (!m_unmountedPacks.empty()) {
+            // Without its packs the game has nothing to show: it says why
+            // (on standard error too) and ends.
+            text = MissingPackText(Opal::GetGameFolder() + m_unmountedPacks.front());
+            KLog::print("ERROR: GAME: %s", text.c_str());
+            std::fprintf(stderr, "%s: %s\n", GetTitle().c_str(), text.c_str());
+        }
+        ShowMessageBox(text, "");
         ShutdownHook();
         Shutdown();
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/system/KLog.h"
+#include "game/app/Language.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/properties/Properties.h"
@@ -72,6 +73,11 @@ void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& 
 
 bool LoadConfigDocument(Opal::Properties& properties, Opal::Properties& settings)
 {
+    // A player's game has no configuration: no error.
+    if (!DocumentExists("config")) {
+        KLog::print("GAME: no config.xml: the developer switches are off");
+        return false;
+    }
     std::unique_ptr<Opal::DOMDoc> document(Opal::DOMDoc::FromFileName("config"));
     if (!document) {
         KLog::print("WARNING: Can't parse config.xml");

@@ -20,8 +20,9 @@ class Properties;
 // NoSound / NoMusic to the opposite of that value (a later one wins).
 void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& properties, Opal::Properties& settings);
 // Opens the document "config" (or with .xml, .xjsn, .ubj) and applies its
-// first element; false, after "WARNING: Can't parse config.xml", when none
-// opens.
+// first element. False when there is none (the normal case for a player,
+// logged as such, no error), and after "WARNING: Can't parse config.xml"
+// when one exists but does not open.
 bool LoadConfigDocument(Opal::Properties& properties, Opal::Properties& settings);
 // "properties/properties_offline": its first element's entries go into the
 // properties; false, after "WARNING: Can't parse properties_offline", when

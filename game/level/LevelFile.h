@@ -48,10 +48,11 @@ public:
     // --- bytes <-> records --------------------------------------------------
     // Reads a level file's bytes into info and, when map is not null, map.
     // Level number `level` becomes parameter 0. On a bad header, a block
-    // running past the end or an empty "info", nothing is changed; after a
-    // bad marker after the info block, a map block past the end or a map
-    // block that is no UBJSON at all, only info is filled; after a bad last
-    // marker both are. A map block that reads but is not a map (or has no
+    // running past the end, an empty "info" or an info block holding a
+    // number that is not finite (NaN, an infinity), nothing is changed;
+    // after a bad marker after the info block, a map block past the end, a
+    // map block that is no UBJSON at all or one holding a number that is
+    // not finite, only info is filled; after a bad last marker both are. A map block that reads but is not a map (or has no
     // item list) gives 13 x 10 empty cells. With a null map only the header
     // and the info block are read.
     [[nodiscard]] static bool Decode(const uint8_t* data, std::size_t size, LevelMap* map, LevelInfo& info, int level);

@@ -1,6 +1,7 @@
 // The bytes of a level file and the conversions between its keys and the
 // level records.
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -327,6 +328,26 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Whether every real number in the value tree is finite. A NaN or an
+// infinity would pass the saturating conversions as a 68-year timer or a
+// cell nowhere: such a file is refused whole. The parser caps the nesting.
+bool AllFinite(const OpalVar& value)
+{
+    if (const float* real = value.Get<float>())
+        return std::isfinite(*real);
+    if (const OpalVarArray* array = value.ArrayOrNull()) {
+        for (const OpalVar& element : *array)
+            if (!AllFinite(element))
+                return false;
+    }
+    if (const OpalVarMap* map = value.MapOrNull()) {
+        for (const auto& [key, member] : *map)
+            if (!AllFinite(member))
+                return false;
+    }
+    return true;
+}
+
 OpalVar ParseBlock(const uint8_t* bytes, std::size_t length)
 {
     return length == 0 ? OpalVar() : Opal::UBJBytesToOpalVar(bytes, length);
@@ -404,6 +425,10 @@ bool LevelFile::Decode(const uint8_t* data, std::size_t size, LevelMap* map, Lev
         KLog::print("LevelFile: level %d: the info block holds no \"info\" map", level);
         return false;
     }
+    if (!AllFinite(root)) {
+        KLog::print("LevelFile: level %d: the info block holds a number that is not finite", level);
+        return false;
+    }
     FillInfo(*keys, level, info);
 
     if (!in.Byte(marker) || marker != kMarker) {
@@ -419,6 +444,10 @@ bool LevelFile::Decode(const uint8_t* data, std::size_t size, LevelMap* map, Lev
     const OpalVar mapRoot = ParseBlock(bytes, length);
     if (mapRoot.GetKind() == OpalVar::Empty) {
         KLog::print("LevelFile: level %d: the map block is damaged", level);
+        return false;
+    }
+    if (!AllFinite(mapRoot)) {
+        KLog::print("LevelFile: level %d: the map block holds a number that is not finite", level);
         return false;
     }
     FillMap(mapRoot, *map);

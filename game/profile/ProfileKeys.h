@@ -30,6 +30,9 @@ inline constexpr const char* kMessagesUnread = "messages_unread";         // 0
 // Texts (default empty).
 inline constexpr const char* kSessionId = "session_id";
 inline constexpr const char* kUserId = "user_id";
+// The order ids of the latest coin-pack grants, newest last, one space
+// between two (ProfileManager::AddCoinsOfOrder).
+inline constexpr const char* kCoinOrders = "coin_orders";
 
 // Blobs (default none).
 inline constexpr const char* kGameSave = "gameSave";  // the game in progress; empty for none

@@ -166,6 +166,19 @@ public:
     // The bonus's count: -1 locked, 0 none left.
     static int GetBonusCount(const std::string& bonusName);
 
+    // --- coin-pack grants
+    // How many of the latest granted orders the profile remembers. An order
+    // is only asked about until the store has saved it used up, which
+    // follows its grant at once.
+    static constexpr int kCoinOrdersKept = 16;
+    // Whether the active profile holds the coins of the order already.
+    static bool HasCoinOrder(const KString& orderId);
+    // Adds the coins and records the order in one write of the profile
+    // file, so that a kill at any moment leaves both or neither. False,
+    // with a log line and both values as they were, when no profile is
+    // active, the order id is empty or holds a space, or the save fails.
+    [[nodiscard]] static bool AddCoinsOfOrder(const KString& orderId, int coins);
+
     // --- progress
     // A new game: level, stars, coins, the game in progress, the level's
     // counters, hearts, relaxed mode, the selected town, every town's state

@@ -106,6 +106,44 @@ void LoadSavedState(KPurchaseStore& store)
         store.AddItemDescs(items);
 }
 
+// Writes the store's items into the saved-state file; false, with a log
+// line, when they cannot be written.
+bool SaveState()
+{
+    Opal::Buffer file;
+    if (EncodeStoreState(GameStore::GetStore().GetAllItems(), Setting(kStateKeySetting, kDefaultStateKey), file) &&
+        Opal::SaveBufferToFile(GameStore::GetStatePath().c_str(), file))
+        return true;
+    KLog::print("WARNING: Store: the store state could not be saved");
+    return false;
+}
+
+// The coin pack whose product id the item has; 0 for none.
+int PackOf(const KPurchaseItemDesc& item)
+{
+    for (int pack = 1; pack <= GameStore::kPackCount; ++pack)
+        if (item.HasSku(GameStore::GetProductId(pack)))
+            return pack;
+    return 0;
+}
+
+// A purchased pack read without an order id (a state saved before packs had
+// them, a catalogue entry) gets one, and the store state is saved with it
+// before anything is granted, so that the profile's record of the grant
+// names the same order at every start. False when that save fails: the
+// packs then wait.
+bool NameUnnamedOrders(const KItemList& items)
+{
+    bool named = false;
+    for (const KItemRef& item : items) {
+        if (PackOf(*item) == 0 || !item->IsConsumable() || !item->IsPurchased() || !item->GetOrderId().empty())
+            continue;
+        item->SetOrderId(NewPurchaseOrderId());
+        named = true;
+    }
+    return !named || SaveState();
+}
+
 }  // namespace
 
 namespace GameStore {
@@ -221,28 +259,41 @@ bool GrantPurchasedCoins()
 {
     if (!IsActive())
         return false;
-    bool granted = false;
-    for (const KItemRef& item : GetStore().GetAllItems()) {
-        for (int pack = 1; pack <= kPackCount; ++pack) {
-            if (!item->HasSku(GetProductId(pack)))
-                continue;
-            // The purchase is used up first: of two grants, one wins.
-            if (!item->TryConsume())
-                break;
-            const int coins = GetCoinsPackCount(pack);
-            ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
-            if (ProfileManager* profiles = ProfileManager::GetExisting())
-                if (!profiles->Save())
-                    KLog::print("WARNING: Store: the profile could not be saved after a coin grant");
-            GameAnalytics::LogCoinsPurchased(pack, coins);
-            KLog::print("Store: granted %d coins of pack %d", coins, pack);
-            granted = true;
-            break;
-        }
+    const KItemList items = GetStore().GetAllItems();
+    if (!NameUnnamedOrders(items)) {
+        KLog::print(
+            "WARNING: Store: purchased coin packs wait: the store state could not be saved with their order ids");
+        return false;
     }
-    // Saved at once: a pack still saved as purchased would be granted again
-    // at the next start.
-    if (granted)
+    bool granted = false;
+    bool usedUp = false;
+    for (const KItemRef& item : items) {
+        const int pack = PackOf(*item);
+        if (pack == 0 || !item->IsConsumable() || !item->IsPurchased())
+            continue;
+        const KString order = item->GetOrderId();
+        const int coins = GetCoinsPackCount(pack);
+        // The profile's record of the order is the grant: a start that finds
+        // the pack still purchased (killed before the store state below was
+        // saved) only uses it up.
+        const bool grantedBefore = ProfileManager::HasCoinOrder(order);
+        if (!grantedBefore && !ProfileManager::AddCoinsOfOrder(order, coins)) {
+            KLog::print("WARNING: Store: pack %d stays purchased: its coins could not be saved", pack);
+            continue;
+        }
+        (void)item->TryConsume();
+        usedUp = true;
+        if (grantedBefore) {
+            KLog::print("Store: the coins of pack %d (%s) were granted before; the pack is used up now", pack,
+                        order.c_str());
+            continue;
+        }
+        GameAnalytics::LogCoinsPurchased(pack, coins);
+        KLog::print("Store: granted %d coins of pack %d (%s)", coins, pack, order.c_str());
+        granted = true;
+    }
+    // Saved at once: the profile only remembers the latest orders.
+    if (usedUp)
         SaveDatabase();
     return granted;
 }
@@ -271,12 +322,8 @@ void Init()
 
 void SaveDatabase()
 {
-    if (!IsActive())
-        return;
-    Opal::Buffer file;
-    if (!EncodeStoreState(GetStore().GetAllItems(), Setting(kStateKeySetting, kDefaultStateKey), file) ||
-        !Opal::SaveBufferToFile(GetStatePath().c_str(), file))
-        KLog::print("WARNING: Store: the store state could not be saved");
+    if (IsActive())
+        (void)SaveState();
 }
 
 void Shutdown()

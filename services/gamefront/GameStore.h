@@ -53,11 +53,15 @@ int GetTownCompletedCoins();                // "TownCompleted_Coins", 400
 int GetIslandPrice();                       // "Island_Price", 8000
 int GetRefillLivesPrice();                  // "RefillLives_Price", 1000
 
-// Grants the coins of every purchased coin pack: the pack is consumed (only
-// one caller can consume a purchase), its coins go to the profile, which is
-// saved, the analytics hear of it, and the store state is saved at once.
-// True when a pack was granted; a second call for the same purchase grants
-// nothing.
+// Grants the coins of every purchased coin pack. A grant is one write of
+// the profile that adds the coins and records the pack's order id; only
+// then is the pack used up, and the store state is saved at once. A pack
+// whose order the profile records already is used up without coins, so a
+// kill at any moment grants each purchase exactly once. A purchased pack
+// without an order id (an older saved state) gets one, saved with the store
+// state, before its grant; while that or the profile cannot be saved, the
+// pack stays purchased. True when a pack was granted; a second call for the
+// same purchase grants nothing.
 bool GrantPurchasedCoins();
 
 // Start-up: installs the back end when allowed, loads the catalogue and the

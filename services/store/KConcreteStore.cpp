@@ -75,6 +75,7 @@ void KConcreteStore::AddItemDescs(const std::vector<KPurchaseItemDesc>& descs)
                 item->SetCurrencyCode(source.GetCurrencyCode());
             item->SetPrice(source.GetPrice());
             item->SetPurchasedState(source.GetPurchasedState());
+            item->SetOrderId(source.GetOrderId());
             item->SetItemType(source.GetItemType());
             item->SetCount(source.GetCount());
         }

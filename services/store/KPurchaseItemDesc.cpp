@@ -44,6 +44,7 @@ KPURCHASE_GETTER(KString, GetPriceString, priceString)
 KPURCHASE_GETTER(KString, GetCurrencyCode, currencyCode)
 KPURCHASE_GETTER(float, GetPrice, price)
 KPURCHASE_GETTER(int, GetCount, count)
+KPURCHASE_GETTER(KString, GetOrderId, orderId)
 
 KPURCHASE_SETTER(const KString&, SetSku, sku)
 KPURCHASE_SETTER(int, SetListingState, listingState)
@@ -55,6 +56,7 @@ KPURCHASE_SETTER(const KString&, SetPriceString, priceString)
 KPURCHASE_SETTER(const KString&, SetCurrencyCode, currencyCode)
 KPURCHASE_SETTER(float, SetPrice, price)
 KPURCHASE_SETTER(int, SetCount, count)
+KPURCHASE_SETTER(const KString&, SetOrderId, orderId)
 
 #undef KPURCHASE_GETTER
 #undef KPURCHASE_SETTER
@@ -70,8 +72,10 @@ KConcreteStoreItemDesc::KConcreteStoreItemDesc(const KPurchaseItemDesc& source,
     : KPurchaseItemDesc(source)
 {
     SetListingState(kUnconfirmed);
-    if (GetPurchasedState() != kPurchased)
+    if (GetPurchasedState() != kPurchased) {
         SetPurchasedState(kNotPurchased);
+        SetOrderId(KString());
+    }
     SetCount(0);
     ShareFields(std::move(shared));
 }

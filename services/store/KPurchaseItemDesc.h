@@ -2,8 +2,9 @@
 
 // One store item (a product, named by its sku) as the purchase store, its
 // back end and the saved store state see it: texts for display, the price,
-// the item type, whether the back end listed it, its purchase state and how
-// often it was bought since it was made.
+// the item type, whether the back end listed it, its purchase state, how
+// often it was bought since it was made and the order id of the purchase it
+// holds.
 //
 // The store's own items (KConcreteStoreItemDesc) are shared with its clerk
 // threads: their fields are read and written under the store's items lock,
@@ -59,6 +60,12 @@ public:
     virtual float GetPrice() const;
     virtual bool IsPurchased() const { return GetPurchasedState() == kPurchased; }
     virtual int GetCount() const;
+    // The id of the purchase a purchased item holds: made when the purchase
+    // completes and kept with it in the saved state until it is used up, so
+    // that whoever grants the purchase can record which one it granted.
+    // Empty while nothing is purchased, and for a purchase read from a
+    // record that has none (an older saved state, a catalogue).
+    virtual KString GetOrderId() const;
     virtual bool IsConsumable() const { return GetItemType() == kConsumable; }
     // Starts consuming a purchased consumable; nothing here.
     virtual void Consume() {}
@@ -76,6 +83,7 @@ public:
     void SetCurrencyCode(const KString& code);
     void SetPrice(float price);
     void SetCount(int count);
+    void SetOrderId(const KString& orderId);
     bool HasSku(const KString& sku) const;
 
     // --- the JSON form of descriptions (see KPurchaseItemJSON.cpp)
@@ -111,6 +119,7 @@ private:
         int listingState = kUnconfirmed;
         int purchasedState = kNotPurchased;
         int count = 0;
+        KString orderId;
     };
     Fields CopyFields() const;
 
@@ -125,8 +134,9 @@ public:
 };
 
 // An item the store holds. Built from any description: its texts, price and
-// type are copied, it is unconfirmed, purchased only when the source is
-// (purchasing and consuming are not carried over), and its count is 0.
+// type are copied, it is unconfirmed, purchased (with the source's order id)
+// only when the source is (purchasing and consuming are not carried over),
+// and its count is 0.
 class KConcreteStoreItemDesc : public KPurchaseItemDesc {
 public:
     KConcreteStoreItemDesc(const KPurchaseItemDesc& source, std::shared_ptr<KStoreItemsShared> shared);

@@ -28,12 +28,13 @@ int Integer(const OpalVar& value)
 // A product id is a short name of ASCII letters, digits, '.', '_' and '-',
 // as store services give them. Anything else (control bytes, quotes, text
 // that could not be written and read back the same) counts as no sku, so
-// the record is skipped.
-constexpr std::size_t kMaxSkuLength = 128;
+// the record is skipped. Order ids follow the same rule; a record whose
+// order id breaks it keeps its purchase without one.
+constexpr std::size_t kMaxIdLength = 128;
 
-bool IsSkuText(const std::string& text)
+bool IsIdText(const std::string& text)
 {
-    if (text.size() > kMaxSkuLength)
+    if (text.size() > kMaxIdLength)
         return false;
     for (const unsigned char c : text)
         if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
@@ -44,9 +45,18 @@ bool IsSkuText(const std::string& text)
 KString Sku(const OpalVar& value)
 {
     const std::string text = Opal::OpalVarToString(value);
-    if (IsSkuText(text))
+    if (IsIdText(text))
         return text;
     KLog::print("WARNING: Store: an item's sku is no product id; the item is skipped");
+    return KString();
+}
+
+KString OrderId(const OpalVar& value)
+{
+    const std::string text = Opal::OpalVarToString(value);
+    if (IsIdText(text))
+        return text;
+    KLog::print("WARNING: Store: an item's order id is malformed; its purchase is kept without one");
     return KString();
 }
 
@@ -57,6 +67,7 @@ const KeyRule kRules[] = {
     {"sku", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetSku(Sku(v)); }},
     {"price_str", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetPriceString(Opal::OpalVarToString(v)); }},
     {"name", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetName(Opal::OpalVarToString(v)); }},
+    {"order_id", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetOrderId(OrderId(v)); }},
     {"description", [](KPurchaseItemDesc& d, const OpalVar& v) { d.SetDescription(Opal::OpalVarToString(v)); }},
     {"purchased",
      [](KPurchaseItemDesc& d, const OpalVar& v) {
@@ -155,10 +166,15 @@ bool KPurchaseItemDesc::ListToJSON(Opal::Buffer* out, const KItemList& items)
         writer.WriteFloat(item.GetPrice());
         writer.WriteString("currency_code");
         writer.WriteString(item.GetCurrencyCode());
-        // A consumable's saved count is whether it waits to be granted.
+        // A consumable's saved count is whether it waits to be granted; the
+        // order id names the purchase that waits.
         if (item.IsConsumable()) {
             writer.WriteString("count");
             writer.WriteInt(item.IsPurchased() ? 1 : 0);
+            if (item.IsPurchased() && !item.GetOrderId().empty()) {
+                writer.WriteString("order_id");
+                writer.WriteString(item.GetOrderId());
+            }
         }
         writer.EndObject();
     }

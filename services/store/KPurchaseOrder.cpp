@@ -1,5 +1,9 @@
 #include "services/store/KPurchaseOrder.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <random>
+
 namespace {
 
 // The shared lock, or none for an order outside a store.
@@ -9,6 +13,15 @@ KSysLock* LockOf(const std::shared_ptr<KStoreItemsShared>& shared)
 }
 
 }  // namespace
+
+KString NewPurchaseOrderId()
+{
+    std::random_device source;
+    const uint64_t bits = (uint64_t(source()) << 32) ^ uint64_t(source());
+    char text[32];
+    std::snprintf(text, sizeof text, "order-%016" PRIx64, bits);
+    return KString(text);
+}
 
 KConcreteStorePO::KConcreteStorePO(const KItemRef& item, std::shared_ptr<KStoreItemsShared> shared)
     : m_item(item), m_shared(std::move(shared))
@@ -57,6 +70,7 @@ bool KConcreteStorePO::MarkPurchased()
     m_completed = true;
     if (KPurchaseItemDesc* item = m_item.get()) {
         item->SetCount(item->GetCount() + 1);
+        item->SetOrderId(NewPurchaseOrderId());
         item->SetPurchasedState(KPurchaseItemDesc::kPurchased);
     }
     return true;

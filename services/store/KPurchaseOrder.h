@@ -35,6 +35,10 @@ public:
     virtual void Consume() = 0;
 };
 
+// A new order id: "order-" and 16 hex digits from the system's random
+// source, so two purchases never share one in practice. Any thread.
+KString NewPurchaseOrderId();
+
 class KConcreteStorePO : public KPurchaseOrder {
 public:
     KConcreteStorePO(const KItemRef& item, std::shared_ptr<KStoreItemsShared> shared);
@@ -48,7 +52,8 @@ public:
 
     // --- the receiving clerk's side; each completes a pending order once
     // and answers false for an order already completed.
-    // The item's count grows by one and it becomes purchased.
+    // The item's count grows by one and it becomes purchased under a new
+    // order id.
     bool MarkPurchased();
     // The reason is kept and the item is no longer purchased.
     bool MarkFailed(const KString& error);

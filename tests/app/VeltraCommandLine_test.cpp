@@ -187,4 +187,19 @@ TEST_F(VeltraCommandLine, NoWritableLogMeansALineOnStandardError)
     }
 }
 
+// A full disk: the log file opens, but no line reaches it.
+TEST_F(VeltraCommandLine, ALogThatTakesNoLineIsReportedOnStandardError)
+{
+    const std::string user = folder + "/data/Dovang Studio/Veltra/";
+    fs::create_directories(user);
+    fs::create_symlink("/dev/full", user + "log.txt");
+    auto run = this->run({"--frames", "1"});
+    ASSERT_TRUE(run.waitEnd(60s));
+    EXPECT_EQ(run.code(), 1);  // no window on the dummy driver
+    const std::string line =
+        "Veltra: the log is not written (cannot write " + user + "log.txt: No space left on device)\n";
+    EXPECT_NE(run.err().find(line), std::string::npos) << run.err();
+    EXPECT_EQ(run.err().find(line), run.err().rfind(line)) << "said once";
+}
+
 }  // namespace

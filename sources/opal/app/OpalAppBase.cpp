@@ -17,6 +17,7 @@
 #include "engine/render/KRenderer.h"
 #include "engine/render/KSplicePacker.h"
 #include "engine/system/KLog.h"
+#include "engine/system/KLogNotWritten.h"
 #include "engine/threads/TaskQueues.h"
 #include "engine/window/KMessageBox.h"
 #include "engine/window/KSingleInstance.h"
@@ -194,8 +195,7 @@ void OpalAppBase::StartLog()
     if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
         std::fclose(probe);
     } else {
-        std::fprintf(stderr, "%s: the log is not written (cannot write %s: %s)\n", m_title.c_str(), path.c_str(),
-                     std::strerror(errno));
+        KLogReportNotWritten(m_title.c_str(), path.c_str(), errno);
         return;
     }
     KLog::open(path.c_str(), m_title.c_str(), m_version.c_str(), false);

@@ -9,9 +9,10 @@
 #include <mutex>
 #include <string>
 
+#include "engine/files/FileUtils.h"
+#include "engine/files/KPathRules.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
-#include "engine/files/FileUtils.h"
 
 namespace Opal {
 
@@ -191,6 +192,13 @@ KString ReserveScreenshotPath(const KString& folder)
     std::string dir(folder.c_str());
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
+    // The folder obeys the rules of every writer: a "screenshots" entry that
+    // is a link leading out of the user-data folder is refused (the rules
+    // log why).
+    if (KPathRules::resolveWrite((dir + "image00.png").c_str()).empty()) {
+        KLog::print("ERROR: Opal::TakeScreenshot: no screenshot file can be made in '%s'", dir.c_str());
+        return KString();
+    }
     (void)CreateDirectories(KString(dir.c_str()));  // a failure shows at the open below
     long next = 0;
     KSystem::enumerateFolder(dir.c_str(), &RaiseNext, &next);

@@ -35,7 +35,9 @@ void SetFolderAlias(const KString& alias, const KString& folder);
 // Screenshots go to "<user-data>/screenshots/" as "image<n>.png" with at
 // least two digits. Returns the next free path there: one above the highest
 // number present, created empty with O_EXCL so two takers never share a
-// file; "" with a log line when the folder or the file cannot be made.
+// file; "" with a log line when the folder or the file cannot be made, or
+// when the folder breaks the writers' path rules (KPathRules: a link
+// leading out of the user-data folder).
 KString ReserveScreenshotPath(const KString& folder);
 
 }  // namespace Opal

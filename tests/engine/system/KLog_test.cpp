@@ -160,6 +160,23 @@ TEST(KLogTest, ConsoleFlagEchoesToStderr)
         ::testing::ExitedWithCode(0), "Start log: App 6\n[0-9:]+ before open\n[0-9:]+ echoed 6\n");
 }
 
+// A full disk: the file opens, but no write reaches it. Standard error
+// hears of it once, whatever is logged after.
+TEST(KLogTest, AFileThatTakesNoLineIsReportedOnceOnStderr)
+{
+    EXPECT_EXIT(
+        {
+            KLog::print("before open");
+            KLog::open("/dev/full", "App", "8", false);
+            for (int i = 0; i < 5; ++i)
+                KLog::print("line %d", i);
+            KLog::close();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^App: the log is not written \\(cannot write /dev/full: No space left on device\\)\n$");
+}
+
 TEST(KLogTest, LinesFromManyThreadsNeverMix)
 {
     const TempLog path("threads");

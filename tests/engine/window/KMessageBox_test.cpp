@@ -62,4 +62,29 @@ TEST_F(MessageBox, WorksWithoutListener)
     EXPECT_EQ(KSystem::showMessageBox(nullptr, nullptr, nullptr, "Yes", "No", nullptr), 1);
 }
 
+// A run that nobody watches: no box waits; its text goes to standard
+// error (and the log), the box counts as closed and as unanswered.
+TEST_F(MessageBox, AnUnattendedRunShowsNoBoxAndCountsIt)
+{
+    g_answer = 1;
+    g_labels.clear();
+    const int before = KSystem::unansweredMessageBoxes();
+    KSystem::setMessageBoxesUnattended("Prog");
+    Listener listener;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(KSystem::showMessageBox(&listener, "Title", "The text", "OK", "No", nullptr), 0);
+    EXPECT_EQ(KSystem::showMessageBox(nullptr, "", "Untitled", "OK", nullptr, nullptr), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    KSystem::setMessageBoxesUnattended(nullptr);
+    EXPECT_EQ(err,
+              "Prog: a message box nobody can answer ends the run: Title: The text\n"
+              "Prog: a message box nobody can answer ends the run: Untitled\n");
+    EXPECT_EQ(listener.result, 0);
+    EXPECT_TRUE(g_labels.empty()) << "nothing was shown";
+    EXPECT_EQ(KSystem::unansweredMessageBoxes(), before + 2);
+
+    EXPECT_EQ(KSystem::showMessageBox(nullptr, "Title", "Text", "OK", "No", nullptr), 1) << "shown again";
+    EXPECT_EQ(KSystem::unansweredMessageBoxes(), before + 2);
+}
+
 }  // namespace

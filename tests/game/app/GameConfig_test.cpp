@@ -65,6 +65,37 @@ TEST(GameConfig, PropertiesChildrenAreParsedIntoTheProperties)
     EXPECT_EQ(properties.GetIntegerOr("n", 0), 4);
 }
 
+TEST(GameConfig, AMissingConfigIsTheNormalCaseAndADamagedOneIsWarnedAbout)
+{
+    struct Case {
+        const char* name;
+        const char* text;  // none: no file
+        bool loaded;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no config", nullptr, false, "no config.xml"},
+        {"a config", "<config developer='true'/>", true, ""},
+        {"a damaged config", "<config developer='true'", false, "WARNING: Can't parse config.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("config");
+        KPathRules::setGameFolder(folder.c_str());
+        if (c.text != nullptr)
+            std::ofstream(folder / "config.xml") << c.text;
+        testsupport::LogCapture log;
+        Opal::Properties properties;
+        Opal::Properties settings;
+        EXPECT_EQ(LoadConfigDocument(properties, settings), c.loaded);
+        EXPECT_EQ(properties.GetString("developer"), KString(c.loaded ? "true" : ""));
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        if (c.text == nullptr)
+            EXPECT_FALSE(log.contains("ERROR")) << log.text();
+        KPathRules::setGameFolder("");
+    }
+}
+
 TEST(GameConfig, ArchivePasswordsAreSettingsWithDefaultsAndNeverLogged)
 {
     TempFolder folder("config");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/buffer/Buffer.h"
@@ -406,6 +407,25 @@ TEST(LevelFileTest, RefusalsAndWhatTheyLeaveFilled)
          },
          InfoOnly, "map block is damaged", true},
         {"last marker", [](RawFile& f) { f.last = 0x7F; }, Both, "no marker at the end", true},
+        // Numbers that are not finite would read as a 68-year timer or a
+        // cell nowhere.
+        {"an infinite time", [](RawFile& f) { f.info["seconds"] = OpalVar(std::numeric_limits<float>::infinity()); },
+         Nothing, "the info block holds a number that is not finite", false},
+        {"a NaN move count", [](RawFile& f) { f.info["moves"] = OpalVar(std::numeric_limits<float>::quiet_NaN()); },
+         Nothing, "the info block holds a number that is not finite", false},
+        {"a cell at minus infinity",
+         [](RawFile& f) {
+             f.items.push_back(OpalVar(OpalVarMap{{"x", OpalVar(-std::numeric_limits<float>::infinity())},
+                                                  {"y", OpalVar(int32_t(1))},
+                                                  {"clt", OpalVar(int32_t(1))}}));
+         },
+         InfoOnly, "the map block holds a number that is not finite", true},
+        {"a NaN cell value",
+         [](RawFile& f) {
+             f.items.push_back(Item({{"x", 1}, {"clt", 1}}));
+             f.items.push_back(OpalVar(OpalVarMap{{"brt", OpalVar(std::numeric_limits<float>::quiet_NaN())}}));
+         },
+         InfoOnly, "the map block holds a number that is not finite", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

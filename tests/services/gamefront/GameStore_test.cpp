@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "game/profile/Profile.h"
+#include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "services/store/StoreStateFile.h"
 #include "services/store/DummyStore.h"
@@ -212,6 +215,77 @@ TEST_F(GameStoreTest, APackSavedWhilePurchasedIsGrantedAtTheNextStartOnly)
         ASSERT_TRUE(third.WaitForUpdates(1));
         EXPECT_EQ(ProfileManager::GetCoins(), 1100) << "granted packs come back not purchased";
     }
+}
+
+// The state a kill between the two saves of a grant leaves: the profile
+// holds the coins and the order, the store state still the purchased pack.
+TEST_F(GameStoreTest, APackWhoseOrderTheProfileHoldsIsUsedUpWithoutCoins)
+{
+    Profile* profile = profiles.Manager().GetActiveProfile();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->SetInt(ProfileKeys::kCoins, 250));
+    ASSERT_TRUE(profile->SetString(ProfileKeys::kCoinOrders, "order-earlier order-1234"));
+    ASSERT_TRUE(profiles.Manager().Save());
+    KPurchaseItemDesc waiting = kCatalogue[1];
+    waiting.SetPurchasedState(KPurchaseItemDesc::kPurchased);
+    waiting.SetOrderId("order-1234");
+    Opal::Buffer file;
+    ASSERT_TRUE(EncodeStoreState({KItemRef(new KPurchaseItemDesc(waiting))}, "veltra-store-state-2b91e4d6", file));
+    ASSERT_TRUE(Opal::SaveBufferToFile(GameStore::GetStatePath().c_str(), file));
+
+    testsupport::LogCapture log;
+    {
+        StoreRun run(kCatalogue);
+        ASSERT_TRUE(run.WaitForUpdates(1));
+        EXPECT_EQ(ProfileManager::GetCoins(), 250);
+        EXPECT_FALSE(run.store.IsPurchased("veltra.coins.pack2"));
+    }
+    EXPECT_NE(SavedStateOf(SavedState(), "veltra.coins.pack2"), KPurchaseItemDesc::kPurchased);
+    EXPECT_TRUE(log.contains("were granted before")) << log.text();
+    EXPECT_TRUE(analytics.purchases.empty());
+}
+
+TEST_F(GameStoreTest, APackSavedWithoutAnOrderIdIsGrantedOnce)
+{
+    // The saved state of a version whose purchases had no order ids.
+    const std::string older =
+        "[{\"sku\": \"veltra.coins.pack1\", \"consumable\": true, \"purchased_state\": 2, "
+        "\"count\": 1}]";
+    Opal::Buffer file;
+    file.SetData(older.data(), int(older.size()));
+    (void)file.Encrypt("veltra-store-state-2b91e4d6");
+    WriteState(std::string(reinterpret_cast<const char*>(file.GetData()), file.GetDataSize()));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        StoreRun run(kCatalogue);
+        ASSERT_TRUE(run.WaitForUpdates(1));
+        EXPECT_EQ(ProfileManager::GetCoins(), 100);
+    }
+    EXPECT_NE(ProfileManager::GetString(ProfileKeys::kCoinOrders, ""), "");
+}
+
+TEST_F(GameStoreTest, APackWhoseCoinsCannotBeSavedStaysPurchased)
+{
+    StoreRun run(kCatalogue);
+    ASSERT_TRUE(run.WaitForUpdates(1));
+    const KOrderRef order = GameStore::PurchaseCoinsPack(2);
+    ASSERT_TRUE(PumpUntil(run.store, [&] { return order->IsPurchased(); }));
+    // A folder in place of the slot file: the profile's save fails.
+    const std::string slot = ProfileManager::GetSlotPath(profiles.Manager().GetActiveSlot());
+    std::filesystem::remove(slot);
+    std::filesystem::create_directories(slot + "/blocked");
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(GameStore::GrantPurchasedCoins());
+        EXPECT_EQ(ProfileManager::GetCoins(), 0);
+        EXPECT_TRUE(run.store.IsPurchased("veltra.coins.pack2"));
+        EXPECT_EQ(SavedStateOf(SavedState(), "veltra.coins.pack2"), KPurchaseItemDesc::kPurchased);
+        EXPECT_TRUE(log.contains("stays purchased")) << log.text();
+    }
+    std::filesystem::remove_all(slot);
+    EXPECT_TRUE(GameStore::GrantPurchasedCoins());
+    EXPECT_EQ(ProfileManager::GetCoins(), 250);
+    EXPECT_FALSE(GameStore::GrantPurchasedCoins());
 }
 
 TEST_F(GameStoreTest, ADamagedOrForeignStateFileAddsNothing)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "tests/support/temp/TempFolder.h"
@@ -81,6 +82,27 @@ TEST(AppFolders, ScreenshotFolderIsCreatedAndTwoTakersGetTwoFiles)
     const KString second = Opal::ReserveScreenshotPath(KString(shots.c_str()));
     EXPECT_EQ(std::string(first.c_str()), shots + "image00.png");
     EXPECT_EQ(std::string(second.c_str()), shots + "image01.png");
+}
+
+TEST(AppFolders, AScreenshotsLinkLeadingOutOfTheUserDataFolderIsRefused)
+{
+    const TempFolder folder("shell");
+    const std::string user = folder.path() + "/user";
+    const std::string outside = folder.path() + "/outside";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, user + "/screenshots");
+    std::filesystem::create_directory_symlink(user + "/real", user + "/inside");
+    KPathRules::setUserDataFolder(user.c_str());
+    struct Unconfine {
+        ~Unconfine() { KPathRules::setUserDataFolder(""); }
+    } unconfine;
+    EXPECT_EQ(Opal::ReserveScreenshotPath(KString((user + "/screenshots").c_str())), "");
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing is made outside";
+    // A link that stays inside is a folder like any other.
+    std::filesystem::create_directories(user + "/real");
+    EXPECT_EQ(std::string(Opal::ReserveScreenshotPath(KString((user + "/inside").c_str())).c_str()),
+              user + "/inside/image00.png");
 }
 
 TEST(AppFolders, RemoveAndRename)
