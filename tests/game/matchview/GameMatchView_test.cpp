@@ -162,6 +162,30 @@ TEST(GameMatchView, ANewLevelLeavesNoEffectOfTheLastOneRunning)
     EXPECT_EQ(p.Match().GetStats().GetParam(BoardStat::Bricks), 0) << "the old effects counted nothing new";
 }
 
+TEST(GameMatchView, TheRipplesAndTopmostLayersLieOverTheBoardLikeItsOwnLayer)
+{
+    // Bonuses start their bursts and ripples there in the board's pixels.
+    ProgramScreen p;
+    p.object->SetX(130.0f);
+    p.object->SetY(112.0f);
+    p.object->SetScaleX(0.95f);
+    p.object->SetScaleY(0.95f);
+    ASSERT_TRUE(p.Start(NoMovePicture()));
+    p.Step();
+    const GfxLayer& board = *p.layers.at("GfxBoard");
+    EXPECT_GT(board.GetX(), 100.0f);
+    EXPECT_GT(board.GetY(), 100.0f);
+    EXPECT_LT(board.GetScaleX(), 1.0f);
+    for (const char* name : {"GfxWaves", "GfxTopmost"}) {
+        SCOPED_TRACE(name);
+        const GfxLayer& layer = *p.layers.at(name);
+        EXPECT_FLOAT_EQ(layer.GetX(), board.GetX());
+        EXPECT_FLOAT_EQ(layer.GetY(), board.GetY());
+        EXPECT_FLOAT_EQ(layer.GetScaleX(), board.GetScaleX());
+        EXPECT_FLOAT_EQ(layer.GetScaleY(), board.GetScaleY());
+    }
+}
+
 // --- the shipped particles
 
 const std::string kContent = std::string(VELTRA_SOURCE_DIR) + "/content";
