@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/system/KLog.h"
 #include "game/board/BoardEffectLayer.h"
@@ -206,17 +207,28 @@ void GameMatchView::UpdateScreenOrigin()
 void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
 {
     // The board's effects run in the board's own pixels: the layer that
-    // shows them lies exactly over the board, wherever the layout put it.
+    // shows them lies exactly over the board, wherever the layout put it,
+    // and so do the layers its effects and bonuses start their ripples
+    // ("GfxWaves") and their bursts above the panels ("GfxTopmost") on.
     auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_match.GetEffects());
-    OpalAnimation::DisplayObject* parent = layer != nullptr ? layer->GetParent() : nullptr;
-    if (parent == nullptr || layer == this)
+    if (layer == nullptr || layer == this)
         return;
-    const Opal::PointF at = parent->GlobalToLocal(origin);
-    const Opal::PointF one = parent->GlobalToLocal(unit);
-    layer->SetX(at.x);
-    layer->SetY(at.y);
-    layer->SetScaleX(one.x - at.x);
-    layer->SetScaleY(one.y - at.y);
+    std::vector<OpalAnimation::DisplayObject*> layers{layer};
+    if (auto* board = dynamic_cast<GfxLayer*>(layer))
+        for (const char* name : {"GfxWaves", "GfxTopmost"})
+            if (GfxLayer* other = board->FindLayer(name); other != nullptr && other != board)
+                layers.push_back(other);
+    for (OpalAnimation::DisplayObject* each : layers) {
+        OpalAnimation::DisplayObject* parent = each->GetParent();
+        if (parent == nullptr)
+            continue;
+        const Opal::PointF at = parent->GlobalToLocal(origin);
+        const Opal::PointF one = parent->GlobalToLocal(unit);
+        each->SetX(at.x);
+        each->SetY(at.y);
+        each->SetScaleX(one.x - at.x);
+        each->SetScaleY(one.y - at.y);
+    }
 }
 
 Opal::Vector2 GameMatchView::GetCellPosition(int column, int row)

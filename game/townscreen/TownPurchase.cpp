@@ -117,12 +117,18 @@ bool TownScreen::OnBuy(DockItem* item)
     GfxLayer* layer = GetEffectLayer("GfxLayer");
     const Opal::RectF rect = building->GetStageRect(stage);
     if (layer != nullptr && rect.width > 0.0f) {
-        const Opal::PointF to(rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f);
-        (void)Fly(layer, nullptr, GetImage("GFX_FLUID_DOT"), ScreenCentre(), to, 1.0f, 1.0f, kWaveSeconds,
-                  [this, index, newBonus, stage] {
-                      if (m_entered)
-                          OnBuildingUpgraded(index, newBonus, stage);
-                  });
+        auto arrive = [this, index, newBonus, stage] {
+            if (m_entered)
+                OnBuildingUpgraded(index, newBonus, stage);
+        };
+        // The wave: a dot with its trail from the screen's middle onto the new stage.
+        GfxFlight wave;
+        wave.image = GetImage("GFX_FLUID_DOT");
+        wave.from = ScreenCentre();
+        wave.to = Opal::PointF(rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f);
+        wave.onArrival = arrive;
+        (void)Fly(layer, layer->GetFactory().FlyWave(wave), wave.image, wave.from, wave.to, 1.0f, 1.0f, kWaveSeconds,
+                  arrive);
     } else {
         OnBuildingUpgraded(index, newBonus, stage);
     }

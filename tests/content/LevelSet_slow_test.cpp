@@ -2,11 +2,14 @@
 // its limit: the levels of content/levels read through the level roots and
 // played in the program's configuration (tests/support/game/LevelPlayer.h)
 // with five seeds of the player's choices each. One test per level, so that
-// the levels run side by side under ctest.
+// the levels run side by side under ctest. And together, with the same five
+// seeds, the levels make the driver fire each of its board effects that play
+// reaches at least once (the fluids' ribbons on their mesh strips among them).
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,3 +55,48 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LevelSet, testing::ValuesIn(testsupport::ListS
                              std::snprintf(name, sizeof(name), "Level%04d", p.param);
                              return std::string(name);
                          });
+
+namespace {
+
+class LevelSetEffects : public testing::Test {
+protected:
+    void SetUp() override { KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str()); }
+    void TearDown() override { KPathRules::setGameFolder(""); }
+};
+
+// The board effects the level driver and its board rules make while the
+// computer player plays, by the name of the factory's entry
+// (game/effects/GfxFactory.h). Not among them: the hint sparkle (the player
+// idles), the no-moves laser (a board left without moves), the mixer's
+// exchange (the player's bonus tool), the flying chain (the editor's chain
+// key), the field explosion and its delayed hits (two bomb bricks of the
+// fourth size swapped together), the statue burst and the plain change of
+// a brick's kind, which nothing in the driver makes.
+const char* const kDriverEffects[] = {
+    "BricksSwap",     "MatchCollapse", "BricksFluid",     "BricksMagnet",      "BricksMagnetFly",
+    "BricksRowCol",   "LightningLine", "ExplodeBonus",    "ExplodeBombDebris", "DoubleBombExplode",
+    "BricksTeleport", "BricksPath",    "ChangeButterfly", "ExplodeSack",       "ExplodeGround",
+    "ExplodeLocker",  "ExplodeBox",    "ExplodeIce",      "ExplodeChain",      "ExplodeBrickStone",
+    "ExplodeBrick",   "ExplodeCell",   "ExplodeLocked",   "ExplodeBamboo",
+};
+
+}  // namespace
+
+TEST_F(LevelSetEffects, TheShippedLevelsTogetherShowEveryBoardEffectThatPlayReaches)
+{
+    std::set<std::string> seen;
+    for (int level : testsupport::ListShippedLevels()) {
+        LevelMap map;
+        LevelInfo info;
+        ASSERT_TRUE(LevelFile::Read(&map, info, level, "")) << level;
+        for (int seed = 1; seed <= 5; ++seed) {
+            testsupport::LevelPlayer player;
+            (void)player.Play(map, info, seed);
+            for (const std::string& line : player.factory.log)
+                seen.insert(line.substr(0, line.find(' ')));
+            seen.insert(player.factory.unmade.begin(), player.factory.unmade.end());
+        }
+    }
+    for (const char* effect : kDriverEffects)
+        EXPECT_EQ(seen.count(effect), 1u) << effect << " is shown by no shipped level";
+}

@@ -3,15 +3,19 @@
 
 The names asked for are gathered from two places:
 - the content documents (layouts, libraries, dialogs, mutator lists): the attributes that name a picture
-  ("image", "currency"), a font ("font"), a mutator list ("mutator", "mutator_show", "mutator_hide") or a
-  string ("text_id", "hint_text");
+  ("image", "currency"), a font ("font"), a mutator list ("mutator", "mutator_show", "mutator_hide"), a
+  string ("text_id", "hint_text"), a particle library ("pyro" of effect layers, "library" of particle
+  objects) or a particle effect ("particles");
 - the code under game/, services/ and registration/: the literal names given to the calls that look up a
   picture, a sound, a music stream, a prototype object, a string, a window's dialog or a mutator list,
   the name tables the code builds names from (the bonuses' pictures), and the numbered families
-  (bomb sounds 1-4).
+  (bomb sounds 1-4); and the particle effects the code starts by name (on effect layers, through particle
+  bursts and round flights), the level editor's under tools/ included.
 
 The names found are what the library documents export (any "export" attribute, "String" ids of string maps,
-"export" entries of .xjsn documents) and the mutator lists and objects named in screen layouts. Each
+"export" entries of .xjsn documents), the mutator lists and objects named in screen layouts, and the effects
+of the particle files each particle library loads (the emitter names of content/particle-sources/NAME.json
+for content/particles/NAME.pyro). Each
 exported file ("path") must exist below content/ (fonts come from the system's DejaVu package). Names compare
 case-insensitively, as the library compares them.
 
@@ -19,6 +23,7 @@ Run: python3 tests/content/content_names.py [--list]   (--list prints every name
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
 """
 
+import json
 import os
 import re
 import sys
@@ -39,6 +44,9 @@ ASKING_ATTRIBUTES = {
     "mutator_hide": "mutator list",
     "text_id": "string",
     "hint_text": "string",
+    "pyro": "particle library",
+    "library": "particle library",
+    "particles": "particle effect",
 }
 
 # Calls of the code whose first literal argument is a library name, by kind.
@@ -70,8 +78,23 @@ NAME_TABLES = [
     # The level's first-time hints: {id, "dialog", applies}.
     ("game/gameplay/GameplayScreen.cpp", r'\{\d+,\s*"(Window[A-Za-z0-9_]+)"', "dialog"),
 ]
-# Numbered families: Numbered("BONUS_BOMB", size) with the bombs' sizes 1-4.
-NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp")]
+# Numbered families: Numbered("BONUS_BOMB", size) with the bombs' sizes 1-4, and the bombs' bursts and
+# ripples.
+NUMBERED = [("BONUS_BOMB", range(1, 5), "sound", "game/bonuses/GameBonusBomb.cpp"),
+            ("bomb_explode", range(1, 5), "particle effect", "game/bonuses/GameBonusBomb.cpp"),
+            ("wave_distortion", range(1, 5), "particle effect", "game/bonuses/GameBonusBomb.cpp")]
+
+# Particle effects the code starts by name: AddPyro("name", ...), KeepPyro, a GfxPyroSystem or GfxRoundFly
+# made with the name, the explosions' QueueParticles("name"), Pyro("name", ...) of the top panel; AddPyroToLayer("Layer", "name"), KeepPyroOnLayer and
+# the bonuses' Pyro("Layer" or nullptr, "name"); either of two literals chosen by "?:". Effect names are lower
+# case, layer names not.
+PARTICLE_FOLDERS = CODE_FOLDERS + ("tools",)
+PARTICLE_CALL = re.compile(
+    r'\b(?:AddPyro|KeepPyro|Pyro|QueueParticles|GfxPyroSystem>?|GfxRoundFly>?)\(\s*"([a-z][a-z0-9_]*)"')
+PARTICLE_ON_LAYER = re.compile(
+    r'\b(?:AddPyroToLayer|KeepPyroOnLayer|Pyro)\(\s*(?:"[A-Za-z0-9_]+"|nullptr)\s*,\s*"([a-z][a-z0-9_]*)"')
+PARTICLE_CHOICE = re.compile(r'\b(?:AddPyro|Pyro)\([^;"]*\?\s*"([a-z][a-z0-9_]*)"\s*:\s*"([a-z][a-z0-9_]*)"')
+PARTICLE_SOURCES = os.path.join(CONTENT, "particle-sources")
 
 # Screens' own mutator lists played by Play("Name") are asked of the screen's library, and
 # PlayMutatorListOn("Object", "List") plays a list of the library on a named object of the screen.
@@ -135,6 +158,8 @@ ACCEPTS = {
     "dialog": {"dialog"},
     "mutator list": {"mutator list"},
     "prototype": {"prototype", "picture", "dialog", "particles"},
+    "particle library": {"particles"},
+    "particle effect": {"particle effect"},
 }
 
 # The language library and the main library every screen's library has as parents.
@@ -210,6 +235,11 @@ class Content:
             else:
                 doc.imports.append(target)
                 doc.events.append(("import", target))
+        if element.tag == "PyroLibrary":
+            self.read_particle_files(doc, element, group_dir)
+        if element.tag == "GfxLayer" and "pyro" not in element.attrib:
+            doc.errors.append("%s: the effect layer '%s' names no particle library (pyro=)" % (
+                doc.where, element.attrib.get("name", "")))
         if element.tag == "String" and "id" in element.attrib:
             doc.exports.add(("string", element.attrib["id"].lower()))
             doc.events.append(("export", "string", element.attrib["id"].lower()))
@@ -221,6 +251,29 @@ class Content:
                     doc.events.append(("ask", kind, value, doc.where))
         for child in element:
             self.walk(doc, child, group_dir, in_library)
+
+    def read_particle_files(self, doc, element, group_dir):
+        """A particle library exports the effects of every file it loads ("path" on it and on its "file"
+        children); each file is made from the description of the same name in content/particle-sources."""
+        paths = [element.attrib["path"]] if "path" in element.attrib else []
+        paths += [f.attrib["path"] for f in element if f.tag == "file" and "path" in f.attrib]
+        for path in paths:
+            file = resolve(path, doc.path, group_dir)
+            if not os.path.isfile(file):
+                doc.errors.append("%s: PyroLibrary '%s' names the missing file %s" % (
+                    doc.where, element.attrib.get("export", ""), os.path.relpath(file, ROOT)))
+                continue
+            source = os.path.join(PARTICLE_SOURCES, os.path.splitext(os.path.basename(file))[0] + ".json")
+            if not os.path.isfile(source):
+                doc.errors.append("%s: %s has no description %s" % (
+                    doc.where, os.path.relpath(file, ROOT), os.path.relpath(source, ROOT)))
+                continue
+            with open(source, encoding="utf-8") as f:
+                emitters = json.load(f).get("emitters", [])
+            for emitter in emitters:
+                # Effect names compare exactly (case-sensitive) in the particle kit; kept as they are.
+                doc.exports.add(("particle effect", emitter["name"].lower()))
+                doc.events.append(("export", "particle effect", emitter["name"].lower()))
 
     def read_xjsn(self, doc):
         text = open(doc.path, encoding="utf-8").read()
@@ -265,6 +318,19 @@ class Content:
                     for values in PLAY_ON_CALL.findall(text):
                         for value in filter(None, values):
                             self.code_asks.setdefault(("mutator list", value), where)
+        for folder in PARTICLE_FOLDERS:
+            for base, _, files in os.walk(os.path.join(ROOT, folder)):
+                for name in sorted(files):
+                    if not name.endswith((".cpp", ".h")):
+                        continue
+                    path = os.path.join(base, name)
+                    text = open(path, encoding="utf-8").read()
+                    where = os.path.relpath(path, ROOT)
+                    for value in PARTICLE_CALL.findall(text) + PARTICLE_ON_LAYER.findall(text):
+                        self.code_asks.setdefault(("particle effect", value), where)
+                    for values in PARTICLE_CHOICE.findall(text):
+                        for value in values:
+                            self.code_asks.setdefault(("particle effect", value), where)
         for file, pattern, kind in NAME_TABLES:
             text = open(os.path.join(ROOT, file), encoding="utf-8").read()
             for value in re.findall(pattern, text):

@@ -2,19 +2,30 @@
 // object and real effect layers, every effect made by the program's factory
 // and the bonuses installed by the board. A board without moves is rescued
 // once and changes; a screen, a layer and the board can be deleted while
-// effects run, in any order, without an effect touching what is gone.
+// effects run, in any order, without an effect touching what is gone. With
+// the shipped particle files on the layers the shipped gameplay layout names,
+// a swap and the collapse it makes start their particles and draw them.
 
 #include "game/matchview/GameMatchView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
+#include "game/effects/GfxPyro.h"
+#include "platform/particles/PyroKit.h"
 #include "game/match/BonusIds.h"
+#include "sources/opal/document/DOM.h"
+#include "sources/opal/library/store/Library.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "tests/support/game/ProgramScreen.h"
 
@@ -149,6 +160,136 @@ TEST(GameMatchView, ANewLevelLeavesNoEffectOfTheLastOneRunning)
     ASSERT_TRUE(p.Start(NoMovePicture()));
     EXPECT_TRUE(p.EffectsIdle());
     EXPECT_EQ(p.Match().GetStats().GetParam(BoardStat::Bricks), 0) << "the old effects counted nothing new";
+}
+
+TEST(GameMatchView, TheRipplesAndTopmostLayersLieOverTheBoardLikeItsOwnLayer)
+{
+    // Bonuses start their bursts and ripples there in the board's pixels.
+    ProgramScreen p;
+    p.object->SetX(130.0f);
+    p.object->SetY(112.0f);
+    p.object->SetScaleX(0.95f);
+    p.object->SetScaleY(0.95f);
+    ASSERT_TRUE(p.Start(NoMovePicture()));
+    p.Step();
+    const GfxLayer& board = *p.layers.at("GfxBoard");
+    EXPECT_GT(board.GetX(), 100.0f);
+    EXPECT_GT(board.GetY(), 100.0f);
+    EXPECT_LT(board.GetScaleX(), 1.0f);
+    for (const char* name : {"GfxWaves", "GfxTopmost"}) {
+        SCOPED_TRACE(name);
+        const GfxLayer& layer = *p.layers.at(name);
+        EXPECT_FLOAT_EQ(layer.GetX(), board.GetX());
+        EXPECT_FLOAT_EQ(layer.GetY(), board.GetY());
+        EXPECT_FLOAT_EQ(layer.GetScaleX(), board.GetScaleX());
+        EXPECT_FLOAT_EQ(layer.GetScaleY(), board.GetScaleY());
+    }
+}
+
+// --- the shipped particles
+
+const std::string kContent = std::string(VELTRA_SOURCE_DIR) + "/content";
+
+// The particle library each effect layer of the shipped gameplay layout
+// names ("pyro"), by layer name.
+std::map<std::string, std::string> ShippedLayerLibraries()
+{
+    std::map<std::string, std::string> out;
+    std::ifstream in(kContent + "/screens/gameplay/layout.xml", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<Opal::DOMDoc> doc(
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Opal::DOMDOC_XML));
+    EXPECT_NE(doc, nullptr);
+    if (!doc)
+        return out;
+    const std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
+        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
+            if (e.GetType() != Opal::DOMNODE_ELEMENT)
+                continue;
+            if (std::string(e.GetName().c_str()) == "GfxLayer") {
+                const Opal::DOMAttributeIterator name = e.FindAttribute("name");
+                const Opal::DOMAttributeIterator pyro = e.FindAttribute("pyro");
+                out[name.IsPresent() ? name.GetString().c_str() : ""] =
+                    pyro.IsPresent() ? pyro.GetString().c_str() : "";
+            }
+            walk(e);
+        }
+    };
+    walk(doc->GetRoot());
+    return out;
+}
+
+// Live particles of every running effect of one layer, by effect name.
+std::map<std::string, int> LiveParticles(GfxLayer& layer)
+{
+    std::map<std::string, int> out;
+    GfxParticleSet* set = layer.GetParticleSet();
+    for (int i = 0; set && i < set->GetCount(); ++i) {
+        auto* instance = dynamic_cast<GfxPyroInstance*>(set->GetInstance(i));
+        if (instance && instance->GetEmitter())
+            out[instance->GetEmitter()->GetPrototype().GetName()] += instance->GetEmitter()->GetParticleCount();
+    }
+    return out;
+}
+
+class ShippedParticles : public testing::Test {
+protected:
+    void SetUp() override { KPathRules::setGameFolder(kContent.c_str()); }
+    void TearDown() override { KPathRules::setGameFolder(""); }
+};
+
+TEST_F(ShippedParticles, ASwapAndTheCollapseItMakesStartTheirParticlesOnTheBoardAndDrawThem)
+{
+    Opal::SeedRand(6);
+    Opal::OpalSRand(6);
+    ProgramScreen p;
+    // After the screen's recorder: the particle pictures become its textures.
+    Opal::Library shipped;
+    ASSERT_TRUE(shipped.OpenRepository((kContent + "/particles/library.xml").c_str()));
+    const std::map<std::string, std::string> libraries = ShippedLayerLibraries();
+    for (const auto& [name, layer] : p.layers) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(libraries.count(name), 1u) << "the shipped layout holds the layer";
+        GfxParticleLibrary* particles = FindGfxPyroLibrary(&shipped, libraries.at(name).c_str());
+        ASSERT_NE(particles, nullptr) << "its pyro names a particle library of the shipped files";
+        layer->SetParticleLibrary(particles);
+        layer->Init();
+    }
+    // One swap, (2,1) up into (2,0), lines up four of colour 1 on the top
+    // row: the group collapses into a bomb.
+    std::vector<std::string> rows = NoMovePicture();
+    rows[0][0] = rows[0][1] = rows[0][3] = rows[1][2] = '1';
+    ASSERT_TRUE(p.Start(rows));
+    // The bricks drop in first.
+    for (int i = 0; i < 500 && p.Match().IsBusy(true); ++i)
+        p.Step();
+    ASSERT_FALSE(p.Match().IsBusy(true));
+    GfxLayer& board = *p.layers.at("GfxBoard");
+    ASSERT_TRUE(LiveParticles(board).empty());
+    // Click one brick, then its neighbour.
+    p.Match().OnCellDown(2, 1);
+    p.Match().OnCellDown(2, 0);
+
+    std::map<std::string, int> most;
+    int drawnWithParticles = 0;
+    for (int step = 0; step < 80; ++step) {
+        p.Step();
+        for (const auto& [effect, count] : LiveParticles(board))
+            most[effect] = std::max(most[effect], count);
+        if (board.GetParticleSet()->GetCount() > 0 && drawnWithParticles == 0) {
+            // The set alone, drawn: its particles are quads of the shipped pictures.
+            p.recorder.device.draws.clear();
+            board.GetParticleSet()->Draw(p.recorder.get());
+            p.recorder.get()->EndBatch();
+            for (const mockrender::MockDraw& d : p.recorder.device.draws)
+                drawnWithParticles += int(d.vertices.size());
+        }
+    }
+    EXPECT_GT(most["bricks_swap"], 0) << "the swap's sparkles";
+    EXPECT_GT(most["bricks_collapse"], 0) << "the bricks' streaks towards the bomb";
+    EXPECT_GT(most["match_collapse"], 0) << "the burst where the bomb appears";
+    EXPECT_GE(drawnWithParticles, 4);
+    EXPECT_EQ(p.Match().GetStats().GetMovesUsed(false), 1);
 }
 
 }  // namespace

@@ -349,11 +349,41 @@ TEST_F(TownScreenTest, LeavingMidFlightClearsTheEffectsBeforeTheObjectsTheyReach
     ProfileManager::SetStars(5);
     EnterTown();
     Buy(0);
+    // The wave lands 5 s after the purchase, then the coins take off.
+    Run(4.0f);
     auto* layer = dynamic_cast<GfxLayer*>(screen->FindChild("GfxLayer"));
     ASSERT_NE(layer, nullptr);
     EXPECT_GE(layer->GetEffectCount(), 5) << "the coins fly";
     LeaveTown();
     EXPECT_EQ(screen->GetChildCount(), 0u);
+    RegisterGfxFactory(nullptr);
+}
+
+TEST_F(TownScreenTest, APurchasesWaveFliesFromTheMiddleOntoTheNewStageWhichAppearsWhenItArrives)
+{
+    testsupport::RecordingFlightFactory factory;
+    factory.flightTime = 0.5f;
+    RegisterGfxFactory(&factory);
+    ProfileManager::SetStars(5);
+    EnterTown();
+    DockItem* item = ItemFor(0);
+    ASSERT_NE(item, nullptr);
+    screen->GetDock()->OnButtonPressed(item);
+    Run(0.6f);
+    screen->GetDock()->OnButtonClicked(dynamic_cast<Opal::ButtonWidget*>(item->FindChild("Buy")));
+    ASSERT_EQ(factory.Count("FlyWave"), 1) << "the wave effect, not a plain flight";
+    ASSERT_FALSE(factory.flights.empty());
+    const GfxFlight& wave = factory.flights.front();
+    const Opal::RectF stage = Building(0)->GetStageRect(1);
+    EXPECT_FLOAT_EQ(wave.from.x, screen->GetWidth() / 2.0f);
+    EXPECT_FLOAT_EQ(wave.from.y, screen->GetHeight() / 2.0f);
+    EXPECT_FLOAT_EQ(wave.to.x, stage.x + stage.width / 2.0f);
+    EXPECT_FLOAT_EQ(wave.to.y, stage.y + stage.height / 2.0f);
+    Run(0.3f);
+    EXPECT_EQ(Building(0)->GetStage(), 0) << "still flying";
+    Run(0.3f);
+    EXPECT_EQ(Building(0)->GetStage(), 1);
+    LeaveTown();
     RegisterGfxFactory(nullptr);
 }
 

@@ -25,6 +25,7 @@ public:
     GfxPtr FlyCoin(const GfxFlight& f) override { return Fly("FlyCoin", f); }
     GfxPtr FlyBonusBrick(const GfxFlight& f) override { return Fly("FlyBonusBrick", f); }
     GfxPtr FlyBonusFluid(const GfxFlight& f) override { return Fly("FlyBonusFluid", f); }
+    GfxPtr FlyWave(const GfxFlight& f) override { return Fly("FlyWave", f); }
     GfxPtr FlyButterfly(int kind, int, const GfxFlight& f) override
     {
         return Fly(GfxLine("FlyButterfly", kind).c_str(), f);

@@ -108,6 +108,9 @@ class RecordingGfxFactory : public GfxFactory {
 public:
     // Every effect and sound made, in order, as "Name args...".
     std::vector<std::string> log;
+    // The entries asked for that the double makes nothing for (the board
+    // goes on as without the effect), by name, in order.
+    std::vector<std::string> unmade;
     std::vector<std::string> sounds;
     // How long effects without a time of their own run.
     float shortTime = 0.1f;
@@ -266,6 +269,33 @@ public:
     {
         log.push_back(GfxLine("ExplodeBamboo", p.x, p.y, wallBit));
         return std::make_unique<RecordingGfx>("ExplodeBamboo", shortTime);
+    }
+
+    GfxPtr MatchCollapse(MatchBoard&, GameMatchServices&, const std::vector<GridCell>&, GridCell) override
+    {
+        return Unmade("MatchCollapse");
+    }
+    GfxPtr BricksPath(MatchBoard&, GridCell, GridCell, bool) override { return Unmade("BricksPath"); }
+    GfxPtr ChangeBrick(MatchBrick&, int) override { return Unmade("ChangeBrick"); }
+    GfxPtr ChangeButterfly(MatchBrick&, int) override { return Unmade("ChangeButterfly"); }
+    GfxPtr ExplodeSack(MatchBrick&) override { return Unmade("ExplodeSack"); }
+    GfxPtr ExplodeGround(Opal::Vector2, int, int) override { return Unmade("ExplodeGround"); }
+    GfxPtr ExplodeLocker(Opal::Vector2, int) override { return Unmade("ExplodeLocker"); }
+    GfxPtr ExplodeBox(Opal::Vector2, int, bool) override { return Unmade("ExplodeBox"); }
+    GfxPtr ExplodeIce(Opal::Vector2, int) override { return Unmade("ExplodeIce"); }
+    GfxPtr ExplodeChain(Opal::Vector2, int) override { return Unmade("ExplodeChain"); }
+    GfxPtr ExplodeBrickStone(Opal::Vector2, int) override { return Unmade("ExplodeBrickStone"); }
+    GfxPtr ExplodeBrick(Opal::Vector2, int, bool) override { return Unmade("ExplodeBrick"); }
+    GfxPtr ExplodeCell(Opal::Vector2, int) override { return Unmade("ExplodeCell"); }
+    GfxPtr ExplodeStatue(Opal::Vector2, float) override { return Unmade("ExplodeStatue"); }
+    GfxPtr ExplodeLocked(Opal::Vector2) override { return Unmade("ExplodeLocked"); }
+    GfxPtr HintsBrick(Opal::Vector2) override { return Unmade("HintsBrick"); }
+
+private:
+    GfxPtr Unmade(const char* name)
+    {
+        unmade.emplace_back(name);
+        return nullptr;
     }
 };
 

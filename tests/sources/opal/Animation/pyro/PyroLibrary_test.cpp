@@ -115,22 +115,28 @@ TEST(PyroLibraryTest, TheContentLibrariesLoadEveryFileAndEveryEffectTheGameAsksF
     Opal::Library library;
     ASSERT_TRUE(library.OpenRepository((pyrotest::Content() + "/particles/library.xml").c_str()));
     auto* effects = dynamic_cast<PyroLibrary*>(library.GetLibObject("Particles"));
+    auto* waves = dynamic_cast<PyroLibrary*>(library.GetLibObject("ParticleWaves"));
     auto* gates = dynamic_cast<PyroLibrary*>(library.GetLibObject("ParticleGates"));
     ASSERT_NE(nullptr, effects);
+    ASSERT_NE(nullptr, waves);
     ASSERT_NE(nullptr, gates);
-    EXPECT_EQ(2, effects->GetFileCount());
+    EXPECT_EQ(1, effects->GetFileCount());
+    EXPECT_EQ(1, waves->GetFileCount());
     EXPECT_EQ(5, gates->GetFileCount());
     EXPECT_FALSE(log.contains("ERROR")) << log.text();
+    // Distortions go to the "GfxWaves" layers, which name "ParticleWaves";
+    // every other effect is in "Particles".
     for (const std::string& name : EffectNamesUsedByTheGame()) {
         SCOPED_TRACE(name);
-        EXPECT_NE(nullptr, effects->CreateEmitter(name));
+        PyroLibrary* holder = name.find("distortion") != std::string::npos ? waves : effects;
+        EXPECT_NE(nullptr, holder->CreateEmitter(name));
     }
     for (const char* name : {"gate_24000", "gate_25000", "gate_28000", "gate_2e000", "gate_2f000"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(nullptr, gates->CreateEmitter(name));
     }
     // The distortion layers carry render commands only from 0x2F000 on.
-    std::unique_ptr<PyroParticles::CPyroParticleEmitter> wave = effects->CreateEmitter("wave_distortion1");
+    std::unique_ptr<PyroParticles::CPyroParticleEmitter> wave = waves->CreateEmitter("wave_distortion1");
     EXPECT_NE(nullptr, wave->GetPrototype().GetLayer(0).GetRenderCommands());
 }
 
