@@ -6,9 +6,9 @@ colour. Each set has three pictures, and the later pictures of a set grow richer
 shells), since the gameplay screen shows the picture of the player's progress in the island's town.
 Set 10 is the main menu's sky and sea at three times of day, from morning to dusk, also by progress.
 
-The pictures are small (260 x 192) and the layer scales them up to cover the screen. Their shape is a
-little wider than the 4:3 design on purpose: the layer keeps a picture of exactly the screen's shape at
-its own size, so a 4:3 picture would stay small in the middle of the screen.
+The pictures are small (260 x 192) and the layer scales them up to cover the screen, centred; being a
+little wider than the 4:3 design, they lose a few columns at the sides rather than rows at the top and
+bottom on a 4:3 window.
 """
 
 import math
