@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Makes the README's screenshots: the logo, the main menu, a level, a level window and the town.
+"""Makes the README's screenshots: the logo, the main menu, a level, a level window, the town, a window over
+the blurred gameplay screen and a level's background with its bubbles.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
 the run up, and a temporary user-data folder; the program's --screenshot option saves a few frames near
 the chosen one, and the first of them that shows more than a black screen is kept. The pictures are
-halved (to 512 x 384) and written as RGB PNGs into docs/screenshots/.
+halved (to 512 x 384; CROP names the ones cut out at full size instead) and written as RGB PNGs into
+docs/screenshots/.
 
     scripts/screenshots.py [--build DIR] [--out DIR] [--only NAME ...]
 
@@ -39,7 +41,20 @@ SHOTS = {
     "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
     # The town of the first island.
     "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
+    # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
+    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
+    # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
+    # screen at full size.
+    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 700, [640, 660, 680]),
 }
+# Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
+# allowed (as the "Best" graphics level stores it).
+SETTINGS = {
+    "blur": '<Properties><Boolean id="PerfTest">true</Boolean><Boolean id="PerfTestBlur">true</Boolean>'
+            '<Boolean id="PerfTestRTT">true</Boolean></Properties>',
+}
+# Shots kept at full size, cut to (x, y, width, height) of the 1024 x 768 frame instead of halved.
+CROP = {"background": (0, 0, 512, 384)}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
 PREPARE = {"town": ({"developer": "true"}, 500)}
 
@@ -99,6 +114,19 @@ def halve_rgb(width, height, channels, rows):
     return width // 2, height // 2, out
 
 
+def crop_rgb(picture, box):
+    """The box (x, y, width, height) of the picture, RGB rows."""
+    _, _, channels, rows = picture
+    x, y, width, height = box
+    out = []
+    for line in rows[y:y + height]:
+        cut = bytearray()
+        for i in range(x, x + width):
+            cut += line[i * channels:i * channels + 3]
+        out.append(cut)
+    return width, height, out
+
+
 def write_png(path, width, height, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
@@ -146,6 +174,9 @@ def shoot(build, name, config, frames, saves, out):
                 shutil.copy2(os.path.join(build, file), os.path.join(game, file))
         if name in PREPARE:
             run(game, data, root, PREPARE[name][0], PREPARE[name][1], [])
+        if name in SETTINGS:
+            with open(os.path.join(data, "Dovang Studio", "Veltra", "settings.xml"), "w") as f:
+                f.write(SETTINGS[name])
         run(game, data, root, config, frames, saves)
         folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
         for shot in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
@@ -153,7 +184,7 @@ def shoot(build, name, config, frames, saves, out):
                 picture = read_png(f.read())
             if picture is not None and not is_black(picture):
                 path = os.path.join(out, name + ".png")
-                write_png(path, *halve_rgb(*picture))
+                write_png(path, *(crop_rgb(picture, CROP[name]) if name in CROP else halve_rgb(*picture)))
                 print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
                 return True
     print("%s: every shot was black or missing" % name, file=sys.stderr)

@@ -19,6 +19,13 @@ for content/particles/NAME.pyro). Each
 exported file ("path") must exist below content/ (fonts come from the system's DejaVu package). Names compare
 case-insensitively, as the library compares them.
 
+Two kinds of names are checked by what asks for them rather than by an attribute:
+- the screen blur: every screen that opens windows (SCREENS_WITH_WINDOWS) holds a BlurVFX named as the
+  code's PlayMutatorListOn calls name it ("BlurShader"), and its library reaches the lists they play on it;
+- the background sets: a BackgroundLayer's "background" attribute names set NN ("BackgroundsInfoNN"); one
+  without it shows the selected island's set, so every island of the main menu's carousel needs its set.
+  The sets must be in the main library (the layer looks there), and every picture a set lists must exist.
+
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
 """
@@ -103,6 +110,7 @@ OWN_PLAY = {"game/controls/Shaman.cpp"}
 PLAY_CALL = re.compile(r'\bPlay\("([A-Za-z0-9_]+)"\s*[),]')
 # Hints::Show(screen, "Dialog", id, ...) opens a hint's dialog from the screen's library.
 HINT_CALL = re.compile(r'\bHints::Show\([^,;]+,\s*"([A-Za-z0-9_]+)"')
+PLAY_ON_OBJECT = re.compile(r'\bPlayMutatorListOn\("([A-Za-z0-9_]+)"')
 PLAY_ON_CALL = re.compile(r'\bPlayMutatorListOn\("[^"]*",\s*(?:[^;]*\?\s*)?"([A-Za-z0-9_]+)"(?:\s*:\s*"([A-Za-z0-9_]+)")?')
 # A sound or music call's argument may choose between literal names ("A" : "B").
 CHOICE = re.compile(r'"([A-Z][A-Z0-9_]*)"\s*:\s*"([A-Z][A-Z0-9_]*)"')
@@ -162,6 +170,23 @@ ACCEPTS = {
     "particle effect": {"particle effect"},
 }
 
+# The background sets of BackgroundLayer objects.
+EXPORT_KINDS["BackgroundsInfo"] = "background set"
+ACCEPTS["background set"] = {"background set"}
+
+# The screens that open windows, each with the lists the code plays on its blur object; the loader's first
+# start measures the blur with its own list.
+SCREENS_WITH_WINDOWS = {
+    "screens/mainmenu/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
+    "screens/gameplay/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
+    "screens/town/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
+    "screens/editor/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
+    "screens/loader/layout.xml": ("TestBlurVFX",),
+}
+BLUR_TYPE = "BlurVFX"
+# The main menu's carousel: one island per item, each with its background set.
+ISLANDS_LAYOUT = "screens/mainmenu/layout.xml"
+
 # The language library and the main library every screen's library has as parents.
 LANGUAGE_LIBRARY = ["language/country.xml", "language/language_en.xml", "properties/fonts_en.xml",
                     "music/music.xml"]
@@ -177,6 +202,8 @@ class Document:
         self.exports = set()  # (kind, lower-case name)
         self.asks = {}  # (kind, name) -> where
         self.imports = []  # absolute paths
+        self.objects = set()  # (tag, name) of the layout's objects (outside library elements)
+        self.background_layers = []  # the set each BackgroundLayer names; None: the selected island's
         # The same in document order: ("export", kind, name), ("ask", kind, name, where) (inside a
         # library element only), ("import", path).
         self.events = []
@@ -194,6 +221,7 @@ class Content:
     def __init__(self):
         self.documents = {}
         self.code_asks = {}  # (kind, name) -> where
+        self.played_on = {}  # object names the code plays mutator lists on -> where
         self.errors = []
 
     def document(self, path):
@@ -249,6 +277,13 @@ class Content:
                 doc.asks.setdefault((kind, value), doc.where)
                 if in_library:
                     doc.events.append(("ask", kind, value, doc.where))
+        if not in_library and "name" in element.attrib:
+            doc.objects.add((element.tag, element.attrib["name"]))
+        if element.tag == "BackgroundLayer":
+            wanted = element.attrib.get("background", "").replace(";", ",").split(",")[0].strip()
+            doc.background_layers.append(int(wanted) if wanted.isdigit() else None)
+        if element.tag == "BackgroundsInfo":
+            self.check_background_set(doc, element)
         for child in element:
             self.walk(doc, child, group_dir, in_library)
 
@@ -274,6 +309,18 @@ class Content:
                 # Effect names compare exactly (case-sensitive) in the particle kit; kept as they are.
                 doc.exports.add(("particle effect", emitter["name"].lower()))
                 doc.events.append(("export", "particle effect", emitter["name"].lower()))
+
+    @staticmethod
+    def check_background_set(doc, element):
+        """Every picture of a set is its folder ("dir", joined as is) and the picture's "path"."""
+        pictures = [image.attrib.get("path", "") for image in element if image.tag == "Image"]
+        if not any(pictures):
+            doc.errors.append("%s: background set '%s' lists no picture" % (doc.where, element.attrib.get("export")))
+        for picture in filter(None, pictures):
+            file = os.path.join(CONTENT, element.attrib.get("dir", "") + picture)
+            if not os.path.isfile(file):
+                doc.errors.append("%s: background set '%s' names the missing picture %s" % (
+                    doc.where, element.attrib.get("export"), os.path.relpath(file, ROOT)))
 
     def read_xjsn(self, doc):
         text = open(doc.path, encoding="utf-8").read()
@@ -315,6 +362,8 @@ class Content:
                         self.code_asks.setdefault(("mutator list", value), where)
                     for value in HINT_CALL.findall(text):
                         self.code_asks.setdefault(("dialog", value), where)
+                    for value in PLAY_ON_OBJECT.findall(text):
+                        self.played_on.setdefault(value, where)
                     for values in PLAY_ON_CALL.findall(text):
                         for value in filter(None, values):
                             self.code_asks.setdefault(("mutator list", value), where)
@@ -434,6 +483,40 @@ def scopes(content):
     return result, parents
 
 
+def blur_and_background_asks(content, libraries, main_exports):
+    """The blur objects and background sets asked for and not found: (kind, name, library) -> where."""
+    missing = {}
+    blur_names = sorted(content.played_on)
+    for rel, lists in SCREENS_WITH_WINDOWS.items():
+        scope = next((s for s in libraries if s[0] == rel), None)
+        objects = set()
+        for member in scope[1] if scope else content.closure([rel]):
+            objects |= content.document(member).objects
+        exports = scope[2] if scope else set()
+        for name in blur_names:
+            if (BLUR_TYPE, name) not in objects:
+                missing[("blur object", name, rel)] = content.played_on[name]
+        for name in lists:
+            if not found(exports, "mutator list", name):
+                missing[("mutator list", name, rel)] = "the blur of " + rel
+    islands = sum(1 for tag, _ in content.document(os.path.join(CONTENT, ISLANDS_LAYOUT)).objects
+                  if tag == "IslandItem")
+    for doc in list(content.documents.values()):
+        for wanted in doc.background_layers:
+            for number in [wanted] if wanted is not None else range(1, islands + 1):
+                name = "BackgroundsInfo%02d" % number
+                if not found(main_exports | exports_of_main(content), "background set", name):
+                    missing[("background set", name, "main library")] = doc.where
+    return missing
+
+
+def exports_of_main(content):
+    exports = set()
+    for path in content.closure(MAIN_LIBRARY):
+        exports |= content.document(path).exports
+    return exports
+
+
 def main():
     content = Content()
     content.read_code()
@@ -456,6 +539,8 @@ def main():
     for (kind, name), where in content.code_asks.items():
         if not found(everything, kind, name):
             missing.setdefault((kind, name, "any library"), where)
+    for (kind, name, library), where in blur_and_background_asks(content, libraries, parents).items():
+        missing.setdefault((kind, name, library), where)
     if "--list" in sys.argv:
         asked = dict(content.code_asks)
         for doc in content.documents.values():
