@@ -21,8 +21,7 @@ constexpr float kSoundQuality = 0.1f;
 struct IslandPlace {
     double x, y, scale, start;
 };
-constexpr IslandPlace kIslands[3] = {
-    {78.0, 196.0, 0.52, 0.15}, {306.0, 204.0, 0.52, 0.5}, {192.0, 226.0, 0.62, 0.85}};
+constexpr IslandPlace kIslands[3] = {{78.0, 196.0, 0.52, 0.15}, {306.0, 204.0, 0.52, 0.5}, {192.0, 226.0, 0.62, 0.85}};
 constexpr double kRiseSeconds = 0.8;
 constexpr double kLogoStart = 1.7;
 constexpr double kLogoSeconds = 0.6;
@@ -164,9 +163,9 @@ std::vector<uint8_t> ComposeIntroFrame(const IntroPictures& pictures, int index)
     const double t = static_cast<double>(index) / kFramesPerSecond;
     Canvas canvas;
     // The sky and sea fill the frame and draw slowly nearer.
-    const double skyScale = std::max(static_cast<double>(kWidth) / pictures.sky.width,
-                                     static_cast<double>(kHeight) / pictures.sky.height) *
-                            (1.04 + 0.04 * t / 4.0);
+    const double skyScale =
+        std::max(static_cast<double>(kWidth) / pictures.sky.width, static_cast<double>(kHeight) / pictures.sky.height) *
+        (1.04 + 0.04 * t / 4.0);
     canvas.Draw(pictures.sky, kWidth / 2.0, kHeight / 2.0, skyScale, 1.0);
     // Islands rise out of the sea, far ones first, then bob on the swell.
     for (int i = 0; i < 3; ++i) {

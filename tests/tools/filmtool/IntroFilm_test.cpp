@@ -27,9 +27,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 // What a reader of the film finds in it.
 struct FilmFacts {
     int width = 0, height = 0, framesPerSecond = 0;
-    int frames = 0;          // Theora frames decoded
+    int frames = 0;  // Theora frames decoded
     int sampleRate = 0;
-    long samples = 0;        // end of the Vorbis stream
+    long samples = 0;  // end of the Vorbis stream
     bool dataBeforeHeaders = false;
 };
 
@@ -96,7 +96,8 @@ FilmFacts Read(const std::vector<uint8_t>& bytes)
     if (theoraHeaders == 3) {
         facts.width = static_cast<int>(info.pic_width);
         facts.height = static_cast<int>(info.pic_height);
-        facts.framesPerSecond = info.fps_denominator != 0 ? static_cast<int>(info.fps_numerator / info.fps_denominator) : 0;
+        facts.framesPerSecond =
+            info.fps_denominator != 0 ? static_cast<int>(info.fps_numerator / info.fps_denominator) : 0;
     }
     if (vorbisHeaders == 3)
         facts.sampleRate = static_cast<int>(vorbisInfo.rate);
