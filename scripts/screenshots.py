@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the README's screenshots: the logo, the main menu, a level, a level window and the town.
+"""Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window and the town.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
@@ -30,6 +30,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 SHOTS = {
     # The maker's logo, shown first.
     "logo": ({}, 60, [30, 40, 50]),
+    # The intro film of a new player, after the logo (see ON_SCREEN): the islands risen, the logo popped in.
+    "film": ({}, 700, list(range(30, 700, 6))),
     # The menu resting on the first island, with the first visit's hint (developer mode lets the loader
     # leave by itself).
     "menu": ({"developer": "true"}, 700, [640, 660, 680]),
@@ -40,6 +42,9 @@ SHOTS = {
     # The town of the first island.
     "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
 }
+# A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
+# three quarters of them: the film's time in frames depends on the machine's speed.
+ON_SCREEN = {"film": "Video"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
 PREPARE = {"town": ({"developer": "true"}, 500)}
 
@@ -133,6 +138,18 @@ def run(game, data, root, config, frames, saves):
                    check=False)
 
 
+def shown_on(log, screen):
+    """The screenshot saved at three quarters of those the log shows while `screen` was entered last."""
+    current, taken = None, []
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if "Screen enter: " in line:
+                current = line.split("Screen enter: ", 1)[1].strip()
+            elif "OPAL: Screenshot '" in line and current == screen:
+                taken.append(os.path.basename(line.split("'")[1]))
+    return taken[len(taken) * 3 // 4:len(taken) * 3 // 4 + 1]
+
+
 def shoot(build, name, config, frames, saves, out):
     with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
         game = os.path.join(root, "game")
@@ -148,7 +165,10 @@ def shoot(build, name, config, frames, saves, out):
             run(game, data, root, PREPARE[name][0], PREPARE[name][1], [])
         run(game, data, root, config, frames, saves)
         folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
-        for shot in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        shots = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if name in ON_SCREEN:
+            shots = shown_on(os.path.join(data, "Dovang Studio", "Veltra", "log.txt"), ON_SCREEN[name])
+        for shot in shots:
             with open(os.path.join(folder, shot), "rb") as f:
                 picture = read_png(f.read())
             if picture is not None and not is_black(picture):

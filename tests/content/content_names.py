@@ -10,6 +10,10 @@ The names asked for are gathered from two places:
   the name tables the code builds names from (the bonuses' pictures), and the numbered families
   (bomb sounds 1-4).
 
+The films a layout plays ("VideoMovie": its "video" and "audio" files, and its "language" track as the
+game chooses it: the path as written, else its English form "<name>_en.<ext>") must exist below content/
+too; they are counted with the names asked for.
+
 The names found are what the library documents export (any "export" attribute, "String" ids of string maps,
 "export" entries of .xjsn documents) and the mutator lists and objects named in screen layouts. Each
 exported file ("path") must exist below content/ (fonts come from the system's DejaVu package). Names compare
@@ -135,6 +139,7 @@ ACCEPTS = {
     "dialog": {"dialog"},
     "mutator list": {"mutator list"},
     "prototype": {"prototype", "picture", "dialog", "particles"},
+    "film file": {"film file"},
 }
 
 # The language library and the main library every screen's library has as parents.
@@ -203,6 +208,8 @@ class Content:
             if file and not file_exists(resolve(file, doc.path, group_dir)):
                 doc.errors.append("%s: %s '%s' names the missing file %s" % (
                     doc.where, element.tag, export, os.path.relpath(resolve(file, doc.path, group_dir), ROOT)))
+        if element.tag == "VideoMovie":
+            self.check_film(doc, element)
         if element.tag == "Import" and "path" in element.attrib:
             target = find_document(resolve(element.attrib["path"], doc.path, ""))
             if target is None:
@@ -221,6 +228,24 @@ class Content:
                     doc.events.append(("ask", kind, value, doc.where))
         for child in element:
             self.walk(doc, child, group_dir, in_library)
+
+    def check_film(self, doc, element):
+        """A film's files are resource paths below content/."""
+        for attribute in ("video", "audio", "language"):
+            value = element.attrib.get(attribute)
+            if not value:
+                continue
+            doc.asks.setdefault(("film file", value), doc.where)
+            candidates = [value]
+            if attribute == "language":
+                base, ext = os.path.splitext(value)
+                candidates.append("%s_en%s" % (base, ext))
+            if any(os.path.isfile(os.path.join(CONTENT, c)) for c in candidates):
+                # Found where the layout stands: the file is its own answer.
+                doc.exports.add(("film file", value.lower()))
+            else:
+                doc.errors.append("%s: VideoMovie '%s' plays the missing %s file %s" % (
+                    doc.where, element.attrib.get("name", ""), attribute, value))
 
     def read_xjsn(self, doc):
         text = open(doc.path, encoding="utf-8").read()
