@@ -24,9 +24,9 @@ import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 
-# name -> (config.xml attributes, frames to run, frames to save). The first start of a user runs the
-# loader's two 2 s frame-rate probes, so the menu comes at about frame 450. A shot named in PREPARE has a
-# run before it, in the same user-data folder, that sets the profile up.
+# name -> (config.xml attributes, frames to run, frames to save). The first start of a user shows the
+# intro film (4 s) and runs the loader's two 2 s frame-rate probes, so the menu comes at about frame 730.
+# A shot named in PREPARE has a run before it, in the same user-data folder, that sets the profile up.
 SHOTS = {
     # The maker's logo, shown first.
     "logo": ({}, 60, [30, 40, 50]),
@@ -34,19 +34,19 @@ SHOTS = {
     "film": ({}, 700, list(range(30, 700, 6))),
     # The menu resting on the first island, with the first visit's hint (developer mode lets the loader
     # leave by itself).
-    "menu": ({"developer": "true"}, 700, [640, 660, 680]),
+    "menu": ({"developer": "true"}, 980, [920, 940, 960]),
     # Level 1 in play, the computer player moving.
-    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1000, [940, 960, 980]),
+    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1280, [1220, 1240, 1260]),
     # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
-    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
+    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
     # The town of the first island.
-    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
+    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1280, [1220, 1240, 1260]),
 }
 # A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
 # three quarters of them: the film's time in frames depends on the machine's speed.
 ON_SCREEN = {"film": "Video"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
-PREPARE = {"town": ({"developer": "true"}, 500)}
+PREPARE = {"town": ({"developer": "true"}, 780)}
 
 
 def read_png(data):
