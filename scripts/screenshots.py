@@ -39,8 +39,8 @@ SHOTS = {
     "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1280, [1220, 1240, 1260]),
     # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
     "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
-    # The town of the first island.
-    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1280, [1220, 1240, 1260]),
+    # The town of the first island (a later start: no film).
+    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
 }
 # A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
 # three quarters of them: the film's time in frames depends on the machine's speed.
