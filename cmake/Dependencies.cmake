@@ -16,6 +16,8 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.2)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis vorbisfile)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+# The film tool encodes the intro film.
+pkg_check_modules(FILMENC REQUIRED IMPORTED_TARGET theoraenc vorbisenc)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)

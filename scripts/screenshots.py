@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the README's screenshots: the logo, the main menu, a level, a level window, the town, a window over
-the blurred gameplay screen and a level's background with its bubbles.
+"""Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window, the town, a
+window over the blurred gameplay screen and a level's background with its bubbles.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
@@ -26,26 +26,28 @@ import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 
-# name -> (config.xml attributes, frames to run, frames to save). The first start of a user runs the
-# loader's two 2 s frame-rate probes, so the menu comes at about frame 450. A shot named in PREPARE has a
-# run before it, in the same user-data folder, that sets the profile up.
+# name -> (config.xml attributes, frames to run, frames to save). The first start of a user shows the
+# intro film (4 s) and runs the loader's two 2 s frame-rate probes, so the menu comes at about frame 730.
+# A shot named in PREPARE has a run before it, in the same user-data folder, that sets the profile up.
 SHOTS = {
     # The maker's logo, shown first.
     "logo": ({}, 60, [30, 40, 50]),
+    # The intro film of a new player, after the logo (see ON_SCREEN): the islands risen, the logo popped in.
+    "film": ({}, 700, list(range(30, 700, 6))),
     # The menu resting on the first island, with the first visit's hint (developer mode lets the loader
     # leave by itself).
-    "menu": ({"developer": "true"}, 700, [640, 660, 680]),
+    "menu": ({"developer": "true"}, 980, [920, 940, 960]),
     # Level 1 in play, the computer player moving.
-    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1000, [940, 960, 980]),
+    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1280, [1220, 1240, 1260]),
     # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
-    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
-    # The town of the first island.
+    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
+    # The town of the first island (a later start: no film).
     "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
     # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
-    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
+    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
     # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
     # screen at full size.
-    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 700, [640, 660, 680]),
+    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 980, [920, 940, 960]),
 }
 # Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
 # allowed (as the "Best" graphics level stores it).
@@ -55,8 +57,11 @@ SETTINGS = {
 }
 # Shots kept at full size, cut to (x, y, width, height) of the 1024 x 768 frame instead of halved.
 CROP = {"background": (0, 0, 512, 384)}
+# A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
+# three quarters of them: the film's time in frames depends on the machine's speed.
+ON_SCREEN = {"film": "Video"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
-PREPARE = {"town": ({"developer": "true"}, 500)}
+PREPARE = {"town": ({"developer": "true"}, 780)}
 
 
 def read_png(data):
@@ -161,6 +166,18 @@ def run(game, data, root, config, frames, saves):
                    check=False)
 
 
+def shown_on(log, screen):
+    """The screenshot saved at three quarters of those the log shows while `screen` was entered last."""
+    current, taken = None, []
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if "Screen enter: " in line:
+                current = line.split("Screen enter: ", 1)[1].strip()
+            elif "OPAL: Screenshot '" in line and current == screen:
+                taken.append(os.path.basename(line.split("'")[1]))
+    return taken[len(taken) * 3 // 4:len(taken) * 3 // 4 + 1]
+
+
 def shoot(build, name, config, frames, saves, out):
     with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
         game = os.path.join(root, "game")
@@ -179,7 +196,10 @@ def shoot(build, name, config, frames, saves, out):
                 f.write(SETTINGS[name])
         run(game, data, root, config, frames, saves)
         folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
-        for shot in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        shots = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        if name in ON_SCREEN:
+            shots = shown_on(os.path.join(data, "Dovang Studio", "Veltra", "log.txt"), ON_SCREEN[name])
+        for shot in shots:
             with open(os.path.join(folder, shot), "rb") as f:
                 picture = read_png(f.read())
             if picture is not None and not is_black(picture):

@@ -1,5 +1,6 @@
 #include "game/startup/VideoScreen.h"
 
+#include "engine/system/KLog.h"
 #include "game/controls/VideoMovie.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
@@ -28,6 +29,7 @@ void VideoScreen::OnInit()
     }
     ChooseSubtitles(GetLanguage());
     m_done = false;
+    m_left = false;
 }
 
 void VideoScreen::ChooseSubtitles(const KString& language)
@@ -67,14 +69,36 @@ void VideoScreen::OnUpdate(float dt)
     ScreenWidgetStretch::OnUpdate(dt);
     if (m_video != nullptr && IsFilmFinished() && !m_done && !HasMutators()) {
         m_done = true;
-        PopScreen();
+        Leave("the film has ended");
     }
+}
+
+void VideoScreen::Leave(const char* why)
+{
+    if (m_left)
+        return;
+    m_left = true;
+    KLog::print("GAME: intro film: %s", why);
+    PopScreen();
 }
 
 void VideoScreen::OnButtonClickedByName(const KString& name)
 {
     if (Opal::StringCompare(name, "Exit") == 0)
-        PopScreen();
+        Leave("skipped by Exit");
+}
+
+// Presses during the screen's fade in are not taken, as on the loader.
+void VideoScreen::KeyDown(int)
+{
+    if (!IsInTransition())
+        Leave("skipped by a key");
+}
+
+void VideoScreen::MouseDown(int, int, int, int)
+{
+    if (!IsInTransition())
+        Leave("skipped by a click");
 }
 
 void VideoScreen::OnAppGotFocus()

@@ -5,7 +5,8 @@
 // closes), shows the subtitle object named after the player's language (or
 // "Text/default" when none is), pauses the film while the window has lost
 // the focus, and pops itself when the film has ended (once no entry
-// animation runs) or when Exit is pressed.
+// animation runs) or when the player skips it: Exit, any key or a click
+// anywhere. It leaves once, whichever comes first, and the log says which.
 //
 // Without a film object ("Video", a VideoMovie) in the layout the screen
 // never leaves by itself and leaves by Exit; the application puts it on the
@@ -21,6 +22,8 @@ public:
     void OnCleanup() override;
     void OnUpdate(float dt) override;
     void OnButtonClickedByName(const KString& name) override;
+    void KeyDown(int keyCode) override;
+    void MouseDown(int x, int y, int code, int clicks) override;
 
     // Hides every "Subtitles" descendant except the first named after the
     // language (ASCII case ignored); "Text/default" is shown when none is.
@@ -34,8 +37,11 @@ protected:
 private:
     // Whether the film has ended; none counts as running.
     bool IsFilmFinished() const;
+    // Pops the screen unless it has already asked to; `why` goes to the log.
+    void Leave(const char* why);
 
     OpalAnimation::DisplayObject* m_video = nullptr;  // in the layout
     bool m_done = false;
+    bool m_left = false;  // the screen has popped itself
     float m_savedMusicVolume = 1.0f;
 };

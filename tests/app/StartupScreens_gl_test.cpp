@@ -124,15 +124,15 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 }
 
 // Every frame asked for is saved as the window shows it: whole, through the
-// logo, the loader (drawn by the game thread while the main thread shows the
+// logo, the intro film, the loader (drawn by the game thread while the main thread shows the
 // frame before) and the menu. None of these screens is all black; only the
 // fade between two screens passes through black, and holds it while the next
 // screen gets ready, so a few shots there may be black, never the last one.
 TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
 {
-    std::vector<std::string> args = {"--frames", "400"};
+    std::vector<std::string> args = {"--frames", "700"};
     std::vector<long> frames;
-    for (long frame = 10; frame < 400; frame += 10) {
+    for (long frame = 10; frame < 700; frame += 10) {
         frames.push_back(frame);
         args.push_back("--screenshot");
         args.push_back(std::to_string(frame));

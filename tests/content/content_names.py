@@ -12,6 +12,10 @@ The names asked for are gathered from two places:
   (bomb sounds 1-4); and the particle effects the code starts by name (on effect layers, through particle
   bursts and round flights), the level editor's under tools/ included.
 
+The films a layout plays ("VideoMovie": its "video" and "audio" files, and its "language" track as the
+game chooses it: the path as written, else its English form "<name>_en.<ext>") must exist below content/
+too; they are counted with the names asked for.
+
 The names found are what the library documents export (any "export" attribute, "String" ids of string maps,
 "export" entries of .xjsn documents), the mutator lists and objects named in screen layouts, and the effects
 of the particle files each particle library loads (the emitter names of content/particle-sources/NAME.json
@@ -168,6 +172,7 @@ ACCEPTS = {
     "prototype": {"prototype", "picture", "dialog", "particles"},
     "particle library": {"particles"},
     "particle effect": {"particle effect"},
+    "film file": {"film file"},
 }
 
 # The background sets of BackgroundLayer objects.
@@ -256,6 +261,8 @@ class Content:
             if file and not file_exists(resolve(file, doc.path, group_dir)):
                 doc.errors.append("%s: %s '%s' names the missing file %s" % (
                     doc.where, element.tag, export, os.path.relpath(resolve(file, doc.path, group_dir), ROOT)))
+        if element.tag == "VideoMovie":
+            self.check_film(doc, element)
         if element.tag == "Import" and "path" in element.attrib:
             target = find_document(resolve(element.attrib["path"], doc.path, ""))
             if target is None:
@@ -321,6 +328,24 @@ class Content:
             if not os.path.isfile(file):
                 doc.errors.append("%s: background set '%s' names the missing picture %s" % (
                     doc.where, element.attrib.get("export"), os.path.relpath(file, ROOT)))
+
+    def check_film(self, doc, element):
+        """A film's files are resource paths below content/."""
+        for attribute in ("video", "audio", "language"):
+            value = element.attrib.get(attribute)
+            if not value:
+                continue
+            doc.asks.setdefault(("film file", value), doc.where)
+            candidates = [value]
+            if attribute == "language":
+                base, ext = os.path.splitext(value)
+                candidates.append("%s_en%s" % (base, ext))
+            if any(os.path.isfile(os.path.join(CONTENT, c)) for c in candidates):
+                # Found where the layout stands: the file is its own answer.
+                doc.exports.add(("film file", value.lower()))
+            else:
+                doc.errors.append("%s: VideoMovie '%s' plays the missing %s file %s" % (
+                    doc.where, element.attrib.get("name", ""), attribute, value))
 
     def read_xjsn(self, doc):
         text = open(doc.path, encoding="utf-8").read()

@@ -48,11 +48,14 @@ KString FindMusicFile(const KString& name)
     return KString();
 }
 
+// Sound files are streamed; anything else is a tracker module. An Ogg film
+// (".ogv") streams too: its first stream is its sound, so a film's file can
+// be its own soundtrack.
 bool IsStreamedExtension(const KString& path)
 {
     const std::size_t dot = path.find_last_of('.');
     const KString extension = dot == std::string::npos ? KString() : KString(path.substr(dot + 1));
-    for (const char* streamed : {"wav", "ogg", "mp3"})
+    for (const char* streamed : {"wav", "ogg", "ogv", "mp3"})
         if (KString::compareNoCase(extension.c_str(), streamed) == 0)
             return true;
     return false;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "tests/sources/opal/sound/SoundTestSupport.h"
 
@@ -78,6 +81,23 @@ TEST_F(MusicManagerAudioTest, StreamsByExtensionAndLoadsEverythingElseAsModules)
     EXPECT_EQ(m_music->GetPosition(77), -1.0f);
     EXPECT_EQ(m_music->GetVolume(77), 0.0f);
     EXPECT_FALSE(m_music->Unload(77));
+}
+
+// The game's intro film is its own soundtrack: its Ogg file, sound stream
+// first, streams as music like a plain Ogg file.
+TEST_F(MusicManagerAudioTest, AnOggFilmStreamsItsSoundAsMusic)
+{
+    std::ifstream in(std::string(VELTRA_SOURCE_DIR) + "/content/screens/video/intro.ogv", std::ios::binary);
+    const std::string film((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(film.empty());
+    files_test::writeFile(m_game + "/video/film.ogv", film);
+    ASSERT_TRUE(m_music->Load(0, "video/film.ogv")) << log();
+    EXPECT_NEAR(m_music->GetLength(0), 4.0f, 0.11f);
+    EXPECT_EQ(m_music->GetLoadedBytes(), 0) << "streamed, not held in memory";
+    m_music->PlayMusic(0, false, 0);
+    KAudio::advanceNullClock(1.0);
+    EXPECT_TRUE(m_music->IsPlaying(0));
+    m_music->StopMusic(0);
 }
 
 TEST_F(MusicManagerAudioTest, FadesInOverAHundredUpdatesAndOutOfHalfInFifty)
