@@ -44,12 +44,6 @@ EXPECTED_UNREACHED = {
     "MeshGrid",
     "Subtitles",
     "VideoMovie",
-    # Debug read-out of the running board, and the glint over pictures: no shipped document yet.
-    "ButtonBoardStat",
-    "LabelBoardStat",
-    "GlintLayer",
-    "GlintSprite",
-    "mutGlint",
     # Engine classes being wired in the same way: the particle effects and their layers.
     "PyroEffect",
     "PyroLayer",
