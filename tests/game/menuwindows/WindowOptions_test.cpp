@@ -348,7 +348,7 @@ TEST_F(ShippedOptionsWindowTest, TheTabsSwitchBetweenTheOptionsAndTheSocialPage)
     WindowOptions* window = Open();
     auto* group = Part<Opal::CheckboxGroup>(window, "PageGroup");
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetListener(), window);
+    EXPECT_EQ(group->GetListener(), static_cast<Opal::CheckboxListener*>(window));
     EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
     auto* social = Part<SimpleObject>(window, "Social");
     ASSERT_NE(social, nullptr);
@@ -358,8 +358,8 @@ TEST_F(ShippedOptionsWindowTest, TheTabsSwitchBetweenTheOptionsAndTheSocialPage)
     EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
     // Nothing answers on this platform: the social button and its note show
     // the disconnected state.
-    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Facebook/Disconnected")->visible);
-    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Facebook/Connected")->visible);
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Facebook")->FindChild("Disconnected")->visible);
+    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Facebook")->FindChild("Connected")->visible);
     EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "FacebookComment/Disconnected")->visible);
     EXPECT_NE(Part<LightFlicker>(window, "FacebookComment/Disconnected/Lamp"), nullptr);
     // The social button beats by its MutatorObject's order.
@@ -384,13 +384,13 @@ TEST_F(ShippedOptionsWindowTest, TheLanguageListFoldsOutTheLanguagesAndAChoiceSe
                 << file << languages.back();
     }
     EXPECT_EQ(languages, (std::vector<std::string>{"en", "de"}));
-    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/en/selected")->visible);
-    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/de/selected")->visible);
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/en")->FindChild("selected")->visible);
+    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/de")->FindChild("selected")->visible);
     Click(Part<Opal::ButtonWidget>(window, "LanguageList/LanguageHead"));
     Steps(40);
     EXPECT_FLOAT_EQ(list->GetOpenness(), 1.0f);
     Click(Part<Opal::ButtonWidget>(window, "LanguageList/de"));
-    EXPECT_EQ(GetLanguage(), KString("de"));
+    EXPECT_STREQ(GetLanguage().c_str(), "de");
     EXPECT_EQ(app->reboots, 1);
 }
 
@@ -401,7 +401,7 @@ TEST_F(ShippedOptionsWindowTest, TheScrollingListsControlsGiveUpADragAndReportTo
     ASSERT_NE(panel, nullptr);
     auto* full = Part<CheckBoxDrag>(window, "OptionsList/FullscreenCheck");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(full->GetListener(), window);
+    EXPECT_EQ(full->GetListener(), static_cast<Opal::CheckboxListener*>(window));
     for (const char* name : {"Graphics1", "Graphics2", "Graphics3", "ResetGame", "RateMe"}) {
         SCOPED_TRACE(name);
         auto* button = Part<ButtonDragMutate>(window, (std::string("OptionsList/") + name).c_str());
@@ -409,7 +409,7 @@ TEST_F(ShippedOptionsWindowTest, TheScrollingListsControlsGiveUpADragAndReportTo
         EXPECT_NE(button->GetListener(), nullptr);
     }
     // The list is longer than its panel, with room below its last row.
-    const OpalAnimation::DisplayObject* margin = Part<Invisible>(window, "OptionsList/EndMargin");
+    OpalAnimation::DisplayObject* margin = Part<Invisible>(window, "OptionsList/EndMargin");
     ASSERT_NE(margin, nullptr);
     EXPECT_GT(margin->GetY() + margin->GetHeight(), panel->GetHeight());
     EXPECT_NE(Part<ImageRect>(window, "OptionsList/ScrollDecoratorTop"), nullptr);
