@@ -379,8 +379,8 @@ TEST_F(ShippedOptionsWindowTest, TheLanguageListFoldsOutTheLanguagesAndAChoiceSe
         languages.push_back(entry->GetName().c_str());
         // Every language the list offers has its texts and fonts.
         for (const std::string file : {"content/language/language_", "content/properties/fonts_"})
-            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VELTRA_SOURCE_DIR) /
-                                                (file + languages.back() + ".xml")))
+            EXPECT_TRUE(
+                std::filesystem::exists(std::filesystem::path(VELTRA_SOURCE_DIR) / (file + languages.back() + ".xml")))
                 << file << languages.back();
     }
     EXPECT_EQ(languages, (std::vector<std::string>{"en", "de"}));
