@@ -255,6 +255,11 @@ def window_parts(content_dir):
     knob = draw.sd_circle(20, 20, 15)
     _outlined(thumb, knob, draw.radial_gradient(16, 14, 22, (255, 255, 255, 255), (200, 200, 215, 255)), 3)
     _save(thumb, content_dir, base + "slider_thumb.png")
+    # Shades at the ends of a scrolling list: the upper half darkens towards its top edge, the lower half
+    # towards its bottom edge; a list shows each half where more of it lies beyond that edge.
+    shade = draw.Canvas(8, 32)
+    shade.fill(lambda x, y: (70, 45, 110, int(round(150 * draw.clamp(abs(y + 0.5 - 16) / 16.0) ** 2))))
+    _save(shade, content_dir, base + "scroll_shade.png")
 
     box = draw.Canvas(44, 44)
     _outlined(box, draw.sd_round_rect(5, 5, 39, 39, 9), draw.solid((255, 255, 255, 255)), 3)

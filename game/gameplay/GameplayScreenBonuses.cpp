@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/math/Random.h"
+#include "engine/system/KLog.h"
 #include "game/bonusbutton/BonusButton.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/BonusPanelButtons.h"
+#include "game/gameplay/BonusPanelHints.h"
 #include "game/prices/GameplayPrices.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/match/GameMatch.h"
@@ -245,6 +247,21 @@ void GameplayScreen::ShowBonusPanelHints()
     GameMatch* match = GetMatch();
     if (match == nullptr || match->IsLevelComplete(false, false) || match->IsLimitReached() || match->IsInputLocked())
         return;
+    BonusPanelFacts facts;
+    facts.level = m_level;
+    facts.coins = ProfileManager::GetCoins();
+    facts.store_active = IsStoreActive();
+    const char* const bonuses[] = {BonusName::Hammer, BonusName::Bomb1, BonusName::Bomb2, BonusName::Bomb3};
+    for (int i = 0; i < 4; ++i) {
+        facts.counts[i] = ProfileManager::GetBonusCount(bonuses[i]);
+        facts.prices[i] = GetBonusPrice(bonuses[i]);
+    }
+    facts.was_shown = [](int id) { return Hints::WasShown(id); };
+    if (const BonusPanelHint* hint = ChooseBonusPanelHint(facts)) {
+        KLog::print("GAME: level %d: the bonus panel's hint %d", m_level, hint->id);
+        ShowHint(hint->dialog, hint->id, nullptr);
+        return;
+    }
     OfferBonusAdvice();
 }
 

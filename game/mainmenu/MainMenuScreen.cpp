@@ -19,6 +19,8 @@
 #include "game/storewindows/WindowStoreTest.h"
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
+#include "game/socialwindows/WindowFacebook.h"
+#include "game/socialwindows/WindowFriendList.h"
 #include "game/socialwindows/WindowNotifications.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
@@ -187,6 +189,14 @@ void MainMenuScreen::OnDebugButton(const KString& name)
         auto* rate = new WindowRateMe(this, nullptr);
         (void)rate->Open(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2");
         (void)rate->Show();
+    } else if (Is(name, "WindowFacebook")) {
+        auto* social = new WindowFacebook(this, nullptr);
+        (void)social->Open("WindowFacebookFriends");
+        (void)social->Show();
+    } else if (Is(name, "WindowFriends")) {
+        auto* friends = new WindowFriendList(this, nullptr);
+        (void)friends->Open("WindowSendLife");
+        (void)friends->Show();
     } else if (Is(name, "WindowSale")) {
         auto* sale = new WindowSale(this, nullptr);
         (void)sale->Open("WindowSale");

@@ -152,11 +152,13 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
     ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
 
     // Options (bottom left; the first press may only put the start hint
-    // away): the music slider's middle is a volume of 0.25.
+    // away): the music button pops its slider open, and the slider's middle
+    // (it pops about its middle) is a volume of 0.25.
     ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 30)) << Log();
     ASSERT_TRUE(ClickUntil(60, 708, "GAME: WindowOptions_Open")) << Log();
-    ASSERT_TRUE(ClickAt(592, 267));
-    ASSERT_TRUE(ClickUntil(764, 181, "GAME: WindowOptions_Close")) << Log();  // its close button
+    ASSERT_TRUE(ClickAt(347, 276));
+    ASSERT_TRUE(ClickAt(592, 276));
+    ASSERT_TRUE(ClickUntil(764, 156, "GAME: WindowOptions_Close")) << Log();  // its close button
 
     // Profiles (beside it): the third slot's row.
     ASSERT_TRUE(ClickUntil(144, 708, "GAME: WindowProfiles_Open")) << Log();

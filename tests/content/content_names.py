@@ -88,6 +88,8 @@ NAME_TABLES = [
     ("game/gameplay/GameplayMusicList.h", r'"((?:GAMEPLAY|AMBIENT)[A-Z0-9_]*)"', "music"),
     # The level's first-time hints: {id, "dialog", applies}.
     ("game/gameplay/GameplayScreen.cpp", r'\{\d+,\s*"(Window[A-Za-z0-9_]+)"', "dialog"),
+    # The bonus panel's first-time hints: {{id, "dialog"}, bonus, rule}.
+    ("game/gameplay/BonusPanelHints.cpp", r'\{\{\d+,\s*"(Window[A-Za-z0-9_]+)"', "dialog"),
 ]
 # Numbered families: Numbered("BONUS_BOMB", size) with the bombs' sizes 1-4, and the bombs' bursts and
 # ripples.
@@ -278,7 +280,11 @@ class Content:
         if element.tag == "String" and "id" in element.attrib:
             doc.exports.add(("string", element.attrib["id"].lower()))
             doc.events.append(("export", "string", element.attrib["id"].lower()))
+        if element.tag == "MutatorObject":
+            self.check_mutate_orders(doc, element)
         for attribute, kind in ASKING_ATTRIBUTES.items():
+            if element.tag == "Mutate":
+                break  # asks its MutatorObject, checked above
             value = element.attrib.get(attribute)
             if value and not value.startswith("~") and "%" not in value:
                 doc.asks.setdefault((kind, value), doc.where)
@@ -346,6 +352,15 @@ class Content:
             else:
                 doc.errors.append("%s: VideoMovie '%s' plays the missing %s file %s" % (
                     doc.where, element.attrib.get("name", ""), attribute, value))
+
+    @staticmethod
+    def check_mutate_orders(doc, element):
+        """A MutatorObject's "Mutate" orders name the lists written inside it."""
+        own = {child.attrib.get("name", child.tag).lower() for child in element if child.tag != "Mutate"}
+        for order in element:
+            if order.tag == "Mutate" and order.attrib.get("mutator", "").lower() not in own:
+                doc.errors.append("%s: a Mutate order names '%s', which its MutatorObject does not hold" % (
+                    doc.where, order.attrib.get("mutator", "")))
 
     def read_xjsn(self, doc):
         text = open(doc.path, encoding="utf-8").read()

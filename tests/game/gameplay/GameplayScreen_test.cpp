@@ -440,3 +440,20 @@ TEST_F(GameplayScreenTest, TheFirstLevelTeachesTheSwapThenOffersTheRelaxedModes)
     Enter();
     EXPECT_EQ(Match().GetMovesLimit(), 25 + 50000);
 }
+
+TEST_F(GameplayScreenTest, PlayingFromTheStartWindowOffersTheBonusPanelsFirstHint)
+{
+    WriteLevel(3, {{LevelParam::Moves, 25}});
+    ProfileManager::SetGameLevel(3);
+    Hints::Reset();
+    for (const char* bonus : {"BonusHammer", "BonusBomb2", "BonusBomb3"})
+        ProfileManager::SetInt(bonus, -1);
+    ProfileManager::SetInt("BonusBomb1", 2);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    // The test layout has no hint dialogs: a hint whose dialog is missing
+    // counts as shown at once.
+    ASSERT_TRUE(StepUntil([] { return Hints::WasShown(24); }, 600));
+    for (int id : {23, 25, 26, 28, 29, 30, 31})
+        EXPECT_FALSE(Hints::WasShown(id)) << id;
+}

@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/analytics/KAnalytics.h"
+#include "game/controls/DragControls.h"
+#include "game/controls/DropList.h"
+#include "game/controls/LabelEffect.h"
+#include "game/controls/MutatorObject.h"
+#include "game/controls/OverlayLayers.h"
+#include "game/controls/ScrollPanel.h"
+#include "game/controls/SimpleObjects.h"
+#include "game/controls/SliderOnButton.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "services/socialhelper/SocialHelper.h"
+#include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/Slider.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Progressbar.h"
@@ -257,3 +268,152 @@ TEST_F(WindowOptionsTest, TheSocialButtonOpensTheLoginWindowOnItsScreen)
 }
 
 }  // namespace
+
+// The options window as the game ships it (the main menu's layout): the
+// volume buttons pop their sliders open and set the volumes, the tabs switch
+// pages, the language list folds out the languages and a choice sets the
+// "Language" setting, and the scrolling list's controls report to the window.
+class ShippedOptionsWindowTest : public testsupport::MenuTestWorld {
+protected:
+    ShippedOptionsWindowTest()
+    {
+        std::ifstream in(std::filesystem::path(VELTRA_SOURCE_DIR) / "content/screens/mainmenu/layout.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string layout = text.str();
+        const std::size_t begin = layout.find("<DialogData export=\"WindowOptions\"");
+        const std::size_t end = layout.find("</DialogData>", begin);
+        EXPECT_NE(begin, std::string::npos);
+        EXPECT_NE(end, std::string::npos);
+        AddDialogXml("WindowOptions", layout.substr(begin, end + 13 - begin));
+        app->GetSettings()->SetString("Language", "en");
+    }
+    WindowOptions* Open()
+    {
+        auto* window = new WindowOptions(Screen(), nullptr);
+        EXPECT_NE(nullptr, window->Open("WindowOptions"));
+        EXPECT_TRUE(window->Show());
+        Settle();
+        return window;
+    }
+    template <class T>
+    T* Part(WindowOptions* window, const char* path)
+    {
+        return dynamic_cast<T*>(window->GetDialog()->FindChild(path));
+    }
+    static void Click(Opal::ButtonWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->GetListener(), nullptr) << button->GetName().c_str();
+        button->GetListener()->OnButtonClicked(button);
+    }
+};
+
+TEST_F(ShippedOptionsWindowTest, TheVolumeButtonsPopTheirSlidersOpenAndSetTheVolumes)
+{
+    app->GetMusicManager()->SetMasterVolume(0.81f);
+    WindowOptions* window = Open();
+    struct Row {
+        const char* control;
+        const char* button;
+        const char* slider;
+    };
+    for (const Row& row : {Row{"Music", "Music/MusicButton", "Music/MusicSlider"},
+                           Row{"Sound", "Sound/SoundButton", "Sound/SoundSlider"}}) {
+        SCOPED_TRACE(row.control);
+        auto* control = Part<SliderOnButton>(window, row.control);
+        ASSERT_NE(control, nullptr);
+        auto* slider = Part<Opal::Slider>(window, row.slider);
+        ASSERT_EQ(control->GetSlider(), slider);
+        EXPECT_TRUE(control->GetPopUp().IsClosing());
+        Click(Part<Opal::ButtonWidget>(window, row.button));
+        Steps(30);
+        EXPECT_FALSE(control->GetPopUp().IsClosing());
+        EXPECT_FLOAT_EQ(control->GetPopUp().GetOpenness(), 1.0f);
+        slider->SetValue(0.5f, true);
+    }
+    EXPECT_FLOAT_EQ(app->GetMusicManager()->GetMasterVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(app->GetSoundManager()->GetMasterVolume(), 0.25f);
+}
+
+TEST_F(ShippedOptionsWindowTest, TheMusicSliderStartsAtTheRootOfTheVolume)
+{
+    app->GetMusicManager()->SetMasterVolume(0.81f);
+    WindowOptions* window = Open();
+    EXPECT_NEAR(Part<Opal::Slider>(window, "Music/MusicSlider")->GetValue(), 0.9f, 1e-5f);
+}
+
+TEST_F(ShippedOptionsWindowTest, TheTabsSwitchBetweenTheOptionsAndTheSocialPage)
+{
+    WindowOptions* window = Open();
+    auto* group = Part<Opal::CheckboxGroup>(window, "PageGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetListener(), static_cast<Opal::CheckboxListener*>(window));
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
+    auto* social = Part<SimpleObject>(window, "Social");
+    ASSERT_NE(social, nullptr);
+    EXPECT_FALSE(social->visible);
+    ASSERT_TRUE(group->SetCheckedByName("Social", true));
+    EXPECT_TRUE(social->visible);
+    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
+    // Nothing answers on this platform: the social button and its note show
+    // the disconnected state.
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Facebook")->FindChild("Disconnected")->visible);
+    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Facebook")->FindChild("Connected")->visible);
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "FacebookComment/Disconnected")->visible);
+    EXPECT_NE(Part<LightFlicker>(window, "FacebookComment/Disconnected/Lamp"), nullptr);
+    // The social button beats by its MutatorObject's order.
+    EXPECT_NE(Part<MutatorObject>(window, "SocialBeat"), nullptr);
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "SocialBeat/Facebook")->HasMutators());
+}
+
+TEST_F(ShippedOptionsWindowTest, TheLanguageListFoldsOutTheLanguagesAndAChoiceSetsTheSetting)
+{
+    WindowOptions* window = Open();
+    auto* list = Part<DropList>(window, "LanguageList");
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> languages;
+    for (std::size_t i = 1; i < list->GetItems().size(); ++i) {
+        OpalAnimation::DisplayObject* entry = list->GetItems()[i].object;
+        EXPECT_TRUE(entry->HasTag("lang"));
+        languages.push_back(entry->GetName().c_str());
+        // Every language the list offers has its texts and fonts.
+        for (const std::string file : {"content/language/language_", "content/properties/fonts_"})
+            EXPECT_TRUE(
+                std::filesystem::exists(std::filesystem::path(VELTRA_SOURCE_DIR) / (file + languages.back() + ".xml")))
+                << file << languages.back();
+    }
+    EXPECT_EQ(languages, (std::vector<std::string>{"en", "de"}));
+    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/en")->FindChild("selected")->visible);
+    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "LanguageList/de")->FindChild("selected")->visible);
+    Click(Part<Opal::ButtonWidget>(window, "LanguageList/LanguageHead"));
+    Steps(40);
+    EXPECT_FLOAT_EQ(list->GetOpenness(), 1.0f);
+    Click(Part<Opal::ButtonWidget>(window, "LanguageList/de"));
+    EXPECT_STREQ(GetLanguage().c_str(), "de");
+    EXPECT_EQ(app->reboots, 1);
+}
+
+TEST_F(ShippedOptionsWindowTest, TheScrollingListsControlsGiveUpADragAndReportToTheWindow)
+{
+    WindowOptions* window = Open();
+    auto* panel = Part<ScrollPanel>(window, "OptionsList");
+    ASSERT_NE(panel, nullptr);
+    auto* full = Part<CheckBoxDrag>(window, "OptionsList/FullscreenCheck");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->GetListener(), static_cast<Opal::CheckboxListener*>(window));
+    for (const char* name : {"Graphics1", "Graphics2", "Graphics3", "ResetGame", "RateMe"}) {
+        SCOPED_TRACE(name);
+        auto* button = Part<ButtonDragMutate>(window, (std::string("OptionsList/") + name).c_str());
+        ASSERT_NE(button, nullptr);
+        EXPECT_NE(button->GetListener(), nullptr);
+    }
+    // The list is longer than its panel, with room below its last row.
+    OpalAnimation::DisplayObject* margin = Part<Invisible>(window, "OptionsList/EndMargin");
+    ASSERT_NE(margin, nullptr);
+    EXPECT_GT(margin->GetY() + margin->GetHeight(), panel->GetHeight());
+    EXPECT_NE(Part<ImageRect>(window, "OptionsList/ScrollDecoratorTop"), nullptr);
+    EXPECT_NE(Part<ImageRect>(window, "OptionsList/ScrollDecoratorBottom"), nullptr);
+    EXPECT_NE(Part<LabelEffect>(window, "Title"), nullptr);
+    EXPECT_NE(Part<ShadowLayer>(window, "FrameShadow"), nullptr);
+}
