@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window, the town, a
-window over the blurred gameplay screen and a level's background with its bubbles.
+window over the blurred gameplay screen, a level's background with its bubbles and particles on the board.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
 the run up, and a temporary user-data folder; the program's --screenshot option saves a few frames near
-the chosen one, and the first of them that shows more than a black screen is kept. The pictures are
+the chosen one, and the first of them that shows more than a black screen is kept (for a shot named in
+BRIGHTEST, the one with the most near-white pixels: the frame where the most particles glow). The pictures are
 halved (to 512 x 384; CROP names the ones cut out at full size instead) and written as RGB PNGs into
 docs/screenshots/.
 
@@ -48,6 +49,9 @@ SHOTS = {
     # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
     # screen at full size.
     "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 980, [920, 940, 960]),
+    # Level 1 while the computer player's swaps break and collapse bricks: sparkles, bursts and coin flashes.
+    "particles": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1180,
+                  list(range(880, 1180, 15))),
 }
 # Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
 # allowed (as the "Best" graphics level stores it).
@@ -60,6 +64,8 @@ CROP = {"background": (0, 0, 512, 384)}
 # A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
 # three quarters of them: the film's time in frames depends on the machine's speed.
 ON_SCREEN = {"film": "Video"}
+# Shots that keep the frame with the most glowing particles rather than the first one drawn.
+BRIGHTEST = {"particles"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
 PREPARE = {"town": ({"developer": "true"}, 780)}
 
@@ -152,6 +158,13 @@ def is_black(picture):
     return all(max(line[i] for i in range(0, len(line), channels * 16)) < 16 for line in rows[::16])
 
 
+def glow(picture):
+    """How many near-white pixels the picture has (every 4th pixel of every 4th row)."""
+    _, _, channels, rows = picture
+    return sum(1 for line in rows[::4] for i in range(0, len(line), channels * 4)
+               if line[i] >= 240 and line[i + 1] >= 240 and line[i + 2] >= 240)
+
+
 def run(game, data, root, config, frames, saves):
     """One run of the program from `game` with that config.xml, saving those frames."""
     attributes = "".join(' %s="%s"' % item for item in config.items())
@@ -199,14 +212,22 @@ def shoot(build, name, config, frames, saves, out):
         shots = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
         if name in ON_SCREEN:
             shots = shown_on(os.path.join(data, "Dovang Studio", "Veltra", "log.txt"), ON_SCREEN[name])
+        kept = None
         for shot in shots:
             with open(os.path.join(folder, shot), "rb") as f:
                 picture = read_png(f.read())
-            if picture is not None and not is_black(picture):
-                path = os.path.join(out, name + ".png")
-                write_png(path, *(crop_rgb(picture, CROP[name]) if name in CROP else halve_rgb(*picture)))
-                print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
-                return True
+            if picture is None or is_black(picture):
+                continue
+            if name not in BRIGHTEST:
+                kept = picture
+                break
+            if kept is None or glow(picture) > glow(kept):
+                kept = picture
+        if kept is not None:
+            path = os.path.join(out, name + ".png")
+            write_png(path, *(crop_rgb(kept, CROP[name]) if name in CROP else halve_rgb(*kept)))
+            print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
+            return True
     print("%s: every shot was black or missing" % name, file=sys.stderr)
     return False
 
