@@ -450,6 +450,9 @@ TEST_F(GameplayScreenTest, PlayingFromTheStartWindowOffersTheBonusPanelsFirstHin
         ProfileManager::SetInt(bonus, -1);
     ProfileManager::SetInt("BonusBomb1", 2);
     Enter();
+    // A new player's first hints come before the start window.
+    ASSERT_TRUE(Press("WindowTutorialSwap", "Close"));
+    ASSERT_TRUE(Press("WindowRelaxedMode", "Normal"));
     ASSERT_TRUE(Press("WindowStart", "Play"));
     // The test layout has no hint dialogs: a hint whose dialog is missing
     // counts as shown at once.

@@ -301,6 +301,16 @@ protected:
     {
         return dynamic_cast<T*>(window->GetDialog()->FindChild(path));
     }
+    // The page of that name (its tab has the same name).
+    static OpalAnimation::DisplayObject* Page(WindowOptions* window, const char* name)
+    {
+        OpalAnimation::DisplayObjectContainer::ObjectList pages;
+        window->GetDialog()->CollectChildrenByTag("page", pages, true);
+        for (OpalAnimation::DisplayObject* page : pages)
+            if (page->GetName() == KString(name))
+                return page;
+        return nullptr;
+    }
     static void Click(Opal::ButtonWidget* button)
     {
         ASSERT_NE(button, nullptr);
@@ -349,13 +359,13 @@ TEST_F(ShippedOptionsWindowTest, TheTabsSwitchBetweenTheOptionsAndTheSocialPage)
     auto* group = Part<Opal::CheckboxGroup>(window, "PageGroup");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetListener(), static_cast<Opal::CheckboxListener*>(window));
-    EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
-    auto* social = Part<SimpleObject>(window, "Social");
+    EXPECT_TRUE(Page(window, "Options")->visible);
+    auto* social = dynamic_cast<SimpleObject*>(Page(window, "Social"));
     ASSERT_NE(social, nullptr);
     EXPECT_FALSE(social->visible);
     ASSERT_TRUE(group->SetCheckedByName("Social", true));
     EXPECT_TRUE(social->visible);
-    EXPECT_FALSE(Part<OpalAnimation::DisplayObject>(window, "Options")->visible);
+    EXPECT_FALSE(Page(window, "Options")->visible);
     // Nothing answers on this platform: the social button and its note show
     // the disconnected state.
     EXPECT_TRUE(Part<OpalAnimation::DisplayObject>(window, "Facebook")->FindChild("Disconnected")->visible);
