@@ -134,8 +134,8 @@ TEST_F(LoaderFlowTest, AnImageRectFillShowsTheRightHandPartOfItsPicture)
         float fraction;
         Opal::RectF source;
     };
-    const Case cases[] = {{0.0f, {200, 0, 0, 20}}, {0.25f, {150, 0, 50, 20}}, {1.0f, {0, 0, 200, 20}},
-                          {1.5f, {0, 0, 200, 20}}};
+    const Case cases[] = {
+        {0.0f, {200, 0, 0, 20}}, {0.25f, {150, 0, 50, 20}}, {1.0f, {0, 0, 200, 20}}, {1.5f, {0, 0, 200, 20}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fraction);
         loader->ShowProgress(c.fraction);
