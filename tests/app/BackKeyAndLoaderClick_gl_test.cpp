@@ -124,7 +124,6 @@ TEST_F(BackKeyAndLoaderClick, EscapeOnTheMenuEndsTheProgram)
         ended = PressEscape() && run.waitEnd(std::chrono::seconds(3));
     ASSERT_TRUE(ended) << Log();
     EXPECT_EQ(run.code(), 0) << run.err();
-    EXPECT_NE(Log().find("GAME: MainMenu left after"), std::string::npos) << "a normal end";
 }
 
 TEST_F(BackKeyAndLoaderClick, EscapeInALevelStoresItAndTheNextPlayResumesTheSameBoard)

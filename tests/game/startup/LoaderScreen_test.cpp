@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/window/KWindowEvent.h"
+#include "game/controls/SimpleObjects.h"
 #include "game/startup/StartupFlow.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "tests/support/game/MenuTestWorld.h"
+#include "tests/support/opal/TestAtlas.h"
+#include "tests/support/render/MockRenderSystem.h"
 
 TEST(LoaderProbes, Thresholds)
 {
@@ -112,4 +115,35 @@ TEST_F(LoaderFlowTest, TheSocialButtonShowsWhileNotLoggedInAndOpensTheLogin)
     loader->OnButtonClickedByName("Facebook");
     SocialHelper::SetLoginWindowOpener(nullptr);
     EXPECT_EQ(logins, 1);
+}
+
+// A picture as the progress display: the right-hand part of it shows,
+// growing to the left; a fraction above 1 shows it whole.
+TEST_F(LoaderFlowTest, AnImageRectFillShowsTheRightHandPartOfItsPicture)
+{
+    mockrender::MockRenderSystem device;
+    auto progress = std::make_unique<OpalAnimation::DisplayObject>();
+    progress->SetName("Progress");
+    auto fill = std::make_unique<ImageRect>();
+    fill->SetName("Fill");
+    fill->SetImage(testsupport::MakeAtlas(&device, 200, 20, 1, 1));
+    ImageRect* picture = fill.get();
+    progress->AddChild(fill.release(), true);
+    loader->AddChild(progress.release(), true);
+    struct Case {
+        float fraction;
+        Opal::RectF source;
+    };
+    const Case cases[] = {
+        {0.0f, {200, 0, 0, 20}}, {0.25f, {150, 0, 50, 20}}, {1.0f, {0, 0, 200, 20}}, {1.5f, {0, 0, 200, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        loader->ShowProgress(c.fraction);
+        EXPECT_EQ(picture->GetSourceRect().x, c.source.x);
+        EXPECT_EQ(picture->GetSourceRect().y, c.source.y);
+        EXPECT_EQ(picture->GetSourceRect().width, c.source.width);
+        EXPECT_EQ(picture->GetSourceRect().height, c.source.height);
+    }
+    // Remove the picture before its device goes.
+    loader->RemoveAllChildren(true);
 }
