@@ -5,8 +5,10 @@
 #include <ctime>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ struct KSysThread::State {
     pid_t tid = 0;            // 0 until the thread has begun running
     int pendingPriority = 0;  // applied by the thread when it begins
     bool hasPendingPriority = false;
+    bool idleClass = false;  // asked for; applied once the thread has begun
     bool finished = false;
 };
 
@@ -33,6 +36,16 @@ void applyNice(pid_t tid, int priority)
     const int nice = priority < 0 ? 19 : priority > 0 ? -20 : 0;
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0)
         KLog::print("KSysThread::setPriority: nice value %d refused (%s); priority unchanged", nice,
+                    std::strerror(errno));
+}
+
+// Addressed by thread id, the scheduling class belongs to that one thread. A
+// thread that has just ended (no such thread) needs nothing.
+void applyClass(pid_t tid, bool idle)
+{
+    sched_param param{};
+    if (sched_setscheduler(tid, idle ? SCHED_IDLE : SCHED_OTHER, &param) != 0 && errno != ESRCH)
+        KLog::print("KSysThread: the %s class refused (%s); class unchanged", idle ? "idle" : "normal",
                     std::strerror(errno));
 }
 
@@ -80,6 +93,8 @@ void KSysThread::trampoline(std::shared_ptr<State> state)
         if (state->hasPendingPriority)
             applyNice(state->tid, state->pendingPriority);
         state->hasPendingPriority = false;
+        if (state->idleClass)
+            applyClass(state->tid, true);
         entry = state->entry;
         argument = state->argument;
         value = state->value;
@@ -105,6 +120,16 @@ void KSysThread::setPriority(int priority)
     applyNice(m_state->tid, priority);
 }
 
+void KSysThread::setIdleClass()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_state->thread.joinable() || m_state->finished)
+        return;
+    m_state->idleClass = true;
+    if (m_state->tid != 0)
+        applyClass(m_state->tid, true);
+}
+
 void KSysThread::waitForEnd()
 {
     std::thread thread;
@@ -112,6 +137,9 @@ void KSysThread::waitForEnd()
         std::lock_guard<std::mutex> lock(m_state->mutex);
         if (!m_state->thread.joinable() || m_state->thread.get_id() == std::this_thread::get_id())
             return;
+        // A thread that has not begun yet never enters the idle class.
+        if (std::exchange(m_state->idleClass, false) && m_state->tid != 0 && !m_state->finished)
+            applyClass(m_state->tid, false);
         thread = std::move(m_state->thread);
     }
     thread.join();

@@ -6,7 +6,10 @@
 
 // A bare operating-system thread that runs one function with two arguments.
 // Priorities map to nice values (-1 lowest = 19, 0 normal = 0, 1 highest =
-// -20; raising needs the privilege to do so, and a refusal is logged).
+// -20; raising needs the privilege to do so, and a refusal is logged). A
+// thread may also be put in the idle class, where it runs only while no other
+// thread wants the processor; waiting for its end lifts it back to the normal
+// class first, since under full load it might otherwise never get to end.
 class KSysThread {
 public:
     using Entry = void (*)(void* argument, std::uint32_t value);
@@ -24,9 +27,14 @@ public:
     // -1 lowest, 0 normal, 1 highest; other values and a record without a
     // thread do nothing. May be called before the thread has begun running.
     void setPriority(int priority);
+    // Puts the thread in the idle class; nothing for a record without a
+    // thread. May be called before the thread has begun running.
+    void setIdleClass();
     // Waits without limit until the thread has ended; nothing when there is no
     // thread (or when called from the thread itself, which cannot wait for
-    // its own end).
+    // its own end). A thread in the idle class is lifted to the normal class
+    // before the wait (lifting needs RLIMIT_NICE to allow the thread's nice
+    // value, or the privilege; a refusal is logged and the wait goes on).
     void waitForEnd();
     bool isFinished() const;
     bool hasThread() const;

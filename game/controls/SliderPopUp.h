@@ -48,6 +48,9 @@ public:
     static float BackOut(float t);
 
 private:
+    // The listener's own per-step call stays as it is; Update above is the
+    // pop's.
+    using Opal::EventListener::Update;
     void MouseDown(int x, int y, int button) override;
     void MouseWheel(int steps) override;
 

@@ -100,6 +100,9 @@ public:
     const BoardShake& GetShake() const { return m_shake; }
 
 private:
+    // The display object's own pause is not the board's: through the view
+    // only the board's pause above is called.
+    using OpalAnimation::DisplayObject::SetPaused;
     BoardEffectLayer* FindEffectLayer();
     void ReplaceGridLayout();
     void TakeGridSize();

@@ -38,7 +38,10 @@ void CLibraryObjectCreator::Register(const KString& name)
         creators.emplace(name, this);
         return;
     }
-    if (typeid(*found->second) != typeid(*this))
+    // The registered creator is looked up outside typeid, whose operand is
+    // evaluated for a class with virtual functions.
+    const CLibraryObjectCreator& registered = *found->second;
+    if (typeid(registered) != typeid(*this))
         found->second = this;
 }
 

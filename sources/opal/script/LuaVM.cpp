@@ -130,7 +130,17 @@ std::string LuaVM::PopErrorText()
 
 void LuaVM::Print(const std::string& text)
 {
-    m_output.push_back(TabsAsSpaces(text));
+    // The output is a stream of text: every line end inside the text starts
+    // a line of its own, as the end added after it does.
+    const std::string written = TabsAsSpaces(text);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = written.find('\n', start);
+        m_output.push_back(written.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
     while (m_output.size() > kMaxLines) {
         m_output.pop_front();
         ++m_droppedOutput;

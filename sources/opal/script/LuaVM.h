@@ -43,7 +43,8 @@ public:
     std::string PopErrorText();
     // The next printed line (without its line end); empty when none waits.
     std::string PopOutputLine();
-    // The sink behind `opal_print`: one output line, tabs as four spaces.
+    // The sink behind `opal_print`: writes the text and a line end to the
+    // output, tabs as four spaces; a line end inside the text makes two lines.
     void Print(const std::string& text);
 
     lua_State* GetState() const { return m_state; }

@@ -1,8 +1,6 @@
 #include "sources/opal/video/KVideo.h"
 
 #include <ogg/ogg.h>
-#include <pthread.h>
-#include <sched.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
@@ -483,7 +481,11 @@ bool KVideo::start(KVideoAudioSink* sink)
         m_thread.reset();
         return false;
     }
+    // The idle class only runs when nothing else wants the processor; where
+    // it is refused the lowest nice value still applies. Closing lifts the
+    // thread back before it waits for the thread's end (KSysThread::waitForEnd).
     m_thread->setPriority(-1);
+    m_thread->setIdleClass();
     if (hasSound()) {
         m_sink = sink;
         const vorbis_info& info = m_codec->vorbisInfo;
@@ -551,10 +553,6 @@ void KVideo::close()
 void KVideo::decodeEntry(void* video, uint32_t)
 {
     KSysThread::setCurrentName("video decode");
-    // The idle class only runs when nothing else wants the processor; where
-    // it is refused the owner's lowest nice value still applies.
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
     static_cast<KVideo*>(video)->decodeLoop();
 }
 

@@ -255,24 +255,34 @@ TEST(StringUtilsTest, MalformedTextIsHandledSafely)
         "%\\n\"\t",
     };
     for (const std::string& in : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(in));
         KString s(in);
+        EXPECT_LE(s.length(), s.size()) << "no more characters than bytes";
         for (uint32 i = 0; i < s.length(); ++i)
             s.charAt(i);
         KString(s).toLower().toUpper().trim().toWString();
+        EXPECT_EQ(KString::compareNoCase(s.c_str(), s.c_str()), 0);
         KString::compareNoCase(s.c_str(), "\xC3\xA9");
         KString::compareNoCase("\xE2", s.c_str());
-        s.find(0x20ACu);
-        s.findFirstNotOf(KString("\xC3"));
+        EXPECT_EQ(s.find(0x20ACu), KString::npos) << "no whole euro sign in any input";
+        const uint32 other = s.findFirstNotOf(KString("\xC3"));
+        EXPECT_TRUE(other == KString::npos || other < s.length());
         KString(s).replaceAll("\x82", "x").erase(0, 1);
         KString::fromBuffer(in.data(), in.size());
         Opal::UnescapeString(s);
         Opal::EscapeIfNeeded(s, '"');
-        Opal::EscapeString(s, '\'');
+        EXPECT_EQ(Opal::UnescapeString(Opal::EscapeString(s, '\'')), s) << "escaping is undone";
+        EXPECT_EQ(Opal::DecodeXmlEntities(Opal::EncodeXmlEntities(s)), s) << "entities are undone";
         Opal::DecodeXmlEntities(s);
-        Opal::EncodeXmlEntities(s);
         std::vector<KString> pieces;
         Opal::SplitKString(s, pieces, "\xC3");
-        std::free(KString::utf8ToUtf32(in.c_str(), static_cast<long>(in.size())));
+        std::size_t bytes = 0;
+        for (const KString& piece : pieces)
+            bytes += piece.size();
+        EXPECT_LE(bytes, s.size());
+        uint32* wide = KString::utf8ToUtf32(in.c_str(), static_cast<long>(in.size()));
+        EXPECT_NE(wide, nullptr);
+        std::free(wide);
         std::free(KString::utf8ToUtf16(in.c_str(), static_cast<long>(in.size())));
     }
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -72,6 +73,57 @@ TEST(KSysThread, LowestPriorityIsNiceNineteen)
             << "beforeRunning=" << beforeRunning;
         probe.release.set();
         thread.waitForEnd();
+    }
+}
+
+// The entry records its class when started, then, once released, waits (at
+// most 10 s) to be lifted out of the idle class and records the class it ends
+// in.
+struct ClassProbe {
+    std::atomic<pid_t> tid{0};
+    std::atomic<int> classAtEnd{-1};
+    KSysEvent started;
+    KSysEvent release;
+};
+
+void classEntry(void* argument, std::uint32_t)
+{
+    auto* probe = static_cast<ClassProbe*>(argument);
+    probe->tid = gettid();
+    probe->started.set();
+    probe->release.wait(-1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sched_getscheduler(0) == SCHED_IDLE && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    probe->classAtEnd = sched_getscheduler(0);
+}
+
+// Leaving the idle class needs the privilege or a nice limit that allows the
+// thread's nice value.
+bool MayLeaveTheIdleClass()
+{
+    rlimit limit{};
+    return geteuid() == 0 || (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur >= 20);
+}
+
+TEST(KSysThread, AnIdleThreadIsLiftedToTheNormalClassBeforeItIsWaitedFor)
+{
+    if (!MayLeaveTheIdleClass())
+        GTEST_SKIP() << "this user may not lift a thread out of the idle class";
+    for (bool beforeRunning : {true, false}) {
+        SCOPED_TRACE(beforeRunning ? "asked before the thread began" : "asked while it runs");
+        ClassProbe probe;
+        KSysThread thread;
+        ASSERT_TRUE(thread.start(&classEntry, &probe, 0));
+        if (beforeRunning)
+            thread.setIdleClass();
+        ASSERT_TRUE(probe.started.wait(10000));
+        if (!beforeRunning)
+            thread.setIdleClass();
+        EXPECT_EQ(sched_getscheduler(probe.tid.load()), SCHED_IDLE);
+        probe.release.set();
+        thread.waitForEnd();
+        EXPECT_EQ(probe.classAtEnd.load(), SCHED_OTHER) << "the thread was waited for in the idle class";
     }
 }
 

@@ -151,13 +151,38 @@ TEST_F(SkelAtlasTest, FaultsStopTheReadWithTheirLine)
 
 TEST_F(SkelAtlasTest, EveryTruncationAndEveryFlippedByteReadsOrFailsCleanly)
 {
+    // Cleanly: a refusal says why; an atlas that reads has a page and every
+    // region lies on one of its pages.
+    const auto readsOrFailsCleanly = [&](const std::string& text) {
+        std::string error;
+        skeltest::AtlasPtr atlas = Parse(text, &error);
+        if (!atlas) {
+            EXPECT_FALSE(error.empty());
+            return false;
+        }
+        EXPECT_GE(atlas->getPageCount(), 1u);
+        for (std::size_t r = 0; r < atlas->getRegionCount(); ++r) {
+            const SkelAtlasPage* page = atlas->getRegion(r).page;
+            bool own = false;
+            for (std::size_t p = 0; p < atlas->getPageCount(); ++p)
+                own = own || atlas->getPage(p) == page;
+            EXPECT_TRUE(own) << "region " << r;
+        }
+        return true;
+    };
     const std::string text = kTwoPages;
-    for (std::size_t n = 0; n <= text.size(); ++n)
-        (void)Parse(text.substr(0, n));
+    int read = 0;
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+        SCOPED_TRACE("first " + std::to_string(n) + " bytes");
+        read += readsOrFailsCleanly(text.substr(0, n)) ? 1 : 0;
+    }
+    EXPECT_TRUE(readsOrFailsCleanly(text));
+    EXPECT_GT(read, 1) << "the longer cuts still read";
     for (std::size_t i = 0; i < text.size(); ++i) {
+        SCOPED_TRACE("byte " + std::to_string(i) + " flipped");
         std::string changed = text;
         changed[i] = static_cast<char>(changed[i] ^ 0x5a);
-        (void)Parse(changed);
+        (void)readsOrFailsCleanly(changed);
     }
 }
 

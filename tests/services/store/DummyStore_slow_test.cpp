@@ -162,19 +162,32 @@ TEST(DummyStoreStress, StopAndExitWhileTheBackEndWaits)
 TEST(DummyStoreStress, StopWhileRequestsAreInFlight)
 {
     for (int round = 0; round < 20; ++round) {
-        DummyStore store;
-        store.AllowLocalBackEnd(true);
-        store.SetLocalDelay(0, 2);
-        store.Initialize("");
-        store.AddItemDescs({Desc("coins1", true), Desc("sword", false)});
-        store.Update();
-        (void)store.Purchase("coins1");
-        store.RestorePurchases();
-        store.Refresh();
-        for (int i = 0; i < round % 5; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SCOPED_TRACE(round);
+        KOrderRef order;
+        {
+            DummyStore store;
+            store.AllowLocalBackEnd(true);
+            store.SetLocalDelay(0, 2);
+            store.Initialize("");
+            store.AddItemDescs({Desc("coins1", true), Desc("sword", false)});
             store.Update();
+            order = store.Purchase("coins1");
+            store.RestorePurchases();
+            store.Refresh();
+            for (int i = 0; i < round % 5; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                store.Update();
+            }
         }
+        // The stop refuses nothing: the order ended purchased or is left
+        // waiting, and stays as it is once the store is gone.
+        ASSERT_TRUE(order);
+        EXPECT_FALSE(order->HasFailed()) << order->GetError().c_str();
+        const bool pending = order->IsPending();
+        EXPECT_NE(pending, order->IsPurchased());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // longer than any answer takes
+        EXPECT_EQ(order->IsPending(), pending) << "no answer arrives after the stop";
+        order->Consume();  // the store is gone: nothing happens
     }
 }
 

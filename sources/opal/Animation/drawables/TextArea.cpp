@@ -174,7 +174,7 @@ void TextArea::WriteDOM(Opal::DOMWriter* writer, const char* nameKey)
 void TextArea::SetText(const KString& value)
 {
     text = value;
-    has_color_codes = text.find('^') != std::string::npos;
+    has_color_codes = text.find('^') != KString::npos;
     plain_text = has_color_codes ? Opal::StripColorCodes(text) : text;
 }
 

@@ -71,6 +71,9 @@ public:
     virtual Opal::RectF GetTextRect();
 
     const KString& GetPlainText() const { return plain_text; }
+    // Whether the text holds colour escapes ("^RRGGBB^"): only such a text
+    // is drawn through the escape parser.
+    bool HasColorCodes() const { return has_color_codes; }
     // How many wrapped measurements have been taken (the cache's count).
     int MeasurementCount() const { return measure.Measured(); }
 

@@ -48,6 +48,16 @@ std::vector<float> audiblePart(const std::vector<float>& stereo)
     return std::vector<float>(stereo.begin() + first, stereo.begin() + last + 2);
 }
 
+// The frames written after the last audible one; 0 while nothing audible is
+// written.
+std::size_t silenceAfterTheSound(const std::vector<float>& stereo)
+{
+    for (std::size_t i = stereo.size(); i >= 2; i -= 2)
+        if (std::abs(stereo[i - 2]) > 0.01f)
+            return (stereo.size() - i) / 2;
+    return 0;
+}
+
 TEST(KAudioWave, PitchUpAnOctaveDoublesTheFrequencyAndPanLeftSilencesTheRight)
 {
     const std::filesystem::path dir =
@@ -75,7 +85,17 @@ TEST(KAudioWave, PitchUpAnOctaveDoublesTheFrequencyAndPanLeftSilencesTheRight)
     while (KAudio::isActive(h) == K_AUDIO_PLAYING && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(KAudio::isActive(h), K_AUDIO_STOPPED);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the queued buffers reach the file
+    // The output still plays the buffers it had queued: the file holds the
+    // whole sound once a twentieth of a second of silence follows it there.
+    bool played = false;
+    while (!played && std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
+        int rate = 0;
+        const std::vector<float> sofar = readStereo(output, &rate);
+        played = rate > 0 && silenceAfterTheSound(sofar) >= static_cast<std::size_t>(rate / 20);
+        if (!played)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(played) << "the queued buffers never reached the file";
     ASSERT_TRUE(KAudio::free());
 
     int outputRate = 0;

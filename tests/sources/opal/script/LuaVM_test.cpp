@@ -31,6 +31,21 @@ TEST(LuaVM, PrintJoinsItsArgumentsOnOneLineWithTabsAsSpaces)
     EXPECT_EQ(lua_gettop(s.L), 0);
 }
 
+TEST(LuaVM, PrintedLineEndsSplitTheOutputIntoLines)
+{
+    State s;
+    Opal::LuaVM vm(s.L, true);
+    EXPECT_TRUE(vm.RunString("print('a\\nb')"));
+    EXPECT_TRUE(vm.RunString("print('c\\n')"));
+    EXPECT_TRUE(vm.RunString("print('d')"));
+    EXPECT_EQ(vm.PopOutputLine(), "a");
+    EXPECT_EQ(vm.PopOutputLine(), "b");
+    EXPECT_EQ(vm.PopOutputLine(), "c");
+    EXPECT_EQ(vm.PopOutputLine(), "");  // the text's own line end ends an empty line
+    EXPECT_EQ(vm.PopOutputLine(), "d");
+    EXPECT_EQ(vm.PopOutputLine(), "");
+}
+
 TEST(LuaVM, ErrorsAreReadOldestFirst)
 {
     State s;

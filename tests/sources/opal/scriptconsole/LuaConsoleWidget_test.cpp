@@ -96,6 +96,13 @@ TEST_F(ConsoleTest, CommandsRunAndTheirOutputAndErrorsArriveAtTheNextTick)
     EXPECT_EQ(console->GetOutput().back(), "^b0b0b0^[LuaVM]: a");
     Tick();
     EXPECT_EQ(console->GetOutput().back(), "^b0b0b0^[LuaVM]: b");
+    // A line end inside the printed text gives two console lines.
+    const size_t before = console->GetOutput().size();
+    console->ExecuteCommand("print('x\\ny')");
+    Tick();
+    const std::vector<std::string> lines(console->GetOutput().begin() + std::ptrdiff_t(before),
+                                         console->GetOutput().end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"^F8F8F8^>print('x\\ny')", "^b0b0b0^[LuaVM]: x", "^b0b0b0^[LuaVM]: y"}));
 }
 
 TEST_F(ConsoleTest, HistoryKeepsThirtyTwoDistinctCommandsAndWalksBetweenItsEnds)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
@@ -120,6 +121,31 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
         EXPECT_EQ(video.getWidth(), 0.0f);
         EXPECT_EQ(video.getTime(), 0.0);
     }
+}
+
+// The scheduling class of this process's thread of that name; -1 when no
+// thread has it.
+int ClassOfThread(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm = ReadAll((task.path() / "comm").string());
+        if (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm == name)
+            return sched_getscheduler(std::stoi(task.path().filename().string()));
+    }
+    return -1;
+}
+
+// The decode thread yields the processor to everything else while the video
+// plays; closing ends it (lifted to the normal class before the wait).
+TEST_F(KVideoTest, TheDecodeThreadRunsInTheIdleClassUntilClosed)
+{
+    ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return ClassOfThread("video decode") != -1; }));
+    EXPECT_EQ(ClassOfThread("video decode"), SCHED_IDLE);
+    video.close();
+    EXPECT_EQ(ClassOfThread("video decode"), -1);
 }
 
 TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)

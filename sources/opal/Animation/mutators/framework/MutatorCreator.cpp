@@ -22,7 +22,10 @@ void CMutatorCreator::Register(const std::string& name)
         creators.emplace(name, this);
         return;
     }
-    if (typeid(*found->second) != typeid(*this))
+    // The registered creator is looked up outside typeid, whose operand is
+    // evaluated for a class with virtual functions.
+    const CMutatorCreator& registered = *found->second;
+    if (typeid(registered) != typeid(*this))
         found->second = this;
 }
 

@@ -74,6 +74,10 @@ TEST_F(TextAreaTest, ColourEscapesAreLeftOutOfMeasurements)
     TextArea text;
     text.SetText("ab^FF0000^cd");
     EXPECT_EQ(text.GetPlainText(), "abcd");
+    EXPECT_TRUE(text.HasColorCodes());
+    TextArea plain;
+    plain.SetText("abcd");
+    EXPECT_FALSE(plain.HasColorCodes()) << "a text without escapes is drawn as it is";
     text.SetWidth(200.0f);
     text.SetHeight(100.0f);
     text.SetHAlign(-1);
