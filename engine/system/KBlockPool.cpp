@@ -7,8 +7,7 @@
 // readable, so the leak checker still sees the blocks the pool keeps.
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define K_POOL_POISON(block, size) \
-    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kLinkBytes, (size) - kLinkBytes)
+#define K_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kLinkBytes, (size)-kLinkBytes)
 #define K_POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
 #else
 #define K_POOL_POISON(block, size) ((void)(block), (void)(size))
