@@ -3,9 +3,11 @@
 #include <mutex>
 #include <new>
 
+// A waiting block is poisoned after its link to the next one: the link stays
+// readable, so the leak checker still sees the blocks the pool keeps.
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define K_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define K_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kLinkBytes, (size)-kLinkBytes)
 #define K_POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
 #else
 #define K_POOL_POISON(block, size) ((void)(block), (void)(size))
@@ -21,6 +23,8 @@ constexpr std::size_t kClasses = kLargest / kGranule;
 struct FreeBlock {
     FreeBlock* next;
 };
+
+constexpr std::size_t kLinkBytes = sizeof(FreeBlock);
 
 struct SizeClass {
     FreeBlock* head = nullptr;

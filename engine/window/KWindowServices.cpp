@@ -14,7 +14,8 @@ namespace {
 
 std::atomic<KWindow*> g_window{nullptr};
 std::mutex g_factoryLock;
-int32_t g_multisampleSamples = -1;
+int32_t g_knownSamples = -1;
+int32_t g_chosenSamples = -1;
 
 std::map<KRenderSystemType, KSystem::KRenderSystemFactory>& factories()
 {
@@ -60,14 +61,26 @@ void setWindowPreparation(KRenderSystemType kind, KWindowPreparation prepare)
     preparations()[kind] = prepare;
 }
 
-void setMultisampleSamples(int32_t samples)
+void setKnownMultisampleSamples(int32_t samples)
 {
-    g_multisampleSamples = samples;
+    g_knownSamples = samples;
 }
 
-int32_t getMultisampleSamples()
+int32_t takeKnownMultisampleSamples()
 {
-    return g_multisampleSamples;
+    const int32_t known = g_knownSamples;
+    g_knownSamples = -1;
+    return known;
+}
+
+void setChosenMultisampleSamples(int32_t samples)
+{
+    g_chosenSamples = samples;
+}
+
+int32_t getChosenMultisampleSamples()
+{
+    return g_chosenSamples;
 }
 
 KWindowPreparation getWindowPreparation(KRenderSystemType kind)

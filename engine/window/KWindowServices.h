@@ -25,11 +25,15 @@ void setRenderSystemFactory(KRenderSystemType kind, KRenderSystemFactory factory
 using KWindowPreparation = void (*)(const KRenderSystemFields& fields);
 void setWindowPreparation(KRenderSystemType kind, KWindowPreparation prepare);
 KWindowPreparation getWindowPreparation(KRenderSystemType kind);
-// The multisample samples of the game window: before it is made, what the
-// probe of an earlier start found (-1, the start value: unknown, so the
-// preparation probes); after a preparation, what it chose. Main thread.
-void setMultisampleSamples(int32_t samples);
-int32_t getMultisampleSamples();
+// Multisampling of the game window, main thread. Known samples are what the
+// probe of an earlier start found, given for the next preparation only: it
+// takes them (leaving -1, unknown, so a later window probes again) and
+// records the samples it chose, which the window then has.
+void setKnownMultisampleSamples(int32_t samples);
+int32_t takeKnownMultisampleSamples();
+void setChosenMultisampleSamples(int32_t samples);
+// -1 until a preparation chose.
+int32_t getChosenMultisampleSamples();
 // A new window owning a new back end of the kind (1 OpenGL, 3 Direct3D 9)
 // wrapped in the recording renderer (KDeferredRenderer); null for any other
 // kind or when no factory makes it. The system window is made later by

@@ -159,7 +159,7 @@ TopPanel::PlayerValues TopPanel::ReadPlayerValues()
             ProfileManager::GetGameLevelSeconds()};
 }
 
-GfxFunction TopPanel::Guard(KInplaceFunction<void(TopPanel&), 64> body)
+GfxFunction TopPanel::Guard(std::function<void(TopPanel&)> body)
 {
     return [self = GetWeakRef(), body = std::move(body)] {
         if (std::shared_ptr<DisplayObject> alive = self.lock())

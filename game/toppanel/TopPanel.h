@@ -144,7 +144,7 @@ private:
     Opal::SharedItem<Opal::Image> Image(const char* name) const;
 
     // A callback that runs only while the panel lives.
-    GfxFunction Guard(KInplaceFunction<void(TopPanel&), 64> body);
+    GfxFunction Guard(std::function<void(TopPanel&)> body);
     // Hands an effect to the screen layer, or, when the factory made none,
     // runs the flight's callbacks at once.
     void Launch(GfxPtr effect, const GfxFlight& flight, bool front = false);

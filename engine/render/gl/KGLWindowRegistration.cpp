@@ -16,8 +16,8 @@ KRenderSystem* makeRenderSystemGL()
 // what an earlier start's probe found) and the attributes must come first.
 void prepareGLWindow(const KRenderSystemFields& fields)
 {
-    KRenderSystemGL::prepareWindow(fields.requestFlags, true, KSystem::getMultisampleSamples());
-    KSystem::setMultisampleSamples(KRenderSystemGL::getPreparedSamples());
+    KRenderSystemGL::prepareWindow(fields.requestFlags, true, KSystem::takeKnownMultisampleSamples());
+    KSystem::setChosenMultisampleSamples(KRenderSystemGL::getPreparedSamples());
 }
 
 }  // namespace

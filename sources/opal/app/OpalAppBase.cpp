@@ -246,11 +246,12 @@ bool OpalAppBase::OpenWindow()
             if (!window)
                 break;
             window->setRenderHints(2048, 1);
-            KSystem::setMultisampleSamples(samples);
+            KSystem::setKnownMultisampleSamples(samples);
+            KSystem::setChosenMultisampleSamples(-1);
             if (window->createGameWindow(m_gameWidth, m_gameHeight, m_depth, m_windowed, m_title.c_str())) {
                 m_window = std::move(window);
-                if (m_settings && KSystem::getMultisampleSamples() >= 0)
-                    m_settings->SetInteger(kMultisampleSetting, KSystem::getMultisampleSamples());
+                if (m_settings && KSystem::getChosenMultisampleSamples() >= 0)
+                    m_settings->SetInteger(kMultisampleSetting, KSystem::getChosenMultisampleSamples());
                 ApplyTextureLimits();
                 return true;
             }
