@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window, the town, a
-window over the blurred gameplay screen, a level's background with its bubbles and particles on the board.
+level's background with its bubbles and particles on the board.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
@@ -44,20 +44,12 @@ SHOTS = {
     "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
     # The town of the first island (a later start: no film).
     "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
-    # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
-    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
     # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
     # screen at full size.
-    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 980, [920, 940, 960]),
+    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 880, [780, 800, 820]),
     # Level 1 while the computer player's swaps break and collapse bricks: sparkles, bursts and coin flashes.
     "particles": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1180,
                   list(range(880, 1180, 15))),
-}
-# Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
-# allowed (as the "Best" graphics level stores it).
-SETTINGS = {
-    "blur": '<Properties><Boolean id="PerfTest">true</Boolean><Boolean id="PerfTestBlur">true</Boolean>'
-            '<Boolean id="PerfTestRTT">true</Boolean></Properties>',
 }
 # Shots kept at full size, cut to (x, y, width, height) of the 1024 x 768 frame instead of halved.
 CROP = {"background": (0, 0, 512, 384)}
@@ -204,9 +196,6 @@ def shoot(build, name, config, frames, saves, out):
                 shutil.copy2(os.path.join(build, file), os.path.join(game, file))
         if name in PREPARE:
             run(game, data, root, PREPARE[name][0], PREPARE[name][1], [])
-        if name in SETTINGS:
-            with open(os.path.join(data, "Dovang Studio", "Veltra", "settings.xml"), "w") as f:
-                f.write(SETTINGS[name])
         run(game, data, root, config, frames, saves)
         folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
         shots = sorted(os.listdir(folder)) if os.path.isdir(folder) else []

@@ -1,7 +1,5 @@
 #include "game/screens/LayoutPruning.h"
 
-#include <vector>
-
 #include "game/effects/GfxLayer.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -45,26 +43,6 @@ void DeleteLater(OpalAnimation::DisplayObject* child)
         parent->RemoveAndDeleteLater(child);
 }
 
-// The blur's children move into its parent at its place, in their order:
-// the blur wraps what it covers (the screen's content), which stays when
-// the blur goes.
-void HoistChildren(OpalAnimation::DisplayObject* blur)
-{
-    OpalAnimation::DisplayObject* parent = blur->GetParent();
-    if (parent == nullptr)
-        return;
-    int at = 0;
-    while (parent->GetChildAt(static_cast<std::size_t>(at)) != blur)
-        ++at;
-    const std::vector<OpalAnimation::ChildEntry> moving = blur->GetChildren();
-    for (const OpalAnimation::ChildEntry& entry : moving) {
-        if (entry.child == nullptr)
-            continue;
-        (void)blur->RemoveChild(entry.child);
-        parent->InsertChildAt(entry.child, at++, entry.owned);
-    }
-}
-
 }  // namespace
 
 void RemoveDebugObjects(OpalAnimation::DisplayObject* object, bool recursive)
@@ -99,10 +77,8 @@ void ApplyPerformanceSettings(OpalAnimation::DisplayObject* object, const KStrin
     if (object == nullptr)
         return;
     if (!IsBlurEnabled()) {
-        if (OpalAnimation::DisplayObject* blur = object->FindChildOfType("BlurVFX")) {
-            HoistChildren(blur);
+        if (OpalAnimation::DisplayObject* blur = object->FindChildOfType("BlurVFX"))
             DeleteLater(blur);
-        }
     }
     if (IsRenderToTextureEnabled())
         return;

@@ -132,12 +132,8 @@ TEST_F(MainMenuProgram, TheMenuResting)
     ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
     std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    // The bobbing grounds and the band of drifting motes above the islands
-    // (y 92 to 148, a mote reaching 6 pixels beyond) are blanked in both
-    // pictures.
-    std::vector<Box> blanked = BobbingGrounds();
-    blanked.push_back(Box{0, 84, kWidth, 156});
-    for (const Box& box : blanked)
+    // The bobbing grounds are blanked in both pictures.
+    for (const Box& box : BobbingGrounds())
         for (int y = std::max(box.y0, 0); y < std::min(box.y1, kHeight); ++y)
             for (int x = std::max(box.x0, 0); x < std::min(box.x1, kWidth); ++x)
                 frame[static_cast<std::size_t>(y) * kWidth + x] = 0xFFFF00FFu;

@@ -23,12 +23,11 @@ for content/particles/NAME.pyro). Each
 exported file ("path") must exist below content/ (fonts come from the system's DejaVu package). Names compare
 case-insensitively, as the library compares them.
 
-Two kinds of names are checked by what asks for them rather than by an attribute:
-- the screen blur: every screen that opens windows (SCREENS_WITH_WINDOWS) holds a BlurVFX named as the
-  code's PlayMutatorListOn calls name it ("BlurShader"), and its library reaches the lists they play on it;
-- the background sets: a BackgroundLayer's "background" attribute names set NN ("BackgroundsInfoNN"); one
-  without it shows the selected island's set, so every island of the main menu's carousel needs its set.
-  The sets must be in the main library (the layer looks there), and every picture a set lists must exist.
+The background sets are checked by what asks for them rather than by an attribute: a BackgroundLayer's
+"background" attribute names set NN ("BackgroundsInfoNN"); one without it shows the selected island's set,
+so every island of the main menu's carousel needs its set. The sets must be in the main library (the layer
+looks there), and every picture a set lists must exist and be a PNG picture. The screens that show a sea
+floor (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles and motes.
 
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
@@ -116,7 +115,6 @@ OWN_PLAY = {"game/controls/Shaman.cpp"}
 PLAY_CALL = re.compile(r'\bPlay\("([A-Za-z0-9_]+)"\s*[),]')
 # Hints::Show(screen, "Dialog", id, ...) opens a hint's dialog from the screen's library.
 HINT_CALL = re.compile(r'\bHints::Show\([^,;]+,\s*"([A-Za-z0-9_]+)"')
-PLAY_ON_OBJECT = re.compile(r'\bPlayMutatorListOn\("([A-Za-z0-9_]+)"')
 PLAY_ON_CALL = re.compile(r'\bPlayMutatorListOn\("[^"]*",\s*(?:[^;]*\?\s*)?"([A-Za-z0-9_]+)"(?:\s*:\s*"([A-Za-z0-9_]+)")?')
 # A sound or music call's argument may choose between literal names ("A" : "B").
 CHOICE = re.compile(r'"([A-Z][A-Z0-9_]*)"\s*:\s*"([A-Z][A-Z0-9_]*)"')
@@ -180,19 +178,13 @@ ACCEPTS = {
 # The background sets of BackgroundLayer objects.
 EXPORT_KINDS["BackgroundsInfo"] = "background set"
 ACCEPTS["background set"] = {"background set"}
-
-# The screens that open windows, each with the lists the code plays on its blur object; the loader's first
-# start measures the blur with its own list.
-SCREENS_WITH_WINDOWS = {
-    "screens/mainmenu/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
-    "screens/gameplay/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
-    "screens/town/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
-    "screens/editor/layout.xml": ("EnableBlurVFX", "DisableBlurVFX"),
-    "screens/loader/layout.xml": ("TestBlurVFX",),
-}
-BLUR_TYPE = "BlurVFX"
 # The main menu's carousel: one island per item, each with its background set.
 ISLANDS_LAYOUT = "screens/mainmenu/layout.xml"
+# The screens that show an island's sea floor, and what they hold for it.
+SCREENS_WITH_BACKGROUND = {
+    "screens/gameplay/layout.xml": ("BackgroundLayer", "BubbleEmitter", "FlyingDust"),
+    "screens/editor/layout.xml": ("BackgroundLayer", "BubbleEmitter"),
+}
 
 # The language library and the main library every screen's library has as parents.
 LANGUAGE_LIBRARY = ["language/country.xml", "language/language_en.xml", "properties/fonts_en.xml",
@@ -209,12 +201,20 @@ class Document:
         self.exports = set()  # (kind, lower-case name)
         self.asks = {}  # (kind, name) -> where
         self.imports = []  # absolute paths
-        self.objects = set()  # (tag, name) of the layout's objects (outside library elements)
+        self.islands = 0  # the island items of the layout
+        self.object_tags = set()  # the element names of the layout's objects (outside library elements)
         self.background_layers = []  # the set each BackgroundLayer names; None: the selected island's
         # The same in document order: ("export", kind, name), ("ask", kind, name, where) (inside a
         # library element only), ("import", path).
         self.events = []
         self.errors = []
+
+
+def is_png(path):
+    if not os.path.isfile(path):
+        return False
+    with open(path, "rb") as f:
+        return f.read(8) == b"\x89PNG\r\n\x1a\n"
 
 
 def find_document(path):
@@ -228,7 +228,6 @@ class Content:
     def __init__(self):
         self.documents = {}
         self.code_asks = {}  # (kind, name) -> where
-        self.played_on = {}  # object names the code plays mutator lists on -> where
         self.errors = []
 
     def document(self, path):
@@ -290,8 +289,9 @@ class Content:
                 doc.asks.setdefault((kind, value), doc.where)
                 if in_library:
                     doc.events.append(("ask", kind, value, doc.where))
-        if not in_library and "name" in element.attrib:
-            doc.objects.add((element.tag, element.attrib["name"]))
+        if not in_library:
+            doc.object_tags.add(element.tag)
+            doc.islands += element.tag == "IslandItem"
         if element.tag == "BackgroundLayer":
             wanted = element.attrib.get("background", "").replace(";", ",").split(",")[0].strip()
             doc.background_layers.append(int(wanted) if wanted.isdigit() else None)
@@ -331,8 +331,8 @@ class Content:
             doc.errors.append("%s: background set '%s' lists no picture" % (doc.where, element.attrib.get("export")))
         for picture in filter(None, pictures):
             file = os.path.join(CONTENT, element.attrib.get("dir", "") + picture)
-            if not os.path.isfile(file):
-                doc.errors.append("%s: background set '%s' names the missing picture %s" % (
+            if not is_png(file):
+                doc.errors.append("%s: background set '%s' names the missing or unreadable picture %s" % (
                     doc.where, element.attrib.get("export"), os.path.relpath(file, ROOT)))
 
     def check_film(self, doc, element):
@@ -402,8 +402,6 @@ class Content:
                         self.code_asks.setdefault(("mutator list", value), where)
                     for value in HINT_CALL.findall(text):
                         self.code_asks.setdefault(("dialog", value), where)
-                    for value in PLAY_ON_OBJECT.findall(text):
-                        self.played_on.setdefault(value, where)
                     for values in PLAY_ON_CALL.findall(text):
                         for value in filter(None, values):
                             self.code_asks.setdefault(("mutator list", value), where)
@@ -523,38 +521,24 @@ def scopes(content):
     return result, parents
 
 
-def blur_and_background_asks(content, libraries, main_exports):
-    """The blur objects and background sets asked for and not found: (kind, name, library) -> where."""
+def background_asks(content):
+    """The background sets asked for and not in the main library: (kind, name, library) -> where."""
     missing = {}
-    blur_names = sorted(content.played_on)
-    for rel, lists in SCREENS_WITH_WINDOWS.items():
-        scope = next((s for s in libraries if s[0] == rel), None)
-        objects = set()
-        for member in scope[1] if scope else content.closure([rel]):
-            objects |= content.document(member).objects
-        exports = scope[2] if scope else set()
-        for name in blur_names:
-            if (BLUR_TYPE, name) not in objects:
-                missing[("blur object", name, rel)] = content.played_on[name]
-        for name in lists:
-            if not found(exports, "mutator list", name):
-                missing[("mutator list", name, rel)] = "the blur of " + rel
-    islands = sum(1 for tag, _ in content.document(os.path.join(CONTENT, ISLANDS_LAYOUT)).objects
-                  if tag == "IslandItem")
+    main_exports = set()
+    for path in content.closure(MAIN_LIBRARY):
+        main_exports |= content.document(path).exports
+    islands = content.document(os.path.join(CONTENT, ISLANDS_LAYOUT)).islands
+    for rel, wanted in SCREENS_WITH_BACKGROUND.items():
+        for tag in wanted:
+            if tag not in content.document(os.path.join(CONTENT, rel)).object_tags:
+                missing[("background object", tag, rel)] = "the sea floor of " + rel
     for doc in list(content.documents.values()):
         for wanted in doc.background_layers:
             for number in [wanted] if wanted is not None else range(1, islands + 1):
                 name = "BackgroundsInfo%02d" % number
-                if not found(main_exports | exports_of_main(content), "background set", name):
+                if not found(main_exports, "background set", name):
                     missing[("background set", name, "main library")] = doc.where
     return missing
-
-
-def exports_of_main(content):
-    exports = set()
-    for path in content.closure(MAIN_LIBRARY):
-        exports |= content.document(path).exports
-    return exports
 
 
 def main():
@@ -579,7 +563,7 @@ def main():
     for (kind, name), where in content.code_asks.items():
         if not found(everything, kind, name):
             missing.setdefault((kind, name, "any library"), where)
-    for (kind, name, library), where in blur_and_background_asks(content, libraries, parents).items():
+    for (kind, name, library), where in background_asks(content).items():
         missing.setdefault((kind, name, library), where)
     if "--list" in sys.argv:
         asked = dict(content.code_asks)

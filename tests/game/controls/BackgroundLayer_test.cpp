@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "engine/files/KPathRules.h"
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/app/OpalAppBase.h"
-#include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"
 #include "tests/game/controls/ControlsTestSupport.h"
 #include "tests/support/render/GoldenImage.h"
@@ -142,94 +136,4 @@ TEST_F(BackgroundLayerTest, ThePictureCoversTheLayerAndAMissingSetOrPictureDraws
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetIndex(), 0) << "set 01 stands in for a missing set";
     EXPECT_FALSE(empty->HasPicture()) << "a set without pictures";
-}
-
-namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Every element of that tag below the node, depth first.
-void CollectElements(const Opal::DOMNodeIterator& node, const char* tag, std::vector<Opal::DOMNodeIterator>& out)
-{
-    for (const Opal::DOMNodeIterator& it : Opal::Children(node)) {
-        if (it.GetType() != Opal::DOMNODE_ELEMENT)
-            continue;
-        if (std::string(it.GetName().c_str()) == tag)
-            out.push_back(it);
-        CollectElements(it, tag, out);
-    }
-}
-
-std::vector<Opal::DOMNodeIterator> Elements(const Opal::DOMNodeIterator& node, const char* tag)
-{
-    std::vector<Opal::DOMNodeIterator> out;
-    CollectElements(node, tag, out);
-    return out;
-}
-
-}  // namespace
-
-TEST_F(BackgroundLayerTest, TheShippedGameplayMenuAndEditorLayersShowPicturesOfTheShippedSets)
-{
-    // The content folder stands for the game folder, as the packs do.
-    KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
-    Opal::Library shipped;
-    ASSERT_TRUE(shipped.OpenRepository(VELTRA_SOURCE_DIR "/content/backgrounds/backgrounds.xml"));
-    // The layer of each layout, read as the layout reads it; islands 1-6
-    // each have their set.
-    struct Case {
-        const char* layout;
-        int island;
-        int set;
-        bool bubbles, dust;
-    };
-    const Case cases[] = {{"screens/gameplay/layout.xml", 1, 1, true, true},
-                          {"screens/gameplay/layout.xml", 4, 4, true, true},
-                          {"screens/gameplay/layout.xml", 6, 6, true, true},
-                          {"screens/mainmenu/layout.xml", 2, 10, false, true},
-                          {"screens/editor/layout.xml", 3, 3, true, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + " island " + std::to_string(c.island));
-        ProfileManager::SetTownSelected(c.island);
-        ProfileManager::SetTownProgress(c.island, 2, 8);
-        const std::string text = ReadText(std::string(VELTRA_SOURCE_DIR "/content/") + c.layout);
-        auto doc = displayobject_test::ParseDoc(text);
-        ASSERT_NE(doc, nullptr);
-        const std::vector<Opal::DOMNodeIterator> layers = Elements(doc->GetRoot(), "BackgroundLayer");
-        ASSERT_EQ(layers.size(), 1u);
-        std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::ReadDisplayObject(layers[0], &shipped);
-        auto* layer = dynamic_cast<BackgroundLayer*>(object.get());
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->GetSet(), c.set);
-        EXPECT_EQ(layer->GetIndex(), 0) << "a quarter of the town: the first of three pictures";
-        EXPECT_TRUE(layer->HasPicture()) << layer->GetPicturePath().c_str();
-        EXPECT_EQ(std::string(layer->GetPicturePath().c_str()).rfind("backgrounds/", 0), 0u);
-        EXPECT_EQ(!Elements(doc->GetRoot(), "BubbleEmitter").empty(), c.bubbles);
-        EXPECT_EQ(!Elements(doc->GetRoot(), "FlyingDust").empty(), c.dust);
-    }
-}
-
-TEST(BackgroundLayerContent, TheEditorsKeyGSwapsTheLevelsBackgroundLayerAndTheGreenOne)
-{
-    // The editor's G swaps the objects "GreenBackground" and "BackGame": the
-    // layer must be inside the latter to be swapped.
-    const std::string text = ReadText(VELTRA_SOURCE_DIR "/content/screens/editor/layout.xml");
-    auto doc = displayobject_test::ParseDoc(text);
-    ASSERT_NE(doc, nullptr);
-    int backGames = 0;
-    for (const Opal::DOMNodeIterator& e : Elements(doc->GetRoot(), "DisplayObject")) {
-        const Opal::DOMAttributeIterator name = e.FindAttribute("name");
-        if (!name.IsPresent() || std::string(name.GetString().c_str()) != "BackGame")
-            continue;
-        ++backGames;
-        EXPECT_EQ(Elements(e, "BackgroundLayer").size(), 1u);
-    }
-    EXPECT_EQ(backGames, 1);
-    EXPECT_NE(text.find("name=\"GreenBackground\""), std::string::npos);
 }
