@@ -33,19 +33,12 @@ CODE_FOLDERS = ("game", "services", "tools", "app", "registration", "sources")
 GAME_FOLDERS = ("game", "tools")
 MAX_OFFERED_GAME_CLASSES = 5
 
-# Classes that nothing reaches yet, each to be placed where it serves the player; the list only shrinks. (Being wired in the shipped content at the same time as this list was written: the background
-# layer with its bubbles and dust, the window blur, the mesh grid, the video movie and its subtitles.)
+# Classes that nothing reaches yet, each to be placed where it serves the player; the list only shrinks.
 EXPECTED_UNREACHED = {
-    "BackgroundLayer",
-    "BackgroundsInfo",
+    # The window blur: wrapped round a screen, its capture squeezes the screen into the upper part of the
+    # frame on the OpenGL back end, so no shipped screen holds one until that is mended.
     "BlurVFX",
-    "BubbleEmitter",
-    "FlyingDust",
-    "MeshGrid",
-    "Subtitles",
-    "VideoMovie",
-    # Engine classes being wired in the same way: the particle effects and their layers.
-    "PyroEffect",
+    # The particle layer: the screens draw their particles on effect layers (GfxLayer) and particle objects.
     "PyroLayer",
 }
 
