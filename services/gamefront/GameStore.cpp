@@ -136,7 +136,7 @@ bool NameUnnamedOrders(const KItemList& items)
 {
     bool named = false;
     for (const KItemRef& item : items) {
-        if (PackOf(*item) == 0 || !item->IsConsumable() || !item->IsPurchased() || !item->GetOrderId().empty())
+        if (PackOf(*item.get()) == 0 || !item->IsConsumable() || !item->IsPurchased() || !item->GetOrderId().empty())
             continue;
         item->SetOrderId(NewPurchaseOrderId());
         named = true;
@@ -268,7 +268,7 @@ bool GrantPurchasedCoins()
     bool granted = false;
     bool usedUp = false;
     for (const KItemRef& item : items) {
-        const int pack = PackOf(*item);
+        const int pack = PackOf(*item.get());
         if (pack == 0 || !item->IsConsumable() || !item->IsPurchased())
             continue;
         const KString order = item->GetOrderId();

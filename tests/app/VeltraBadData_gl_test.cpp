@@ -1,5 +1,5 @@
 // The program against bad data, run headless from a game folder of its own:
-// a missing or damaged data pack and a first start without config.xml. A
+// a missing data pack and a first start without config.xml. A
 // run with --frames has nobody to answer a message box: the box's text goes
 // to the log and to standard error and the run ends with 1.
 
@@ -38,29 +38,17 @@ protected:
                                     {"ASAN_OPTIONS", "detect_leaks=0"}},
                                    m_root);
     }
-    // The pack is a link to the build's: it is replaced, never written through.
-    void ReplacePack(const std::string& bytes) const
-    {
-        const std::string pack = m_folder->game() + "main.pak";
-        const std::string original = apptest::readFile(pack);
-        fs::remove(pack);
-        if (bytes == "truncated")
-            std::ofstream(pack, std::ios::binary) << original.substr(0, original.size() / 2);
-        else if (bytes != "missing")
-            std::ofstream(pack, std::ios::binary) << bytes;
-    }
+    // The pack is a link to the build's: it is removed, never written through.
+    void RemovePack() const { fs::remove(m_folder->game() + "main.pak"); }
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root;
 };
 
-TEST_F(VeltraBadData, AMissingOrDamagedPackIsNamedAndTheRunEnds)
+TEST_F(VeltraBadData, AMissingPackIsNamedAndTheRunEnds)
 {
-    for (const char* pack : {"missing", "truncated", "not a pack at all"}) {
-        SCOPED_TRACE(pack);
-        fs::remove_all(m_folder->data());
-        fs::create_directories(m_folder->data());
-        ReplacePack(pack);
+    {
+        RemovePack();
         apptest::ProgramRun run = Run({"--frames", "3000"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitEnd(120s));

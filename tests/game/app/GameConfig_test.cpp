@@ -90,8 +90,9 @@ TEST(GameConfig, AMissingConfigIsTheNormalCaseAndADamagedOneIsWarnedAbout)
         EXPECT_EQ(LoadConfigDocument(properties, settings), c.loaded);
         EXPECT_EQ(properties.GetString("developer"), KString(c.loaded ? "true" : ""));
         EXPECT_TRUE(log.contains(c.logged)) << log.text();
-        if (c.text == nullptr)
+        if (c.text == nullptr) {
             EXPECT_FALSE(log.contains("ERROR")) << log.text();
+        }
         KPathRules::setGameFolder("");
     }
 }

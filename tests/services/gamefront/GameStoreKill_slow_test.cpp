@@ -60,6 +60,11 @@ protected:
         layout.properties.SetInteger("CoinsPack2", kPackCoins);
         GameStore::ForgetActiveFlag();
         GameStore::SetStateFolder(state.path());
+        // The five empty slots a first start writes, made once and copied
+        // for every start; the parent keeps no manager.
+        (void)ProfileManager::GetInstance();
+        ProfileManager::DestroyInstance();
+        fs::copy(profiles.folder, state / "slots");
     }
     ~GameStoreKill() override
     {
@@ -72,8 +77,8 @@ protected:
     void Reset(int round)
     {
         fs::remove_all(profiles.folder);
-        fs::remove_all(state.path());
-        fs::create_directories(state.path());
+        fs::copy(state / "slots", profiles.folder);
+        fs::remove(GameStore::GetStatePath());
         KPurchaseItemDesc pack;
         pack.SetSku(kSku);
         pack.SetItemType(KPurchaseItemDesc::kConsumable);
