@@ -302,13 +302,12 @@ GfxPtr GameGfxFactory::FlyBonusFluid(const GfxFlight& flight)
     return Configured(std::move(effect), flight);
 }
 
-GfxPtr GameGfxFactory::FlyButterfly(int kind, int rendererTime, const GfxFlight& flight)
+GfxPtr GameGfxFactory::FlyButterfly(int kind, float wingClock, const GfxFlight& flight)
 {
     if (!Flies(flight))
         return nullptr;
-    return Configured(std::make_unique<GfxFlyButterfly>(kind, flight.from, Destination(flight), flight.onArrival,
-                                                        float(rendererTime)),
-                      flight);
+    return Configured(
+        std::make_unique<GfxFlyButterfly>(kind, flight.from, Destination(flight), flight.onArrival, wingClock), flight);
 }
 
 GfxPtr GameGfxFactory::FlyOneStar(const GfxFlight& flight)

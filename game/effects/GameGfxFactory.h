@@ -66,7 +66,7 @@ public:
     GfxPtr FlyCoin(const GfxFlight& flight) override;
     GfxPtr FlyBonusBrick(const GfxFlight& flight) override;
     GfxPtr FlyBonusFluid(const GfxFlight& flight) override;
-    GfxPtr FlyButterfly(int kind, int rendererTime, const GfxFlight& flight) override;
+    GfxPtr FlyButterfly(int kind, float wingClock, const GfxFlight& flight) override;
     GfxPtr FlyOneStar(const GfxFlight& flight) override;
     GfxPtr FlyWave(const GfxFlight& flight) override;
     GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>& image, Opal::Vector2 point, float imageScale) override;

@@ -185,8 +185,9 @@ public:
     // arrival callback on arrival and on early deletion).
     virtual GfxPtr FlyBonusFluid(const GfxFlight& /*flight*/) { return nullptr; }
     // A butterfly of kind 10..18 rising and curving to the target; its wings
-    // go on from `rendererTime` (callback on arrival and on early deletion).
-    virtual GfxPtr FlyButterfly(int /*kind*/, int /*rendererTime*/, const GfxFlight& /*flight*/) { return nullptr; }
+    // go on from `wingClock`, the clock of the brick it leaves (callback on
+    // arrival and on early deletion).
+    virtual GfxPtr FlyButterfly(int /*kind*/, float /*wingClock*/, const GfxFlight& /*flight*/) { return nullptr; }
     // The won star flying from its window into the star counter (callback on
     // arrival and on early deletion).
     virtual GfxPtr FlyOneStar(const GfxFlight& /*flight*/) { return nullptr; }

@@ -106,6 +106,8 @@ public:
     float duration;
 
     float GetElapsed() const { return m_elapsed; }
+    // Where the wings' clock starts.
+    float GetStartClock() const { return m_rendererTime; }
     float GetFlightTime() const { return duration > m_elapsed ? duration - m_elapsed : 0.0f; }
     // The point on the path at progress u (0..1); the start before Start.
     Opal::Vector2 PathAt(float u);

@@ -58,6 +58,17 @@ void ShowIf(OpalAnimation::DisplayObject* object, bool visible)
         object->SetVisible(visible);
 }
 
+// The wing clock of the butterfly on the cell, so that its flight goes on
+// beating where the brick was; 0 when the cell holds none.
+float WingClock(const GameMatchView& view, int column, int row)
+{
+    const MatchBoard& board = view.GetMatch().GetBoard();
+    if (!board.IsInside(column, row))
+        return 0.0f;
+    const MatchBrick& brick = board.GetBrick(column, row);
+    return IsButterflyKind(brick.GetKind(true)) ? brick.GetWings().GetClock() : 0.0f;
+}
+
 // Flight time of the dots: 0.5 s less up to `spread`.
 float DotTime(float spread)
 {
@@ -474,7 +485,7 @@ void TopPanel::FlyBrickToTarget(int column, int row, int32_t kind)
         flight.from = CellPoint(column, row);
         flight.startScale = view->GetScaleX();
         flight.endScale = 1.2f;
-        Launch(Factory().FlyButterfly(kind, 0, flight), flight);
+        Launch(Factory().FlyButterfly(kind, WingClock(*view, column, row), flight), flight);
         Sound("BOARD_BUTTERFLY_FLY");
     } else if (IsStoneKind(kind) || kind == BrickKind::Lava) {
         flight.image = Image("GFX_FLUID_DOT");
@@ -666,6 +677,7 @@ void TopPanel::ShowLimitChange(int column, int row, int32_t kind, int groupSize)
         Pyro(bad ? "skull_bad" : "skull_good", at);
         Sound(bad ? "GAME_SKULL_BAD" : "GAME_SKULL_GOOD");
     } else {
+        const float wingClock = WingClock(*view, column, row);
         MatchBrick& brick = view->GetMatch().GetBoard().GetBrick(column, row);
         brick.Remove();
         brick.Delay(0.25f);
@@ -674,7 +686,7 @@ void TopPanel::ShowLimitChange(int column, int row, int32_t kind, int groupSize)
         flight.to = counterPoint;
         flight.startScale = view->GetScaleX();
         flight.onArrival = change;
-        Launch(Factory().FlyButterfly(kind, 0, flight), flight);
+        Launch(Factory().FlyButterfly(kind, wingClock, flight), flight);
         Sound("GAME_SKULL_BAD");
     }
     UpdateMoves();

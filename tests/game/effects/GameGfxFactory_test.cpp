@@ -87,7 +87,7 @@ TEST(GameGfxFactory, EveryEntryMakesItsEffect)
         {"FlyCoin", Is<GfxFlyCoin>(f.FlyCoin(flight))},
         {"FlyBonusBrick", Is<GfxFlyBonusBrick>(f.FlyBonusBrick(flight))},
         {"FlyBonusFluid", Is<GfxFlyBonusFluid>(f.FlyBonusFluid(flight))},
-        {"FlyButterfly", Is<GfxFlyButterfly>(f.FlyButterfly(BrickKind::ButterflyFirst, 0, flight))},
+        {"FlyButterfly", Is<GfxFlyButterfly>(f.FlyButterfly(BrickKind::ButterflyFirst, 0.0f, flight))},
         {"FlyOneStar", Is<GfxFlyOneStar>(f.FlyOneStar(flight))},
         {"FlyWave", Is<GfxFlyWave>(f.FlyWave(flight))},
     };
@@ -121,6 +121,11 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
     EXPECT_GE(GetFlightTime(made.get()), 2.0f);
     EXPECT_LE(GetFlightTime(made.get()), 2.15f);
     EXPECT_EQ(GetFlightTime(nullptr), 0.0f);
+    // A butterfly's wings go on from the clock it is given, fractions and all.
+    made = f.FlyButterfly(BrickKind::ButterflyFirst, 7.25f, flight);
+    const auto* butterfly = dynamic_cast<const GfxFlyButterfly*>(made.get());
+    ASSERT_NE(butterfly, nullptr);
+    EXPECT_FLOAT_EQ(butterfly->GetStartClock(), 7.25f);
 
     // Below 0: the effect's own values.
     GfxFlight own;
@@ -142,7 +147,7 @@ TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)
         EXPECT_EQ(f.FlyCoin(none), nullptr);
         EXPECT_EQ(f.FlyBonusBrick(none), nullptr);
         EXPECT_EQ(f.FlyBonusFluid(none), nullptr);
-        EXPECT_EQ(f.FlyButterfly(BrickKind::ButterflyFirst, 0, none), nullptr);
+        EXPECT_EQ(f.FlyButterfly(BrickKind::ButterflyFirst, 0.0f, none), nullptr);
         EXPECT_EQ(f.FlyOneStar(none), nullptr);
         EXPECT_EQ(f.FlyWave(none), nullptr);
     }

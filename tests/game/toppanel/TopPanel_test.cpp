@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/MatchBrick.h"
 #include "game/effects/GfxLayer.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/level/BoardStats.h"
@@ -363,4 +364,21 @@ TEST_F(TopPanelTest, InZenModeLimitsNeverChangeAndNoBombsAreLaunched)
     ASSERT_TRUE(RunUntil([&] { return factory.Count("FlyBonusFluid") == 5 && layer->IsEmpty(); }));
     EXPECT_EQ(MovesLeft(), 9);
     EXPECT_FALSE(panel->LaunchRemainingMoves());
+}
+
+// A butterfly leaving the board, into a target or away with the moves, beats
+// its wings on from where its brick's clock stood.
+TEST_F(TopPanelTest, AFlyingButterflyGoesOnWithItsBricksWingBeat)
+{
+    ASSERT_TRUE(Start({{LevelParam::CollectButterfly, 5}, {LevelParam::Moves, 9}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    MatchBrick& brick = Match().GetBoard().GetBrick(4, 4);
+    brick.SetKind(12);
+    brick.GetWings().SetClock(7.25f);
+    panel->OnBrickCollected(4, 4, 12);
+    ASSERT_EQ(factory.wingClocks.size(), 1u) << "the butterfly target takes it";
+    EXPECT_FLOAT_EQ(factory.wingClocks[0], 7.25f);
+    panel->OnBrickRemoved(4, 4, 12);
+    ASSERT_EQ(factory.wingClocks.size(), 2u);
+    EXPECT_FLOAT_EQ(factory.wingClocks[1], 7.25f);
 }

@@ -193,11 +193,31 @@ TEST_F(WindowControllerTest, TearingTheScreenDownCallsOnClosedAndNoCallback)
     EXPECT_TRUE(alive.expired());
 }
 
+namespace {
+
+// A dialog that counts its deletions.
+class CountedDialog : public DialogData {
+public:
+    explicit CountedDialog(int* deletions) : m_deletions(deletions) {}
+    ~CountedDialog() override { ++*m_deletions; }
+
+private:
+    int* m_deletions;
+};
+
+}  // namespace
+
 TEST_F(WindowControllerTest, DestroyingTheManagerWithALibraryDialogOpenDeletesItOnce)
 {
-    OpenShown();
+    int deletions = 0;
+    AddDialog("WindowCounted", std::make_unique<CountedDialog>(&deletions));
+    CountingWindow* w = OpenShown("WindowCounted");
+    std::weak_ptr<OpalAnimation::DisplayObject> window = w->GetWeakRef();
     Steps(40);
+    ASSERT_FALSE(w->IsBusy());
     // The library (the screen's) and the manager both go; under the address
-    // sanitizer a second deletion of the dialog would stop the test.
+    // sanitizer a second deletion of the dialog would also stop the test.
     app.reset();
+    EXPECT_EQ(deletions, 1);
+    EXPECT_TRUE(window.expired()) << "the window went with the manager";
 }

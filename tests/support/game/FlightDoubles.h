@@ -20,14 +20,17 @@ public:
     float flightTime = 0.5f;
     // The flights made, in order.
     std::vector<GfxFlight> flights;
+    // The wing clock of each butterfly flight, in order.
+    std::vector<float> wingClocks;
 
     GfxPtr FlyItem(const GfxFlight& f) override { return Fly("FlyItem", f); }
     GfxPtr FlyCoin(const GfxFlight& f) override { return Fly("FlyCoin", f); }
     GfxPtr FlyBonusBrick(const GfxFlight& f) override { return Fly("FlyBonusBrick", f); }
     GfxPtr FlyBonusFluid(const GfxFlight& f) override { return Fly("FlyBonusFluid", f); }
     GfxPtr FlyWave(const GfxFlight& f) override { return Fly("FlyWave", f); }
-    GfxPtr FlyButterfly(int kind, int, const GfxFlight& f) override
+    GfxPtr FlyButterfly(int kind, float wingClock, const GfxFlight& f) override
     {
+        wingClocks.push_back(wingClock);
         return Fly(GfxLine("FlyButterfly", kind).c_str(), f);
     }
     GfxPtr ExposeItem(const Opal::SharedItem<Opal::Image>&, Opal::Vector2 p, float scale) override
