@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/screens/ScreenSupport.h"
+#include "tests/support/log/LogCapture.h"
 
 namespace {
 
@@ -43,5 +44,32 @@ TEST(VideoScreen, SubtitlesChosenByLanguage)
         EXPECT_FALSE(again->IsVisibleInTree());  // only the first match
         EXPECT_EQ(de->IsVisibleInTree(), c.de);
         EXPECT_EQ(fallback->IsVisibleInTree(), c.fallback);
+    }
+}
+
+// A key, a click and Exit each skip the film; whichever comes first, the
+// screen leaves once (a second pop would take the screen below with it).
+TEST(VideoScreen, AKeyAClickOrExitSkipsItOnce)
+{
+    const struct {
+        const char* what;
+        void (*press)(VideoScreen&);
+        const char* line;
+    } cases[] = {
+        {"key", [](VideoScreen& s) { s.KeyDown(32); }, "GAME: intro film: skipped by a key"},
+        {"click", [](VideoScreen& s) { s.MouseDown(10, 10, 0, 1); }, "GAME: intro film: skipped by a click"},
+        {"Exit", [](VideoScreen& s) { s.OnButtonClickedByName("Exit"); }, "GAME: intro film: skipped by Exit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens_test::TestApp app;
+        testsupport::LogCapture log;
+        VideoScreen screen;
+        c.press(screen);
+        screen.KeyDown(13);
+        screen.MouseDown(0, 0, 0, 1);
+        screen.OnButtonClickedByName("Exit");
+        EXPECT_EQ(log.count(c.line), 1);
+        EXPECT_EQ(log.count("GAME: intro film:"), 1) << log.text();
     }
 }
