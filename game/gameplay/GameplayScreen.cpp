@@ -125,7 +125,6 @@ void GameplayScreen::OnInit()
         m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
     }
     Start(false);
-    GameAnalytics::LogLevelEnter();
     // A fresh level that shows its start window is played from that window's Play on.
     if (m_resumed || !IsAutoPlayShowingWindows())
         StartComputerPlayer();
@@ -151,6 +150,9 @@ void GameplayScreen::Start(bool restart)
 
 void GameplayScreen::StartFromFile(bool restart)
 {
+    // A replay ends the failed attempt before the next one enters.
+    if (restart && GetMatch() != nullptr)
+        GameAnalytics::LogLevelExit();
     LevelMap map;
     LevelInfo info;
     if (m_view == nullptr || !LevelFile::Read(&map, info, m_level, std::string(GetEditorFolder().c_str()))) {
@@ -165,12 +167,17 @@ void GameplayScreen::StartFromFile(bool restart)
         for (size_t i = colours.size(); i > 1; --i)
             std::swap(colours[i - 1], colours[Opal::Rand(uint32_t(i))]);
     }
-    if (!m_view->StartLevel(map, info, colours, nullptr, 0, true))
+    const bool dealt = m_view->StartLevel(map, info, colours, nullptr, 0, true);
+    if (!dealt)
         KLog::print("GAME: level %d: the board could not deal it", m_level);
     else
         KLog::print("GAME: level %d starts from its file", m_level);
     m_resumed = false;
     ApplyAssists();
+    // Entered once per attempt: a resumed game goes on with the attempt it
+    // stored, and a level that did not start is not entered.
+    if (dealt)
+        GameAnalytics::LogLevelEnter();
 }
 
 void GameplayScreen::ApplyAssists()
@@ -252,11 +259,12 @@ void GameplayScreen::TearDown()
 
 void GameplayScreen::OnCleanup()
 {
-    GameAnalytics::LogLevelExit();
     TearDown();
     GameMatch* match = GetMatch();
     const bool moved = match != nullptr && match->GetStats().GetMovesUsed(true) != 0;
+    // The attempt ends here unless it is stored, to go on at the next entry.
     if (m_discardOnLeave || !moved) {
+        GameAnalytics::LogLevelExit();
         ProfileManager::SetGameLevelContinues(0);
         ProfileManager::SetGameSave(nullptr);
     } else {

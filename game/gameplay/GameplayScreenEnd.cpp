@@ -165,8 +165,6 @@ void GameplayScreen::Fail()
     m_outcome.WindowShown();
     GameMatch* match = GetMatch();
     BoardStats& stats = match->GetStats();
-    if (match->GetLevel() != nullptr)
-        GameAnalytics::LogLevelFailed(stats, *match->GetLevel());
     const int price = GetContinuePrice(ProfileManager::GetGameLevelContinues());
     const bool final = (ProfileManager::GetCoins() < price && !IsStoreActive()) || m_outcome.IsFinalFailure();
     if (final) {
@@ -195,6 +193,8 @@ void GameplayScreen::Fail()
         ProfileManager::SetGameLevelFails(ProfileManager::GetGameLevelFails() + 1);
         ProfileManager::SetGameLevelSeconds(ProfileManager::GetGameLevelSeconds() + stats.GetSeconds());
         KLog::print("GAME: level %d failed (%d failures)", m_level, ProfileManager::GetGameLevelFails());
+        if (match->GetLevel() != nullptr)
+            GameAnalytics::LogLevelFailed(stats, *match->GetLevel());
     }
     GameplayMusicList::Get().Hold();
     // Without its window the failure is closed at once: the final window

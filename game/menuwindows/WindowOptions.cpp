@@ -174,10 +174,17 @@ void WindowOptions::OnDialogButton(const KString& dialogName, const KString& but
         (void)rate->OpenRatePage();
         return;
     }
-    // The social login window says whether a network answers (on this
-    // platform none does, and the button stays disconnected).
+    // Connected, the button disconnects; otherwise the social login window
+    // says whether a network answers (on this platform none does, and the
+    // button stays disconnected).
     if (buttonName == "Facebook") {
-        SocialHelper::ShowFacebookLogin(GetOwner());
+        if (SocialHelper::IsLoggedIn()) {
+            SocialHelper::Logout();
+            GameAnalytics::LogEvent("Facebook_Disconnect");
+        } else {
+            SocialHelper::ShowFacebookLogin(GetOwner());
+            GameAnalytics::LogEvent("Facebook_Connect");
+        }
         return;
     }
     WindowBase::OnDialogButton(dialogName, buttonName);

@@ -460,3 +460,47 @@ TEST_F(GameplayScreenTest, PlayingFromTheStartWindowOffersTheBonusPanelsFirstHin
     for (int id : {23, 25, 26, 28, 29, 30, 31})
         EXPECT_FALSE(Hints::WasShown(id)) << id;
 }
+
+// Each attempt is entered once and left once: a replay leaves the failed
+// attempt and enters a new one, a stored game is neither left nor entered
+// again, and a failure counts once however often its windows reopen.
+TEST_F(GameplayScreenTest, LevelEventsMarkEachAttemptOnce)
+{
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
+    auto levelEvents = [&] {
+        std::vector<std::string> names;
+        for (const auto& event : analytics.events)
+            if (event.name.rfind("Level", 0) == 0)
+                names.push_back(event.name);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    WriteLevel(1, {{LevelParam::Moves, 5}});
+    ProfileManager::SetCoins(1000);
+    store.SetActive(true);
+    Enter();
+    ASSERT_TRUE(Press("WindowStart", "Play"));
+    EXPECT_EQ(levelEvents(), (Names{"LevelEnter"}));
+
+    UseAllMoves();
+    ASSERT_TRUE(Press("WindowFailedBonus", "Close"));
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowFailed") != nullptr; }));
+    EXPECT_EQ(levelEvents(), (Names{"LevelEnter", "LevelFailed"})) << "the reopened window counts no second failure";
+
+    ASSERT_TRUE(Press("WindowFailed", "Replay"));
+    EXPECT_EQ(levelEvents(), (Names{"LevelEnter", "LevelFailed", "LevelExit", "LevelEnter"}));
+
+    Match().GetStats().SetParam(BoardStat::Moves, 1);
+    Leave();
+    ASSERT_NE(ProfileManager::GetGameSave(), nullptr);
+    Enter();
+    ASSERT_TRUE(screen->IsResumed());
+    EXPECT_EQ(levelEvents().size(), 4u) << "storing and resuming go on with the same attempt";
+
+    store.SetActive(false);
+    screen->OnButtonClickedByName("Exit");
+    Steps(5);
+    ASSERT_FALSE(InGameplay());
+    EXPECT_EQ(levelEvents(), (Names{"LevelEnter", "LevelFailed", "LevelExit", "LevelEnter", "LevelExit"}));
+}

@@ -28,6 +28,7 @@
 #include "sources/opal/sound/SoundManager.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/game/MenuTestWorld.h"
+#include "tests/support/social/ScriptedSocialBackend.h"
 
 namespace {
 
@@ -265,6 +266,41 @@ TEST_F(WindowOptionsTest, TheSocialButtonOpensTheLoginWindowOnItsScreen)
     SocialHelper::SetLoginWindowOpener(nullptr);
     EXPECT_EQ(1, g_loginOpens);
     EXPECT_EQ(Screen(), g_loginScreen);
+}
+
+// The social button disconnects a connected player and otherwise starts the
+// login; each is logged as what the player asked for.
+TEST_F(WindowOptionsTest, TheSocialButtonConnectsOrDisconnectsAndLogsWhich)
+{
+    testsupport::RecordingAnalytics analytics;
+    KAnalytics::init("veltra", 0, nullptr);
+    testsupport::ScriptedSocialBackend backend;
+    testsupport::ScopedSocialBackend installed{backend};
+    SocialHelper::Create();
+    SocialHelper::SetLoginWindowOpener([](Opal::ScreenWidget*) { ++g_loginOpens; });
+    g_loginOpens = 0;
+    WindowOptions* window = Open();
+    auto socialEvents = [&] {
+        std::string names;
+        for (const auto& event : analytics.events)
+            if (event.name.rfind("Facebook", 0) == 0)
+                names += event.name + ";";
+        return names;
+    };
+    window->OnDialogButton("WindowOptions", "Facebook");
+    EXPECT_EQ(1, g_loginOpens);
+    EXPECT_EQ(0, backend.logoutRequests);
+    EXPECT_EQ("Facebook_Connect;", socialEvents());
+
+    SocialHelper::Get()->OnFacebookState("FB_LOGGED_IN");
+    SocialHelper::Get()->OnFirebaseState("FIR_AUTHENTICATED");
+    ASSERT_TRUE(SocialHelper::IsLoggedIn());
+    window->OnDialogButton("WindowOptions", "Facebook");
+    EXPECT_EQ(1, g_loginOpens);
+    EXPECT_EQ(1, backend.logoutRequests);
+    EXPECT_EQ("Facebook_Connect;Facebook_Disconnect;", socialEvents());
+    SocialHelper::SetLoginWindowOpener(nullptr);
+    SocialHelper::Destroy();
 }
 
 }  // namespace

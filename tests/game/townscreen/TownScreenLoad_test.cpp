@@ -17,21 +17,44 @@ using namespace townscreen_test;
 
 namespace {
 
-// Notes on which thread the layout step ran, and can hold it back.
+// Notes on which thread the layout step ran, can hold it back until the
+// screen is entered or deleted, and notes whether the step ended after that
+// began (so the entry or the deletion had to wait for it).
 class WatchedTownScreen : public TestTownScreen {
 public:
-    ~WatchedTownScreen() override { StopLoading(); }
+    ~WatchedTownScreen() override
+    {
+        leaving = true;
+        StopLoading();
+    }
+    void EnterScreen() override
+    {
+        entering = true;
+        TestTownScreen::EnterScreen();
+    }
     int LoadLayout(int town) override
     {
         onMainThread = KSystem::isMainThread();
-        while (hold.load())
+        // Held until the main thread enters or deletes the screen, ten
+        // seconds at most.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (hold.load() && !entering.load() && !leaving.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
+        const int shown = TownScreen::LoadLayout(town);
+        endedWhileWaitedFor = entering.load() || leaving.load();
         ++layoutSteps;
-        return TownScreen::LoadLayout(town);
+        if (stepsEnded != nullptr)
+            ++*stepsEnded;
+        return shown;
     }
     std::atomic<bool> onMainThread{true};
     std::atomic<bool> hold{false};
+    std::atomic<bool> entering{false};
+    std::atomic<bool> leaving{false};
+    std::atomic<bool> endedWhileWaitedFor{false};
     std::atomic<int> layoutSteps{0};
+    // Counts the steps that ended, also after the screen is gone.
+    std::atomic<int>* stepsEnded = nullptr;
 };
 
 class TownLoadTest : public TownScreenTest {
@@ -93,12 +116,8 @@ TEST_F(TownLoadTest, EnteringWhileTheLayoutStepRunsWaitsForItAndLoadsOnce)
     watched->hold = true;
     watched->BeginPrepare(screens.get());
     ASSERT_TRUE(PumpUntil([this] { return !watched->onMainThread.load(); })) << "the step started on a worker";
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        watched->hold = false;
-    });
     static_cast<Opal::GameScreen*>(watched)->Init();
-    release.join();
+    EXPECT_TRUE(watched->endedWhileWaitedFor.load()) << "the entry began while the step ran";
     EXPECT_EQ(watched->layoutSteps.load(), 1);
     EXPECT_EQ(watched->GetBuildings().size(), 3u);
     // The step's follow-on finds the content loaded and does nothing.
@@ -110,18 +129,18 @@ TEST_F(TownLoadTest, EnteringWhileTheLayoutStepRunsWaitsForItAndLoadsOnce)
 
 TEST_F(TownLoadTest, AScreenDeletedDuringItsLoadIsNeverTouchedAgain)
 {
+    std::atomic<int> stepsEnded{0};
     auto doomed = std::make_unique<WatchedTownScreen>();
+    doomed->stepsEnded = &stepsEnded;
     doomed->hold = true;
     doomed->BeginPrepare(nullptr);
     WatchedTownScreen* raw = doomed.get();
     ASSERT_TRUE(PumpUntil([raw] { return !raw->onMainThread.load(); }));
-    std::thread release([raw] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        raw->hold = false;
-    });
     doomed.reset();  // waits for the running step
-    release.join();
+    EXPECT_EQ(stepsEnded.load(), 1) << "the running step ended before the screen went";
+    // The follow-on finds no screen (under the address sanitizer a touch of
+    // the deleted one would stop the test) and starts no step.
     for (int i = 0; i < 20; ++i)
         KSystem::pumpMainThreadTasks();
-    SUCCEED() << "the follow-on met no screen";
+    EXPECT_EQ(stepsEnded.load(), 1);
 }
