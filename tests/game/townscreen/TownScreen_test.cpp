@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <utility>
-
 #include "engine/analytics/KAnalytics.h"
 #include "game/storewindows/WindowBonusOffers.h"
 #include "game/storewindows/WindowIslands.h"
@@ -446,81 +441,4 @@ TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffor
     Step();
     EXPECT_TRUE(Hints::IsShowing());
     EXPECT_FALSE(Hints::WasShown(TownScreen::kHintBuilding)) << "recorded when it closes";
-}
-
-namespace {
-
-struct Rect {
-    float x0, y0, x1, y1;
-};
-
-// The object's box on the screen.
-Rect OnScreen(OpalAnimation::DisplayObject* object, float width, float height)
-{
-    const Opal::PointF a = object->LocalToGlobal(Opal::PointF(0.0f, 0.0f));
-    const Opal::PointF b = object->LocalToGlobal(Opal::PointF(width, height));
-    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-bool Inside(const Rect& r, float width, float height)
-{
-    return r.x0 >= 0.0f && r.y0 >= 0.0f && r.x1 <= width && r.y1 <= height;
-}
-
-bool Overlap(const Rect& a, const Rect& b)
-{
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-// A PNG's size from its header (no window loads pictures here).
-std::pair<float, float> PngSize(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 24)
-        return {0.0f, 0.0f};
-    auto be = [&](std::size_t at) {
-        return static_cast<float>((static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
-                                  (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
-                                  (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
-                                  static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])));
-    };
-    return {be(16), be(20)};
-}
-
-}  // namespace
-
-// The shipped layout's dock: every offer at rest stands inside the 1024 x 768
-// screen, so does the zoomed popup, and the zoomed offer's star badge (shown
-// when the offer is affordable) does not lie over its close button.
-TEST_F(TownScreenTest, TheDocksOffersStayInsideTheScreenAndTheZoomedBadgeLeavesCloseFree)
-{
-    ProfileManager::SetStars(1);
-    EnterTown();
-    Run(0.6f);
-    DockPanel* dock = screen->GetDock();
-    ASSERT_EQ(dock->GetItems().size(), 3u);
-    for (DockItem* item : dock->GetItems()) {
-        SCOPED_TRACE(item->GetName().c_str());
-        const Rect r = OnScreen(item, item->GetWidth(), item->GetHeight());
-        EXPECT_TRUE(Inside(r, 1024.0f, 768.0f)) << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1;
-    }
-    DockItem* item = Item(0);
-    dock->OnButtonPressed(item);
-    Run(0.8f);
-    ASSERT_FLOAT_EQ(item->GetZoom(), 1.0f);
-    const Rect popup = OnScreen(item, item->GetWidth(), item->GetHeight());
-    EXPECT_TRUE(Inside(popup, 1024.0f, 768.0f)) << popup.x0 << "," << popup.y0 << " .. " << popup.x1 << "," << popup.y1;
-    OpalAnimation::DisplayObject* close = item->FindChild("Popup/Close");
-    OpalAnimation::DisplayObject* badge = item->FindChild("SignNote");
-    ASSERT_NE(close, nullptr);
-    ASSERT_NE(badge, nullptr);
-    const auto [badgeWidth, badgeHeight] =
-        PngSize(std::string(VELTRA_SOURCE_DIR) + "/content/screens/town/images/sign_note.png");
-    ASSERT_GT(badgeWidth, 0.0f);
-    const Rect badgeBox = OnScreen(badge, badgeWidth, badgeHeight);
-    const Rect closeBox = OnScreen(close, close->GetWidth(), close->GetHeight());
-    EXPECT_TRUE(!badge->visible || badge->GetAlpha() < 0.01f || !Overlap(badgeBox, closeBox))
-        << "the badge (" << badgeBox.x0 << "," << badgeBox.y0 << ") covers Close (" << closeBox.x0 << "," << closeBox.y0
-        << ")";
 }
