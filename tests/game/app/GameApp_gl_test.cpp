@@ -244,9 +244,11 @@ TEST_F(GameRun, CtrlRComesBackToTheScreenThatWasCurrent)
     });
     Run(script);
     EXPECT_EQ(m_game->reboots.load(), 1);
-    // After the rebuild: the loader alone (no logo), then that screen again.
+    // A first start shows the intro film after the logo; after the rebuild:
+    // the loader alone (no logo, no film), then that screen again.
     const std::vector<std::string> seen = script.Seen();
-    const std::vector<std::string> expected = {"Dovang", "Loader", "MainMenu", "Elsewhere", "Loader", "Elsewhere"};
+    const std::vector<std::string> expected = {"Dovang",    "Video",  "Loader",   "MainMenu",
+                                               "Elsewhere", "Loader", "Elsewhere"};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(m_game->GetPendingScreen().empty());
     // The rebuilt game draws its letterbox bars again; the shutdown deleted
@@ -285,8 +287,8 @@ TEST_F(GameRun, EscapeGoesBackToTheMenuAndEndsTheGameThere)
     m_game->MainLoop();
     EXPECT_FALSE(script.Done()) << "the game ended by its frame limit, not by Escape";
     EXPECT_TRUE(m_game->IsShuttingDown());
-    const std::vector<std::string> expected = {"Dovang",   "Loader",   "MainMenu", "Town",
-                                               "MainMenu", "Gameplay", "MainMenu"};
+    const std::vector<std::string> expected = {"Dovang", "Video",    "Loader",   "MainMenu",
+                                               "Town",   "MainMenu", "Gameplay", "MainMenu"};
     EXPECT_EQ(script.Seen(), expected);
 }
 

@@ -324,6 +324,17 @@ protected:
         AddDialogXml("WindowOptions", layout.substr(begin, end + 13 - begin));
         app->GetSettings()->SetString("Language", "en");
     }
+    // Each test ends as the player does: the windows it left open are closed.
+    void TearDown() override
+    {
+        if (app)
+            for (const char* name : {"WindowOptions", "WindowLanguages"})
+                if (WindowController* window = FindWindow(name)) {
+                    (void)window->Close();
+                    Settle();
+                }
+        testsupport::MenuTestWorld::TearDown();
+    }
     WindowOptions* Open()
     {
         auto* window = new WindowOptions(Screen(), nullptr);
