@@ -6,11 +6,11 @@
 # half-written never stops another folder's tests from building.
 
 set(VELTRA_WARNINGS -Wall -Wextra)
-# No warning in our own code comes back: the GCC test builds (sanitizer
-# builds, CI's among them) stop on one. The optimised builds (scripts/run.sh,
+# No warning in our own code comes back: the sanitizer builds of GCC and
+# clang (the test and fuzz builds CI runs) stop on one. The optimised builds (scripts/run.sh,
 # the benchmarks) keep warnings as warnings: GCC 12 reports false positives
 # inside the standard library at -O3, and a player's build must not stop there.
-if(VELTRA_WERROR AND VELTRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(VELTRA_WERROR AND VELTRA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   list(APPEND VELTRA_WARNINGS -Werror)
 endif()
 

@@ -5,7 +5,15 @@
 
 // A waiting block is poisoned after its link to the next one: the link stays
 // readable, so the leak checker still sees the blocks the pool keeps.
+// GCC names an AddressSanitizer build with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define K_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define K_POOL_ASAN 1
+#endif
+#endif
+#if defined(K_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define K_POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kLinkBytes, (size)-kLinkBytes)
 #define K_POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)

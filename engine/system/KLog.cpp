@@ -121,7 +121,8 @@ void closeAtExit()
 void KLog::printV(const char* format, va_list args)
 {
     char text[kTextSize];
-    int n = std::vsnprintf(text, kMaxMessage + 1, format ? format : "", args);
+    text[0] = '\0';
+    int n = format != nullptr ? std::vsnprintf(text, kMaxMessage + 1, format, args) : 0;
     text[kTextSize - 1] = '\0';
     if (n > static_cast<int>(kMaxMessage))
         text[cutAtCharBoundary(text, kMaxMessage)] = '\0';

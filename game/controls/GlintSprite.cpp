@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kAlignCenter = 1;
 
 }  // namespace
@@ -65,7 +64,7 @@ void GlintSprite::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
             else if (NameIs(name, "glint_rot_rad"))
                 rotation = a.AsFloat(0.0f);
             else if (NameIs(name, "glint_rot_deg"))
-                rotation = a.AsFloat(0.0f) * kDegreesToRadians;
+                rotation = a.AsFloat(0.0f) * (3.14159265f / 180.0f);
             else if (NameIs(name, "glint_scroll_ease_func"))
                 scrollFunc = OpalTweener::ParseEaseFunc(value);
             else if (NameIs(name, "glint_scroll_ease_meth"))

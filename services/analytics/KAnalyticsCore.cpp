@@ -63,8 +63,8 @@ FirebaseAnalytics& FirebaseAnalytics::Instance()
 
 // ---- the core
 
-KAnalyticsCore::KAnalyticsCore(const KString& appId, int runCount, std::unique_ptr<KAnalyticsClock> clock)
-    : m_clock(std::move(clock)), m_appId(appId), m_runCount(runCount), m_worker(std::make_unique<Worker>(this))
+KAnalyticsCore::KAnalyticsCore(const KString& appId, int /*runCount*/, std::unique_ptr<KAnalyticsClock> clock)
+    : m_clock(std::move(clock)), m_appId(appId), m_worker(std::make_unique<Worker>(this))
 {
     if (!m_worker->start("KAnalyticsWorkerThread"))
         KLog::print("ERROR: KAnalytics: the worker thread could not start; events stay queued");

@@ -89,6 +89,5 @@ private:
     std::vector<KAnalyticsEventListener*> m_listeners;
     std::unique_ptr<KAnalyticsClock> m_clock;
     KString m_appId;
-    int m_runCount;
     std::unique_ptr<Worker> m_worker;
 };
