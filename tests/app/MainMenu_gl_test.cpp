@@ -50,7 +50,7 @@ std::vector<Box> BobbingGrounds()
     for (const auto& slot : slots) {
         const float cx = slot[0];
         const float s = slot[1];
-        boxes.push_back(Box{static_cast<int>(cx - 120.0f * s) - 2, static_cast<int>(340.0f - 90.0f * s) - 2,
+        boxes.push_back(Box{static_cast<int>(cx - 120.0f * s) - 2, static_cast<int>(340.0f - 190.0f * s) - 2,
                             static_cast<int>(cx + 120.0f * s) + 3, static_cast<int>(340.0f + 90.0f * s) + 3});
     }
     return boxes;
@@ -132,7 +132,8 @@ TEST_F(MainMenuProgram, TheMenuResting)
     ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
     std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    // The bobbing grounds are blanked in both pictures.
+    // The bobbing grounds, with the fireflies over them, are blanked in both
+    // pictures.
     for (const Box& box : BobbingGrounds())
         for (int y = std::max(box.y0, 0); y < std::min(box.y1, kHeight); ++y)
             for (int x = std::max(box.x0, 0); x < std::min(box.x1, kWidth); ++x)
