@@ -1,6 +1,8 @@
 #include "game/app/EventSystemManager.h"
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "engine/window/KKeyCodes.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
@@ -34,6 +36,7 @@ EventSystemManager::~EventSystemManager()
 
 void EventSystemManager::KeyDown(int keyCode)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "application events are handled on the main thread only");
     Opal::OpalAppBase* app = Opal::GetApp();
     if (IsCheatKeysEnabled()) {
         const bool ctrl = KSystem::isKeyDown(K_VK_L_CONTROL) || KSystem::isKeyDown(K_VK_R_CONTROL);
@@ -65,6 +68,7 @@ void EventSystemManager::DisplayModeChanged()
 
 void EventSystemManager::SystemEvent(int code)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "application events are handled on the main thread only");
     if (code != 1 || m_screens == nullptr || m_screens->IsTransitionRunning())
         return;
     const KString current = m_screens->GetCurrentScreenName();

@@ -10,6 +10,8 @@
 #include "engine/math/Random.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "engine/window/KWindow.h"
 #include "game/app/EventSystemManager.h"
 #include "game/app/GameConfig.h"
@@ -221,6 +223,7 @@ void GameApp::CheckFontCharsets()
 
 void GameApp::InitHook()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the application's hooks run on the main thread only");
     // The profiles remember the active slot in these settings; the manager
     // itself is made on first use.
     ProfileManager::SetUserSettings(GetSettings());
@@ -427,6 +430,7 @@ void GameApp::Shutdown()
 
 void GameApp::ShutdownHook()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the application's hooks run on the main thread only");
     // Also on a reboot, which comes here without Shutdown.
     ProfileManager::HoldSavesUntilDestroyed();
     GameStore::Shutdown();

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The variants of the latest gold and lava lookups (logic thread only).
+// The variants of the latest gold and lava lookups (update thread only).
 int g_lastGoldVariant = 1;
 int g_lastLavaVariant = 1;
 

@@ -2,6 +2,9 @@
 
 #include <ctime>
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 Opal::MersenneTwister& BoardRandom()
 {
     static Opal::MersenneTwister generator;
@@ -10,11 +13,13 @@ Opal::MersenneTwister& BoardRandom()
 
 void SeedBoardRandom(uint32_t seed)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the board's random source is drawn on the update thread only");
     BoardRandom().Seed(seed != 0 ? seed : uint32_t(std::time(nullptr)));
 }
 
 int BoardRandomRange(int a, int b)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the board's random source is drawn on the update thread only");
     if (a == b)
         return a;
     const int lo = a < b ? a : b;

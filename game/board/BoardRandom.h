@@ -4,7 +4,7 @@
 // random choice of the board's rules draws from (set-up, spawning, refill,
 // group centres, teleports, fill directions), seeded per level so that a
 // level with a fixed seed deals the same bricks every time. Animations draw
-// from the application's generators instead. Logic thread only.
+// from the application's generators instead. Update thread only.
 
 #include <array>
 #include <cstddef>

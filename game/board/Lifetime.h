@@ -14,6 +14,9 @@
 #include <memory>
 #include <utility>
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 class LifeWatch {
 public:
     LifeWatch() = default;
@@ -39,10 +42,18 @@ public:
     // start.
     LifeWatch Watch() const { return LifeWatch(m_token); }
     // Every watch of the present life turns dead.
-    void End() { m_token.reset(); }
+    void End()
+    {
+        VELTRA_ASSERT(Opal::MayTouchTrees(), "a life ends on the update thread only");
+        m_token.reset();
+    }
     // Ends the present life and begins a new one: watches taken before stay
     // dead.
-    void Renew() { m_token = std::make_shared<const char>(0); }
+    void Renew()
+    {
+        VELTRA_ASSERT(Opal::MayTouchTrees(), "a life is renewed on the update thread only");
+        m_token = std::make_shared<const char>(0);
+    }
     bool IsEnded() const { return m_token == nullptr; }
 
 private:

@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/board/BoardRandom.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelMap.h"
 #include "game/level/SavedGame.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ MatchBoard::~MatchBoard()
 
 void MatchBoard::Clear()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a match board is used on the update thread only");
     // Effects that still hold the old bricks let go of them before they die.
     m_life.Renew();
     m_cells.clear();

@@ -10,7 +10,7 @@
 // is matched or broken: the level driver and the match controller do.
 //
 // Queries answer false or 0 for cells outside the grid; the cell accessors
-// and the changes expect cells inside it. Logic thread only.
+// and the changes expect cells inside it. Update thread only.
 
 #include <cstddef>
 #include <cstdint>

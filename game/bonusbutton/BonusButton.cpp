@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/bonusbutton/MutatorResetCursor.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ OpalAnimation::DisplayObject* BonusButton::Child(const char* childName)
 
 void BonusButton::MouseDown(int x, int y, int code, int clicks)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a bonus button runs on the update thread only");
     Opal::ButtonWidget::MouseDown(x, y, code, clicks);
     if (armed || dragging || code != 1)
         return;

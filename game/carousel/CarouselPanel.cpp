@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "engine/os/KSysClock.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -430,6 +432,7 @@ float CarouselPanel::ClampSpeed(float value) const
 
 void CarouselPanel::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a carousel runs on the update thread only");
     Opal::Widget::OnUpdate(dt);
     speed = ClampSpeed(speed * 0.98f);
     switch (motion) {
@@ -537,6 +540,7 @@ void CarouselPanel::MouseLeave()
 
 void CarouselPanel::MouseDown(int x, int y)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a carousel runs on the update thread only");
     last_x = press_x = x;
     press_time = Now();
     swipe_taken = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/boardview/LibraryBoardImages.h"
 #include "game/effects/GfxAttributes.h"
 #include "sources/opal/core/Log.h"
@@ -13,6 +14,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -154,6 +156,7 @@ void GfxLayer::EvaluateLayout(bool recursive)
 
 void GfxLayer::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "an effect layer is used on the update thread only");
     Walk(dt);
     if (m_particles)
         m_particles->Update(dt);
@@ -316,6 +319,7 @@ void GfxLayer::DeleteAllGfx()
 
 void GfxLayer::Clear(bool reset)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "an effect layer is used on the update thread only");
     DeleteAllGfx();
     if (m_particles)
         m_particles->StopAll(reset);

@@ -28,7 +28,7 @@
 // destructor, before its effects are deleted: effects and borrowers watch
 // it and no longer touch the layer, its particles or the painter.
 //
-// Logic thread only; nothing is locked.
+// Update thread only; nothing is locked.
 
 #include <list>
 #include <map>

@@ -1,8 +1,10 @@
 #include "game/effects/GfxPyro.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/effects/GfxLayer.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/pyro/PyroRenderCommands.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 bool GfxPyroInstance::HasEmitterCommands(const char* emitter) const
 {
@@ -17,6 +19,7 @@ void GfxPyroInstance::SetUniform2f(const char* emitter, const char* uniform, flo
 
 GfxParticleInstance* GfxPyroSet::Add(const KString& effect, float x, float y)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle effects start on the update thread only");
     PyroEffectInstance* instance = PyroEffectSet::Add(effect.c_str(), x, y);
     return instance->GetEmitter() ? static_cast<GfxPyroInstance*>(instance) : nullptr;
 }

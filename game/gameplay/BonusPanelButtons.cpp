@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/bonusbutton/BonusButton.h"
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 BonusPanelButtons::BonusPanelButtons(OpalAnimation::DisplayObject* panel) : m_panel(panel)
 {
@@ -25,6 +27,7 @@ void BonusPanelButtons::SetDropTarget(BonusDropTarget* target)
 
 void BonusPanelButtons::Refresh()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the bonus panel is used on the update thread only");
     for (BonusButton* button : m_buttons)
         button->SetCount(ProfileManager::GetBonusCount(button->GetName().c_str()));
     if (m_panel != nullptr)
@@ -33,6 +36,7 @@ void BonusPanelButtons::Refresh()
 
 void BonusPanelButtons::StoreCounts()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the bonus panel is used on the update thread only");
     for (BonusButton* button : m_buttons)
         ProfileManager::SetInt(button->GetName().c_str(), button->GetCount());
 }

@@ -5,7 +5,7 @@
 // is named after its bonus ("BonusHammer"), which is also the profile value
 // that keeps the player's stock of it. Refresh shows the profile's counts;
 // StoreCounts writes the shown counts back (a bonus used on the board left
-// its button one lower). Logic thread only.
+// its button one lower). Update thread only.
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "game/gameplay/GameplayMusicList.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManager.h"
 
@@ -26,6 +28,7 @@ void GameplayMusicList::Reset()
 
 void GameplayMusicList::Play(int n)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay music list is used on the update thread only");
     m_counter = n;
     m_index = ((n % kTracks) + kTracks) % kTracks;
     const char* name = kNames[std::size_t(m_index)];
@@ -51,6 +54,7 @@ void GameplayMusicList::Stop()
 
 void GameplayMusicList::Advance()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay music list is used on the update thread only");
     Opal::MusicManager* music = Music();
     if (m_stopped || m_stream < 0 || music == nullptr || music->IsPaused() || music->IsPlaying(m_stream))
         return;

@@ -5,7 +5,7 @@
 // (level n starts at track n - 1 modulo 6). One program-wide list; the
 // gameplay screen plays it on entry, advances it every update, stops it at
 // a level's end and when it is left. Streams come from the application's
-// library through the sound host. Logic thread only.
+// library through the sound host. Update thread only.
 
 #include <array>
 #include <cstddef>

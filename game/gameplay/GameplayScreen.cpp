@@ -9,6 +9,7 @@
 
 #include "engine/math/Random.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/GlintEffect.h"
 #include "game/effects/GfxLayer.h"
 #include "game/gameplay/BonusPanelButtons.h"
@@ -38,6 +39,7 @@
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 GameplayScreen::GameplayScreen() : m_combos(std::make_unique<ComboManager>(this)) {}
@@ -140,6 +142,7 @@ void GameplayScreen::OnInit()
 
 void GameplayScreen::Start(bool restart)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay screen runs on the update thread only");
     if (!restart && ResumeStoredGame()) {
         m_resumed = true;
         return;
@@ -287,6 +290,7 @@ void GameplayScreen::OnCleanup()
 
 void GameplayScreen::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay screen runs on the update thread only");
     // The first-time hints come at a level's start, not when a stored game
     // resumes: the player has played that board before.
     if (tick_count == kHintTick && !m_resumed)
@@ -399,6 +403,7 @@ void GameplayScreen::ShowStartHints()
 
 void GameplayScreen::MouseDown(int, int)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay screen runs on the update thread only");
     if (GameMatch* match = GetMatch())
         match->ClearSelection();
 }

@@ -27,7 +27,7 @@
 // die), then the board's listeners, then the children; the destructor does
 // the same for a screen destroyed while entered.
 //
-// Logic thread only (the thread that updates the widgets).
+// Update thread only (the thread that updates the widgets).
 
 #include <functional>
 #include <map>

@@ -9,8 +9,10 @@
 #include "engine/math/Random.h"
 #include "engine/system/KLog.h"
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/level/LevelInfo.h"
 #include "sources/opal/document/DOM.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ std::vector<std::vector<int32_t>> ReadBrickSet(Opal::DOMDoc* document)
 
 const std::vector<std::vector<int32_t>>& LoadBrickSet()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "level colours are chosen on the update thread only");
     std::optional<std::vector<std::vector<int32_t>>>& set = BrickSet();
     if (!set) {
         std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromFileName("properties/brickset"));
@@ -85,6 +88,7 @@ int LevelColourCount(const LevelInfo& info)
 
 void ChooseLevelColours(std::vector<int32_t>& list, int n)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "level colours are chosen on the update thread only");
     n = n < 1 ? 1 : (n > kColours ? kColours : n);
     const std::vector<std::vector<int32_t>>& set = LoadBrickSet();
     list.clear();

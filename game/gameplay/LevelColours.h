@@ -11,7 +11,7 @@
 // "properties/brickset": a first element "permutations" whose children
 // "permutation" hold colour numbers separated by ' ', ',' or ';'. Values
 // outside 1..9 are dropped (with a log line), since no board deals them.
-// Logic thread only.
+// Update thread only.
 
 #include <cstdint>
 #include <vector>

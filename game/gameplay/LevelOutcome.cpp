@@ -1,5 +1,8 @@
 #include "game/gameplay/LevelOutcome.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 void LevelOutcome::Reset()
 {
     *this = LevelOutcome();
@@ -17,6 +20,7 @@ bool LevelOutcome::Detect(bool complete, bool limitReached)
 
 LevelEnd LevelOutcome::Settle(bool complete, bool limitReached, bool busy, bool hintShowing)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a level's outcome is settled on the update thread only");
     if (m_state != LevelOutcomeState::Detected)
         return LevelEnd::None;
     if (busy) {

@@ -10,7 +10,7 @@
 // again, so the final failure window follows.
 //
 // The pause count is raised by a detection and lowered by a replay or a
-// continue; the board is paused while it is above 0. Logic thread only.
+// continue; the board is paused while it is above 0. Update thread only.
 
 namespace LevelOutcomeState {
 enum : int {

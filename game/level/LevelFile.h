@@ -21,7 +21,7 @@
 // (mounted archives, then the disk). A save goes to the game folder on disk
 // only when that copy is not inside an archive and the game folder may be
 // written (developer mode); otherwise, and when that save fails, to the
-// user-data folder. Logic thread or a loader thread; no state between calls.
+// user-data folder. Update thread or a loader thread; no state between calls.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/math/FastMath.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/tweener/EaseNames.h"
 #include "sources/opal/Animation/tweener/TweenEasing.h"
 #include "sources/opal/shell/AppRandom.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 IslandItem::IslandItem(const IslandItem& other)
     : CarouselItem(other),
@@ -34,6 +36,7 @@ void IslandItem::Init()
 
 void IslandItem::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "an island item runs on the update thread only");
     CarouselItem::OnUpdate(dt);
     if (squash_tweener.Update(dt) && ground != nullptr) {
         ground->SetScaleX(squash);

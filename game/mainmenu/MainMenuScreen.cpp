@@ -1,5 +1,6 @@
 #include "game/mainmenu/MainMenuScreen.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KWindowEvent.h"
 #include "game/carousel/CarouselPanel.h"
 #include "game/effects/GfxLayer.h"
@@ -31,6 +32,7 @@
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
@@ -125,6 +127,7 @@ void MainMenuScreen::OnUpdate(float dt)
 
 void MainMenuScreen::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the main menu runs on the update thread only");
     ScreenWidgetStretch::Tick();
     // Messages may arrive while the menu shows (gifts, lives).
     if (tick_count % kCounterTicks == 0)
@@ -270,6 +273,7 @@ void MainMenuScreen::OfferReplay()
 
 void MainMenuScreen::KeyDown(int keyCode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the main menu runs on the update thread only");
     ScreenWidgetStretch::KeyDown(keyCode);
     if (IsCheatKeysEnabled()) {
         if (keyCode == K_VK_A + ('H' - 'A'))

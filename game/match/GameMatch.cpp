@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/math/Random.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/board/BoardEffectLayer.h"
 #include "game/board/BoardRandom.h"
 #include "game/grid/Grid.h"
@@ -11,6 +12,7 @@
 #include "game/match/BonusIds.h"
 #include "game/match/ComputerMatchSwap.h"
 #include "game/match/LevelQueries.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 GameMatch::GameMatch() = default;
 
@@ -116,6 +118,7 @@ GameBonus* GameMatch::GetBonus(int id) const
 
 void GameMatch::Update(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a match runs on the update thread only");
     if (!m_visible || !m_level || !m_controller)
         return;
     m_clock += dt;
@@ -364,6 +367,7 @@ void GameMatch::SetMouseVisible(bool visible)
 
 void GameMatch::SetPaused(bool hideInput, bool stop)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a match runs on the update thread only");
     m_layoutInput = !hideInput;
     m_board.ClearSelection();
     m_stopped = stop;

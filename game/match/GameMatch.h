@@ -12,7 +12,7 @@
 // Drawing, the grid widget and the concrete effects are not here: effects go
 // to the borrowed BoardEffectLayer, bonuses are GameBonus entries set into
 // the table, and the widget side feeds the OnCell* calls and the visibility
-// and input flags. Logic thread only.
+// and input flags. Update thread only.
 
 #include <cstdint>
 #include <memory>

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/board/BoardEffectLayer.h"
 #include "game/bonuses/GameBonuses.h"
 #include "game/effects/GfxLayer.h"
 #include "game/grid/Grid.h"
 #include "game/gridview/GridLayout.h"
 #include "game/screens/AppSwitches.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 GameMatchView::GameMatchView()
 {
@@ -269,6 +271,7 @@ void GameMatchView::Draw(Opal::Graphics* graphics)
 
 void GameMatchView::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the board view runs on the update thread only");
     if (!visible)
         return;
     UpdateScreenOrigin();
@@ -337,6 +340,7 @@ void GameMatchView::SetMouseVisible(bool flag)
 
 void GameMatchView::SetPaused(bool hideInput, bool stop)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the board view runs on the update thread only");
     m_paused = hideInput;
     m_match.SetPaused(hideInput, stop);
     if (m_gridLayout) {

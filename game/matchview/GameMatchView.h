@@ -13,7 +13,7 @@
 // Effects work in the board's pixels, so that layer is kept over the board
 // (same place and scale on the screen) at every start and update. When it
 // is the game's GfxLayer, Init installs the bonus table through it.
-// Logic thread only.
+// Update thread only.
 
 #include <cstdint>
 #include <memory>

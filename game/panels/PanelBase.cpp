@@ -1,5 +1,6 @@
 #include "game/panels/PanelBase.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/windows/WindowController.h"
 #include "game/windows/WindowMakers.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -7,6 +8,7 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/Animation/tweener/EaseNames.h"
 #include "sources/opal/Animation/tweener/TweenEasing.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 PanelBase::PanelBase(const PanelBase& other) : Opal::Widget(other) {}
@@ -50,6 +52,7 @@ void PanelBase::TweenScale(float to, float seconds, int family, int mode)
 
 void PanelBase::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a resource panel runs on the update thread only");
     Opal::Widget::OnUpdate(dt);
     if (press_tweener.Update(dt)) {
         SetScaleX(press_scale);
@@ -59,6 +62,7 @@ void PanelBase::OnUpdate(float dt)
 
 void PanelBase::MouseDown(int x, int y)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a resource panel runs on the update thread only");
     Opal::Widget::MouseDown(x, y);
     press_tweener.Clear();
     TweenScale(kPressedScale, kPressSeconds, OpalTweener::SINE, Tween::kInOut);

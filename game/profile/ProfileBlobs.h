@@ -2,7 +2,7 @@
 
 // A blob of the active player profile for the code that does not hold the
 // profile manager (the hints, the messages inbox, the social helper). Both
-// create the manager when it does not exist yet. Logic thread only.
+// create the manager when it does not exist yet. Update thread only.
 
 #include <string>
 

@@ -4,10 +4,12 @@
 
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ bool SettingFlag(const char* name, bool fallback)
 
 void SetSettingFlag(const char* name, bool value)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "settings switches are written on the update thread only");
     if (Opal::Properties* settings = Settings())
         settings->SetBoolean(name, value);
 }
@@ -90,6 +93,7 @@ KString GetEditorFolder()
 
 void SetEditorFolder(const KString& folder)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "settings switches are written on the update thread only");
     if (Opal::Properties* settings = Settings())
         settings->SetString("EditorFolder", folder);
 }

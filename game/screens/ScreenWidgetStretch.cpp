@@ -1,11 +1,13 @@
 #include "game/screens/ScreenWidgetStretch.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/screens/StringCompare.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 class ScreenWidgetStretch::AppEvents : public Opal::EventListener {
 public:
@@ -71,6 +73,7 @@ std::unique_ptr<Transitions::TransitionWidget> ScreenWidgetStretch::GetExitTrans
 
 void ScreenWidgetStretch::FitToGameArea()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen is fitted on the update thread only");
     const Opal::ScreenScale& scale = Opal::GetScreenScale();
     float width = scale.gameWidth;
     float height = scale.gameHeight;

@@ -1,9 +1,11 @@
 #include "game/storewindows/StoreWindowParts.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/LabelBuy.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace StoreWindowParts {
 
@@ -15,6 +17,7 @@ OpalAnimation::Label* FindLabel(WindowController& window, const char* path)
 
 void SetLabel(WindowController& window, const char* path, const KString& text)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "store windows are filled on the update thread only");
     if (OpalAnimation::Label* label = FindLabel(window, path))
         label->SetText(text);
 }
@@ -27,6 +30,7 @@ LabelBuy* FindBuyLabel(WindowController& window)
 
 bool ShowPrice(WindowController& window, int price)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "store windows are filled on the update thread only");
     LabelBuy* label = FindBuyLabel(window);
     if (label != nullptr)
         label->SetNumber(price);

@@ -1,8 +1,10 @@
 #include "game/storewindows/WindowCoinPurchase.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/storewindows/StoreWindowParts.h"
 #include "services/gamefront/GameStore.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 WindowCoinPurchase::WindowCoinPurchase(Opal::ScreenWidget* owner, WindowControllerListener* listener, KOrderRef& order)
     : WindowBase(owner, listener), m_order(order)
@@ -42,6 +44,7 @@ void WindowCoinPurchase::OnDialogButton(const KString& dialogName, const KString
 
 void WindowCoinPurchase::Buy(int pack)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the coin purchase window runs on the update thread only");
     m_order = GameStore::PurchaseCoinsPack(pack);
     if (!m_order) {
         ShowError();
@@ -61,6 +64,7 @@ void WindowCoinPurchase::ShowError()
 
 void WindowCoinPurchase::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the coin purchase window runs on the update thread only");
     WindowController::Tick();
     if (tick_count % kPollTicks != 0 || !m_order)
         return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/screens/StringCompare.h"
 #include "services/gamefront/GameStore.h"
 #include "services/store/KPurchaseStore.h"
@@ -14,6 +15,7 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/screens/GameScreen.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ bool WindowStoreTest::OnDialogLoaded(Opal::Dialog* dialog)
 
 void WindowStoreTest::OnDialogButton(const KString& dialogName, const KString& buttonName)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the store test window runs on the update thread only");
     auto* screen = dynamic_cast<Opal::GameScreen*>(GetOwner());
     if (IsBusy() || IsClosing() || (screen != nullptr && screen->IsInTransition()))
         return;
@@ -142,6 +145,7 @@ void WindowStoreTest::OnDialogButton(const KString& dialogName, const KString& b
 
 void WindowStoreTest::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the store test window runs on the update thread only");
     WindowController::Tick();
     if (tick_count % kRefreshTicks == 0)
         RefreshRows();

@@ -1,5 +1,6 @@
 #include "game/storewindows/WindowWithCoinStore.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/panels/PanelCounts.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
@@ -7,6 +8,7 @@
 #include "game/storewindows/WindowNotEnough.h"
 #include "game/storewindows/WindowStoreCoins.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 void WindowWithCoinStore::MouseDown(int x, int y)
 {
@@ -16,6 +18,7 @@ void WindowWithCoinStore::MouseDown(int x, int y)
 
 bool WindowWithCoinStore::HandOverToCoinStore()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a window with a coin store runs on the update thread only");
     Opal::ScreenWidget* owner = GetOwner();
     if (owner == nullptr)
         return false;
@@ -36,6 +39,7 @@ bool WindowWithCoinStore::HandOverToCoinStore()
 
 void WindowWithCoinStore::ResumeAfterCoinStore(const KString& result)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a window with a coin store runs on the update thread only");
     Opal::ScreenWidget* owner = GetOwner();
     if (owner != nullptr && Opal::StringCompare(result, "Close") != 0)
         if (auto* coins = dynamic_cast<PanelCoins*>(owner->FindChild("PanelCoins")))

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/math/Random.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/board/BoardImageNames.h"
 #include "game/board/MatchBrick.h"
 #include "game/effects/GfxLayer.h"
@@ -27,6 +28,7 @@
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
@@ -311,6 +313,7 @@ void TopPanel::SetUpTarget(int k, TopPanelTarget& target, const Opal::SharedItem
 
 void TopPanel::OnLevelStarted()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the top panel runs on the update thread only");
     GameMatch* match = GetMatch();
     if (match == nullptr || match->GetLevel() == nullptr)
         return;
@@ -697,6 +700,7 @@ void TopPanel::ShowLimitChange(int column, int row, int32_t kind, int groupSize)
 
 void TopPanel::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the top panel runs on the update thread only");
     DisplayObject::OnUpdate(dt);
     if (!m_started || GetMatch() == nullptr)
         return;

@@ -23,7 +23,7 @@
 // "GameMatchObject" of its screen, after leaving any board it had joined;
 // the destructor leaves the board. Callbacks that outlive the panel or the
 // board (flights still on a layer) find them gone and do nothing.
-// Logic thread only.
+// Update thread only.
 
 #include <memory>
 #include <string>

@@ -1,7 +1,9 @@
 #include "game/town/BuildingControl.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/town/PreviewControl.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ void BuildingControl::Hide(int stage)
 
 void BuildingControl::SetStage(int stage, bool animated)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a building runs on the update thread only");
     m_target = -1;
     const int count = static_cast<int>(m_stages.size());
     if (count == 0)
@@ -139,6 +142,7 @@ void BuildingControl::SetStage(int stage, bool animated)
 
 void BuildingControl::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a building runs on the update thread only");
     OpalAnimation::DisplayObject::OnUpdate(dt);
     while (!m_queue.empty() && m_queue.front().state == kDone)
         m_queue.pop_front();

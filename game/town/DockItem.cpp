@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/controls/LabelBuy.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -10,6 +11,7 @@
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ void DockBuilding::SetZoom(float zoom)
 
 void DockBuilding::SetPrice(const TownPriceEntry& price)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a dock item is used on the update thread only");
     DockItem::SetPrice(price);
     if (auto* buy = dynamic_cast<LabelBuy*>(FindChildOfType("LabelBuy")))
         buy->SetNumber(price.stars);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/screens/StringCompare.h"
 #include "game/town/DockItem.h"
@@ -13,6 +14,7 @@
 #include "sources/opal/Animation/mutators/framework/MutatorMoveTo.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/Animation/tweener/EaseNames.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
@@ -146,6 +148,7 @@ void DockPanel::MoveItem(DockItem* item, float x, float y, int moveEase, float z
 
 void DockPanel::ZoomIn(DockItem* item)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the dock runs on the update thread only");
     if (item == nullptr)
         return;
     if (m_zoomed != nullptr && m_zoomed != item)
@@ -167,6 +170,7 @@ void DockPanel::ZoomIn(DockItem* item)
 
 void DockPanel::ZoomOut()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the dock runs on the update thread only");
     for (DockItem* item : m_items) {
         if (item == m_removing)
             continue;

@@ -1,6 +1,8 @@
 #include "game/town/PreviewControl.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 bool ReadStageNumber(const KString& name, int& number)
 {
@@ -45,6 +47,7 @@ void PreviewControl::OnCloned(const OpalAnimation::DisplayObject* source)
 
 void PreviewControl::SetStage(int stage)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a preview is used on the update thread only");
     if (const auto it = m_pictures.find(m_stage); it != m_pictures.end())
         it->second->SetAlpha(0.0f);
     if (const auto it = m_pictures.find(stage); it != m_pictures.end())

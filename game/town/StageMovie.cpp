@@ -1,6 +1,8 @@
 #include "game/town/StageMovie.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/town/SpineStageMovie.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ void SetStageMovieFactory(StageMovieFactory factory)
 
 std::unique_ptr<StageMovie> MakeStageMovie(OpalAnimation::DisplayObject* stage)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "stage movies are made on the update thread only");
     if (stage == nullptr)
         return nullptr;
     return g_factory != nullptr ? g_factory(stage) : MakeSpineStageMovie(stage);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ std::unique_ptr<Opal::LibraryObject> TownPrice::CloneObject(bool) const
 
 bool TownPrice::Put(const TownPriceEntry& entry)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "town prices are used on the update thread only");
     if (entry.building < 0 || entry.stage < 1)
         return false;
     for (TownPriceEntry& e : m_entries) {
@@ -88,6 +91,7 @@ bool TownPrice::Put(const TownPriceEntry& entry)
 
 TownPriceEntry TownPrice::Lookup(int building, int stage) const
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "town prices are used on the update thread only");
     for (const TownPriceEntry& e : m_entries) {
         if (e.building == building && e.stage == stage)
             return e;

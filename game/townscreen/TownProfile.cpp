@@ -1,5 +1,6 @@
 #include "game/townscreen/TownProfile.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
@@ -8,6 +9,7 @@
 #include "sources/opal/core/Log.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace K = ProfileKeys;
 
@@ -22,6 +24,7 @@ Profile* Active()
 
 void Save()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town's profile record is written on the update thread only");
     if (!ProfileManager::GetInstance()->Save())
         Opal::LogString("GAME: TownProfile: the profile could not be saved");
 }
@@ -48,6 +51,7 @@ void SaveState(int town, const TownRecord& record, int current, int total)
 
 bool Pay(int town, const TownPriceEntry& price, const TownRecord& record, int current, int total)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town's profile record is written on the update thread only");
     Profile* profile = Active();
     if (profile == nullptr)
         return false;
@@ -67,6 +71,7 @@ bool Pay(int town, const TownPriceEntry& price, const TownRecord& record, int cu
 
 bool PayCompletion(int town, int reward, int& island)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town's profile record is written on the update thread only");
     island = 0;
     Profile* profile = Active();
     if (profile == nullptr)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/effects/GfxLayer.h"
 #include "game/level/LevelFile.h"
 #include "game/menuwindows/WindowRateMe.h"
@@ -22,6 +23,7 @@
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
@@ -319,6 +321,7 @@ void TownScreen::CheatRaiseBuilding(int index)
 
 void TownScreen::KeyDown(int keyCode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town screen runs on the update thread only");
     ScreenWidgetStretch::KeyDown(keyCode);
     if (!IsCheatKeysEnabled() || keyCode != kKeyV)
         return;
@@ -334,6 +337,7 @@ void TownScreen::KeyDown(int keyCode)
 
 void TownScreen::MouseDown(int x, int y, int code, int clicks)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town screen runs on the update thread only");
     ScreenWidgetStretch::MouseDown(x, y, code, clicks);
     if (m_dock != nullptr && m_dock->CloseZoomed())
         Opal::PlaySound("TOWN_SLOT_ZOOMOUT", 0.1f);
@@ -352,6 +356,7 @@ void TownScreen::Render(Opal::Graphics* graphics)
 
 void TownScreen::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town screen runs on the update thread only");
     ScreenWidgetStretch::Tick();
     const int tick = tick_count;
     if (!IsTownTickOfInterest(tick))

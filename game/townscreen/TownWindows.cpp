@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/storewindows/WindowBonusOffers.h"
 #include "game/storewindows/WindowIslands.h"
 #include "game/storewindows/WindowNotEnough.h"
@@ -9,6 +10,7 @@
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ namespace {
 template <class Window>
 Window* Open(Opal::ScreenWidget* screen, const char* dialogName)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town opens its windows on the update thread only");
     if (screen == nullptr)
         return nullptr;
     auto* window = new Window(screen, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/math/Polygon.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/AttributeNames.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/Animation/render/TextureRendering.h"
@@ -16,6 +17,7 @@
 #include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -300,6 +302,7 @@ void BlurVFX::DrawPlainly(Opal::Graphics* graphics)
 
 void BlurVFX::Render(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the blur records its drawing on the update thread only");
     if (graphics == nullptr)
         return;
     RefreshSource();
@@ -368,6 +371,7 @@ void BlurVFX::DrawDebugOutline(Opal::Graphics* graphics)
 
 void BlurVFX::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the blur records its drawing on the update thread only");
     OpalAnimation::ShaderProgram::OnUpdate(dt);
     if (!m_active || disabled)
         return;

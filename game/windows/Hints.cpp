@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/AttributeNames.h"
 #include "game/controls/ClampedInt.h"
 #include "game/profile/ProfileBlobs.h"
@@ -14,6 +15,7 @@
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ std::map<int, bool> Hints::ReadBlob(Opal::Buffer& blob)
 
 void Hints::Load()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "hints are used on the update thread only");
     ShownMap().clear();
     ShowingFlag() = false;
     if (Opal::Buffer* blob = GetProfileBlob(kBlobKey))
@@ -68,6 +71,7 @@ void Hints::Load()
 
 void Hints::Save()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "hints are used on the update thread only");
     if (ProfileManager::GetInstance()->GetActiveSlot() < 0)
         return;
     Opal::Buffer blob;
@@ -107,6 +111,7 @@ void Hints::MarkShown(int id, const Callback& callback, const KString& result)
 
 void Hints::Show(Opal::ScreenWidget* owner, const KString& dialogName, int id, Callback callback)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "hints are used on the update thread only");
     if (ShowingFlag())
         return;
     OpalAnimation::DisplayObject* found = owner != nullptr && owner->GetScreenLibrary() != nullptr

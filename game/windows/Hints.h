@@ -10,7 +10,7 @@
 // Blob: int16 count, then per entry in ascending id order an int16 id (the
 // low 16 bits; ids outside -32768..32767 do not survive) and a flag byte.
 //
-// Logic thread only; the shown map is process-wide.
+// Update thread only; the shown map is process-wide.
 
 #include <functional>
 #include <map>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/AttributeNames.h"
 #include "game/controls/DialogCharacter.h"
 #include "game/screens/AppSwitches.h"
@@ -16,6 +17,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 // ---- DialogData
 
@@ -136,6 +138,7 @@ void WindowController::RegisterDialog()
 
 bool WindowController::Show()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "windows run on the update thread only");
     return ShowWith(m_showMutators, m_hideMutators);
 }
 
@@ -283,6 +286,7 @@ void WindowController::DeleteLater()
 
 void WindowController::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "windows run on the update thread only");
     if (m_deferred == 0 || GetWidgetManager() == nullptr)
         return;
     const int bits = m_deferred;

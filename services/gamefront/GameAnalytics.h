@@ -13,7 +13,7 @@
 // Shutdown, called last in the game's shutdown, saves that record and lets
 // it go; after a reboot the next Init starts a new one.
 //
-// The logic thread (the Facebook events: any thread).
+// The update thread (the Facebook events: any thread).
 
 #include "engine/system/KString.h"
 

@@ -6,6 +6,7 @@
 
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/prices/GameplayPrices.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
@@ -20,6 +21,7 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -217,6 +219,7 @@ bool GetProductPrice(const KString& sku, float* price, KString* currencyCode)
 
 KOrderRef PurchaseCoinsPack(int pack)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the store front is used on the update thread only");
     return IsActive() ? GetStore().Purchase(GetProductId(pack)) : KOrderRef();
 }
 
@@ -257,6 +260,7 @@ int GetRefillLivesPrice()
 
 bool GrantPurchasedCoins()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the store front is used on the update thread only");
     if (!IsActive())
         return false;
     const KItemList items = GetStore().GetAllItems();

@@ -19,7 +19,7 @@
 // are built in; neither is ever logged. A saved state that does not
 // decipher into a well-formed item list adds nothing.
 //
-// The logic thread only (IsActive: any thread).
+// The update thread only (IsActive: any thread).
 
 #include "engine/system/KString.h"
 #include "services/store/KPurchaseOrder.h"

@@ -3,7 +3,9 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/KSysLock.h"
+#include "engine/threads/TaskQueues.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ void MainThreadJobQueue::Post(Job job)
 
 void MainThreadJobQueue::Pump()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "posted social jobs run on the main thread only");
     Queue& queue = TheQueue();
     for (;;) {
         Job job;

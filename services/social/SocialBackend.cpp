@@ -1,3 +1,5 @@
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/SocialBackend.h"
 
 namespace {
@@ -23,6 +25,7 @@ void NullSocialBackend::MakePlayServicesAvailable(std::function<void(bool)> done
 
 void NullSocialBackend::Write(const DBListenerRef& listener, const KString& path, const Opal::OpalVar& value)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "a social back end is called on the main thread only");
     (void)value;
     if (auto strong = listener.lock())
         strong->OnWriteFailed(path, kNotImplemented);
@@ -37,6 +40,7 @@ void NullSocialBackend::AddChild(const DBListenerRef& listener, const KString& p
 
 void NullSocialBackend::Read(const DBListenerRef& listener, const KString& path)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "a social back end is called on the main thread only");
     if (auto strong = listener.lock())
         strong->OnReadFailed(path, kNotImplemented);
 }

@@ -1,5 +1,7 @@
 #include "services/socialdb/FIRFBManager.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialWarning.h"
 
@@ -105,6 +107,7 @@ void FIRFBManager::SetListener(FIRFBManager_Listener* listener)
 
 void FIRFBManager::Login()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the sign-in manager is used on the main thread only");
     SocialBackend& backend = GetSocialBackend();
     if (!backend.IsInternetAvailable()) {
         // Posted: this may run on the game thread, where no system box opens.
@@ -127,11 +130,13 @@ void FIRFBManager::Login()
 
 void FIRFBManager::Logout()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the sign-in manager is used on the main thread only");
     GetSocialBackend().FacebookLogout();
 }
 
 void FIRFBManager::Refresh()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the sign-in manager is used on the main thread only");
     m_loginMachine.Stop();
     m_authMachine.Stop();
     m_loginMachine.Start("");

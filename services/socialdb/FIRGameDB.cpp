@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
 #include "services/socialdb/SocialChecks.h"
@@ -134,6 +136,7 @@ void FIRGameDB::ReportInboxRead(bool ok, Opal::OpalVar value)
 
 void FIRGameDB::ReadInbox()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the game database is used on the main thread only");
     KString error;
     KString uid;
     if (CheckConnection(error))
@@ -181,6 +184,7 @@ void FIRGameDB::ReportProfileFailure(const KString& uid, const KString& error)
 
 void FIRGameDB::ReadProfile(const KString& uid)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the game database is used on the main thread only");
     KString error;
     if (!CheckConnection(error)) {
         ReportProfileFailure(uid, error);
@@ -202,6 +206,7 @@ void FIRGameDB::ReadProfile(const KString& uid)
 
 int32_t FIRGameDB::SendInboxMessage(const KString& recipientUid, const Opal::OpalVar& message)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the game database is used on the main thread only");
     KString error;
     if (!CheckConnection(error) || recipientUid.empty())
         return 0;

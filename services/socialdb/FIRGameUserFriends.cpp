@@ -1,5 +1,7 @@
 #include "services/socialdb/FIRGameUserFriends.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/SocialBackend.h"
 
 FIRGameUserFriends::~FIRGameUserFriends()
@@ -16,6 +18,7 @@ void FIRGameUserFriends::Clear()
 
 void FIRGameUserFriends::Load(const Opal::OpalVar& friends)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the friend list is used on the main thread only");
     if (m_state == kLoading)
         return;
     Clear();
@@ -38,6 +41,7 @@ void FIRGameUserFriends::Load(const Opal::OpalVar& friends)
 
 void FIRGameUserFriends::Update()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the friend list is used on the main thread only");
     if (m_state != kLoading || m_profiles.empty())
         return;
     for (const auto& profile : m_profiles)

@@ -8,6 +8,8 @@
 
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
 #include "services/socialdb/URLDownloader.h"
@@ -66,6 +68,7 @@ FIRGameUserProfile::~FIRGameUserProfile()
 
 FIRGameUserProfile* FIRGameUserProfile::Create(const KString& socialId)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "user profiles are used on the main thread only");
     auto* profile = new FIRGameUserProfile();
     profile->m_fbid = socialId;
     profile->LookupFacebookId();
@@ -240,6 +243,7 @@ Opal::SharedItem<Opal::Image> FIRGameUserProfile::LoadPicture(const KString& uid
 
 void FIRGameUserProfile::PurgePictureCache()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "user profiles are used on the main thread only");
     const KString folder = CacheFolder();
     if (folder.empty())
         return;

@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "engine/crypto/KEncoding.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "game/profile/ProfileManager.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
@@ -157,6 +159,7 @@ void FIRSessionID::SendLoginEvent()
 
 void FIRSessionID::Login()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the session check runs on the main thread only");
     FromOutside([this] { LoginNow(); });
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/KSysPendingStrings.h"
+#include "engine/threads/TaskQueues.h"
 #include "game/profile/ProfileBlobs.h"
 #include "game/profile/ProfileManager.h"
 #include "services/gamefront/GameAnalytics.h"
@@ -87,6 +89,7 @@ SocialHelper* SocialHelper::Get()
 
 void SocialHelper::Create()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the social helper is used on the main thread only");
     if (g_helper != nullptr)
         return;
     LoadSettings();
@@ -110,6 +113,7 @@ void SocialHelper::Create()
 
 void SocialHelper::Destroy()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the social helper is used on the main thread only");
     if (g_helper == nullptr)
         return;
     FacebookObservable::Instance().RemoveObserver(static_cast<Opal::IObserver<IFBAppListener>*>(g_helper));
@@ -125,6 +129,7 @@ void SocialHelper::Destroy()
 
 bool SocialHelper::Login()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the social helper is used on the main thread only");
     if (g_helper != nullptr && g_helper->m_signIn->IsFacebookAvailable()) {
         g_helper->m_signIn->Login();
         return true;
@@ -147,6 +152,7 @@ bool SocialHelper::Login()
 
 void SocialHelper::Logout()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the social helper is used on the main thread only");
     if (g_helper != nullptr)
         g_helper->m_signIn->Logout();
 }

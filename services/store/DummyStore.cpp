@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/store/TestDocks.h"
 
 namespace {
@@ -46,6 +48,7 @@ void DummyStore::SetLocalDelay(int minDelayMs, int maxDelayMs)
 
 void DummyStore::Initialize(const KString&)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "a store is used on the thread that runs the game logic only");
     if (m_dock)
         return;
     if (!m_localAllowed) {

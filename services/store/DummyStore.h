@@ -8,7 +8,7 @@
 // it the store reports itself not available and the game takes its
 // inactive-store paths.
 //
-// Logic thread only, like every store (see KPurchaseStore.h).
+// Update thread only, like every store (see KPurchaseStore.h).
 
 #include <atomic>
 #include <memory>

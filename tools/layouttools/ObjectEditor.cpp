@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KWindowEvent.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/font/GraphicsText.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tools/layouttools/AttributeReading.h"
 #include "tools/layouttools/Clipboard.h"
 
@@ -127,6 +129,7 @@ void ObjectEditor::KeyUp(int keyCode)
 
 void ObjectEditor::KeyDown(int keyCode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the object editor runs on the update thread only");
     if (!IsActive() || m_current == nullptr)
         return;
     if (keyCode == K_VK_LEFT || keyCode == K_VK_RIGHT) {
@@ -139,6 +142,7 @@ void ObjectEditor::KeyDown(int keyCode)
 
 void ObjectEditor::MouseDown(int x, int y, int button)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the object editor runs on the update thread only");
     if (!IsActive())
         return;
     if (button == 1 && m_current != nullptr) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KWindowEvent.h"
 #include "sources/opal/Animation/curves/NaturalCubicSpline.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tools/layouttools/AttributeReading.h"
 #include "tools/layouttools/Clipboard.h"
 
@@ -105,6 +107,7 @@ void PolygonEditorWidget::Reset()
 
 void PolygonEditorWidget::SetPaused(bool paused)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the polygon editor runs on the update thread only");
     Opal::Widget::SetPaused(paused);
     m_editTarget = m_namedTarget;
     if (!paused && m_namedTarget != nullptr) {
@@ -248,6 +251,7 @@ bool PolygonEditorWidget::FindEdgeNear(const Opal::Vector2& p, int& polygon, int
 
 void PolygonEditorWidget::MouseDown(int x, int y, int code, int clicks)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the polygon editor runs on the update thread only");
     if (IsActive())
         Press(PointerPosition(x, y), code, clicks);
 }

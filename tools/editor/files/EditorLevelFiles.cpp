@@ -9,9 +9,11 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/level/LevelFile.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ std::vector<std::string> EditorLevelFiles::FindCopies(int level) const
 
 std::string EditorLevelFiles::FindPath(int level) const
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor's level files are used on the update thread only");
     const std::vector<std::string> copies = FindCopies(level);
     return copies.empty() ? std::string() : copies.front();
 }
@@ -115,6 +118,7 @@ bool EditorLevelFiles::HasLevel(int level) const
 
 std::vector<int> EditorLevelFiles::ListLevels() const
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor's level files are used on the update thread only");
     return LevelFile::ListLevels(m_folder);
 }
 

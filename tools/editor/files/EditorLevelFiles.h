@@ -20,7 +20,7 @@
 //   takes it: after a crash every level file exists once, under its number
 //   or under a temporary name that the log names.
 //
-// Logic thread only; the object holds only the set's name.
+// Update thread only; the object holds only the set's name.
 
 #include <string>
 #include <utility>

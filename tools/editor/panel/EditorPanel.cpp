@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/SliderOnNumber.h"
 #include "game/level/LevelFile.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
@@ -14,6 +15,7 @@
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -148,6 +150,7 @@ KString EditorPanel::Selected(Group g) const
 
 LevelInfo EditorPanel::GetLevelInfo() const
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor panel is used on the update thread only");
     LevelInfo info = m_shown;
     info.ClearFieldTypes();
     const KString grid = Selected(GridType);
@@ -174,6 +177,7 @@ LevelInfo EditorPanel::GetLevelInfo() const
 
 void EditorPanel::SetLevelInfo(const LevelInfo& info)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor panel is used on the update thread only");
     m_shown = info;
     const int grid = info.GetParam(LevelParam::GridType);
     if (m_gridType != nullptr && (grid == 1 || grid == 2))

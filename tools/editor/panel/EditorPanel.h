@@ -18,7 +18,7 @@
 // own value comes back as long as the counter is not moved.
 //
 // An optional Label "Notice" below the panel shows the panel's notices (the
-// last teleport id reached). Logic thread only.
+// last teleport id reached). Update thread only.
 
 #include <array>
 

@@ -6,6 +6,7 @@
 
 #include "engine/math/Random.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KKeyCodes.h"
 #include "game/bonusbutton/BonusButton.h"
 #include "game/bonuses/BonusNames.h"
@@ -26,6 +27,7 @@
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 #include "tools/editor/panel/EditorPanel.h"
 
@@ -314,6 +316,7 @@ void EditorScreen::ToggleBackground()
 
 void EditorScreen::KeyDown(int keyCode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor runs on the update thread only");
     GameMatch* match = GetMatch();
     switch (keyCode) {
     case K_VK_LEFT:
@@ -409,6 +412,7 @@ void EditorScreen::Update(float dt)
 
 void EditorScreen::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the editor runs on the update thread only");
     ScreenWidgetStretch::OnUpdate(dt);
     GameMatch* match = GetMatch();
     if (match != nullptr && !IsEditMode()) {

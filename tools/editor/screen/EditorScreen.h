@@ -17,7 +17,7 @@
 // The level files go through EditorLevelFiles (one root rule, renames that
 // never replace, renumberings that undo themselves). Leaving saves the level
 // when it was edited, and touches the player's profile only in developer
-// mode. Logic thread only; nothing is locked.
+// mode. Update thread only; nothing is locked.
 
 #include <functional>
 #include <memory>

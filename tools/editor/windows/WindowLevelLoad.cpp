@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/controls/ListSelector.h"
 #include "game/level/LevelFile.h"
 #include "game/screens/AppSwitches.h"
@@ -12,6 +13,7 @@
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tools/editor/files/EditorLevelFiles.h"
 #include "tools/editor/windows/LevelIndicator.h"
 
@@ -51,6 +53,7 @@ GridTable* WindowLevelLoad::FindGrid() const
 
 void WindowLevelLoad::ShowFolder(const std::vector<int>& levels, const std::string& folder, int current)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the level load window runs on the update thread only");
     m_levels = levels;
     m_folder = folder;
     const auto at = std::find(m_levels.begin(), m_levels.end(), current);
