@@ -6,6 +6,12 @@
 //
 // The parent stays single-threaded (the store and the profile manager live
 // in the children only), so every fork copies a process with no lock held.
+//
+// The files live in memory when the system allows (TempFolder's in-memory
+// base): a killed process leaves what it wrote to the next one whether or
+// not it reached the disk, and without the disk's flushes a grant takes a
+// fraction of the time, so the rounds go quickly and the kills fall within a
+// short window at fine steps.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -60,11 +66,12 @@ protected:
         layout.properties.SetInteger("CoinsPack2", kPackCoins);
         GameStore::ForgetActiveFlag();
         GameStore::SetStateFolder(state.path());
+        ProfileManager::SetProfileFolderOverride(profileFolder);
         // The five empty slots a first start writes, made once and copied
         // for every start; the parent keeps no manager.
         (void)ProfileManager::GetInstance();
         ProfileManager::DestroyInstance();
-        fs::copy(profiles.folder, state / "slots");
+        fs::copy(profileFolder, state / "slots");
     }
     ~GameStoreKill() override
     {
@@ -76,8 +83,8 @@ protected:
     // under the round's own order id.
     void Reset(int round)
     {
-        fs::remove_all(profiles.folder);
-        fs::copy(state / "slots", profiles.folder);
+        fs::remove_all(profileFolder);
+        fs::copy(state / "slots", profileFolder);
         fs::remove(GameStore::GetStatePath());
         KPurchaseItemDesc pack;
         pack.SetSku(kSku);
@@ -110,7 +117,9 @@ protected:
     testsupport::RecordingAnalytics analytics;
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
-    TempFolder state{"storekill"};
+    TempFolder state{"storekill", TempFolder::InMemoryBase()};
+    // The profiles, beside the store's state.
+    std::string profileFolder = state / "profiles";
 };
 
 // One start of the store in the child: `before` is written to the pipe just
