@@ -105,8 +105,8 @@ TEST_F(VeltraBadData, ADamagedPackIsNamedAndTheRunEnds)
         apptest::ProgramRun run = Run({"--frames", "3000"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitEnd(120s));
-        const bool mounted = apptest::readFile(m_folder->user() + "log.txt").find("could not be mounted") ==
-                             std::string::npos;
+        const bool mounted =
+            apptest::readFile(m_folder->user() + "log.txt").find("could not be mounted") == std::string::npos;
         ExpectThePackNamed(run, mounted ? "ERROR: GAME: main.pak is damaged: its entry language/language_en.xml "
                                           "cannot be read"
                                         : "ERROR: GAME: main.pak could not be mounted");

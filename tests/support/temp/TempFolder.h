@@ -1,7 +1,8 @@
 #pragma once
 
 // The one temporary folder of the tests: a fresh folder under the system's
-// temporary folder, removed with everything in it when the helper goes.
+// temporary folder (or a base the test names, as the in-memory one), removed
+// with everything in it when the helper goes.
 // Tests write their scratch files into it, never to a fixed name, so that
 // test programs running side by side never meet.
 
@@ -18,8 +19,7 @@ public:
     // `label` names the folder ("veltra-<label>-XXXXXX") so that one left
     // behind by a crash says which test made it.
     explicit TempFolder(const std::string& label = "test") : TempFolder(label, std::filesystem::temp_directory_path())
-    {
-    }
+    {}
     // The same under another base folder (see InMemoryBase).
     TempFolder(const std::string& label, const std::filesystem::path& base)
     {

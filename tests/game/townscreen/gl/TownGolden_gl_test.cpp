@@ -23,7 +23,6 @@ constexpr int kHeight = 768;
 
 }  // namespace
 
-
 TEST_F(TownAppWorld, TownOneWithTwoStagesMatchesItsGoldenImage)
 {
     std::vector<uint32_t> frame;
