@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -68,6 +69,20 @@ KString MissingPackText(const KString& path)
     return "The game's data file " + path + " is missing or damaged, so the game cannot start. Install the game again.";
 }
 
+// Whether an entry can be read whole from a mounted archive (a copy on
+// disk does not count: the check is about the packs). Checked right after
+// its pack is mounted, before any later pack could supply the name.
+bool CanReadPackedEntry(const char* entry)
+{
+    if (Opal::ResourceLoader::FileExists(entry) != 1)
+        return false;
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    const bool read = Opal::ResourceLoader::LoadFile(entry, &data, &size);
+    delete[] data;
+    return read;
+}
+
 // Opens a library document and says so in the log (the library logs its
 // own failures).
 bool OpenLogged(Opal::Library& library, const KString& name)
@@ -130,13 +145,24 @@ void GameApp::PreInitHook()
 {
     KResource::setVerbose(false);
     const ArchivePasswords passwords = ReadArchivePasswords(Opal::GetUserDataFolder() + "settings.xml");
-    const std::pair<const char*, KString> packs[] = {{"main.pak", passwords.main},
-                                                     {"settings.pak", passwords.settings}};
-    for (const auto& [pack, password] : packs)
-        if (!Opal::ResourceLoader::AddArchive(PackPath(pack).c_str(), password.c_str())) {
-            KLog::print("ERROR: GAME: %s could not be mounted", pack);
-            m_unmountedPacks.push_back(pack);
+    struct Pack {
+        const char* name;
+        KString password;
+        // An entry the game cannot start without: a damaged pack (one the
+        // archive readers take for an empty or broken one) fails to give it.
+        const char* needed;
+    };
+    const Pack packs[] = {{"main.pak", passwords.main, "language/language_en.xml"},
+                          {"settings.pak", passwords.settings, "properties/resources.xml"}};
+    for (const Pack& pack : packs) {
+        if (!Opal::ResourceLoader::AddArchive(PackPath(pack.name).c_str(), pack.password.c_str())) {
+            KLog::print("ERROR: GAME: %s could not be mounted", pack.name);
+            m_unusablePacks.push_back(pack.name);
+        } else if (!CanReadPackedEntry(pack.needed)) {
+            KLog::print("ERROR: GAME: %s is damaged: its entry %s cannot be read", pack.name, pack.needed);
+            m_unusablePacks.push_back(pack.name);
         }
+    }
     if (Opal::ResourceLoader::FileExists("custom.pak") != 0)
         (void)Opal::ResourceLoader::AddArchive(PackPath("custom.pak").c_str(), "");
 }
@@ -249,7 +275,7 @@ void GameApp::InitHook()
         window->setTitle(ChooseWindowTitle(*m_languageLibrary, properties, GetTitle()).c_str());
 
     Opal::Library* main = GetLibrary();
-    const bool ok = m_unmountedPacks.empty() && main != nullptr && OpenLogged(*main, "properties/resources");
+    const bool ok = m_unusablePacks.empty() && main != nullptr && OpenLogged(*main, "properties/resources");
     if (main != nullptr)
         main->SetParent(m_languageLibrary.get());
     if (DocumentExists("properties/store")) {
@@ -258,10 +284,10 @@ void GameApp::InitHook()
     }
     if (!ok) {
         KString text = "Can't open properties/resources";
-        if (!m_unmountedPacks.empty()) {
+        if (!m_unusablePacks.empty()) {
             // Without its packs the game has nothing to show: it says why
             // (on standard error too) and ends.
-            text = MissingPackText(Opal::GetGameFolder() + m_unmountedPacks.front());
+            text = MissingPackText(Opal::GetGameFolder() + m_unusablePacks.front());
             KLog::print("ERROR: GAME: %s", text.c_str());
             std::fprintf(stderr, "%s: %s\n", GetTitle().c_str(), text.c_str());
         }

@@ -3,9 +3,11 @@
 // The game's application object. It gives the shell (Opal::OpalAppBase) the
 // product's identity and fills its hooks:
 //   PreInitHook           mounts "main.pak", "settings.pak" and, when
-//                         present, "custom.pak", in that order; without
-//                         one of the first two, InitHook says so (log,
-//                         standard error, message box) and the game ends;
+//                         present, "custom.pak", in that order, and checks
+//                         that each of the first two gives an entry the
+//                         game needs; when one is missing or damaged,
+//                         InitHook says so (log, standard error, message
+//                         box) and the game ends;
 //   PropertiesLoadedHook  applies "config" (config.xml), reports the debug
 //                         and developer flags, reads the offline properties;
 //   InitHook              hands the user settings to the player profiles,
@@ -112,8 +114,9 @@ private:
     // Developer mode only: the script console (F6).
     std::unique_ptr<DeveloperConsole> m_console;
     KString m_pendingScreen;
-    // The data packs that could not be mounted: the game cannot start.
-    std::vector<const char*> m_unmountedPacks;
+    // The data packs that could not be mounted or are damaged: the game
+    // cannot start.
+    std::vector<const char*> m_unusablePacks;
     std::vector<long> m_screenshotFrames;
     long m_framesDrawn = 0;
     long m_menuFrames = 0;

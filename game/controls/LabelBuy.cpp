@@ -74,15 +74,29 @@ void LabelBuy::EvaluateLayout(bool recursive)
     int count = 0;
     if (m_number < 1 || !SpaceRun(space, count))
         return;
-    const float full = font->StringWidth(m_display.c_str());
-    const float own = font->StringWidth(text.c_str());
-    m_iconX = std::floor((width - full) / 2.0f + own + static_cast<float>((count + 1) * space) / 2.0f);
-    m_iconY = std::floor(height / 2.0f - 1.0f);
+    // The text is drawn at the label's text scale (font_scale, or less when
+    // it must fit): its widths, and the icon that fills its run of spaces,
+    // shrink or grow with it around the label's centre.
+    const float s = GetTextScale();
+    const float full = s * font->StringWidth(m_display.c_str());
+    const float own = s * font->StringWidth(text.c_str());
+    const float run = s * static_cast<float>((count + 1) * space);
+    m_iconX = std::floor((width - full) / 2.0f + own + run / 2.0f);
+    m_iconY = std::floor(height / 2.0f - s);
 }
 
 void LabelBuy::Draw(Opal::Graphics* graphics)
 {
+    // The label leaves its text scale on the transform: the icon is placed
+    // in the label's own frame and scaled as the text is.
+    graphics->PushState();
     OpalAnimation::Label::Draw(graphics);
-    if (m_number >= 1 && m_icon)
+    graphics->PopState();
+    if (m_number < 1 || !m_icon)
+        return;
+    const float s = GetTextScale();
+    if (std::fabs(s - 1.0f) < 0.01f)
         graphics->DrawImage(m_icon.Get(), m_iconX, m_iconY, true);
+    else
+        graphics->DrawImageScaled(m_icon.Get(), m_iconX, m_iconY, s, s, true);
 }

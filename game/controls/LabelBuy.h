@@ -3,8 +3,10 @@
 // A price label: its own text, then a run of spaces wide enough for the
 // currency icon ("currency", a library image), then the number ("number", or
 // the integer application property named by "property"). The icon sits
-// centred in the run of spaces of the centred text. Without an icon, or
-// with a number below 1, only the own text shows. Registered as "LabelBuy".
+// centred in the run of spaces of the centred text, at the text's scale
+// (font_scale), so that it covers the run whatever the scale. Without an
+// icon, or with a number below 1, only the own text shows. Registered as
+// "LabelBuy".
 
 #include "engine/system/SharedItem.h"
 #include "sources/opal/font/Font.h"
@@ -28,6 +30,7 @@ public:
     void SetNumber(int number);
     int GetNumber() const { return m_number; }
     void SetCurrency(const Opal::SharedItem<Opal::Image>& icon) { m_icon = icon; }
+    // The icon's centre in the label's own frame.
     float GetIconX() const { return m_iconX; }
     float GetIconY() const { return m_iconY; }
 

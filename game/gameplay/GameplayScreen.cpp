@@ -9,6 +9,7 @@
 
 #include "engine/math/Random.h"
 #include "engine/system/KLog.h"
+#include "engine/system/StringUtils.h"
 #include "engine/system/VeltraAssert.h"
 #include "game/controls/GlintEffect.h"
 #include "game/effects/GfxLayer.h"
@@ -116,6 +117,8 @@ void GameplayScreen::OnInit()
     m_discardOnLeave = false;
     m_leaveTo.clear();
     m_moved = false;
+    m_levelRefused = false;
+    m_refusalShown = false;
     m_combos->Reset();
     FindLayoutParts();
     Play("Setup");
@@ -158,8 +161,18 @@ void GameplayScreen::StartFromFile(bool restart)
         GameAnalytics::LogLevelExit();
     LevelMap map;
     LevelInfo info;
-    if (m_view == nullptr || !LevelFile::Read(&map, info, m_level, std::string(GetEditorFolder().c_str()))) {
-        KLog::print("GAME: level %d cannot start: %s", m_level, m_view == nullptr ? "no board" : "no level file");
+    if (m_view == nullptr) {
+        KLog::print("GAME: level %d cannot start: no board", m_level);
+        return;
+    }
+    if (!LevelFile::Read(&map, info, m_level, std::string(GetEditorFolder().c_str()))) {
+        // The reader logged why; the player gets a word instead of an
+        // empty board, at the first tick.
+        KLog::print("GAME: level %d cannot start: its file is missing or refused", m_level);
+        m_levelRefused = true;
+        for (const char* part : {"GameMatchObject", "TopPanel"})
+            if (OpalAnimation::DisplayObject* shown = FindChild(part))
+                shown->visible = false;
         return;
     }
     std::vector<int32_t> colours;
@@ -288,9 +301,38 @@ void GameplayScreen::OnCleanup()
 
 // ---- ticks and the start window
 
+void GameplayScreen::ShowLevelRefused()
+{
+    m_refusalShown = true;
+    const auto back = [this](const KString&) {
+        m_discardOnLeave = true;
+        LeaveToMainMenu();
+    };
+    if (OpenWindow(kLevelRefusedDialog, back))
+        return;
+    // A layout without the window: the program's own message box.
+    KLog::print("GAME: level %d: the player is told by a message box", m_level);
+    if (Opal::OpalAppBase* app = Opal::GetApp())
+        app->ShowMessageBox(LevelRefusedText(m_level), "");
+    back(KString());
+}
+
+KString GameplayScreen::LevelRefusedText(int level)
+{
+    return KString(
+        Opal::FormatString("The file of level %d is damaged or missing. Install the game again to play it.", level)
+            .c_str());
+}
+
 void GameplayScreen::Tick()
 {
     VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay screen runs on the update thread only");
+    // A level that could not start shows its word once, and nothing else.
+    if (m_levelRefused) {
+        if (!m_refusalShown)
+            ShowLevelRefused();
+        return;
+    }
     // The first-time hints come at a level's start, not when a stored game
     // resumes: the player has played that board before.
     if (tick_count == kHintTick && !m_resumed)

@@ -9,7 +9,10 @@
 // A level starts from its level file, or resumes from the game in progress
 // the profile keeps ("gameSave"), checked in full first (StoredGame.h); a
 // stored game that fails is logged, left in the profile, and the level
-// starts afresh. Leaving the screen after at least one move stores the game
+// starts afresh. A level whose file is missing or refused by the reader
+// shows no board and no top panel: at the first tick the window "WindowLevelDamaged" (or,
+// when the layout lacks it, the program's message box) tells the player,
+// and its closing goes back to the main menu. Leaving the screen after at least one move stores the game
 // in progress; leaving after a win, a final failure or through the screen's
 // own exits discards it.
 //
@@ -63,6 +66,8 @@ public:
     // Where the count goes when a hint window closes: the next hint is
     // looked for 30 ticks later.
     static constexpr int kHintClosedTick = 20;
+    // The window that tells the player a level cannot start.
+    static constexpr const char* kLevelRefusedDialog = "WindowLevelDamaged";
 
     GameplayScreen();
     ~GameplayScreen() override;
@@ -134,6 +139,10 @@ public:
     GameMatch* GetMatch() const;
     const LevelOutcome& GetOutcome() const { return m_outcome; }
     bool IsResumed() const { return m_resumed; }
+    // The level's file was missing or refused: no board, back to the menu.
+    bool IsLevelRefused() const { return m_levelRefused; }
+    // What the message box says when the layout has no window for it.
+    static KString LevelRefusedText(int level);
     bool WillDiscardOnLeave() const { return m_discardOnLeave; }
     int GetDraggedBonus() const { return m_draggedBonus; }
     BonusPanelButtons* GetBonusPanel() const { return m_panel.get(); }
@@ -147,6 +156,8 @@ private:
     void TearDown();
     void LeaveTo(const char* screenName);
     void StartFromFile(bool restart);
+    // Tells the player the level cannot start, then leaves for the menu.
+    void ShowLevelRefused();
     void ApplyAssists();
     // The developer's unattended run: the computer plays.
     void StartComputerPlayer();
@@ -208,5 +219,7 @@ private:
     // Whether the level counted a move at the last update (the log notes the
     // first).
     bool m_moved = false;
+    bool m_levelRefused = false;
+    bool m_refusalShown = false;
     std::function<bool()> m_hintShowing;
 };

@@ -45,7 +45,7 @@ void GameplayScreen::OnUpdate(float dt)
         return;
     }
     GameMatch* match = GetMatch();
-    if (match == nullptr)
+    if (match == nullptr || m_levelRefused)
         return;
     const bool moved = match->GetStats().GetMovesUsed(true) != 0;
     if (moved && !m_moved)

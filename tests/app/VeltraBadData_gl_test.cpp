@@ -1,5 +1,5 @@
 // The program against bad data, run headless from a game folder of its own:
-// a missing data pack and a first start without config.xml. A
+// a missing or damaged data pack and a first start without config.xml. A
 // run with --frames has nobody to answer a message box: the box's text goes
 // to the log and to standard error and the run ends with 1.
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,28 @@ protected:
     }
     // The pack is a link to the build's: it is removed, never written through.
     void RemovePack() const { fs::remove(m_folder->game() + "main.pak"); }
+    // A new file in the link's place.
+    void ReplacePack(const std::string& bytes) const
+    {
+        RemovePack();
+        std::ofstream(m_folder->game() + "main.pak", std::ios::binary) << bytes;
+    }
+    // The run ended at once with 1 after naming the pack on standard error,
+    // in the unanswered box and in the log, where `cause` says why.
+    void ExpectThePackNamed(apptest::ProgramRun& run, const std::string& cause) const
+    {
+        EXPECT_EQ(run.code(), 1) << "a message box was due";
+        const std::string text =
+            "The game's data file " + m_folder->game() + "main.pak is missing or damaged, so the game cannot start.";
+        EXPECT_NE(run.err().find("Veltra: " + text), std::string::npos) << run.err();
+        EXPECT_NE(run.err().find("Veltra: a message box nobody can answer ends the run: " + text), std::string::npos)
+            << run.err();
+        const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+        EXPECT_NE(log.find(cause), std::string::npos) << log;
+        EXPECT_NE(log.find("ERROR: GAME: " + text), std::string::npos) << log;
+        EXPECT_EQ(log.find("stopped after 3000 frames"), std::string::npos) << "the run ended at once";
+        EXPECT_EQ(log.find("Screen enter:"), std::string::npos) << "no screen was shown";
+    }
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root;
@@ -52,16 +75,41 @@ TEST_F(VeltraBadData, AMissingPackIsNamedAndTheRunEnds)
         apptest::ProgramRun run = Run({"--frames", "3000"});
         ASSERT_TRUE(run.started());
         ASSERT_TRUE(run.waitEnd(120s));
-        EXPECT_EQ(run.code(), 1) << "a message box was due";
-        const std::string text =
-            "The game's data file " + m_folder->game() + "main.pak is missing or damaged, so the game cannot start.";
-        EXPECT_NE(run.err().find("Veltra: " + text), std::string::npos) << run.err();
-        EXPECT_NE(run.err().find("Veltra: a message box nobody can answer ends the run: " + text), std::string::npos)
-            << run.err();
-        const std::string log = apptest::readFile(m_folder->user() + "log.txt");
-        EXPECT_NE(log.find("ERROR: GAME: main.pak could not be mounted"), std::string::npos) << log;
-        EXPECT_NE(log.find("ERROR: GAME: " + text), std::string::npos) << log;
-        EXPECT_EQ(log.find("stopped after 3000 frames"), std::string::npos) << "the run ended at once";
+        ExpectThePackNamed(run, "ERROR: GAME: main.pak could not be mounted");
+    }
+}
+
+// A pack the archive readers still mount (the lenient one takes almost any
+// bytes for an archive with few or no entries) lacks what the game needs.
+TEST_F(VeltraBadData, ADamagedPackIsNamedAndTheRunEnds)
+{
+    std::ifstream shipped(m_folder->game() + "main.pak", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 200000u);
+    std::string garbage(20000, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut to its first 100000 bytes", whole.substr(0, 100000)},
+        {"cut before its directory", whole.substr(0, whole.size() - 100)},
+        {"garbage bytes", garbage},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplacePack(c.bytes);
+        fs::remove(m_folder->user() + "log.txt");
+        apptest::ProgramRun run = Run({"--frames", "3000"});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitEnd(120s));
+        const bool mounted =
+            apptest::readFile(m_folder->user() + "log.txt").find("could not be mounted") == std::string::npos;
+        ExpectThePackNamed(run, mounted ? "ERROR: GAME: main.pak is damaged: its entry language/language_en.xml "
+                                          "cannot be read"
+                                        : "ERROR: GAME: main.pak could not be mounted");
     }
 }
 

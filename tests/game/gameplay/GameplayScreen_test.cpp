@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 #include "engine/analytics/KAnalytics.h"
 #include "game/gameplay/BonusPanelButtons.h"
 #include "game/storewindows/WindowNotEnough.h"
@@ -20,6 +25,8 @@
 #include "game/windows/LevelWindows.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
+#include "sources/opal/var/OpalVar.h"
+#include "sources/opal/var/UBJSON.h"
 #include "tests/game/gameplay/GameplayWorld.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -34,6 +41,33 @@ std::vector<int32_t> Colours(GameMatch& match)
     std::vector<int32_t> colours;
     EXPECT_TRUE(match.SaveState(nullptr, nullptr, &colours));
     return colours;
+}
+
+void PutBlock(std::string& out, const Opal::OpalVar& value)
+{
+    const Opal::Buffer block = Opal::OpalVarToUBJBuffer(value);
+    const auto length = static_cast<uint32_t>(block.GetDataSize());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(length >> (8 * i)));
+    out.append(reinterpret_cast<const char*>(block.GetData()), block.GetDataSize());
+}
+
+// A level file whose move count is not a number, framed as the reader
+// expects in every other way.
+std::string LevelWithNaNMoves()
+{
+    using Opal::OpalVar;
+    using Opal::OpalVarMap;
+    std::string out{'\xFF', '\x01'};
+    const OpalVarMap info{{"play_type", OpalVar(int32_t(0))},
+                          {"moves", OpalVar(std::numeric_limits<float>::quiet_NaN())}};
+    PutBlock(out, OpalVar(OpalVarMap{{"info", OpalVar(info)}}));
+    out.push_back('\xFF');
+    PutBlock(out, OpalVar(OpalVarMap{{"width", OpalVar(int32_t(13))},
+                                     {"height", OpalVar(int32_t(10))},
+                                     {"items", OpalVar(Opal::OpalVarArray{})}}));
+    out.push_back('\xFF');
+    return out;
 }
 
 }  // namespace
@@ -503,4 +537,59 @@ TEST_F(GameplayScreenTest, LevelEventsMarkEachAttemptOnce)
     Steps(5);
     ASSERT_FALSE(InGameplay());
     EXPECT_EQ(levelEvents(), (Names{"LevelEnter", "LevelFailed", "LevelExit", "LevelEnter", "LevelExit"}));
+}
+
+// A level file the reader refuses (or none at all) never shows an empty
+// board: the board is hidden, the window says why, no start window or hint
+// follows, and closing it goes back to the main menu with nothing stored.
+TEST_F(GameplayScreenTest, ALevelFileTheReaderRefusesIsToldAndLeadsBackToTheMenu)
+{
+    WriteLevel(1, {});
+    const std::string path = LevelFile::FindPath(1, "");
+    ASSERT_FALSE(path.empty());
+    std::string good;
+    {
+        std::ifstream in(path, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(good.size(), 40u);
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the file is removed
+        const char* readerSays;
+    };
+    const Case cases[] = {
+        {"a NaN move count", LevelWithNaNMoves(), "the info block holds a number that is not finite"},
+        {"cut short", good.substr(0, good.size() / 2), "runs past"},
+        {"garbage", std::string(64, 'x'), "not a level file"},
+        {"no file", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        if (!c.bytes.empty())
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        Hints::Reset();
+        testsupport::LogCapture log;
+        Enter();
+        ASSERT_TRUE(InGameplay());
+        EXPECT_TRUE(screen->IsLevelRefused());
+        EXPECT_TRUE(log.contains(c.readerSays)) << log.text();
+        EXPECT_TRUE(log.contains("GAME: level 1 cannot start: its file is missing or refused")) << log.text();
+        EXPECT_FALSE(screen->FindChild("GameMatchObject")->visible) << "no empty board";
+        EXPECT_FALSE(screen->FindChild("TopPanel")->visible) << "no level's numbers";
+        ASSERT_TRUE(StepUntil([&] { return Window(GameplayScreen::kLevelRefusedDialog) != nullptr; }, 10));
+        Steps(GameplayScreen::kStartWindowTick + 10);
+        EXPECT_EQ(Window("WindowStart"), nullptr);
+        EXPECT_EQ(Window("WindowTutorialSwap"), nullptr) << "no hint over the word";
+        EXPECT_TRUE(InGameplay()) << "the player reads the window first";
+        ASSERT_TRUE(Press(GameplayScreen::kLevelRefusedDialog, "Exit"));
+        EXPECT_FALSE(InGameplay());
+        EXPECT_EQ(ProfileManager::GetGameSave(), nullptr);
+    }
+    // A good file again plays as ever.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+    Enter();
+    EXPECT_FALSE(screen->IsLevelRefused());
+    EXPECT_TRUE(screen->FindChild("GameMatchObject")->visible);
 }

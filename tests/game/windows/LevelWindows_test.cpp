@@ -269,7 +269,8 @@ TEST_F(LevelWindowsTest, TheShippedDialogsOpenAndFill)
                       library()->OpenRepository(VELTRA_SOURCE_DIR "/content/screens/windows/hint_windows.xml");
     KPathRules::setGameFolder("");
     ASSERT_TRUE(read);
-    for (const char* name : {"WindowStart", "WindowCompleted", "WindowFailed", "WindowFailedBonus", "HintBoard"}) {
+    for (const char* name :
+         {"WindowStart", "WindowCompleted", "WindowFailed", "WindowFailedBonus", "WindowLevelDamaged", "HintBoard"}) {
         SCOPED_TRACE(name);
         OpalAnimation::DisplayObject* dialog = library()->GetDisplayObject(name);
         ASSERT_NE(dialog, nullptr);
@@ -279,6 +280,8 @@ TEST_F(LevelWindowsTest, TheShippedDialogsOpenAndFill)
     EXPECT_TRUE(library()->GetDisplayObject("HintBoard")->IsA("HintData"));
     EXPECT_NE(library()->GetDisplayObject("HintBoard")->FindChildOfType("FocusLayer"), nullptr);
     EXPECT_NE(library()->GetDisplayObject("WindowFailedBonus")->FindChildOfType("LabelBuy"), nullptr);
+    // The gameplay screen closes it by its one button and leaves for the menu.
+    EXPECT_NE(library()->GetDisplayObject("WindowLevelDamaged")->FindChild("Exit"), nullptr);
     EXPECT_NE(library()->GetMutatorList("EnableBlurVFX"), nullptr);
 
     FakeLevel level({{LevelParam::Number, 3}, {LevelParam::Solidity, 15}});

@@ -71,6 +71,7 @@ inline const char* const kGameplayTestLayout = R"(<Stage>
     <DialogData export="WindowBonusAdvice" modal="0"><Button name="Buy"/><Button name="Close"/>
       <DisplayObject name="BonusHammer" tags="bonus" visible="false"/></DialogData>
     <DialogData export="WindowTutorialSwap" modal="0"><Button name="Close"/></DialogData>
+    <DialogData export="WindowLevelDamaged" modal="0"><Button name="Exit"/></DialogData>
     <DialogData export="WindowRelaxedMode" modal="0">
       <Button name="Normal"/><Button name="Relaxed"/><Button name="Zen"/></DialogData>
     <MutatorList export="ShowOnStart">

@@ -60,3 +60,62 @@ TEST_F(TownAppWorld, TownOneWithTwoStagesMatchesItsGoldenImage)
     EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight,
                                            std::string(VELTRA_FIXTURES) + "/game/townscreen/town01_golden.png"));
 }
+
+namespace {
+
+class TownGolden : public TownAppWorld {
+protected:
+    // Town 01 with its first two buildings at their first stage, no stars,
+    // its hints seen; entered when the game has loaded.
+    bool EnterTownOne()
+    {
+        if (!GameLoaded())
+            return false;
+        ProfileManager::SetStars(0);
+        ProfileManager::SetCoins(50);
+        ProfileManager::SetTownCount(2);
+        ProfileManager::SetTownSelected(1);
+        Hints::SetShown(TownScreen::kHintBuilding, true);
+        Hints::SetShown(TownScreen::kHintBuilding2, true);
+        TownRecord record;
+        record.stages = {{0, 1}, {1, 1}, {2, 0}};
+        record.dockOrder = {2, 0, 1};
+        Opal::Buffer blob;
+        WriteTownRecord(record, blob);
+        ProfileManager::SetTownData(1, &blob);
+        ProfileManager::SetTownProgress(1, 2, 6);
+        return Screens()->ReplaceScreen("Town");
+    }
+};
+
+}  // namespace
+
+// An offer zoomed open: the popup stands inside the window, and the price's
+// star sits between "Build for" and the number at the label's font scale.
+TEST_F(TownGolden, AnOpenOfferMatchesItsGoldenImage)
+{
+    std::vector<uint32_t> frame;
+    auto& s = app->script;
+    s.push_back({"the game loads", [this] { return EnterTownOne(); }, 6000});
+    s.push_back({"the town settles and an offer opens", [this] {
+                     if (!TownShown(2.5f))
+                         return false;
+                     DockItem* offer = Offer(2);
+                     if (offer == nullptr)
+                         return false;
+                     Town()->GetDock()->ZoomIn(offer);
+                     return true;
+                 }});
+    s.push_back({"the offer is open", [this, &frame] {
+                     DockItem* offer = Town()->GetDock()->GetZoomed();
+                     if (offer == nullptr || offer->GetZoom() < 1.0f || !TownShown(4.0f))
+                         return false;
+                     frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     return true;
+                 }});
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight,
+                                           std::string(VELTRA_FIXTURES) + "/game/townscreen/town01_offer_golden.png"));
+}
