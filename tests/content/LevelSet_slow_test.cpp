@@ -3,18 +3,23 @@
 // played in the program's configuration (tests/support/game/LevelPlayer.h)
 // with five seeds of the player's choices each. One test per level, so that
 // the levels run side by side under ctest. And together, with the same five
-// seeds, the levels make the driver fire each of its board effects that play
-// reaches at least once (the fluids' ribbons on their mesh strips among them).
+// seeds, the levels make the driver fire each of its board effects at least
+// once (the fluids' ribbons on their mesh strips among them): most of them in
+// the computer's play, the rest when a person does on a shipped level what the
+// computer player never does.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/files/KPathRules.h"
+#include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
+#include "game/match/BonusIds.h"
 #include "tests/support/game/ShippedLevels.h"
 #include "tests/support/game/LevelPlayer.h"
 
@@ -64,39 +69,143 @@ protected:
     void TearDown() override { KPathRules::setGameFolder(""); }
 };
 
-// The board effects the level driver and its board rules make while the
-// computer player plays, by the name of the factory's entry
-// (game/effects/GfxFactory.h). Not among them: the hint sparkle (the player
-// idles), the no-moves laser (a board left without moves), the mixer's
-// exchange (the player's bonus tool), the flying chain (the editor's chain
-// key), the field explosion and its delayed hits (two bomb bricks of the
-// fourth size swapped together), the statue burst and the plain change of
-// a brick's kind, which nothing in the driver makes.
+// The board effects the level driver and its board rules make, by the name
+// of the factory's entry (game/effects/GfxFactory.h). Not among them: the
+// plain change of a brick's kind, which nothing in the game makes.
 const char* const kDriverEffects[] = {
     "BricksSwap",     "MatchCollapse", "BricksFluid",     "BricksMagnet",      "BricksMagnetFly",
     "BricksRowCol",   "LightningLine", "ExplodeBonus",    "ExplodeBombDebris", "DoubleBombExplode",
     "BricksTeleport", "BricksPath",    "ChangeButterfly", "ExplodeSack",       "ExplodeGround",
     "ExplodeLocker",  "ExplodeBox",    "ExplodeIce",      "ExplodeChain",      "ExplodeBrickStone",
-    "ExplodeBrick",   "ExplodeCell",   "ExplodeLocked",   "ExplodeBamboo",
+    "ExplodeBrick",   "ExplodeCell",   "ExplodeLocked",   "ExplodeBamboo",     "MatchLazer",
+    "ExplodeStatue",  "HintsBrick",    "DoubleExplode",   "ExplodeDelay",      "BricksExchange",
+    "FlyChain",
 };
+
+void Collect(const testsupport::LevelPlayer& player, std::set<std::string>& seen)
+{
+    for (const std::string& line : player.factory.log)
+        seen.insert(line.substr(0, line.find(' ')));
+    seen.insert(player.factory.unmade.begin(), player.factory.unmade.end());
+}
+
+// Whether the player's factory was asked for the effect (made or not).
+bool Shows(const testsupport::LevelPlayer& player, const char* effect)
+{
+    const std::vector<std::string>& unmade = player.factory.unmade;
+    return player.factory.Count(effect) > 0 || std::find(unmade.begin(), unmade.end(), effect) != unmade.end();
+}
+
+bool ReadShipped(int level, LevelMap& map, LevelInfo& info)
+{
+    const bool read = LevelFile::Read(&map, info, level, "");
+    EXPECT_TRUE(read) << "level " << level << " does not read";
+    return read;
+}
+
+// Two neighbouring bonus bricks that set off the field explosion when swapped
+// together (two bombs of the fourth size or two magnets); false without.
+bool FindFieldExplosionPair(const MatchBoard& board, GridCell& a, GridCell& b)
+{
+    for (int row = 0; row < board.GetRows(); ++row) {
+        for (int column = 0; column < board.GetColumns(); ++column) {
+            const int32_t kind = board.GetBrick(column, row).GetKind(true);
+            if (kind != BrickKind::Bomb4 && kind != BrickKind::Magnet)
+                continue;
+            for (const GridCell n : {GridCell{column + 1, row}, GridCell{column, row + 1},
+                                     GridCell{column + 1, row + 1}, GridCell{column - 1, row + 1}}) {
+                if (n.column < 0 || n.column >= board.GetColumns() || n.row >= board.GetRows() ||
+                    !board.AreNeighbours({column, row}, n, false) ||
+                    board.GetBrick(n.column, n.row).GetKind(true) != kind)
+                    continue;
+                a = {column, row};
+                b = n;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What a person does on the shipped levels and the computer player never
+// does: waits for the hint, swaps two big bonus bricks together and drops
+// the mixer from the bonus panel. The flying chain is the gameplay screen's
+// answer to a run of refused swaps, which the screen asks of the driver
+// (GameMatch::ChainRandomBrick); the driver alone never flies one.
+void PlayAsAPerson(std::set<std::string>& seen)
+{
+    const std::vector<int> levels = testsupport::ListShippedLevels();
+    ASSERT_FALSE(levels.empty());
+    constexpr int kSeed = 1;
+    {
+        SCOPED_TRACE("a person who waits on the first level is shown a move");
+        LevelMap map;
+        LevelInfo info;
+        ASSERT_TRUE(ReadShipped(levels.front(), map, info));
+        testsupport::LevelPlayer player;
+        ASSERT_TRUE(player.Start(map, info, kSeed).started);
+        EXPECT_TRUE(player.StepUntil([&] { return Shows(player, "HintsBrick"); }, 3 * GameMatch::kHintTicks));
+        Collect(player, seen);
+    }
+    {
+        SCOPED_TRACE("a person swaps two big bonus bricks of a shipped level together");
+        bool found = false;
+        for (int level : levels) {
+            LevelMap map;
+            LevelInfo info;
+            ASSERT_TRUE(ReadShipped(level, map, info));
+            testsupport::LevelPlayer player;
+            ASSERT_TRUE(player.Start(map, info, kSeed).started);
+            GridCell a;
+            GridCell b;
+            if (!FindFieldExplosionPair(player.match.GetBoard(), a, b))
+                continue;
+            found = true;
+            ASSERT_TRUE(player.StepUntil([&] { return !player.match.IsBusy(true); }, 1000));
+            player.match.OnCellDown(a.column, a.row);
+            player.match.OnCellDown(b.column, b.row);
+            EXPECT_TRUE(player.StepUntil([&] { return Shows(player, "DoubleExplode"); }, 100)) << "level " << level;
+            player.StepUntil([&] { return !player.match.IsBusy(true); }, 2000);
+            Collect(player, seen);
+            break;
+        }
+        EXPECT_TRUE(found) << "no shipped level has two bombs of the fourth size or two magnets side by side";
+    }
+    {
+        SCOPED_TRACE("a person drops the mixer on the first level, then a chain flies onto a brick");
+        LevelMap map;
+        LevelInfo info;
+        ASSERT_TRUE(ReadShipped(levels.front(), map, info));
+        testsupport::LevelPlayer player;
+        ASSERT_TRUE(player.Start(map, info, kSeed).started);
+        ASSERT_TRUE(player.StepUntil([&] { return player.match.GetPossibleMoveCount() > 1; }, 1000));
+        // Dropped from the panel onto the board's centre cell.
+        const Opal::Vector2 centre = player.match.GetCellPosition(-1, -1);
+        EXPECT_TRUE(player.match.ApplyBonusAtPoint(centre.x, centre.y, BonusId::Mixer));
+        player.StepUntil([&] { return !player.match.IsBusy(true); }, 2000);
+        ASSERT_TRUE(player.StepUntil([&] { return player.match.GetPossibleMoveCount() > 1; }, 1000));
+        EXPECT_TRUE(player.match.ChainRandomBrick());
+        player.StepUntil([&] { return !player.match.IsBusy(true); }, 1000);
+        Collect(player, seen);
+    }
+}
 
 }  // namespace
 
-TEST_F(LevelSetEffects, TheShippedLevelsTogetherShowEveryBoardEffectThatPlayReaches)
+TEST_F(LevelSetEffects, TheShippedLevelsTogetherShowEveryBoardEffect)
 {
     std::set<std::string> seen;
     for (int level : testsupport::ListShippedLevels()) {
         LevelMap map;
         LevelInfo info;
-        ASSERT_TRUE(LevelFile::Read(&map, info, level, "")) << level;
+        ASSERT_TRUE(ReadShipped(level, map, info));
         for (int seed = 1; seed <= 5; ++seed) {
             testsupport::LevelPlayer player;
             (void)player.Play(map, info, seed);
-            for (const std::string& line : player.factory.log)
-                seen.insert(line.substr(0, line.find(' ')));
-            seen.insert(player.factory.unmade.begin(), player.factory.unmade.end());
+            Collect(player, seen);
         }
     }
+    PlayAsAPerson(seen);
     for (const char* effect : kDriverEffects)
         EXPECT_EQ(seen.count(effect), 1u) << effect << " is shown by no shipped level";
 }

@@ -8,11 +8,14 @@
 // level is won (targets reached and everything quiet) or its limit is hit.
 // Collapsed skull groups and butterflies leaving at the top change the limit
 // as the top panel makes them do in the program (game/match/LimitChange.h).
+// A test may also set a level up and make the moves itself (Start, then
+// Step or StepUntil), as a person would.
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Random.h"
@@ -113,6 +116,31 @@ public:
     // hexagonal ones when the level leaves it at 0).
     LevelPlay Play(LevelMap map, const LevelInfo& info, int seed, int maxSteps = 200000)
     {
+        LevelPlay r = Start(std::move(map), info, seed);
+        if (!r.started)
+            return r;
+        match.SetAutoPlay(true);
+        for (; r.steps < maxSteps; ++r.steps) {
+            Step();
+            if (match.IsBusy(true))
+                continue;
+            r.won = match.IsLevelComplete(true, true);
+            r.limit = match.IsLimitReached();
+            if (r.won || r.limit)
+                break;
+        }
+        r.movesUsed = match.GetStats().GetMovesUsed(false);
+        r.seconds = match.GetStats().GetSeconds();
+        r.allowed = match.GetPlayType() == 1 ? match.GetSecondsLimit() : match.GetMovesLimit();
+        r.butterfliesEscaped = m_limits.butterfliesEscaped;
+        r.skullGroups = m_limits.skullGroups;
+        return r;
+    }
+
+    // Sets a level up as Play does and leaves the moves to the caller (the
+    // computer player stays off).
+    LevelPlay Start(LevelMap map, const LevelInfo& info, int seed)
+    {
         LevelPlay r;
         m_limits.skullGroups = m_limits.butterfliesEscaped = 0;
         Opal::SeedRand(seed);
@@ -138,24 +166,28 @@ public:
                     r.firstEmpty = {column, row};
                 }
         match.SetMouseVisible(true);
-        match.SetAutoPlay(true);
-        for (; r.steps < maxSteps; ++r.steps) {
-            match.Update(0.01f);
-            for (GfxLayer* layer : m_layers)
-                layer->Update(0.01f);
-            if (match.IsBusy(true))
-                continue;
-            r.won = match.IsLevelComplete(true, true);
-            r.limit = match.IsLimitReached();
-            if (r.won || r.limit)
-                break;
-        }
-        r.movesUsed = match.GetStats().GetMovesUsed(false);
-        r.seconds = match.GetStats().GetSeconds();
-        r.allowed = match.GetPlayType() == 1 ? match.GetSecondsLimit() : match.GetMovesLimit();
-        r.butterfliesEscaped = m_limits.butterfliesEscaped;
-        r.skullGroups = m_limits.skullGroups;
         return r;
+    }
+
+    // One logic step of 10 ms of the driver and its effect layers.
+    void Step()
+    {
+        match.Update(0.01f);
+        for (GfxLayer* layer : m_layers)
+            layer->Update(0.01f);
+    }
+
+    // Steps until `done` holds (checked after each step) or `maxSteps` ran;
+    // whether it held.
+    template <typename Done>
+    bool StepUntil(Done done, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps; ++i) {
+            Step();
+            if (done())
+                return true;
+        }
+        return false;
     }
 
     RecordingGfxFactory factory;
