@@ -1,9 +1,11 @@
 #include "engine/render/KGraphic.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <iterator>
 #include <cmath>
-#include <vector>
+#include <iterator>
+#include <new>
 
 #include "engine/render/KGeometry.h"
 #include "engine/render/KRenderSystem.h"
@@ -32,6 +34,43 @@ int32_t truncate(float value)
 {
     return static_cast<int32_t>(value);
 }
+
+// The zeroed texture-sized copy an upload converts into. It has pages of
+// its own, given back to the system when the upload ends: from the heap,
+// whose large freed blocks stay with the process, every upload would leave
+// a copy of its largest picture behind for the rest of the run.
+class UploadCopy {
+public:
+    explicit UploadCopy(size_t pixelCount) : m_bytes(pixelCount * sizeof(uint32_t))
+    {
+        if (m_bytes == 0)
+            return;
+        void* pages = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            // Fresh anonymous pages read as zero.
+            m_pixels = static_cast<uint32_t*>(pages);
+            m_mapped = true;
+        } else {
+            m_pixels = new (std::nothrow) uint32_t[pixelCount]();
+        }
+    }
+    ~UploadCopy()
+    {
+        if (m_mapped)
+            munmap(m_pixels, m_bytes);
+        else
+            delete[] m_pixels;
+    }
+    UploadCopy(const UploadCopy&) = delete;
+    UploadCopy& operator=(const UploadCopy&) = delete;
+
+    uint32_t* data() const { return m_pixels; }
+
+private:
+    size_t m_bytes = 0;
+    uint32_t* m_pixels = nullptr;
+    bool m_mapped = false;
+};
 
 }  // namespace
 
@@ -182,10 +221,13 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
         }
         for (int32_t j = m_pieceCount; j < oldCount; ++j)
             freeTexture(j);
-        std::vector<uint32_t> buffer;
         for (int32_t j = 0; j < m_pieceCount; ++j) {
             if (pixels) {
-                buffer.assign(static_cast<size_t>(w[j]) * static_cast<size_t>(h[j]), 0u);
+                const UploadCopy buffer(static_cast<size_t>(w[j]) * static_cast<size_t>(h[j]));
+                if (buffer.data() == nullptr) {
+                    KLog::print("KGraphic::makeSplicedPicture no memory for a %dx%d piece", w[j], h[j]);
+                    return false;
+                }
                 for (int32_t s = 0; s < m_spliceCount; ++s) {
                     const KSplice& sp = m_splices[s];
                     // A caller-made splice outside its texture is not copied.
@@ -210,7 +252,11 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
         freeTexture(j);
     m_pieceCount = 1;
     if (pixels) {
-        std::vector<uint32_t> buffer(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+        const UploadCopy buffer(static_cast<size_t>(w) * static_cast<size_t>(h));
+        if (buffer.data() == nullptr) {
+            KLog::print("KGraphic::makeSplicedPicture no memory for a %dx%d picture", w, h);
+            return false;
+        }
         copyImage(pixels, width, height, buffer.data(), w * 4, format, 0, 0, width, height, 0, 0);
         updateTexture(0, w, h, buffer.data());
     } else {

@@ -1,6 +1,7 @@
 #include "game/matchview/GameMatchView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -215,12 +216,15 @@ void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
     auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_match.GetEffects());
     if (layer == nullptr || layer == this)
         return;
-    std::vector<OpalAnimation::DisplayObject*> layers{layer};
+    // Runs every update: the layers are listed without the heap.
+    std::array<OpalAnimation::DisplayObject*, 3> layers{layer};
+    std::size_t count = 1;
     if (auto* board = dynamic_cast<GfxLayer*>(layer))
         for (const char* name : {"GfxWaves", "GfxTopmost"})
             if (GfxLayer* other = board->FindLayer(name); other != nullptr && other != board)
-                layers.push_back(other);
-    for (OpalAnimation::DisplayObject* each : layers) {
+                layers[count++] = other;
+    for (std::size_t i = 0; i < count; ++i) {
+        OpalAnimation::DisplayObject* each = layers[i];
         OpalAnimation::DisplayObject* parent = each->GetParent();
         if (parent == nullptr)
             continue;

@@ -172,12 +172,31 @@ TopPanel::PlayerValues TopPanel::ReadPlayerValues()
             ProfileManager::GetGameLevelSeconds()};
 }
 
-GfxFunction TopPanel::Guard(std::function<void(TopPanel&)> body)
+void TopPanel::LaunchLater(float delay, const GfxFlight& flight, bool fluid)
 {
-    return [self = GetWeakRef(), body = std::move(body)] {
-        if (std::shared_ptr<DisplayObject> alive = self.lock())
-            body(static_cast<TopPanel&>(*alive));
-    };
+    auto open = std::find_if(m_waiting.begin(), m_waiting.end(), [](const WaitingFlight& w) { return !w.waiting; });
+    if (open == m_waiting.end())
+        open = m_waiting.emplace(m_waiting.end());
+    open->flight = flight;
+    open->fluid = fluid;
+    open->waiting = true;
+    const uint32_t serial = ++open->serial;
+    const std::size_t slot = static_cast<std::size_t>(open - m_waiting.begin());
+    AddDelayed(delay, Guard([slot, serial](TopPanel& panel) { panel.LaunchWaiting(slot, serial); }));
+}
+
+void TopPanel::LaunchWaiting(std::size_t slot, uint32_t serial)
+{
+    if (slot >= m_waiting.size() || !m_waiting[slot].waiting || m_waiting[slot].serial != serial)
+        return;
+    WaitingFlight& waiting = m_waiting[slot];
+    waiting.waiting = false;
+    // Taken out first: a callback the launch runs may wait another flight
+    // (into this slot, or into a new one that moves the slots).
+    const bool fluid = waiting.fluid;
+    const GfxFlight flight = std::move(waiting.flight);
+    waiting.flight = GfxFlight();
+    Launch(fluid ? Factory().FlyBonusFluid(flight) : Factory().FlyItem(flight), flight);
 }
 
 void TopPanel::Launch(GfxPtr effect, const GfxFlight& flight, bool front)
@@ -208,7 +227,7 @@ void TopPanel::AddDelayed(float delay, GfxFunction function)
         function();
 }
 
-void TopPanel::Flash(OpalAnimation::DisplayObject* object, const char* listName, bool clearFirst)
+void TopPanel::Flash(OpalAnimation::DisplayObject* object, const KString& listName, bool clearFirst)
 {
     if (object == nullptr || m_library == nullptr)
         return;
@@ -231,7 +250,7 @@ void TopPanel::Pyro(const char* effect, Opal::Vector2 point)
         layer->AddPyro(effect, point.x, point.y);
 }
 
-void TopPanel::Sound(const char* name, float interval)
+void TopPanel::Sound(const KString& name, float interval)
 {
     // The screen's library first (its sounds), then the application's.
     auto* library = dynamic_cast<Opal::Library*>(m_library);
@@ -239,7 +258,7 @@ void TopPanel::Sound(const char* name, float interval)
     if (id >= 0)
         Opal::PlaySoundById(id, interval);
     else
-        Factory().PlaySound(name, interval);
+        Factory().PlaySound(name.c_str(), interval);
 }
 
 bool TopPanel::IsBoardShown() const
@@ -458,9 +477,13 @@ void TopPanel::RefreshTarget(int k)
     }
     OpalAnimation::DisplayObject* image = TargetChild("image", k);
     if (image != nullptr && shown) {
-        Flash(image, "TopPanel_FlashIcon", true);
+        // Made once: a target refreshes for every item that lands in it, and
+        // both names are longer than a string holds without the heap.
+        static const KString flashIcon("TopPanel_FlashIcon");
+        static const KString counterSound("GAME_TASK_COUNTER");
+        Flash(image, flashIcon, true);
         Pyro("target_flash", ChildPoint(image));
-        Sound("GAME_TASK_COUNTER", 0.05f);
+        Sound(counterSound, 0.05f);
     }
 }
 
@@ -489,7 +512,8 @@ void TopPanel::FlyBrickToTarget(int column, int row, int32_t kind)
         flight.startScale = view->GetScaleX();
         flight.endScale = 1.2f;
         Launch(Factory().FlyButterfly(kind, WingClock(*view, column, row), flight), flight);
-        Sound("BOARD_BUTTERFLY_FLY");
+        static const KString butterflySound("BOARD_BUTTERFLY_FLY");  // made once, as in RefreshTarget
+        Sound(butterflySound);
     } else if (IsStoneKind(kind) || kind == BrickKind::Lava) {
         flight.image = Image("GFX_FLUID_DOT");
         flight.from = CellPoint(column, row);
@@ -549,7 +573,7 @@ void TopPanel::OnGroundBroken(int column, int row, int levelBefore, int /*flags*
             panel.RefreshTarget(k);
         });
     }
-    AddDelayed(0.5f, Guard([flight](TopPanel& panel) { panel.Launch(panel.Factory().FlyItem(flight), flight); }));
+    LaunchLater(0.5f, flight, false);
     if (GfxLayer* layer = GetEffectLayer())
         layer->AddGfx(Factory().PlaySample("GAME_FLY_GOLD", 0, 0.5f, -1.0f));
 }
@@ -800,8 +824,7 @@ bool TopPanel::LaunchRemainingMoves()
                 static_cast<void>(m->ApplyBonus(column, row, id, 0.0f));
             }
         });
-        AddDelayed(0.3f * float(i),
-                   Guard([flight](TopPanel& panel) { panel.Launch(panel.Factory().FlyBonusFluid(flight), flight); }));
+        LaunchLater(0.3f * float(i), flight, true);
     }
     return true;
 }

@@ -25,8 +25,11 @@
 // board (flights still on a layer) find them gone and do nothing.
 // Update thread only.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector.h"
 #include "engine/system/SharedItem.h"
@@ -131,11 +134,11 @@ private:
     void PayFinaleCoins(int column, int row, int bonusId);
     void RunFinaleStep();
     void RewardCompletion();
-    void Flash(OpalAnimation::DisplayObject* object, const char* listName, bool clearFirst);
+    void Flash(OpalAnimation::DisplayObject* object, const KString& listName, bool clearFirst);
     void Pyro(const char* effect, Opal::Vector2 point);
     // Plays the warning particles of a counter from their start.
     void Warn(const char* path);
-    void Sound(const char* name, float interval = 0.1f);
+    void Sound(const KString& name, float interval = 0.1f);
     bool IsBoardShown() const;
     int MovesLeft() const;
     int SecondsLeft() const;
@@ -143,8 +146,23 @@ private:
     Opal::Vector2 ChildPoint(OpalAnimation::DisplayObject* child) const;
     Opal::SharedItem<Opal::Image> Image(const char* name) const;
 
-    // A callback that runs only while the panel lives.
-    GfxFunction Guard(std::function<void(TopPanel&)> body);
+    // A callback that runs only while the panel lives. The body rides
+    // inside the callback's own storage, so making one takes no heap memory
+    // (a body too large for it does not compile).
+    template <typename Body>
+    GfxFunction Guard(Body body)
+    {
+        return [self = GetWeakRef(), body = std::move(body)] {
+            if (std::shared_ptr<DisplayObject> alive = self.lock())
+                body(static_cast<TopPanel&>(*alive));
+        };
+    }
+    // Launches the flight (a fluid dot, else an item) after the delay. The
+    // flight waits in a slot of the panel: it is too large for a callback's
+    // storage, and the slots are reused, so a launch takes no heap memory
+    // once the panel has had as many flights waiting at once.
+    void LaunchLater(float delay, const GfxFlight& flight, bool fluid);
+    void LaunchWaiting(std::size_t slot, uint32_t serial);
     // Hands an effect to the screen layer, or, when the factory made none,
     // runs the flight's callbacks at once.
     void Launch(GfxPtr effect, const GfxFlight& flight, bool front = false);
@@ -166,6 +184,16 @@ private:
     WeakRef m_viewRef;
     GfxLayer* m_layer = nullptr;
     WeakRef m_layerRef;
+    // Flights waiting for LaunchLater's delay. A slot's serial changes
+    // whenever it is taken, so a delay whose flight was dropped (its slot
+    // freed and taken again) launches nothing.
+    struct WaitingFlight {
+        GfxFlight flight;
+        bool fluid = false;
+        bool waiting = false;
+        uint32_t serial = 0;
+    };
+    std::vector<WaitingFlight> m_waiting;
 };
 
 // Documents create TopPanel by the name TopPanel::kTypeName.

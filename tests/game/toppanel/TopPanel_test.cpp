@@ -382,3 +382,39 @@ TEST_F(TopPanelTest, AFlyingButterflyGoesOnWithItsBricksWingBeat)
     ASSERT_EQ(factory.wingClocks.size(), 2u);
     EXPECT_FLOAT_EQ(factory.wingClocks[1], 7.25f);
 }
+
+// Gold from a broken ground flies after half a second. Flights waiting at
+// once each fly from their own cell (they wait in slots the panel reuses),
+// a later one reuses a freed slot, and flights still waiting when the panel
+// goes never fly.
+TEST_F(TopPanelTest, GoldFliesAfterItsDelayFromItsOwnCellAndNotAfterThePanelWent)
+{
+    ASSERT_TRUE(Start({{LevelParam::CollectGold, 9}, {LevelParam::Moves, 20}}));
+    ASSERT_TRUE(RunUntilQuiet());
+    const size_t before = factory.flights.size();
+    panel->OnGroundBroken(2, 3, 1, 0, 1);
+    screen->Update(0.2f);
+    panel->OnGroundBroken(6, 5, 1, 0, 2);
+    panel->OnGroundBroken(6, 6, 2, 0, 2);  // not its last level: no gold
+    EXPECT_EQ(factory.flights.size(), before) << "nothing flies before its delay";
+    ASSERT_TRUE(RunUntil([&] { return factory.flights.size() == before + 2; }, 200));
+    const Opal::Vector2 first = factory.flights[before].from;
+    const Opal::Vector2 second = factory.flights[before + 1].from;
+    EXPECT_LT(first.x, second.x) << "each flight keeps the cell it was made for";
+    EXPECT_LT(first.y, second.y);
+    ASSERT_TRUE(RunUntil([&] { return panel->GetTarget(1).shown == 2; }));
+    EXPECT_EQ(panel->GetTarget(1).counted, 2);
+
+    panel->OnGroundBroken(4, 4, 1, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return factory.flights.size() == before + 3; }, 200));
+    EXPECT_GT(factory.flights[before + 2].from.x, first.x) << "the reused slot holds the new flight";
+    EXPECT_LT(factory.flights[before + 2].from.x, second.x);
+
+    panel->OnGroundBroken(5, 5, 1, 0, 1);
+    screen->RemoveChild(panel);
+    delete panel;
+    panel = nullptr;
+    for (int i = 0; i < 100; ++i)
+        screen->Update(0.01f);
+    EXPECT_EQ(factory.flights.size(), before + 3) << "a flight waiting for a gone panel stays on the ground";
+}
