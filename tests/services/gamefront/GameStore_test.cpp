@@ -100,6 +100,16 @@ protected:
         EXPECT_TRUE(DecodeStoreState(file, "veltra-store-state-2b91e4d6", items));
         return items;
     }
+    // The saved state while it may still be on its way: none until it reads.
+    static std::vector<KPurchaseItemDesc> SavedStateSoFar()
+    {
+        Opal::Buffer file;
+        std::vector<KPurchaseItemDesc> items;
+        if (!Opal::LoadFileToBuffer(GameStore::GetStatePath().c_str(), file) ||
+            !DecodeStoreState(file, "veltra-store-state-2b91e4d6", items))
+            items.clear();
+        return items;
+    }
     static int SavedStateOf(const std::vector<KPurchaseItemDesc>& items, const char* sku)
     {
         for (const KPurchaseItemDesc& item : items)
@@ -167,10 +177,18 @@ TEST_F(GameStoreTest, APurchaseIsGrantedOnceAndSavedAtOnce)
     EXPECT_EQ(GameStore::GetCoinsPackPrice(2), "$4.99");
     const int before = ProfileManager::GetCoins();
 
+    // Long enough that the order is still pending at the second press, also
+    // on a loaded machine.
+    run.store.SetLocalDelay(200, 200);
     const KOrderRef order = GameStore::PurchaseCoinsPack(2);
     ASSERT_TRUE(order);
     EXPECT_EQ(GameStore::PurchaseCoinsPack(2).get(), order.get()) << "a second press is the same order";
-    ASSERT_TRUE(PumpUntil(run.store, [&] { return !order->IsPending(); }));
+    // The order turns purchased on the store's thread; the logger saves it
+    // when the result is dispatched on this one.
+    ASSERT_TRUE(PumpUntil(run.store, [&] {
+        return !order->IsPending() &&
+               SavedStateOf(SavedStateSoFar(), "veltra.coins.pack2") == KPurchaseItemDesc::kPurchased;
+    }));
     EXPECT_TRUE(order->IsPurchased());
     EXPECT_EQ(SavedStateOf(SavedState(), "veltra.coins.pack2"), KPurchaseItemDesc::kPurchased)
         << "saved by the logger before the grant";
@@ -269,7 +287,10 @@ TEST_F(GameStoreTest, APackWhoseCoinsCannotBeSavedStaysPurchased)
     StoreRun run(kCatalogue);
     ASSERT_TRUE(run.WaitForUpdates(1));
     const KOrderRef order = GameStore::PurchaseCoinsPack(2);
-    ASSERT_TRUE(PumpUntil(run.store, [&] { return order->IsPurchased(); }));
+    ASSERT_TRUE(PumpUntil(run.store, [&] {
+        return order->IsPurchased() &&
+               SavedStateOf(SavedStateSoFar(), "veltra.coins.pack2") == KPurchaseItemDesc::kPurchased;
+    }));
     // A folder in place of the slot file: the profile's save fails.
     const std::string slot = ProfileManager::GetSlotPath(profiles.Manager().GetActiveSlot());
     std::filesystem::remove(slot);
