@@ -49,8 +49,7 @@ Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& document)
 
 void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& properties, Opal::Properties& settings)
 {
-    const Opal::DOMAttributeIterator attributesEnd = element.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element))
         properties.SetString(a.GetName(), a.GetValue());
     for (const Opal::DOMNodeIterator& child : Opal::Children(element)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT)
