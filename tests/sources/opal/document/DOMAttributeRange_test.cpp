@@ -7,10 +7,12 @@
 #include <string>
 #include <type_traits>
 
-#include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/document/DOM.h"
+#include "tests/sources/opal/document/DocTestSupport.h"
 
 using namespace Opal;
+using doctest_support::ParseText;
+using doctest_support::WrittenAndRead;
 
 namespace {
 
@@ -26,19 +28,17 @@ std::string Walk(const DOMAttributeRange& range)
 // r { a x=1 y="two" z=7, b } written in one form and read back.
 std::unique_ptr<DOMDoc> Written(int form)
 {
-    std::unique_ptr<DOMWriter> w(CreateDOMWriter(form));
-    w->StartElement("r");
-    w->StartElement("a");
-    w->WriteAttribute("x", 1);
-    w->WriteAttribute("y", "two");
-    w->WriteAttribute("z", 7);
-    w->StopElement();
-    w->StartElement("b");
-    w->StopElement();
-    w->StopElement();
-    w->Flush();
-    Buffer& bytes = w->GetBuffer();
-    return std::unique_ptr<DOMDoc>(DOMDoc::FromBufferByType(bytes, form));
+    return WrittenAndRead(form, [](DOMWriter& w) {
+        w.StartElement("r");
+        w.StartElement("a");
+        w.WriteAttribute("x", 1);
+        w.WriteAttribute("y", "two");
+        w.WriteAttribute("z", 7);
+        w.StopElement();
+        w.StartElement("b");
+        w.StopElement();
+        w.StopElement();
+    });
 }
 
 // The loop variable is the position itself, read-only.
@@ -83,9 +83,7 @@ TEST(DOMAttributeRange, VisitsTheAttributesOfEveryFormInOrderAndNothingElsewhere
 
 TEST(DOMAttributeRange, TextAndTheDocumentNodeHaveNoAttributes)
 {
-    const std::string text = "<r k=\"v\">text<a/></r>";
-    std::unique_ptr<DOMDoc> doc(
-        DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), DOMDOC_XML));
+    std::unique_ptr<DOMDoc> doc = ParseText("<r k=\"v\">text<a/></r>", DOMDOC_XML);
     ASSERT_TRUE(doc);
     EXPECT_EQ(Walk(Attributes(doc->GetRoot())), "");
     const DOMNodeIterator r = doc->GetRoot().FindChild("r");
