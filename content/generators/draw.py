@@ -8,6 +8,7 @@ blends "over" in straight (non-premultiplied) alpha.
 """
 
 import math
+import os
 import struct
 import zlib
 
@@ -255,3 +256,10 @@ def gloss(canvas, sdf, top, bottom, alpha, bounds=None):
     """A soft white highlight fading out from top to bottom over a shape."""
     highlight = linear_gradient(0, top, (255, 255, 255, alpha), 0, bottom, (255, 255, 255, 0))
     canvas.shape(lambda x, y: sdf(x, y) + 3.0, highlight, bounds)
+
+
+def save_pictures(folder, pictures):
+    """Draws pictures ({file name: function returning a Canvas}) into folder, which is made if missing."""
+    os.makedirs(folder, exist_ok=True)
+    for name, make in pictures.items():
+        make().save(os.path.join(folder, name))

@@ -46,7 +46,4 @@ PICTURES = {
 
 
 def generate(content_dir):
-    folder = os.path.join(content_dir, "effects")
-    os.makedirs(folder, exist_ok=True)
-    for name, make in PICTURES.items():
-        make().save(os.path.join(folder, name))
+    draw.save_pictures(os.path.join(content_dir, "effects"), PICTURES)

@@ -52,7 +52,4 @@ PICTURES = {
 
 
 def generate(content_dir):
-    folder = os.path.join(content_dir, "effects", "mesh")
-    os.makedirs(folder, exist_ok=True)
-    for name, make in PICTURES.items():
-        make().save(os.path.join(folder, name))
+    draw.save_pictures(os.path.join(content_dir, "effects", "mesh"), PICTURES)

@@ -17,25 +17,6 @@ namespace {
 constexpr const char* kDefaultMainPassword = "veltra-main-pak";
 constexpr const char* kDefaultSettingsPassword = "veltra-settings-pak";
 
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& document)
@@ -49,8 +30,7 @@ Opal::DOMNodeIterator FirstElement(Opal::DOMDoc& document)
 
 void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& properties, Opal::Properties& settings)
 {
-    const Opal::DOMAttributeIterator attributesEnd = element.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element))
         properties.SetString(a.GetName(), a.GetValue());
     for (const Opal::DOMNodeIterator& child : Opal::Children(element)) {
         if (child.GetType() != Opal::DOMNODE_ELEMENT)
@@ -124,8 +104,10 @@ bool WriteCharsetReport(const KString& folder, const KString& language, const st
         return false;
     }
     std::string bytes = "\xEF\xBB\xBF";
-    for (uint32_t c : codePoints)
-        AppendUtf8(bytes, c);
+    for (uint32_t c : codePoints) {
+        char encoded[6];
+        bytes.append(encoded, static_cast<std::size_t>(KString::encodeUtf8(c, encoded)));
+    }
     const KString path = folder + "charset_" + language + ".txt";
     if (!Opal::ResourceLoader::SaveFile(path.c_str(), bytes.data(), bytes.size())) {
         KLog::print("WARNING: GAME: the charset report '%s' could not be written", path.c_str());

@@ -57,8 +57,7 @@ void CarouselPanel::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
     if (!node.IsValid())
         return;
     bool hiddenGiven = false;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString key = a.GetName();
         if (NameIs(key, "items_shown")) {
             items_shown = static_cast<int>(a.AsUInt(3) | 1u);

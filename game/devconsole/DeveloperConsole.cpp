@@ -54,9 +54,12 @@ DeveloperConsole::DeveloperConsole(Opal::WidgetManager& manager, const Opal::Sha
 
 DeveloperConsole::~DeveloperConsole()
 {
+    // The manager hands the console back and it is deleted here, or by the
+    // manager once a walk of its children ends: until then it runs nothing
+    // in the state closed below.
     if (m_console != nullptr && m_manager != nullptr) {
-        m_manager->RemoveChild(m_console);
-        delete m_console;
+        m_console->SetVM(nullptr);
+        m_manager->TakeChild(m_console);
     }
     m_vm.reset();
     if (m_state != nullptr)

@@ -27,7 +27,8 @@ public:
     DeveloperConsole(Opal::WidgetManager& manager, const Opal::SharedItem<Opal::Font>& font);
     DeveloperConsole(const DeveloperConsole&) = delete;
     DeveloperConsole& operator=(const DeveloperConsole&) = delete;
-    // Takes the console out of the manager, then closes the state.
+    // Takes the console back from the manager and deletes it, then closes the
+    // state.
     ~DeveloperConsole();
 
     Opal::LuaConsoleWidget* GetConsole() const { return m_console; }
@@ -37,5 +38,5 @@ private:
     lua_State* m_state = nullptr;
     std::unique_ptr<Opal::LuaVM> m_vm;
     Opal::WidgetManager* m_manager;
-    Opal::LuaConsoleWidget* m_console = nullptr;  // owned by the manager
+    Opal::LuaConsoleWidget* m_console = nullptr;  // owned by the manager until the destructor takes it back
 };

@@ -15,9 +15,6 @@ inline bool GfxNameIs(const KString& name, const char* expected)
 template <class F>
 void ForEachGfxAttribute(const Opal::DOMNodeIterator& node, F&& visit)
 {
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         visit(a.GetName(), a);
 }

@@ -22,10 +22,7 @@ void GameMatchObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLi
 {
     DisplayObject::ParseDOM(node, library);
     m_library = library;
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         if (KString::compareNoCaseAscii(a.GetName().c_str(), "game_scale") != 0)
             continue;
         float value = 0.0f;

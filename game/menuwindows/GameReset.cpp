@@ -2,29 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "game/profile/KeptFile.h"
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/core/Log.h"
 
 namespace {
-
-constexpr int kMaxTries = 100;
-
-std::string TimeText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
 
 // Writes the bytes to a file that did not exist; false with errno set. A
 // file that could not be written whole is removed again.
@@ -65,15 +53,11 @@ std::string KeepProfileCopy(const std::string& path)
         Opal::LogPrintf("ERROR: GAME: the profile '%s' cannot be read for its copy", path.c_str());
         return {};
     }
-    const std::string base = path + ".reset-" + TimeText();
-    for (int i = 1; i <= kMaxTries; ++i) {
-        const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (WriteNewFile(target, bytes)) {
-            Opal::LogPrintf("GAME: the profile '%s' before the new game is kept as '%s'", path.c_str(), target.c_str());
-            return target;
-        }
-        if (errno != EEXIST)
-            break;
+    const std::string target =
+        KeepUnderFreeName(path, ".reset", [&bytes](const std::string& name) { return WriteNewFile(name, bytes); });
+    if (!target.empty()) {
+        Opal::LogPrintf("GAME: the profile '%s' before the new game is kept as '%s'", path.c_str(), target.c_str());
+        return target;
     }
     Opal::LogPrintf("ERROR: GAME: no copy of the profile '%s' could be written (%s)", path.c_str(),
                     std::strerror(errno));

@@ -3,26 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "game/profile/KeptFile.h"
 #include "sources/opal/core/Log.h"
 
 namespace {
-
-constexpr int kMaxTries = 100;
-
-std::string TimeText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
 
 // Renames without replacing an existing file; false with errno set.
 bool RenameNoReplace(const std::string& from, const std::string& to)
@@ -43,15 +31,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
 
 std::string KeepDamagedFile(const std::string& path)
 {
-    const std::string base = path + ".bad-" + TimeText();
-    for (int i = 1; i <= kMaxTries; ++i) {
-        const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (RenameNoReplace(path, target)) {
-            Opal::LogPrintf("WARNING: damaged file '%s' kept as '%s'", path.c_str(), target.c_str());
-            return target;
-        }
-        if (errno != EEXIST)
-            break;
+    const std::string target =
+        KeepUnderFreeName(path, ".bad", [&path](const std::string& name) { return RenameNoReplace(path, name); });
+    if (!target.empty()) {
+        Opal::LogPrintf("WARNING: damaged file '%s' kept as '%s'", path.c_str(), target.c_str());
+        return target;
     }
     Opal::LogPrintf("ERROR: damaged file '%s' cannot be moved aside (%s); it is left as it is", path.c_str(),
                     std::strerror(errno));

@@ -2,9 +2,8 @@
 
 // Keeps a damaged file of the player's (a profile slot, the rate-me state)
 // for the player or a developer to recover: it is renamed beside itself to
-// "<name>.bad-<UTC time>" (e.g. "slot2.profile.bad-20240131-235959", with
-// "-2", "-3" ... appended when that name is taken), never over another file,
-// and the log gets one line naming both. Only after that may the caller
+// "<name>.bad-<UTC time>" (the naming of KeptFile.h), never over another
+// file, and the log gets one line naming both. Only after that may the caller
 // start the file afresh.
 
 #include <string>

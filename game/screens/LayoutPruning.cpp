@@ -30,11 +30,12 @@ void DeleteNow(OpalAnimation::DisplayObject* object, const char* tag, bool recur
         if (!insideAnother)
             outermost.push_back(child);
     }
-    for (OpalAnimation::DisplayObject* child : outermost) {
+    // A parent that owns the child hands it back to be deleted here (or
+    // deletes it once a walk of its children ends); one that only borrowed it
+    // lets it go to its owner.
+    for (OpalAnimation::DisplayObject* child : outermost)
         if (OpalAnimation::DisplayObject* parent = child->GetParent())
-            parent->RemoveChild(child);
-        delete child;
-    }
+            parent->TakeChild(child);
 }
 
 void DeleteLater(OpalAnimation::DisplayObject* child)

@@ -104,8 +104,7 @@ std::vector<BrandingEntry> ParseBrandingList(const Opal::DOMNodeIterator& elemen
         if (child.GetType() != Opal::DOMNODE_ELEMENT || Opal::StringCompare(child.GetName(), "screen") != 0)
             continue;
         BrandingEntry entry;
-        const Opal::DOMAttributeIterator attributesEnd = child.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = child.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a) {
+        for (const Opal::DOMAttributeIterator& a : Opal::Attributes(child)) {
             const KString name = a.GetName();
             if (Opal::StringCompare(name, "file") == 0)
                 entry.file = a.GetValue();

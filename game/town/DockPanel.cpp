@@ -44,8 +44,7 @@ DockPanel::DockPanel(const DockPanel& other)
 void DockPanel::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     OpalAnimation::DisplayObject::ParseDOM(node, library);
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         if (KString::compareNoCaseAscii(a.GetName().c_str(), "margins") == 0)
             m_margins = a.AsFloat(m_margins);
     }

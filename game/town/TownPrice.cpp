@@ -42,8 +42,7 @@ int DecimalOrZero(const std::string& text)
 TownPriceEntry ReadEntry(const Opal::DOMNodeIterator& element)
 {
     TownPriceEntry entry;
-    const Opal::DOMAttributeIterator end = element.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element)) {
         const KString name = a.GetName();
         if (NameIs(name, "id"))
             entry.building = a.AsInt(0) - 1;

@@ -257,11 +257,16 @@ void WindowController::DetachFrom(Opal::WidgetManager* manager, bool giveFocusBa
     if (Opal::Dialog* dialog = GetDialog()) {
         dialog->SetListener(nullptr);
         if (manager == nullptr || !manager->RemoveDialog(dialog, true, m_clone)) {
-            // Never registered: a copy is the window's alone.
+            // Never registered: the copy goes now. A parent that owns it
+            // hands it back (or deletes it once a walk of its children
+            // ends); one that only borrowed it lets it go, and the window
+            // deletes its own copy.
             if (m_clone) {
-                if (OpalAnimation::DisplayObject* parent = dialog->GetParent())
-                    parent->RemoveChild(dialog);
-                delete dialog;
+                OpalAnimation::DisplayObject* parent = dialog->GetParent();
+                const std::unique_ptr<OpalAnimation::DisplayObject> taken =
+                    parent != nullptr ? parent->TakeChild(dialog) : nullptr;
+                if (taken == nullptr && dialog->GetParent() == nullptr)
+                    delete dialog;
             }
         }
     }

@@ -26,7 +26,8 @@
 // was not found) compares unequal to everything, its own ChildrenEnd()
 // included, and ++ leaves it where it is, so a loop written out from
 // ChildrenBegin() to ChildrenEnd() over it would never end. The ranges stop
-// there; nothing else walks children.
+// there; nothing else walks children. Attributes go the same way:
+// `for (const DOMAttributeIterator& a : Attributes(node))`.
 #pragma once
 
 #include <cstddef>
@@ -304,6 +305,46 @@ inline DOMChildRange ChildElements(const DOMNodeIterator& node)
     return DOMChildRange(node, true);
 }
 
+// The attributes of a node, in document order, as a range for a for loop;
+// empty for a node that is not valid or has no attributes. Like DOMChildRange
+// it keeps its own copy of the node; the node's document must outlive the
+// walk.
+class DOMAttributeRange {
+public:
+    class Iterator {
+    public:
+        Iterator(DOMAttributeIterator at, DOMAttributeIterator end) : m_at(std::move(at)), m_end(std::move(end)) {}
+        const DOMAttributeIterator& operator*() const { return m_at; }
+        const DOMAttributeIterator* operator->() const { return &m_at; }
+        Iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        // Compared only with the range's end: true while an attribute is left.
+        bool operator!=(const Iterator&) const { return !AtEnd(); }
+
+    private:
+        // An empty iterator never equals its end, so presence is tested first.
+        bool AtEnd() const { return !m_at.IsPresent() || !m_end.HasImpl() || !(m_at != m_end); }
+
+        DOMAttributeIterator m_at;
+        DOMAttributeIterator m_end;
+    };
+
+    explicit DOMAttributeRange(DOMNodeIterator node) : m_node(std::move(node)) {}
+    Iterator begin() const;
+    Iterator end() const { return Iterator(DOMAttributeIterator(), DOMAttributeIterator()); }
+
+private:
+    DOMNodeIterator m_node;
+};
+
+inline DOMAttributeRange Attributes(const DOMNodeIterator& node)
+{
+    return DOMAttributeRange(node);
+}
+
 class DOMNode {
 public:
     virtual int GetType() const = 0;
@@ -552,6 +593,13 @@ inline DOMChildRange::Iterator DOMChildRange::begin() const
     if (!m_node.IsValid())
         return end();
     return Iterator(m_node.ChildrenBegin(), m_node.ChildrenEnd(), m_elementsOnly);
+}
+
+inline DOMAttributeRange::Iterator DOMAttributeRange::begin() const
+{
+    if (!m_node.IsValid())
+        return end();
+    return Iterator(m_node.AttributesBegin(), m_node.AttributesEnd());
 }
 
 }  // namespace Opal

@@ -38,10 +38,7 @@ void ForEachChildElement(const DOMNodeIterator& element, Fn&& fn)
 template <typename Fn>
 void ForEachAttr(const DOMNodeIterator& element, Fn&& fn)
 {
-    if (!element.IsValid())
-        return;
-    const DOMAttributeIterator end = element.AttributesEnd();
-    for (DOMAttributeIterator it = element.AttributesBegin(); it.IsPresent() && it != end; ++it)
+    for (const DOMAttributeIterator& it : Attributes(element))
         fn(it);
 }
 

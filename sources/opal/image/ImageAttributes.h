@@ -11,10 +11,7 @@ namespace Opal {
 template <typename Fn>
 void ForEachAttribute(const DOMNodeIterator& element, Fn&& fn)
 {
-    if (!element.IsValid())
-        return;
-    const DOMAttributeIterator end = element.AttributesEnd();
-    for (DOMAttributeIterator it = element.AttributesBegin(); it.IsPresent() && it != end; ++it)
+    for (const DOMAttributeIterator& it : Attributes(element))
         fn(it, it.GetName());
 }
 

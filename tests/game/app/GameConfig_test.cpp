@@ -119,12 +119,12 @@ TEST(GameConfig, CharsetReportGoesToTheGivenFolderAsUtf8WithAByteOrderMark)
     TempFolder folder("charset");
     KPathRules::setUserDataFolder(folder.c_str());
     const KString dir = KString(folder.c_str()) + "/";
-    EXPECT_TRUE(WriteCharsetReport(dir, "de", {0x41, 0xE4, 0x20AC}));
+    EXPECT_TRUE(WriteCharsetReport(dir, "de", {0x41, 0xE4, 0x20AC, 0x1F600}));
     std::ifstream in(folder / "charset_de.txt", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes,
               "\xEF\xBB\xBF"
-              "A\xC3\xA4\xE2\x82\xAC");
+              "A\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80");
     // A language that is no language id never becomes a file name.
     testsupport::LogCapture log;
     EXPECT_FALSE(WriteCharsetReport(dir, "../../x", {0x41}));

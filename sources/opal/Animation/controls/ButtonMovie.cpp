@@ -30,10 +30,7 @@ void ButtonMovie::ClearMovies()
 void ButtonMovie::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     ButtonWidget::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (KString::compareNoCase(a.GetName().c_str(), "state_blend_time") == 0)
             state_blend_time = a.AsFloat(0.0f);
 }

@@ -37,10 +37,7 @@ void Checkbox::ClearMovies()
 void Checkbox::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Widget::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (KString::compareNoCase(a.GetName().c_str(), "checkondown") == 0)
             check_on_down = a.AsBool(false);
 }

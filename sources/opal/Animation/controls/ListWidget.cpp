@@ -228,8 +228,7 @@ void ListWidget::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
 {
     list_library = library;
     if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+        for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
             const KString attributeName = a.GetName();
             if (NameIs(attributeName, "prototype") || NameIs(attributeName, "proto"))
                 prototype = a.GetValue();

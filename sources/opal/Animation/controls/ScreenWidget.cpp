@@ -103,8 +103,7 @@ void ScreenWidget::ParseDOM(const DOMNodeIterator& node, ObjectLibrary* library)
 {
     if (!node.IsValid())
         return;
-    const DOMAttributeIterator attributesEnd = node.AttributesEnd();
-    for (DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a) {
+    for (const DOMAttributeIterator& a : Attributes(node)) {
         const KString name = a.GetName();
         if (name.compareNoCase("src") != 0 && name.compareNoCase("path") != 0)
             continue;

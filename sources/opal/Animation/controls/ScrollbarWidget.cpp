@@ -31,12 +31,9 @@ ScrollbarWidget::ScrollbarWidget(const ScrollbarWidget& other)
 void ScrollbarWidget::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     OpalAnimation::DisplayObject::ParseDOM(node, library);
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
-            if (KString::compareNoCase(a.GetName().c_str(), "horiz") == 0)
-                horizontal = a.AsBool(false);
-    }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
+        if (KString::compareNoCase(a.GetName().c_str(), "horiz") == 0)
+            horizontal = a.AsBool(false);
     Refresh();
 }
 

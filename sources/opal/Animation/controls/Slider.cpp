@@ -22,10 +22,7 @@ Slider::Slider(const Slider& other)
 void Slider::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     OpalAnimation::DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (KString::compareNoCase(a.GetName().c_str(), "horiz") == 0)
             horizontal = a.AsBool(false);
 }

@@ -171,6 +171,26 @@ DisplayObject* DisplayObjectContainer::RemoveChild(DisplayObject* child)
     return child;
 }
 
+std::unique_ptr<DisplayObject> DisplayObjectContainer::TakeChild(DisplayObject* child)
+{
+    const int at = child != nullptr ? IndexOf(child) : -1;
+    if (at < 0)
+        return nullptr;
+    VELTRA_ASSERT(Opal::MayTouchTrees(),
+                  "display-object trees are touched only by the thread running the frame's update (or between frames)");
+    const bool owned = children[static_cast<std::size_t>(at)].owned;
+    if (IsIterating()) {
+        Queue(kOpRemove, child, nullptr, true, 0);
+        if (owned)
+            Queue(kOpDelete, child, nullptr, true, 0);
+        return nullptr;
+    }
+    children.erase(children.begin() + at);
+    DetachRemoved(child);
+    DropPendingFor(child);
+    return owned ? std::unique_ptr<DisplayObject>(child) : nullptr;
+}
+
 DisplayObject* DisplayObjectContainer::RemoveChildByName(const KString& name)
 {
     for (std::size_t i = 0; i < children.size(); ++i) {

@@ -148,6 +148,15 @@ public:
     void InsertChildAt(DisplayObject* child, int index, bool owned);
     // Searches the whole subtree; the child is never deleted here.
     DisplayObject* RemoveChild(DisplayObject* child);
+    // Takes a direct child out and hands it to the caller when the container
+    // owned it; null when it did not (the caller keeps what it had) or when
+    // the object is no direct child (nothing changes). Changes queued for the
+    // child are dropped, so none puts it back. While the children are being
+    // walked the walk may still reach the child, so nothing is handed over:
+    // its removal is queued, an owned child is deleted right after it (as
+    // RemoveAndDeleteLater does) and null comes back; the child's parent
+    // stays set until then.
+    std::unique_ptr<DisplayObject> TakeChild(DisplayObject* child);
     DisplayObject* RemoveChildByName(const KString& name);
     void RemoveAllChildren(bool deleteOwned);
     // Always queued: removed and deleted at the next FlushPending. The safe

@@ -83,8 +83,7 @@ void DisplayObject::ParseMutators(const Opal::DOMNodeIterator& element, Opal::Ob
 
 void DisplayObject::ParseNodeAttributes(const Opal::DOMNodeIterator& node)
 {
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "tags")) {
             std::vector<std::string> pieces;

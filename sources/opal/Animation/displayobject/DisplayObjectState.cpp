@@ -302,8 +302,7 @@ void DisplayObjectState::ParseDOM(const Opal::DOMNodeIterator& node, Opal::Objec
         return;
     const auto& table = AttributeTable();
     ElementFormulas formulas;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const auto found = table.find(a.GetName().toLower());
         if (found != table.end())
             ApplyAttribute(*this, found->second, a, formulas);

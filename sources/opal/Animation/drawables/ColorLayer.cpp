@@ -33,10 +33,7 @@ void ColorLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
 {
     rect = Opal::RectD(0, 0, Opal::GetGameWidth(), Opal::GetGameHeight());
     color = Opal::Color(0.0f, 0.0f, 0.0f, 1.0f);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "color")) {
             color = Opal::ParseColor(a.GetValue());

@@ -31,8 +31,7 @@ void CustomDrawLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLi
     SetDirty();
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "tags")) {
             std::vector<std::string> words;

@@ -40,10 +40,7 @@ FillRect::FillRect()
 void FillRect::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "bgcolor") || NameIs(attributeName, "color")) {
             SetBgColor(Opal::ParseColor(a.GetValue()));

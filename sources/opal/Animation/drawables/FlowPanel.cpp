@@ -50,24 +50,21 @@ FlowPanel::FlowPanel()
 
 void FlowPanel::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-            const KString attributeName = a.GetName();
-            const KString value = a.GetValue();
-            if (NameIs(attributeName, "flow_dir"))
-                flow_dir = FlowFromText(value);
-            else if (NameIs(attributeName, "align"))
-                align = AlignFromText(value);
-            else if (NameIs(attributeName, "padding"))
-                padding = a.AsFloat(0.0f);
-            else if (NameIs(attributeName, "auto_size"))
-                auto_size = NameIs(value, "height")  ? 1
-                            : NameIs(value, "width") ? 0
-                            : NameIs(value, "both")  ? 2
-                            : a.AsBool(false)        ? kAutoSizeFollowFlow
-                                                     : -1;
-        }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
+        const KString attributeName = a.GetName();
+        const KString value = a.GetValue();
+        if (NameIs(attributeName, "flow_dir"))
+            flow_dir = FlowFromText(value);
+        else if (NameIs(attributeName, "align"))
+            align = AlignFromText(value);
+        else if (NameIs(attributeName, "padding"))
+            padding = a.AsFloat(0.0f);
+        else if (NameIs(attributeName, "auto_size"))
+            auto_size = NameIs(value, "height")  ? 1
+                        : NameIs(value, "width") ? 0
+                        : NameIs(value, "both")  ? 2
+                        : a.AsBool(false)        ? kAutoSizeFollowFlow
+                                                 : -1;
     }
     if (auto_size == kAutoSizeFollowFlow)
         auto_size = flow_dir;

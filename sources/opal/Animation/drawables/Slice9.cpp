@@ -21,10 +21,7 @@ Slice9::Slice9()
 void Slice9::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Sprite::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "grid"))
             SetGrid(ParseRect(a.GetValue()));

@@ -46,8 +46,7 @@ void Sprite::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* li
     if (!node.IsValid())
         return;
     bool hasPath = false;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "image"))
             SetImageByName(a.GetValue(), library, false);

@@ -40,8 +40,7 @@ void SpriteLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "path") || NameIs(attributeName, "src")) {
             const KString path = library != nullptr ? library->ResolvePath(a.GetValue()) : a.GetValue();

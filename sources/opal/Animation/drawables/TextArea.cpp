@@ -77,8 +77,7 @@ void TextArea::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
     DisplayObject::ParseDOM(node, library);
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "text")) {
             SetText(a.GetValue());

@@ -67,8 +67,7 @@ void Frame::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* lib
     DisplayObjectState::ParseDOM(node, library);
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attribute = a.GetName();
         if (NameIs(attribute, "ease_type")) {
             ease_type = OpalTweener::ParseEaseType(a.GetString());

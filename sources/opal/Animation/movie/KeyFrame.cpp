@@ -275,8 +275,7 @@ void KeyFrame::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* 
     sound_id = -1;
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator attributesEnd = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (NameIs(a.GetName(), "time"))
             time = a.AsFloat(0.0f);
     for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {

@@ -53,8 +53,7 @@ void WriteScenes(Opal::DOMWriter* writer, SceneMap& scenes)
 void ReadClipAttributes(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library, MovieClip* clip,
                         const std::function<void(bool)>& onAutoplay)
 {
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attribute = a.GetName();
         if (NodeNameIs(attribute, "src")) {
             const KString value = a.GetString();

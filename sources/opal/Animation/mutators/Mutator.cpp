@@ -33,20 +33,14 @@ int Mutator::Update(float)
 
 void Mutator::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
 {
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (a.GetName().compareNoCase("tags") == 0)
             ReadTags(a.GetValue(), tags);
 }
 
 void ReadMutatorAttributes(const Opal::DOMNodeIterator& node, std::initializer_list<MutatorAttribute> fields)
 {
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString key = a.GetName();
         for (const MutatorAttribute& field : fields) {
             if (key.compareNoCase(field.name) != 0)

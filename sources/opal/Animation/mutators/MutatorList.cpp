@@ -6,8 +6,7 @@ void MutatorList::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator attributesEnd = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != attributesEnd; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (a.GetName().compareNoCase("tags") == 0)
             ReadTags(a.GetValue(), tags);
     for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {

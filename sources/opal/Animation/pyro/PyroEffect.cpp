@@ -54,22 +54,21 @@ void PyroEffect::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary
 {
     DisplayObject::ParseDOM(node, library);
     m_resources = library;
-    if (node.IsValid())
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != node.AttributesEnd(); ++a) {
-            const KString key = a.GetName();
-            if (NameIs(key, "library")) {
-                m_library = FindPyroLibrary(library, a.GetString());
-            } else if (NameIs(key, "particles")) {
-                m_particles = a.GetString().c_str();
-            } else if (NameIs(key, "start")) {
-                m_start = a.AsBool(true);
-            } else if (NameIs(key, "update")) {
-                const Opal::PointF p = ParsePoint(a.GetString().c_str());
-                // Truncated toward zero; far outside int's range counts as none.
-                m_updateCount = p.x > -2147483648.0f && p.x < 2147483648.0f ? static_cast<int>(p.x) : 0;
-                m_updateStep = p.y;
-            }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
+        const KString key = a.GetName();
+        if (NameIs(key, "library")) {
+            m_library = FindPyroLibrary(library, a.GetString());
+        } else if (NameIs(key, "particles")) {
+            m_particles = a.GetString().c_str();
+        } else if (NameIs(key, "start")) {
+            m_start = a.AsBool(true);
+        } else if (NameIs(key, "update")) {
+            const Opal::PointF p = ParsePoint(a.GetString().c_str());
+            // Truncated toward zero; far outside int's range counts as none.
+            m_updateCount = p.x > -2147483648.0f && p.x < 2147483648.0f ? static_cast<int>(p.x) : 0;
+            m_updateStep = p.y;
         }
+    }
     if (!m_library)
         Opal::LogPrintf("ERROR: PyroEffect wrong pyro library '%s'", GetName().c_str());
 }
@@ -183,9 +182,7 @@ void PyroLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*
 {
     DisplayObject::ParseDOM(node, library);
     m_resources = library;
-    if (!node.IsValid())
-        return;
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != node.AttributesEnd(); ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (NameIs(a.GetName(), "library")) {
             const KString name = a.GetString();
             m_library = FindPyroLibrary(library, name);

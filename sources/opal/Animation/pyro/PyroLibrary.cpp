@@ -94,7 +94,7 @@ void PyroLibrary::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
     if (!node.IsValid())
         return;
     const auto loadPaths = [&](const Opal::DOMNodeIterator& element) {
-        for (Opal::DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != element.AttributesEnd(); ++a)
+        for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element))
             if (NameIs(a.GetName(), "path")) {
                 const KString path = library ? library->ResolvePath(a.GetString()) : a.GetString();
                 (void)Load(path, library);

@@ -76,7 +76,7 @@ std::unique_ptr<CPyroRenderCommands_Opal> CPyroRenderCommands_Opal::Parse(const 
         if (!commands)
             commands = std::make_unique<CPyroRenderCommands_Opal>();
         int stage = 1;
-        for (Opal::DOMAttributeIterator a = e.AttributesBegin(); a.HasImpl() && a != e.AttributesEnd(); ++a) {
+        for (const Opal::DOMAttributeIterator& a : Opal::Attributes(e)) {
             const KString key = a.GetName();
             if (shader) {
                 if (NameIs(key, "path")) {

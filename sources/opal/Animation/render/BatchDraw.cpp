@@ -13,10 +13,7 @@ BatchDraw::BatchDraw()
 void BatchDraw::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (KString::compareNoCase(a.GetName().c_str(), "batch") == 0)
             batch = a.AsBool(false);
 }

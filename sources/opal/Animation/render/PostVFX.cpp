@@ -65,10 +65,7 @@ PostVFX::~PostVFX()
 void PostVFX::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "rtt_enabled"))
             rtt_enabled = a.AsBool(false);

@@ -80,25 +80,22 @@ void RenderTargetDO::StopListeningFor(uint32_t flags)
 
 void RenderTargetDO::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-            const KString attributeName = a.GetName();
-            if (NameIs(attributeName, "enabled")) {
-                enabled = a.AsBool(false);
-            } else if (NameIs(attributeName, "debug")) {
-                debug = a.AsBool(false);
-            } else if (NameIs(attributeName, "blink")) {
-                blink = a.AsBool(false);
-            } else if (NameIs(attributeName, "want_alpha")) {
-                want_alpha = a.AsBool(false);
-            } else if (NameIs(attributeName, "backing_scale")) {
-                backing_x = backing_y = a.AsFloat(0.0f);
-                auto_backing = false;
-                StopListeningFor(Opal::EventListener::kDisplayModeEvents);
-            } else if (NameIs(attributeName, "refresh_rate")) {
-                refresh_interval = RefreshIntervalForRate(a.AsInt(0));
-            }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
+        const KString attributeName = a.GetName();
+        if (NameIs(attributeName, "enabled")) {
+            enabled = a.AsBool(false);
+        } else if (NameIs(attributeName, "debug")) {
+            debug = a.AsBool(false);
+        } else if (NameIs(attributeName, "blink")) {
+            blink = a.AsBool(false);
+        } else if (NameIs(attributeName, "want_alpha")) {
+            want_alpha = a.AsBool(false);
+        } else if (NameIs(attributeName, "backing_scale")) {
+            backing_x = backing_y = a.AsFloat(0.0f);
+            auto_backing = false;
+            StopListeningFor(Opal::EventListener::kDisplayModeEvents);
+        } else if (NameIs(attributeName, "refresh_rate")) {
+            refresh_interval = RefreshIntervalForRate(a.AsInt(0));
         }
     }
     state = kTextureNeeded;

@@ -79,10 +79,7 @@ bool ShaderProgram::ParseShaderAttribute(const KString& name, const Opal::DOMAtt
 void ShaderProgram::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();
         if (NameIs(attributeName, "disabled"))
             disabled = a.AsBool(false);

@@ -22,12 +22,9 @@ bool SpineBoneMutatorBase::Start()
 
 void SpineBoneMutatorBase::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
-            if (KString::compareNoCase(a.GetName().c_str(), "bone") == 0)
-                boneName = a.GetString();
-    }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
+        if (KString::compareNoCase(a.GetName().c_str(), "bone") == 0)
+            boneName = a.GetString();
     MutatorCommon::ParseDOM(node, library);
 }
 

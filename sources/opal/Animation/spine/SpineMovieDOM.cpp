@@ -37,8 +37,7 @@ bool Exists(const KString& path)
 template <typename Fn>
 void EachAttribute(const Opal::DOMNodeIterator& node, Fn&& fn)
 {
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         fn(a);
 }
 

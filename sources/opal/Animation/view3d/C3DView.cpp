@@ -40,10 +40,7 @@ int C3DView::ParseCullMode(const KString& text)
 void C3DView::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);
-    if (!node.IsValid())
-        return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString name = a.GetName();
         if (NameIs(name, "pov") || NameIs(name, "pov_angle") || NameIs(name, "pov_a")) {
             const float value = a.AsFloat(0.0f);

@@ -135,8 +135,7 @@ void Mesh3D::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* ob
     if (!node.IsValid())
         return;
     bool load = false;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString name = a.GetName();
         if (NameIs(name, "path")) {
             load = ResolveModelPath(a.GetValue());

@@ -46,8 +46,7 @@ Widget::~Widget()
 void Widget::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     OpalAnimation::DisplayObject::ParseDOM(node, library);
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (NameIs(a.GetName(), "disabled"))
             disabled = a.AsBool(false);
 }

@@ -29,8 +29,7 @@ struct Alternative {
 std::vector<Alternative> CollectAlternatives(const DOMNodeIterator& import, bool retina, bool small)
 {
     std::vector<Alternative> alternatives;
-    const DOMAttributeIterator end = import.AttributesEnd();
-    for (DOMAttributeIterator a = import.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const DOMAttributeIterator& a : Attributes(import)) {
         const KString name = a.GetName();
         if (NameIs(name, "path"))
             alternatives.push_back({a.GetString(), true});
@@ -76,8 +75,7 @@ void CustomLibrary::ParseDOM(const DOMNodeIterator& node, ObjectLibrary* objectL
         return;
     const bool retina = g_retina.load();
     const bool small = g_small.load();
-    const DOMAttributeIterator end = node.AttributesEnd();
-    for (DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const DOMAttributeIterator& a : Attributes(node)) {
         if (!NameIs(a.GetName(), "type"))
             continue;
         const KString type = a.GetString();

@@ -42,8 +42,7 @@ bool NameIs(const KString& name, const char* expected)
 template <typename Visit>
 void ForEachAttribute(const DOMNodeIterator& element, Visit visit)
 {
-    const DOMAttributeIterator end = element.AttributesEnd();
-    for (DOMAttributeIterator a = element.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const DOMAttributeIterator& a : Attributes(element))
         visit(a);
 }
 

@@ -6,18 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/document/DOM.h"
+#include "tests/sources/opal/document/DocTestSupport.h"
 
 using namespace Opal;
+using doctest_support::ParseText;
+using doctest_support::WrittenAndRead;
 
 namespace {
-
-std::unique_ptr<DOMDoc> Parse(const std::string& text, int form)
-{
-    return std::unique_ptr<DOMDoc>(
-        DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), form));
-}
 
 // "name" per child element, "#" per other child.
 std::string Walk(const DOMChildRange& range)
@@ -31,19 +27,17 @@ std::string Walk(const DOMChildRange& range)
 // r { a, b x=1, c } written in one form and read back.
 std::unique_ptr<DOMDoc> Written(int form)
 {
-    std::unique_ptr<DOMWriter> w(CreateDOMWriter(form));
-    w->StartElement("r");
-    w->StartElement("a");
-    w->StopElement();
-    w->StartElement("b");
-    w->WriteAttribute("x", 1);
-    w->StopElement();
-    w->StartElement("c");
-    w->StopElement();
-    w->StopElement();
-    w->Flush();
-    Buffer& bytes = w->GetBuffer();
-    return std::unique_ptr<DOMDoc>(DOMDoc::FromBufferByType(bytes, form));
+    return WrittenAndRead(form, [](DOMWriter& w) {
+        w.StartElement("r");
+        w.StartElement("a");
+        w.StopElement();
+        w.StartElement("b");
+        w.WriteAttribute("x", 1);
+        w.StopElement();
+        w.StartElement("c");
+        w.StopElement();
+        w.StopElement();
+    });
 }
 
 TEST(DOMChildRange, VisitsTheChildrenOfEveryFormAndNothingOfAMissingNode)
@@ -67,7 +61,7 @@ TEST(DOMChildRange, VisitsTheChildrenOfEveryFormAndNothingOfAMissingNode)
         EXPECT_EQ(Walk(ChildElements(r.FindChild("c"))), "");
     }
     // Children are every node; ChildElements skips the others.
-    std::unique_ptr<DOMDoc> doc = Parse("<r>text<a/>more<b/></r>", DOMDOC_XML);
+    std::unique_ptr<DOMDoc> doc = ParseText("<r>text<a/>more<b/></r>", DOMDOC_XML);
     ASSERT_TRUE(doc);
     EXPECT_EQ(Walk(Children(doc->GetRoot().FindChild("r"))), "# a # b ");
     EXPECT_EQ(Walk(ChildElements(doc->GetRoot().FindChild("r"))), "a b ");

@@ -1,5 +1,6 @@
 // Test helpers of the document and properties tests: a scratch folder that
-// the resource layer accepts, and a way to read what was logged.
+// the resource layer accepts, a way to read what was logged, and documents
+// made from text or from writer calls in any form.
 #pragma once
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/files/KPathRules.h"
 #include "engine/system/KLog.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/document/DOM.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace doctest_support {
@@ -60,6 +63,23 @@ inline Opal::Buffer BufferOf(const std::string& bytes)
     Opal::Buffer b;
     b.SetData(bytes.data(), static_cast<int>(bytes.size()));
     return b;
+}
+
+// `text` read as a document of the given form; null when it does not parse.
+inline std::unique_ptr<Opal::DOMDoc> ParseText(const std::string& text, int form)
+{
+    return std::unique_ptr<Opal::DOMDoc>(
+        Opal::DOMDoc::FromBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), form));
+}
+
+// What `write(writer)` writes in the given form, read back in that form.
+template <class Write>
+std::unique_ptr<Opal::DOMDoc> WrittenAndRead(int form, Write&& write)
+{
+    std::unique_ptr<Opal::DOMWriter> w(Opal::CreateDOMWriter(form));
+    write(*w);
+    w->Flush();
+    return std::unique_ptr<Opal::DOMDoc>(Opal::DOMDoc::FromBufferByType(w->GetBuffer(), form));
 }
 
 }  // namespace doctest_support

@@ -54,8 +54,7 @@ void MutateProperty::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLib
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a)
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
         if (a.GetName().compareNoCase("property") == 0) {
             propertyName = a.GetValue();
             ParsePropertyName();
@@ -64,7 +63,7 @@ void MutateProperty::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLib
         Opal::LogPrintf("Invalid property attribute on mutator: %s", propertyName.c_str());
         return;
     }
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString key = a.GetName();
         if (key.compareNoCase("value") == 0) {
             valueText = a.GetValue();

@@ -69,16 +69,13 @@ int MutatorColorTo::Update(float dt)
 
 void MutatorColorTo::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-            const KString key = a.GetName();
-            for (int i = 0; i < 4; ++i)
-                if (key.compareNoCase(kComponentKeys[i]) == 0)
-                    componentFormulas[i] = a.GetValue();
-            if (key.compareNoCase("time") == 0)
-                timeFormula = a.GetValue();
-        }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
+        const KString key = a.GetName();
+        for (int i = 0; i < 4; ++i)
+            if (key.compareNoCase(kComponentKeys[i]) == 0)
+                componentFormulas[i] = a.GetValue();
+        if (key.compareNoCase("time") == 0)
+            timeFormula = a.GetValue();
     }
     MutatorCommon::ParseDOM(node, library);
 }

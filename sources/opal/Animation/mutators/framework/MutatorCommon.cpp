@@ -41,17 +41,14 @@ DisplayObject* MutatorCommon::GetActingTarget() const
 void MutatorCommon::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     Mutator::ParseDOM(node, library);
-    if (node.IsValid()) {
-        const Opal::DOMAttributeIterator end = node.AttributesEnd();
-        for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
-            const KString key = a.GetName();
-            if (key.compareNoCase("ease_func") == 0)
-                easeFunc = OpalTweener::ParseEaseFunc(a.GetValue());
-            else if (key.compareNoCase("ease_type") == 0)
-                easeType = OpalTweener::ParseEaseType(a.GetValue());
-            else if (key.compareNoCase("target") == 0)
-                targetName = a.GetValue();
-        }
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
+        const KString key = a.GetName();
+        if (key.compareNoCase("ease_func") == 0)
+            easeFunc = OpalTweener::ParseEaseFunc(a.GetValue());
+        else if (key.compareNoCase("ease_type") == 0)
+            easeType = OpalTweener::ParseEaseType(a.GetValue());
+        else if (key.compareNoCase("target") == 0)
+            targetName = a.GetValue();
     }
     easing.Set(easeFunc, easeType);
 }

@@ -37,8 +37,7 @@ void MutatorMove::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrar
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator end = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != end; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString key = a.GetName();
         if (key.compareNoCase("x") == 0)
             xFormula = a.GetValue();

@@ -77,8 +77,7 @@ void MutatorShader::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibr
 {
     if (!node.IsValid())
         return;
-    const Opal::DOMAttributeIterator last = node.AttributesEnd();
-    for (Opal::DOMAttributeIterator a = node.AttributesBegin(); a.HasImpl() && a != last; ++a) {
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString key = a.GetName();
         if (key.compareNoCase("command") == 0 || key.compareNoCase("type") == 0)
             SetCommand(a.GetValue());

@@ -211,6 +211,78 @@ TEST_F(ContainerTest, ATreeChangedFromAnotherThreadWhileAFrameRunsIsCaught)
 #endif
 }
 
+TEST_F(ContainerTest, TakeChildHandsOverOnlyWhatTheContainerOwned)
+{
+    Probe* owned = Add(*root, "owned");
+    Probe* grandchild = Add(*owned, "grandchild");
+    Probe borrowed;
+    borrowed.name = "borrowed";
+    root->AddChild(&borrowed, false);
+
+    // Not a direct child, or nothing at all: nothing changes.
+    EXPECT_EQ(root->TakeChild(grandchild), nullptr);
+    EXPECT_EQ(root->TakeChild(nullptr), nullptr);
+    EXPECT_EQ(grandchild->GetParent(), owned);
+    EXPECT_EQ(Order(*root), "owned borrowed");
+
+    // A child the container did not own leaves but stays the caller's.
+    ProbeJournal().clear();
+    EXPECT_EQ(root->TakeChild(&borrowed), nullptr);
+    EXPECT_EQ(borrowed.GetParent(), nullptr);
+    EXPECT_EQ(ProbeJournal(), (std::vector<std::string>{"children root", "removed borrowed"}));
+
+    // An owned child comes back with its subtree.
+    std::unique_ptr<DisplayObject> taken = root->TakeChild(owned);
+    EXPECT_EQ(taken.get(), owned);
+    EXPECT_EQ(owned->GetParent(), nullptr);
+    EXPECT_EQ(grandchild->GetParent(), owned);
+    EXPECT_EQ(Order(*root), "");
+    // Taking it again finds nothing.
+    EXPECT_EQ(root->TakeChild(owned), nullptr);
+}
+
+TEST_F(ContainerTest, TakeChildDropsWhatWasQueuedForTheChild)
+{
+    Probe* a = Add(*root, "a");
+    auto alive = a->GetWeakRef();
+    root->RemoveAndDeleteLater(a);
+    std::unique_ptr<DisplayObject> taken = root->TakeChild(a);
+    EXPECT_EQ(taken.get(), a);
+    EXPECT_TRUE(root->GetPending().empty());
+    // The queued deletion would have deleted what the caller holds now.
+    root->Update(0.1f);
+    EXPECT_FALSE(alive.expired());
+}
+
+TEST_F(ContainerTest, TakeChildDuringAWalkWaitsForTheWalkAndKeepsOwnedChildrenWithTheContainer)
+{
+    Probe* a = Add(*root, "a");
+    Probe* owned = Add(*root, "owned");
+    auto ownedAlive = owned->GetWeakRef();
+    Probe borrowed;
+    borrowed.name = "borrowed";
+    root->AddChild(&borrowed, false);
+    std::vector<std::string> during;
+    a->onUpdate = [&](Probe*) {
+        EXPECT_EQ(root->TakeChild(owned), nullptr);
+        EXPECT_EQ(root->TakeChild(&borrowed), nullptr);
+        // The walk goes on over the same children.
+        during.push_back(Order(*root));
+        EXPECT_EQ(owned->GetParent(), root.get());
+        EXPECT_EQ(borrowed.GetParent(), root.get());
+    };
+    ProbeJournal().clear();
+    root->Update(0.1f);
+    EXPECT_EQ(during, std::vector<std::string>{"a owned borrowed"});
+    // Both were updated by the walk that was running, then left.
+    EXPECT_NE(std::find(ProbeJournal().begin(), ProbeJournal().end(), "update owned"), ProbeJournal().end());
+    EXPECT_NE(std::find(ProbeJournal().begin(), ProbeJournal().end(), "update borrowed"), ProbeJournal().end());
+    EXPECT_EQ(Order(*root), "a");
+    EXPECT_TRUE(ownedAlive.expired());
+    EXPECT_EQ(borrowed.GetParent(), nullptr);
+    EXPECT_TRUE(root->GetPending().empty());
+}
+
 TEST_F(ContainerTest, RemoveAllChildrenDeletesOnlyOwnedChildren)
 {
     Probe* owned = Add(*root, "owned");
