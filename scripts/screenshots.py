@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window, the town, a
-level's background with its bubbles and particles on the board.
+level's background with its bubbles, particles on the board and a window over the blurred gameplay screen.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
@@ -50,6 +50,8 @@ SHOTS = {
     # Level 1 while the computer player's swaps break and collapse bricks: sparkles, bursts and coin flashes.
     "particles": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1180,
                   list(range(880, 1180, 15))),
+    # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
+    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
 }
 # Shots kept at full size, cut to (x, y, width, height) of the 1024 x 768 frame instead of halved.
 CROP = {"background": (0, 0, 512, 384)}
@@ -60,6 +62,12 @@ ON_SCREEN = {"film": "Video"}
 BRIGHTEST = {"particles"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
 PREPARE = {"town": ({"developer": "true"}, 780)}
+# Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
+# allowed (as the "Best" graphics level stores it).
+SETTINGS = {
+    "blur": '<Properties><Boolean id="PerfTest">true</Boolean><Boolean id="PerfTestBlur">true</Boolean>'
+            '<Boolean id="PerfTestRTT">true</Boolean></Properties>',
+}
 
 
 def read_png(data):
@@ -196,6 +204,9 @@ def shoot(build, name, config, frames, saves, out):
                 shutil.copy2(os.path.join(build, file), os.path.join(game, file))
         if name in PREPARE:
             run(game, data, root, PREPARE[name][0], PREPARE[name][1], [])
+        if name in SETTINGS:
+            with open(os.path.join(data, "Dovang Studio", "Veltra", "settings.xml"), "w") as f:
+                f.write(SETTINGS[name])
         run(game, data, root, config, frames, saves)
         folder = os.path.join(data, "Dovang Studio", "Veltra", "screenshots")
         shots = sorted(os.listdir(folder)) if os.path.isdir(folder) else []

@@ -1,5 +1,8 @@
 #include "game/screens/LayoutPruning.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/effects/GfxLayer.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -44,6 +47,31 @@ void DeleteLater(OpalAnimation::DisplayObject* child)
         parent->RemoveAndDeleteLater(child);
 }
 
+// The blur's children move into its parent at its place, in their order:
+// the blur wraps what it covers (the screen's content), which stays when
+// the blur goes. False (nothing moved) while the blur has no parent or is
+// still queued into it.
+bool HoistChildren(OpalAnimation::DisplayObject* blur)
+{
+    OpalAnimation::DisplayObject* parent = blur->GetParent();
+    if (parent == nullptr)
+        return false;
+    const std::vector<OpalAnimation::ChildEntry>& siblings = parent->GetChildren();
+    const auto place = std::find_if(siblings.begin(), siblings.end(),
+                                    [blur](const OpalAnimation::ChildEntry& entry) { return entry.child == blur; });
+    if (place == siblings.end())
+        return false;
+    int at = static_cast<int>(place - siblings.begin());
+    const std::vector<OpalAnimation::ChildEntry> moving = blur->GetChildren();
+    for (const OpalAnimation::ChildEntry& entry : moving) {
+        if (entry.child == nullptr)
+            continue;
+        (void)blur->RemoveChild(entry.child);
+        parent->InsertChildAt(entry.child, at++, entry.owned);
+    }
+    return true;
+}
+
 }  // namespace
 
 void RemoveDebugObjects(OpalAnimation::DisplayObject* object, bool recursive)
@@ -78,8 +106,13 @@ void ApplyPerformanceSettings(OpalAnimation::DisplayObject* object, const KStrin
     if (object == nullptr)
         return;
     if (!IsBlurEnabled()) {
-        if (OpalAnimation::DisplayObject* blur = object->FindChildOfType("BlurVFX"))
-            DeleteLater(blur);
+        if (OpalAnimation::DisplayObject* blur = object->FindChildOfType("BlurVFX")) {
+            // One that cannot give its content away stays: nothing
+            // switches it on while blur is off, and off it draws its
+            // children plainly.
+            if (HoistChildren(blur))
+                DeleteLater(blur);
+        }
     }
     if (IsRenderToTextureEnabled())
         return;

@@ -27,7 +27,8 @@ void RemoveOtherDeviceObjects(OpalAnimation::DisplayObject* object, bool recursi
 // those tagged "tablet" exactly on any other.
 void ApplyDeviceTags(OpalAnimation::DisplayObject* object, bool recursive);
 // Quality pruning (nothing for null): without blur the first "BlurVFX"
-// descendant is removed and deleted at the next flush; without
+// descendant is removed and deleted at the next flush, its children taking
+// its place in its parent (the blur wraps the content it covers); without
 // render-to-texture the render target found by `renderTarget` (a name or
 // path; left alone when it is no render target) draws its children
 // directly, and the "GfxWaves" effect layer is disabled.

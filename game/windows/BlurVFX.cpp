@@ -313,8 +313,11 @@ void BlurVFX::Render(Opal::Graphics* graphics)
     if (m_stepsDone < 2) {
         DrawPlainly(graphics);
     } else {
-        if (m_state == kSetUp)
+        if (m_state == kSetUp) {
             Setup(kRunning);
+            // Once per switch-on: the log shows which screens really blur.
+            Opal::LogPrintf("BlurVFX: '%s' draws blurred", GetName().c_str());
+        }
         if (!visible || alpha < 0.001f)
             return;
         graphics->PushState();

@@ -401,7 +401,12 @@ void WindowBase::OnHide()
 
 void WindowBase::PlayBlur(bool enable)
 {
-    if (GetOwner() != nullptr && IsBlurEnabled())
+    if (GetOwner() == nullptr)
+        return;
+    const bool blur = IsBlurEnabled();
+    if (enable)
+        Opal::LogPrintf("GAME: a window shows, the blur behind it %s", blur ? "on" : "off");
+    if (blur)
         (void)GetOwner()->PlayMutatorListOn("BlurShader", enable ? "EnableBlurVFX" : "DisableBlurVFX");
 }
 

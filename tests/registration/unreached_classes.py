@@ -35,9 +35,6 @@ MAX_OFFERED_GAME_CLASSES = 5
 
 # Classes that nothing reaches yet, each to be placed where it serves the player; the list only shrinks.
 EXPECTED_UNREACHED = {
-    # The window blur: wrapped round a screen, its capture squeezes the screen into the upper part of the
-    # frame on the OpenGL back end, so no shipped screen holds one until that is mended.
-    "BlurVFX",
     # The particle layer: the screens draw their particles on effect layers (GfxLayer) and particle objects.
     "PyroLayer",
 }

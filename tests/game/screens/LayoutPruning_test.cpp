@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/effects/GfxLayer.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -121,4 +123,29 @@ TEST(LayoutPruning, PerformanceSettingsWithRenderToTextureOff)
     root->FlushPending();
     EXPECT_FALSE(waves->IsDisabled());
     EXPECT_NE(root->FindChild("Blur"), nullptr);
+}
+
+TEST(LayoutPruning, ABlurSwitchedOffLeavesWhatItWrappedInItsPlace)
+{
+    // root: Back, Blur { Board, Panel { Button } }, Top
+    screens_test::TestApp app;
+    SetBlurEnabled(false);
+    auto root = std::make_unique<DisplayObject>();
+    Add(root.get(), new DisplayObject, "Back");
+    DisplayObject* blur = Add(root.get(), new DisplayObject, "Blur");
+    blur->AddTypeName("BlurVFX");
+    Add(blur, new DisplayObject, "Board");
+    Add(Add(blur, new DisplayObject, "Panel"), new DisplayObject, "Button");
+    Add(root.get(), new DisplayObject, "Top");
+    root->FlushPending();
+
+    ApplyPerformanceSettings(root.get(), "GameRTT");
+    root->FlushPending();
+    EXPECT_EQ(root->FindChild("Blur"), nullptr);
+    std::vector<std::string> order;
+    for (const OpalAnimation::ChildEntry& entry : root->GetChildren())
+        order.emplace_back(entry.child->GetName().c_str());
+    EXPECT_EQ(order, (std::vector<std::string>{"Back", "Board", "Panel", "Top"}));
+    ASSERT_NE(root->FindChild("Panel/Button"), nullptr);
+    EXPECT_EQ(root->FindChild("Board")->GetParent(), root.get());
 }

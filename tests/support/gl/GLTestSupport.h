@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/KDeferredRenderer.h"
 #include "engine/render/KGeometry.h"
 #include "engine/render/KTexture.h"
 #include "engine/render/gl/KGLContext.h"
@@ -103,6 +104,51 @@ public:
 
     SDL_Window* window = nullptr;
     KRenderSystemGL device;
+};
+
+// A hidden window as GLWindow makes it, drawn through the recording renderer
+// around the device, as the game draws: pictures, render targets and
+// programs are the renderer's wrappers, and a frame reaches the back buffer
+// when it is replayed.
+class DeferredGLWindow {
+public:
+    DeferredGLWindow(int width, int height)
+    {
+        initVideo();
+        const uint32_t flags = KRenderSystemGL::prepareWindow(K_REQUEST_RENDER_TARGET_TEST, false);
+        window = SDL_CreateWindow("veltra gl test", 0, 0, width, height, flags | SDL_WINDOW_HIDDEN);
+        renderer = std::make_unique<KDeferredRenderer>(new KRenderSystemGL);
+        KRenderSystemFields& f = renderer->fields();
+        f.window = window;
+        f.backBufferWidth = width;
+        f.backBufferHeight = height;
+        f.minTextureSize = 2048;
+        f.requestFlags = K_REQUEST_RENDER_TARGET_TEST;
+    }
+    ~DeferredGLWindow()
+    {
+        renderer->cleanup();
+        renderer.reset();
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+    bool create() { return renderer->createGameWindow(); }
+    // One pass of the main loop: `record` draws (recorded), and the replay
+    // puts the frame recorded in the pass before into the back buffer, where
+    // it stays until the next pass.
+    template <typename Record>
+    void frame(Record&& record)
+    {
+        renderer->discardFrame();
+        renderer->flushDynamicGeometry();
+        renderer->setClearColor(0, 0, 0, 1);
+        renderer->beginFrame(true);
+        record();
+        renderer->replay(false);
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<KDeferredRenderer> renderer;
 };
 
 // A window with its device created; every test starts with a cleared frame
