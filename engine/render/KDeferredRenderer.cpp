@@ -175,6 +175,15 @@ bool KDeferredRenderer::isCapable(uint32_t bits) const
     return m_backEnd ? m_backEnd->isCapable(bits) : KRenderSystem::isCapable(bits);
 }
 
+void KDeferredRenderer::getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                                   int32_t* textureHeight) const
+{
+    if (m_backEnd)
+        m_backEnd->getRenderTargetTextureSize(width, height, textureWidth, textureHeight);
+    else
+        KRenderSystem::getRenderTargetTextureSize(width, height, textureWidth, textureHeight);
+}
+
 bool KDeferredRenderer::flushDynamicGeometry()
 {
     const bool result = m_backEnd ? m_backEnd->flushDynamicGeometry() : false;

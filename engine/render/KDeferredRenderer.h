@@ -37,6 +37,9 @@ public:
     ~KDeferredRenderer() override;
 
     bool isCapable(uint32_t bits) const override;
+    // The back end's answer.
+    void getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                    int32_t* textureHeight) const override;
     bool flushDynamicGeometry() override;
     void discardFrame() override;
     KRenderSystemType getType() const override;

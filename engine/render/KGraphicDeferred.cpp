@@ -185,8 +185,10 @@ bool KGraphicDeferred::makeRenderTarget(int32_t width, int32_t height, bool true
 {
     if (m_device)
         m_pieces[0] = m_device->getTexture(0, true);
-    m_pieceWidth[0] = width;
-    m_pieceHeight[0] = height;
+    // The texture the device will make, which may be larger than asked:
+    // what is drawn into the target's (0, 0, width, height) lies in that
+    // part of it, and texture coordinates count against the whole.
+    m_renderer->getRenderTargetTextureSize(width, height, &m_pieceWidth[0], &m_pieceHeight[0]);
     m_depth = depth;
     m_trueColor = trueColor;
     m_alpha = alpha;

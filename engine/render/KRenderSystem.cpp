@@ -71,6 +71,13 @@ bool KRenderSystem::isCapable(uint32_t bits) const
     return (m_fields.capabilities & bits) != 0;
 }
 
+void KRenderSystem::getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                               int32_t* textureHeight) const
+{
+    *textureWidth = width;
+    *textureHeight = height;
+}
+
 bool KRenderSystem::flushDynamicGeometry()
 {
     if (!KVertexCache::hasAllocator())

@@ -125,6 +125,13 @@ public:
 
     virtual ~KRenderSystem();
     virtual bool isCapable(uint32_t bits) const;
+    // The texture size a render target asked for at width x height gets on
+    // this device (a back end may round it up, as the GL and Direct3D 9 ones
+    // do to powers of two). Texture coordinates of a target come from it, so
+    // a picture that records its calls answers it before the target exists.
+    // Any thread: it reads only the capabilities.
+    virtual void getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                            int32_t* textureHeight) const;
     // Starts the next frame of the dynamic vertex cache; false when the cache
     // has not been set up.
     virtual bool flushDynamicGeometry();

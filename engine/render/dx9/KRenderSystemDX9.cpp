@@ -758,6 +758,12 @@ bool KRenderSystemDX9::saveBackBuffer(const char* path, int32_t format, int32_t 
     return written && closed;
 }
 
+void KRenderSystemDX9::getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                                  int32_t* textureHeight) const
+{
+    KTextureDX9::targetSize(width, height, isCapable(K_CAPS_NPOT_TEXTURES), textureWidth, textureHeight);
+}
+
 KGraphic* KRenderSystemDX9::createGraphic()
 {
     return new KGraphic(this);

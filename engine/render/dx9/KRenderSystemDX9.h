@@ -41,6 +41,8 @@ public:
     ~KRenderSystemDX9() override;
 
     KRenderSystemType getType() const override { return K_RENDER_DIRECT3D9; }
+    void getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                    int32_t* textureHeight) const override;
     void getBackBufferHandle(int32_t* handle) override { *handle = 0; }
     bool setBackBuffer(bool fullscreen, int32_t width, int32_t height) override;
     void flipBackBuffer() override;

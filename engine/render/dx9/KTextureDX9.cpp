@@ -158,7 +158,7 @@ bool KTextureDX9::createRenderTarget(int32_t width, int32_t height, bool trueCol
     m_renderTarget = true;
 
     int32_t w = 0, h = 0;
-    targetSize(width, height, m_renderSystem->isCapable(K_CAPS_NPOT_TEXTURES), &w, &h);
+    m_renderSystem->getRenderTargetTextureSize(width, height, &w, &h);
     if (!createDeviceTexture(w, h, trueColor, alpha, true, false))
         return false;
 

@@ -658,6 +658,12 @@ void KRenderSystemGL::getScreenSize(float* size4)
     size4[3] = w != 0.0f ? h / w : 0.0f;
 }
 
+void KRenderSystemGL::getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                                 int32_t* textureHeight) const
+{
+    KTextureGL::renderTargetSize(width, height, isCapable(K_CAPS_NPOT_TEXTURES), textureWidth, textureHeight);
+}
+
 KGraphic* KRenderSystemGL::createGraphic()
 {
     return new KGraphic(this);

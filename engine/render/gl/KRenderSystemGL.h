@@ -42,6 +42,8 @@ public:
     static void registerWithWindow();
 
     KRenderSystemType getType() const override { return K_RENDER_OPENGL; }
+    void getRenderTargetTextureSize(int32_t width, int32_t height, int32_t* textureWidth,
+                                    int32_t* textureHeight) const override;
     bool setBackBuffer(bool fullscreen, int32_t width, int32_t height) override;
     void flipBackBuffer() override;
     void setClearColor(float r, float g, float b, float a) override;

@@ -176,7 +176,7 @@ bool KTextureGL::createRenderTarget(int32_t width, int32_t height, bool trueColo
 
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
-    renderTargetSize(width, height, m_renderSystem->isCapable(K_CAPS_NPOT_TEXTURES), &textureWidth, &textureHeight);
+    m_renderSystem->getRenderTargetTextureSize(width, height, &textureWidth, &textureHeight);
 
     glLoadIdentity();
     glFlush();
