@@ -1,9 +1,9 @@
 // The distortion ripples of the shipped screens, in the running game on the
-// OpenGL back end: each of the main menu, the town and the gameplay screen
-// draws its scene into the render target "GameRTT", and the ripples of its
+// OpenGL back end: the main menu, the town and the gameplay screen each draw
+// their scene into the render target "GameRTT", and the ripples of their
 // "GfxWaves" layer sample that target's texture. A ripple started on the
-// resting menu bends the sea around it and leaves the rest of the picture
-// as it was.
+// resting menu bends the water's streaks under it and leaves the sea beside
+// it as it was.
 
 #include <gtest/gtest.h>
 
