@@ -1,9 +1,10 @@
-"""The background sets behind the board (content/backgrounds/).
+"""The background sets behind the board and the main menu (content/backgrounds/).
 
 Sets 01-06 are the six islands' sea floors, drawn behind the gameplay screen: water in the island's tint
 with light falling from above, sand dunes, rocks in the island's cliff colour and weeds in its accent
 colour. Each set has three pictures, and the later pictures of a set grow richer (more weeds, corals,
 shells), since the gameplay screen shows the picture of the player's progress in the island's town.
+Set 10 is the main menu's sky and sea at three times of day, from morning to dusk, also by progress.
 
 The pictures are small (260 x 192) and the layer scales them up to cover the screen, centred; being a
 little wider than the 4:3 design, they lose a few columns at the sides rather than rows at the top and
@@ -28,6 +29,14 @@ ISLANDS = [
     ((130, 140, 220, 255), (40, 30, 100, 255), (200, 180, 220, 255), (110, 80, 150, 255), (240, 110, 200, 255)),
     ((90, 170, 180, 255), (20, 50, 80, 255), (230, 180, 110, 255), (140, 90, 60, 255), (210, 80, 50, 255)),
 ]
+
+# The menu's sky and sea by time of day: sky top, sky at the horizon, sea at the horizon, sea below, sun.
+MENU_TIMES = [
+    ((96, 170, 240, 255), (190, 232, 255, 255), (40, 170, 210, 255), (20, 90, 170, 255), (255, 250, 220, 255)),
+    ((90, 150, 225, 255), (250, 222, 170, 255), (50, 150, 190, 255), (24, 76, 150, 255), (255, 226, 150, 255)),
+    ((70, 70, 150, 255), (250, 150, 120, 255), (80, 110, 170, 255), (30, 40, 100, 255), (255, 190, 120, 255)),
+]
+
 
 def _save(canvas, content_dir, rel):
     path = os.path.join(content_dir, rel)
@@ -122,7 +131,43 @@ def sea_floor(content_dir, island, picture):
     _save(c, content_dir, "backgrounds/%02d/floor_%d.png" % (island + 1, picture + 1))
 
 
+def menu_sea(content_dir, picture):
+    sky_top, sky_low, sea_top, sea_low, sun = MENU_TIMES[picture]
+    horizon = 96
+    c = draw.Canvas(WIDTH, HEIGHT)
+
+    def paint(x, y):
+        if y < horizon:
+            return draw.mix(sky_top, sky_low, y / horizon)
+        return draw.mix(sea_top, sea_low, (y - horizon) / (HEIGHT - horizon))
+
+    c.fill(paint)
+    # The sun sinks toward the horizon as the day goes on, with its glow and its path on the water.
+    sx, sy = 200 - picture * 40, 34 + picture * 26
+    c.shape(draw.sd_circle(sx, sy, 26), draw.radial_gradient(sx, sy, 26, (sun[0], sun[1], sun[2], 110),
+                                                             (sun[0], sun[1], sun[2], 0)), (sx - 28, sy - 28, sx + 28,
+                                                                                            min(sy + 28, horizon)))
+    c.shape(draw.sd_circle(sx, sy, 10), draw.solid(sun), (sx - 12, sy - 12, sx + 12, min(sy + 12, horizon)))
+    for i in range(8):
+        y = horizon + 4 + i * 9
+        w = 20 - i
+        c.shape(draw.sd_round_rect(sx - w, y, sx + w, y + 2, 1), draw.solid((sun[0], sun[1], sun[2], 90 - i * 8)),
+                (sx - w - 2, y - 2, sx + w + 2, y + 5))
+    # Clouds, and the light on the water.
+    for cx, cy, r in ((40, 30, 14), (58, 26, 18), (76, 32, 12), (150, 50, 10), (164, 46, 14), (178, 52, 9)):
+        cloud = draw.mix((255, 255, 255, 200), (sky_low[0], sky_low[1], sky_low[2], 200), picture * 0.3)
+        c.shape(draw.sd_circle(cx, cy, r), draw.solid(cloud), (cx - r - 2, cy - r - 2, cx + r + 2, cy + r + 2))
+    for i in range(9):
+        y = 104 + i * 10
+        x = (i * 53) % 220 + 10
+        c.shape(draw.sd_round_rect(x, y, x + 24 + i % 3 * 8, y + 2, 1), draw.solid((255, 255, 255, 70)),
+                (x - 2, y - 2, x + 50, y + 5))
+    _save(c, content_dir, "backgrounds/10/sea_%d.png" % (picture + 1))
+
+
 def generate(content_dir):
     for island in range(len(ISLANDS)):
         for picture in range(PICTURES):
             sea_floor(content_dir, island, picture)
+    for picture in range(len(MENU_TIMES)):
+        menu_sea(content_dir, picture)

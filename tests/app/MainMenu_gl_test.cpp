@@ -132,9 +132,14 @@ TEST_F(MainMenuProgram, TheMenuResting)
     ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
     std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    // The bobbing grounds, with the fireflies over them, are blanked in both
-    // pictures.
-    for (const Box& box : BobbingGrounds())
+    // The bobbing grounds, with the fireflies over them, and the band of
+    // drifting motes above the islands are blanked in both pictures. The
+    // motes are born in y 92 to 148; one that leaves the band dims out
+    // within a second, at most some 15 pixels beyond it, and is up to 12
+    // pixels wide.
+    std::vector<Box> blanked = BobbingGrounds();
+    blanked.push_back(Box{0, 68, kWidth, 172});
+    for (const Box& box : blanked)
         for (int y = std::max(box.y0, 0); y < std::min(box.y1, kHeight); ++y)
             for (int x = std::max(box.x0, 0); x < std::min(box.x1, kWidth); ++x)
                 frame[static_cast<std::size_t>(y) * kWidth + x] = 0xFFFF00FFu;

@@ -26,8 +26,8 @@ case-insensitively, as the library compares them.
 The background sets are checked by what asks for them rather than by an attribute: a BackgroundLayer's
 "background" attribute names set NN ("BackgroundsInfoNN"); one without it shows the selected island's set,
 so every island of the main menu's carousel needs its set. The sets must be in the main library (the layer
-looks there), and every picture a set lists must exist and be a PNG picture. The screens that show a sea
-floor (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles and motes.
+looks there), and every picture a set lists must exist and be a PNG picture. The screens that show a
+background set (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles or motes.
 
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
@@ -180,10 +180,12 @@ EXPORT_KINDS["BackgroundsInfo"] = "background set"
 ACCEPTS["background set"] = {"background set"}
 # The main menu's carousel: one island per item, each with its background set.
 ISLANDS_LAYOUT = "screens/mainmenu/layout.xml"
-# The screens that show an island's sea floor, and what they hold for it.
+# The screens that show a background set (an island's sea floor, the menu's sky and sea), and what they
+# hold for it.
 SCREENS_WITH_BACKGROUND = {
     "screens/gameplay/layout.xml": ("BackgroundLayer", "BubbleEmitter", "FlyingDust"),
     "screens/editor/layout.xml": ("BackgroundLayer", "BubbleEmitter"),
+    "screens/mainmenu/layout.xml": ("BackgroundLayer", "FlyingDust"),
 }
 
 # The language library and the main library every screen's library has as parents.
@@ -531,7 +533,7 @@ def background_asks(content):
     for rel, wanted in SCREENS_WITH_BACKGROUND.items():
         for tag in wanted:
             if tag not in content.document(os.path.join(CONTENT, rel)).object_tags:
-                missing[("background object", tag, rel)] = "the sea floor of " + rel
+                missing[("background object", tag, rel)] = "the background of " + rel
     for doc in list(content.documents.values()):
         for wanted in doc.background_layers:
             for number in [wanted] if wanted is not None else range(1, islands + 1):

@@ -1,0 +1,160 @@
+// The distortion ripples of the shipped screens, in the running game on the
+// OpenGL back end: the main menu, the town and the gameplay screen each draw
+// their scene into the render target "GameRTT", and the ripples of their
+// "GfxWaves" layer sample that target's texture. A ripple started on the
+// resting menu bends the water's streaks under it and leaves the sea beside
+// it as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/effects/GfxLayer.h"
+#include "game/mainmenu/MainMenuScreen.h"
+#include "game/windows/Hints.h"
+#include "sources/opal/Animation/pyro/PyroEffect.h"
+#include "sources/opal/Animation/pyro/PyroLibrary.h"
+#include "sources/opal/Animation/pyro/PyroRenderCommands.h"
+#include "sources/opal/Animation/render/RenderTargetDO.h"
+#include "tests/game/townscreen/gl/TownAppWorld.h"
+#include "tests/support/render/GoldenImage.h"
+
+using namespace townapp_test;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// What a screen's ripples find: its render target, drawn into, and every
+// command of the ripple library that reads a render target bound to that
+// target's texture. Empty when all holds, else what does not.
+std::string RippleTargetFault(Opal::GameScreen* game)
+{
+    auto* screen = dynamic_cast<OpalAnimation::DisplayObject*>(game);
+    if (screen == nullptr)
+        return "no screen";
+    auto* target = dynamic_cast<OpalAnimation::RenderTargetDO*>(screen->FindChild("GameRTT"));
+    if (target == nullptr)
+        return "no render target \"GameRTT\"";
+    if (!target->IsEnabled() || !target->HasTextureContent() || target->GetImage().Get() == nullptr)
+        return "\"GameRTT\" holds no drawn texture";
+    auto* waves = dynamic_cast<GfxLayer*>(screen->FindChild("GfxWaves"));
+    if (waves == nullptr)
+        return "no layer \"GfxWaves\"";
+    PyroLibrary* library = FindPyroLibrary(waves->GetLibrary(), "ParticleWaves");
+    if (library == nullptr)
+        return "no particle library \"ParticleWaves\"";
+    int bound = 0;
+    for (const auto& commands : library->GetRenderCommands())
+        for (const PyroRenderCommand& command : commands->GetCommands()) {
+            if (command.textureSource != PARENT_RTT)
+                continue;
+            if (commands->GetEvaluationFailed() || commands->GetTexture(command.stage) != target->GetImage().Get())
+                return "a ripple's texture is not the target's";
+            ++bound;
+        }
+    return bound > 0 ? "" : "no ripple reads a render target";
+}
+
+// Pixels inside the circle whose colour moved by more than `tolerance` in
+// a channel between the two frames.
+int ChangedInCircle(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int cx, int cy, int radius,
+                    int tolerance = 6)
+{
+    int changed = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight ||
+                (x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius)
+                continue;
+            const uint32_t p = a[static_cast<std::size_t>(y) * kWidth + x];
+            const uint32_t q = b[static_cast<std::size_t>(y) * kWidth + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu)) >
+                    tolerance) {
+                    ++changed;
+                    break;
+                }
+        }
+    return changed;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(TownAppWorld, TheShippedScreensDrawTheirSceneIntoTheTargetTheirRipplesBend)
+{
+    // The ripple stands on the light streaks of the water right of the Play
+    // button, which it bends; the open sea left of it stays as it was.
+    constexpr int kX = 790;
+    constexpr int kY = 530;
+    constexpr int kRadius = 90;
+    constexpr int kControlX = 200;
+    std::vector<uint32_t> before, still;
+    int bent = 0;
+    int elsewhere = 0;
+    std::map<std::string, std::string> faults;
+    OpalAnimation::DisplayObject* menu = nullptr;
+    auto& s = app->script;
+    s.push_back({"the game loads",
+                 [this] {
+                     if (!GameLoaded())
+                         return false;
+                     Hints::SetShown(MainMenuScreen::kStartHintId, true);
+                     return Screens()->ReplaceScreen("MainMenu");
+                 },
+                 6000});
+    s.push_back({"the menu rests", [&] {
+                     auto* screen = dynamic_cast<MainMenuScreen*>(Screens()->FindScreen("MainMenu"));
+                     if (!IsCurrent("MainMenu") || screen->GetSecondsShown() < 2.0f)
+                         return false;
+                     menu = screen;
+                     faults["MainMenu"] = RippleTargetFault(screen);
+                     before = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     return true;
+                 }});
+    s.push_back({"a frame later the ripple starts", [&] {
+                     still = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     auto* waves = dynamic_cast<GfxLayer*>(menu->FindChild("GfxWaves"));
+                     return waves != nullptr && waves->AddPyro("wave_distortion1", kX, kY) != nullptr;
+                 }});
+    int frames = 0;
+    s.push_back({"the ripple runs", [&] {
+                     const std::vector<uint32_t> frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     bent = std::max(bent, ChangedInCircle(still, frame, kX, kY, kRadius));
+                     elsewhere = std::max(elsewhere, ChangedInCircle(still, frame, kControlX, kY, kRadius));
+                     return ++frames >= 10;
+                 }});
+    for (const char* name : {"Town", "Gameplay"}) {
+        s.push_back({name, [this, name] { return Screens()->ReplaceScreen(name); }});
+        s.push_back({"settles", [&, name] {
+                         if (!IsCurrent(name))
+                             return false;
+                         faults[name] = RippleTargetFault(Screens()->FindScreen(name));
+                         return true;
+                     }});
+    }
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
+    const std::map<std::string, std::string> none = {{"Gameplay", ""}, {"MainMenu", ""}, {"Town", ""}};
+    EXPECT_EQ(faults, none);
+    const std::string log = ReadText(data / "Dovang Studio/Veltra/log.txt");
+    EXPECT_EQ(log.find("EvaluateRenderCommands: Error"), std::string::npos) << log;
+    // Both places hold still without the ripple; under it the streaks move.
+    EXPECT_EQ(ChangedInCircle(before, still, kX, kY, kRadius), 0);
+    EXPECT_EQ(ChangedInCircle(before, still, kControlX, kY, kRadius), 0);
+    EXPECT_GT(bent, 300);
+    EXPECT_EQ(elsewhere, 0);
+}
