@@ -14,6 +14,7 @@
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/services/store/StoreDoubles.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
+#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -111,6 +112,7 @@ protected:
     testsupport::RecordingAnalytics analytics;
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
+    testsupport::InstalledServiceData serviceData;
     TempFolder temp{"gamestore"};
 };
 
@@ -286,6 +288,27 @@ TEST_F(GameStoreTest, APackWhoseCoinsCannotBeSavedStaysPurchased)
     EXPECT_TRUE(GameStore::GrantPurchasedCoins());
     EXPECT_EQ(ProfileManager::GetCoins(), 250);
     EXPECT_FALSE(GameStore::GrantPurchasedCoins());
+}
+
+TEST_F(GameStoreTest, WithoutAnInstalledProfileAPackWaitsAndPricesReadZero)
+{
+    StoreRun run(kCatalogue);
+    ASSERT_TRUE(run.WaitForUpdates(1));
+    const KOrderRef order = GameStore::PurchaseCoinsPack(2);
+    ASSERT_TRUE(PumpUntil(run.store, [&] { return order->IsPurchased(); }));
+    RemoveServiceData();
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(GameStore::GrantPurchasedCoins());
+        EXPECT_TRUE(run.store.IsPurchased("veltra.coins.pack2"));
+        EXPECT_TRUE(log.contains("stays purchased")) << log.text();
+        EXPECT_EQ(GameStore::GetContinuePrice(0), 0);
+        EXPECT_EQ(GameStore::GetPrice("BonusHammer"), 0);
+    }
+    EXPECT_EQ(ProfileManager::GetCoins(), 0);
+    InstallServiceData();
+    EXPECT_TRUE(GameStore::GrantPurchasedCoins());
+    EXPECT_EQ(ProfileManager::GetCoins(), 250);
 }
 
 TEST_F(GameStoreTest, ADamagedOrForeignStateFileAddsNothing)

@@ -10,6 +10,7 @@
 #include "services/social/MainThreadJobQueue.h"
 #include "services/social/SocialSettings.h"
 #include "services/socialdb/FIRInboxMessage.h"
+#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/social/ScriptedSocialBackend.h"
@@ -31,6 +32,7 @@ bool RecordOpen(const char* address)
 TEST(SocialHelperNull, OnTheNullBackEndEverythingIsUnavailable)
 {
     testsupport::ProfileSandbox sandbox;
+    testsupport::InstalledServiceData serviceData;
     testsupport::LogCapture log;
     SetSocialBackend(nullptr);
     SocialHelper::Create();
@@ -97,6 +99,7 @@ protected:
     void ReadRemoteInbox() { helper->OnInboxChanged(1); }
 
     testsupport::ProfileSandbox sandbox;
+    testsupport::InstalledServiceData serviceData;
     testsupport::ScriptedSocialBackend backend;
     testsupport::ScopedSocialBackend installed{backend};
     testsupport::LogCapture log;
