@@ -15,7 +15,6 @@
 #include "services/gamedata/LevelRecords.h"
 #include "services/gamedata/PlayerProfile.h"
 #include "sources/opal/buffer/Buffer.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/opal/TestLayoutServices.h"
 
@@ -28,7 +27,6 @@ protected:
 
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
-    testsupport::InstalledServiceData serviceData;
 };
 
 TEST_F(ServiceDataTest, TheServicesReadTheActiveProfilesValues)

@@ -9,7 +9,6 @@
 #include "game/level/LevelInfo.h"
 #include "game/profile/ProfileManager.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/temp/TempFolder.h"
@@ -41,7 +40,6 @@ protected:
     testsupport::RecordingAnalytics analytics;
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
-    testsupport::InstalledServiceData serviceData;
 };
 
 TEST_F(GameAnalyticsTest, GeneralEventsCarryTheProgressAndTheirData)

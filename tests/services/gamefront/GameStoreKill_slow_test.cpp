@@ -29,7 +29,6 @@
 #include "services/store/StoreStateFile.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/temp/TempFolder.h"
@@ -111,7 +110,6 @@ protected:
     testsupport::RecordingAnalytics analytics;
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
-    testsupport::InstalledServiceData serviceData;
     TempFolder state{"storekill"};
 };
 

@@ -14,7 +14,6 @@
 #include "sources/opal/buffer/Buffer.h"
 #include "tests/services/store/StoreDoubles.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -112,7 +111,6 @@ protected:
     testsupport::RecordingAnalytics analytics;
     testsupport::TestLayoutServices layout;
     testsupport::ProfileSandbox profiles;
-    testsupport::InstalledServiceData serviceData;
     TempFolder temp{"gamestore"};
 };
 

@@ -10,7 +10,6 @@
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/var/UBJSON.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 
 namespace {
@@ -34,7 +33,6 @@ protected:
     }
 
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
 };
 
 TEST_F(InboxTest, TheFirstMessageGetsId1AndMarksTheBoxUnread)
@@ -165,7 +163,6 @@ TEST_F(InboxTest, TamperedCountsAndIdsStayInRange)
 TEST(InboxNoProfile, WithoutAnActiveProfileTheBoxIsEmpty)
 {
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
     ASSERT_TRUE(sandbox.Manager().ActivateSlot(-1));
     EXPECT_EQ(Inbox::Count(), 0);
     EXPECT_FALSE(Inbox::HasUnread());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/profile/ProfileManager.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/social/ScriptedSocialBackend.h"
 
@@ -48,7 +47,6 @@ protected:
     }
 
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
     testsupport::ScriptedSocialBackend backend;
     testsupport::ScopedSocialBackend installed{backend};
     FIRSessionID session;
@@ -58,7 +56,6 @@ protected:
 TEST(FIRSessionIDNull, ALoginOnTheNullBackEndEndsInvalidAndNotAuthenticated)
 {
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
     SetSocialBackend(nullptr);
     FIRSessionID session;
     Recorder listener;

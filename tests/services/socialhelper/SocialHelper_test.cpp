@@ -10,7 +10,6 @@
 #include "services/social/MainThreadJobQueue.h"
 #include "services/social/SocialSettings.h"
 #include "services/socialdb/FIRInboxMessage.h"
-#include "tests/support/game/InstalledServiceData.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/social/ScriptedSocialBackend.h"
@@ -32,7 +31,6 @@ bool RecordOpen(const char* address)
 TEST(SocialHelperNull, OnTheNullBackEndEverythingIsUnavailable)
 {
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
     testsupport::LogCapture log;
     SetSocialBackend(nullptr);
     SocialHelper::Create();
@@ -99,7 +97,6 @@ protected:
     void ReadRemoteInbox() { helper->OnInboxChanged(1); }
 
     testsupport::ProfileSandbox sandbox;
-    testsupport::InstalledServiceData serviceData;
     testsupport::ScriptedSocialBackend backend;
     testsupport::ScopedSocialBackend installed{backend};
     testsupport::LogCapture log;
