@@ -31,6 +31,7 @@
 // A refused command line says why on standard error, then the usage. Without
 // a display the first line on standard error is the window system's reason.
 #include "app/GameIcon.h"
+#include "app/wiring/ProgramWiring.h"
 #include "game/app/GameApp.h"
 #include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
     KRenderSystemGL::registerWithWindow();
     KSystem::setRenderSystemFactory(K_RENDER_DIRECT3D9, &KRenderSystemDX9::createDefault);
     auto app = std::make_unique<GameApp>();
+    Veltra::WireProgram(*app);
     app->SetFrameLimit(options.frames > 0 ? options.frames : 0);
     app->SetMenuFrameLimit(options.menuFrames);
     app->SetRenderPreference(options.render);

@@ -7,8 +7,15 @@ Rules, checked on every tracked C++ file:
   services/, tools/ and registration/; app/. A file never includes a header
   of a higher layer, and no file of the product includes tests/, bench/ or
   fuzz/.
+- Within the layer of game/, services/ and tools/ the folders build on one
+  another in one direction only: tools/ on game/ and services/, game/ on
+  services/. So a file of services/ never includes game/ (the game answers
+  the services through the interfaces of services/gamedata, which the
+  program installs), and a file of game/ never includes tools/ (the program,
+  app/, adds the tools to the game).
 - A component (a folder whose CMakeLists.txt calls veltra_component) names in
-  DEPS no component of a higher layer, and the DEPS form no cycle.
+  DEPS no component of a higher layer nor of a folder it may not include,
+  and the DEPS form no cycle.
 - A file includes headers only of its own component and of the components
   its target links: the DEPS and, since veltra_component links them PUBLIC,
   their DEPS in turn. The same holds for the test, benchmark and fuzz
@@ -41,6 +48,11 @@ RANKS = [
     ("registration/", 2),
     ("app/", 3),
 ]
+# Folders of one rank that one of them may not reach: (from, to).
+APART = [
+    ("services/", "game/"),
+    ("game/", "tools/"),
+]
 # Folders whose programs may include anything they link, but which nothing of
 # the product may include.
 OUTSIDE = ("tests/", "bench/", "fuzz/")
@@ -56,6 +68,11 @@ def rank(path):
         if path.startswith(prefix):
             return r
     return None
+
+
+def apart(path, target):
+    """True when a file or component at `path` may not reach `target`."""
+    return any(path.startswith(a) and target.startswith(b) for a, b in APART)
 
 
 def tracked(patterns):
@@ -103,6 +120,8 @@ def main():
         for dep in deps:
             if dep in by_name and rank(by_name[dep] + "/") > rank(folder + "/"):
                 errors.append(f"{folder}/CMakeLists.txt: {name} links {dep} of a higher layer")
+            elif dep in by_name and apart(folder + "/", by_name[dep] + "/"):
+                errors.append(f"{folder}/CMakeLists.txt: {name} links {dep} of {by_name[dep].split('/')[0]}/")
 
     def closure(deps):
         seen = set()
@@ -145,6 +164,9 @@ def main():
             target_rank = rank(target)
             if own_rank is not None and target_rank is not None and target_rank > own_rank:
                 errors.append(f"{where}: crosses a layer upwards")
+                continue
+            if apart(path, target):
+                errors.append(f"{where}: {path.split('/')[0]}/ never includes {target.split('/')[0]}/")
                 continue
             target_home = owner(target)
             if target_home is None and target.rsplit("/", 1)[0] == path.rsplit("/", 1)[0]:

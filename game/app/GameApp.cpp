@@ -44,7 +44,6 @@
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/AppRandom.h"
-#include "tools/editor/screen/EditorScreen.h"
 
 namespace {
 
@@ -355,6 +354,11 @@ void GameApp::StartFirstScreens()
     QueueFirstScreens(*m_screens, choice);
 }
 
+void GameApp::AddScreenMaker(const KString& name, ScreenMaker make)
+{
+    m_screenMakers.emplace_back(name, std::move(make));
+}
+
 void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
@@ -362,8 +366,8 @@ void GameApp::RegisterGameScreens()
     m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
     m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
     m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
-    // Reached only through the main menu's developer-mode button.
-    m_screens->ManageGameScreen(EditorScreen::kName, std::make_unique<EditorScreen>(), false);
+    for (const auto& [name, make] : m_screenMakers)
+        m_screens->ManageGameScreen(name, make(), false);
     if (IsCheatKeysEnabled())
         m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
     (void)SaveSettings();

@@ -26,13 +26,16 @@
 // The entry point then calls ParseCommandLine and StartFirstScreens.
 //
 // Screens are registered under fixed names ("Loader", "Video", "Dovang",
-// "Branding", "MainMenu", "Gameplay", "Town", "Editor", "Debug") and
-// switched only by name, ASCII case ignored.
+// "Branding", "MainMenu", "Gameplay", "Town", "Debug", and those the program
+// adds with AddScreenMaker: "Editor") and switched only by name, ASCII case
+// ignored.
 //
 // Main thread only (the hooks run inside the shell's start-up and loop).
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/system/KString.h"
@@ -44,6 +47,7 @@ class EventSystemManager;
 class Profile;
 
 namespace Opal {
+class GameScreen;
 class GameScreenManager;
 class Library;
 class Properties;
@@ -66,6 +70,13 @@ public:
     // The shell's Shutdown, with the profile's saves held until the
     // shutdown hook ends its manager (one write).
     void Shutdown() override;
+
+    // A screen the program adds to the game's own (its tools: the level
+    // editor): made and managed under `name` with them, after "Town" and
+    // before "Debug", each time the game's screens are registered (again
+    // after a reboot). Set before Init; the game itself adds none.
+    using ScreenMaker = std::function<std::unique_ptr<Opal::GameScreen>()>;
+    void AddScreenMaker(const KString& name, ScreenMaker make);
 
     // Chooses and starts the first screens: the loader alone (logos off or
     // after a reboot), else the logo screens on top of the loader and the
@@ -118,6 +129,7 @@ private:
     // cannot start.
     std::vector<const char*> m_unusablePacks;
     std::vector<long> m_screenshotFrames;
+    std::vector<std::pair<KString, ScreenMaker>> m_screenMakers;
     long m_framesDrawn = 0;
     long m_menuFrames = 0;
     // Raised by the screen manager's thread when the main menu is entered.

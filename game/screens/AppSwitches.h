@@ -17,12 +17,8 @@
 // Update thread only.
 
 #include "engine/system/KString.h"
-
-// A switch of the properties: a text one first (config.xml turns its
-// attributes into texts: "true", "yes" or a number other than 0 count as
-// true, anything else as false), else a boolean one, else `fallback`.
-// Read at each call.
-bool PropertyFlag(const char* name, bool fallback);
+// PropertyFlag: a switch of the properties, read as config.xml writes it.
+#include "services/gamedata/PropertyFlag.h"
 
 // "cheat_keys" of the properties, default false; read once.
 bool IsCheatKeysEnabled();

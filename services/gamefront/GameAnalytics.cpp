@@ -5,12 +5,11 @@
 
 #include "engine/analytics/KAnalytics.h"
 #include "engine/system/KLog.h"
-#include "game/level/BoardStats.h"
-#include "game/level/LevelInfo.h"
-#include "game/profile/ProfileManager.h"
-#include "game/screens/AppSwitches.h"
 #include "services/analytics/JSONAnalytics.h"
 #include "services/analytics/KAnalyticsCore.h"
+#include "services/gamedata/GameSwitches.h"
+#include "services/gamedata/LevelRecords.h"
+#include "services/gamedata/PlayerProfile.h"
 #include "services/gamefront/GameStore.h"
 #include "services/gamefront/PropertyValues.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -51,9 +50,9 @@ KString Int(int value)
 
 // A profile value, or 0 while the profiles are not open: logging an event
 // must not open them (that would load a profile as a side effect).
-int ProfileValue(int (*read)())
+int ProfileValue(PlayerProfile::Value value)
 {
-    return ProfileManager::GetExisting() != nullptr ? read() : 0;
+    return PlayerData::IsOpen() ? PlayerData::Get(value) : 0;
 }
 
 // The parameters of one event.
@@ -71,9 +70,9 @@ public:
     void AddProgress(bool withCoins = true)
     {
         AddInt("level", GameAnalytics::GetCurrentLevel());
-        AddPositive("level_version", ProfileValue(&ProfileManager::GetGameLevelVersion));
+        AddPositive("level_version", ProfileValue(PlayerProfile::Value::GameLevelVersion));
         if (withCoins)
-            AddInt("coins_total", ProfileValue(&ProfileManager::GetCoins));
+            AddInt("coins_total", ProfileValue(PlayerProfile::Value::Coins));
     }
     void Send(const KString& name) const { KAnalytics::logEvent(name, 1, 0.0, m_params); }
 
@@ -86,36 +85,37 @@ enum class LevelEnd { Completed, Failed, Continue };
 // What is left of a target; 0 when the level has none.
 int Remains(const LevelInfo& info, int target, const BoardStats& stats, int counter)
 {
-    const int goal = info.GetParam(target);
-    return goal >= 1 ? goal - stats.GetParam(counter) : 0;
+    const int goal = ReadLevelSetting(info, target);
+    return goal >= 1 ? goal - ReadLevelCounter(stats, counter) : 0;
 }
 
 void AddLevelResults(Params& params, const BoardStats& stats, const LevelInfo& info, LevelEnd end)
 {
-    const int playType = info.GetParam(LevelParam::PlayType);
+    const int playType = ReadLevelSetting(info, LevelSetting::PlayType);
     const bool moves = playType == 0;
     const bool time = playType == 1;
     const bool completed = end == LevelEnd::Completed;
-    const int movesUsed = stats.GetParam(BoardStat::Moves) + stats.GetParam(BoardStat::BonusMoves);
+    const int movesUsed =
+        ReadLevelCounter(stats, LevelCounter::Moves) + ReadLevelCounter(stats, LevelCounter::BonusMoves);
     if (end != LevelEnd::Continue) {
         if (completed ? moves || time : moves) {
             params.AddPositive("moves", movesUsed);
-            params.AddPositive("moves_bonus", stats.GetParam(BoardStat::BonusMoves));
-            params.AddPositive("moves_self", stats.GetParam(BoardStat::Self));
+            params.AddPositive("moves_bonus", ReadLevelCounter(stats, LevelCounter::BonusMoves));
+            params.AddPositive("moves_self", ReadLevelCounter(stats, LevelCounter::Self));
         }
         if (moves)
-            params.AddPositive("moves_add", stats.GetParam(BoardStat::MovesAdded));
+            params.AddPositive("moves_add", ReadLevelCounter(stats, LevelCounter::MovesAdded));
         if (completed && moves)
-            params.AddPositive("moves_remains",
-                               info.GetParam(LevelParam::Moves) + stats.GetParam(BoardStat::MovesAdded) - movesUsed);
+            params.AddPositive("moves_remains", ReadLevelSetting(info, LevelSetting::Moves) +
+                                                    ReadLevelCounter(stats, LevelCounter::MovesAdded) - movesUsed);
         if (completed ? moves || time : time)
-            params.AddPositive("seconds", stats.GetParam(BoardStat::Seconds));
+            params.AddPositive("seconds", ReadLevelCounter(stats, LevelCounter::Seconds));
         if (time)
-            params.AddPositive("seconds_add", stats.GetParam(BoardStat::SecondsAdded));
+            params.AddPositive("seconds_add", ReadLevelCounter(stats, LevelCounter::SecondsAdded));
         if (completed && time)
-            params.AddPositive("seconds_remains", info.GetParam(LevelParam::Seconds) +
-                                                      stats.GetParam(BoardStat::SecondsAdded) -
-                                                      stats.GetParam(BoardStat::Seconds));
+            params.AddPositive("seconds_remains", ReadLevelSetting(info, LevelSetting::Seconds) +
+                                                      ReadLevelCounter(stats, LevelCounter::SecondsAdded) -
+                                                      ReadLevelCounter(stats, LevelCounter::Seconds));
         struct Counter {
             const char* name;
             int index;
@@ -124,13 +124,18 @@ void AddLevelResults(Params& params, const BoardStats& stats, const LevelInfo& i
         // bonuses (hammer, four bombs, fluid, magnet, row, column) and the
         // boards without a move.
         static const Counter kCounters[] = {
-            {"match4", 16},      {"match5", 17},      {"match6", 18},       {"match7", 19},       {"skull4", 20},
-            {"skull5", 21},      {"skull6", 22},      {"panel_hammer", 33}, {"panel_bomb1", 34},  {"panel_bomb2", 35},
-            {"panel_bomb3", 36}, {"panel_bomb4", 37}, {"panel_fluid", 38},  {"panel_magnet", 39}, {"panel_row", 40},
-            {"panel_col", 41},   {"nomoves", 42},
+            {"match4", LevelCounter::Match4},          {"match5", LevelCounter::Match5},
+            {"match6", LevelCounter::Match6},          {"match7", LevelCounter::Match7},
+            {"skull4", LevelCounter::Skull4},          {"skull5", LevelCounter::Skull5},
+            {"skull6", LevelCounter::Skull6},          {"panel_hammer", LevelCounter::PanelHammer},
+            {"panel_bomb1", LevelCounter::PanelBomb1}, {"panel_bomb2", LevelCounter::PanelBomb2},
+            {"panel_bomb3", LevelCounter::PanelBomb3}, {"panel_bomb4", LevelCounter::PanelBomb4},
+            {"panel_fluid", LevelCounter::PanelFluid}, {"panel_magnet", LevelCounter::PanelMagnet},
+            {"panel_row", LevelCounter::PanelRow},     {"panel_col", LevelCounter::PanelColumn},
+            {"nomoves", LevelCounter::NoMoves},
         };
         for (const Counter& counter : kCounters)
-            params.AddPositive(counter.name, stats.GetParam(counter.index));
+            params.AddPositive(counter.name, ReadLevelCounter(stats, counter.index));
     }
     if (!completed) {
         struct Target {
@@ -139,23 +144,23 @@ void AddLevelResults(Params& params, const BoardStats& stats, const LevelInfo& i
             int counter;
         };
         static const Target kTargets[] = {
-            {"remains_brick1", LevelParam::Collect1, BoardStat::Target1},
-            {"remains_brick2", LevelParam::Collect2, BoardStat::Target2},
-            {"remains_stone", LevelParam::CollectStone, BoardStat::Stone},
-            {"remains_lava", LevelParam::CollectLava, BoardStat::Lava},
-            {"remains_gold", LevelParam::CollectGold, BoardStat::Gold},
-            {"remains_cells", LevelParam::Solidity, BoardStat::Cells},
-            {"remains_fallers", LevelParam::CollectFaller, BoardStat::Fallers},
-            {"remains_butterfly", LevelParam::CollectButterfly, BoardStat::Butterflies},
-            {"remains_bomb1", LevelParam::CollectBomb1, BoardStat::FieldBomb1},
-            {"remains_bomb2", LevelParam::CollectBomb2, 24},  // the second bomb kind collected
+            {"remains_brick1", LevelSetting::Collect1, LevelCounter::Target1},
+            {"remains_brick2", LevelSetting::Collect2, LevelCounter::Target2},
+            {"remains_stone", LevelSetting::CollectStone, LevelCounter::Stone},
+            {"remains_lava", LevelSetting::CollectLava, LevelCounter::Lava},
+            {"remains_gold", LevelSetting::CollectGold, LevelCounter::Gold},
+            {"remains_cells", LevelSetting::Solidity, LevelCounter::Cells},
+            {"remains_fallers", LevelSetting::CollectFaller, LevelCounter::Fallers},
+            {"remains_butterfly", LevelSetting::CollectButterfly, LevelCounter::Butterflies},
+            {"remains_bomb1", LevelSetting::CollectBomb1, LevelCounter::FieldBomb1},
+            {"remains_bomb2", LevelSetting::CollectBomb2, LevelCounter::FieldBomb2},
         };
         for (const Target& t : kTargets)
             params.AddPositive(t.name, Remains(info, t.target, stats, t.counter));
-        params.AddInt("level_seconds", ProfileValue(&ProfileManager::GetGameLevelSeconds));
+        params.AddInt("level_seconds", ProfileValue(PlayerProfile::Value::GameLevelSeconds));
     }
-    params.AddPositive("level_continues", ProfileValue(&ProfileManager::GetGameLevelContinues));
-    params.AddPositive("level_fails", ProfileValue(&ProfileManager::GetGameLevelFails));
+    params.AddPositive("level_continues", ProfileValue(PlayerProfile::Value::GameLevelContinues));
+    params.AddPositive("level_fails", ProfileValue(PlayerProfile::Value::GameLevelFails));
 }
 
 void LogLevel(const char* name, const BoardStats& stats, const LevelInfo& info, LevelEnd end)
@@ -177,7 +182,7 @@ void Init()
         g_record = JSONAnalytics::StartRun(AppTitle());
     (void)FirebaseAnalytics::Instance();
     (void)FacebookAnalytics::Instance();
-    KLog::print("FIRID: %s", ProfileManager::GetExisting() != nullptr ? ProfileManager::GetUserId().c_str() : "");
+    KLog::print("FIRID: %s", PlayerData::IsOpen() ? PlayerData::GetUserId().c_str() : "");
 }
 
 void Shutdown()
@@ -192,8 +197,8 @@ void Shutdown()
 
 int GetCurrentLevel()
 {
-    if (!IsDeveloperMode())
-        return ProfileValue(&ProfileManager::GetGameLevel);
+    if (!IsDeveloperSwitchOn())
+        return ProfileValue(PlayerProfile::Value::GameLevel);
     Opal::OpalAppBase* app = Opal::GetApp();
     const Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
     return settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
@@ -238,7 +243,7 @@ void LogFacebookConnected()
 {
     Params params;
     params.AddProgress();
-    params.AddInt("hearts_total", ProfileValue(&ProfileManager::GetHeartNumber));
+    params.AddInt("hearts_total", ProfileValue(PlayerProfile::Value::Hearts));
     params.Send("Facebook_Connected");
 }
 
@@ -246,7 +251,7 @@ void LogFacebookShare()
 {
     Params params;
     params.AddProgress();
-    params.AddInt("hearts_total", ProfileValue(&ProfileManager::GetHeartNumber));
+    params.AddInt("hearts_total", ProfileValue(PlayerProfile::Value::Hearts));
     params.Send("Facebook_Share");
 }
 
@@ -256,7 +261,7 @@ void LogIslandUnlockElement(int island, int element, int stars)
     params.AddInt("island", island);
     params.AddInt("island_element", element);
     params.AddInt("stars", stars);
-    params.AddInt("stars_total", ProfileValue(&ProfileManager::GetStars));
+    params.AddInt("stars_total", ProfileValue(PlayerProfile::Value::Stars));
     params.AddProgress();
     params.Send("IslandUnlockElement");
 }

@@ -7,9 +7,10 @@
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
 #include "engine/system/VeltraAssert.h"
-#include "game/prices/GameplayPrices.h"
-#include "game/profile/ProfileManager.h"
-#include "game/screens/AppSwitches.h"
+#include "services/gamedata/GamePrices.h"
+#include "services/gamedata/GameSwitches.h"
+#include "services/gamedata/PlayerProfile.h"
+#include "services/gamedata/PropertyFlag.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/gamefront/StoreListeners.h"
 #include "services/store/StoreStateFile.h"
@@ -79,7 +80,7 @@ std::string Setting(const char* name, const char* fallback)
 // switch may turn it on.
 bool LocalBackEndAllowed()
 {
-    return IsDeveloperMode() || PropertyFlag("store_test_backend", false);
+    return IsDeveloperSwitchOn() || PropertyFlag("store_test_backend", false);
 }
 
 void LoadCatalogue(KPurchaseStore& store)
@@ -225,22 +226,26 @@ KOrderRef PurchaseCoinsPack(int pack)
 
 int GetPrice(const KString& name)
 {
-    return GetBonusPrice(name);
+    const GamePrices* prices = GetGamePrices();
+    return prices != nullptr ? prices->GetBonusPrice(name) : 0;
 }
 
 int GetContinueMoves(int continueIndex)
 {
-    return ::GetContinueMoves(continueIndex);
+    const GamePrices* prices = GetGamePrices();
+    return prices != nullptr ? prices->GetContinueMoves(continueIndex) : 0;
 }
 
 int GetContinuePrice(int continueIndex)
 {
-    return ::GetContinuePrice(continueIndex);
+    const GamePrices* prices = GetGamePrices();
+    return prices != nullptr ? prices->GetContinuePrice(continueIndex) : 0;
 }
 
 int GetContinueSeconds(int continueIndex)
 {
-    return ::GetContinueSeconds(continueIndex);
+    const GamePrices* prices = GetGamePrices();
+    return prices != nullptr ? prices->GetContinueSeconds(continueIndex) : 0;
 }
 
 int GetTownCompletedCoins()
@@ -280,8 +285,8 @@ bool GrantPurchasedCoins()
         // The profile's record of the order is the grant: a start that finds
         // the pack still purchased (killed before the store state below was
         // saved) only uses it up.
-        const bool grantedBefore = ProfileManager::HasCoinOrder(order);
-        if (!grantedBefore && !ProfileManager::AddCoinsOfOrder(order, coins)) {
+        const bool grantedBefore = PlayerData::HasCoinOrder(order);
+        if (!grantedBefore && !PlayerData::AddCoinsOfOrder(order, coins)) {
             KLog::print("WARNING: Store: pack %d stays purchased: its coins could not be saved", pack);
             continue;
         }

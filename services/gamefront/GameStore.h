@@ -44,7 +44,9 @@ bool GetProductPrice(const KString& sku, float* price, KString* currencyCode);
 // An order for pack n; empty while inactive or for an unknown pack.
 KOrderRef PurchaseCoinsPack(int pack);
 
-// Coin prices from the application properties.
+// Coin prices from the application properties. The game's prices of
+// bonuses and continues come through its GamePrices
+// (services/gamedata/GamePrices.h) and read 0 while none is installed.
 int GetPrice(const KString& name);          // name + "_Price", 1000
 int GetContinueMoves(int continueIndex);    // "Continue_Moves1".."4", 10
 int GetContinuePrice(int continueIndex);    // "Continue_Price1".."4", 100

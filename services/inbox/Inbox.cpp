@@ -5,10 +5,7 @@
 #include <mutex>
 
 #include "engine/threads/KSysLock.h"
-#include "game/profile/Profile.h"
-#include "game/profile/ProfileBlobs.h"
-#include "game/profile/ProfileKeys.h"
-#include "game/profile/ProfileManager.h"
+#include "services/gamedata/PlayerProfile.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/var/UBJSON.h"
@@ -48,7 +45,7 @@ Opal::OpalVar ParseBlob(const Opal::Buffer& blob)
 
 std::vector<InboxMessage> Load()
 {
-    const Opal::Buffer* blob = GetProfileBlob(Inbox::kBlobKey);
+    const Opal::Buffer* blob = PlayerData::GetBlob(Inbox::kBlobKey);
     return blob != nullptr ? Inbox::Parse(*blob) : std::vector<InboxMessage>();
 }
 
@@ -71,10 +68,9 @@ void Save(const std::vector<InboxMessage>& list)
     document["version"] = Opal::OpalVar(int32_t{1});
     document["items"] = Opal::OpalVar(std::move(items));
     const Opal::Buffer buffer = Opal::OpalVarToUBJBuffer(Opal::OpalVar(std::move(document)));
-    SetProfileBlob(Inbox::kBlobKey, &buffer);
-    if (ProfileManager* manager = ProfileManager::GetInstance())
-        if (!manager->Save())
-            Opal::LogPrintf("WARNING: Inbox: the profile was not saved");
+    PlayerData::SetBlob(Inbox::kBlobKey, &buffer);
+    if (!PlayerData::Save())
+        Opal::LogPrintf("WARNING: Inbox: the profile was not saved");
 }
 
 bool SameSenderStored(const std::vector<InboxMessage>& list, const KString& sender)
@@ -159,8 +155,7 @@ bool Inbox::Add(int32_t type, const KString& sender, int32_t count)
     }
     const int32_t id = list.empty() ? 1 : std::max(0, list.front().id) + 1;
     list.emplace_back(id, type, sender, std::max(0, count));
-    if (Profile* profile = ProfileManager::GetInstance()->GetActiveProfile())
-        (void)profile->SetInt(ProfileKeys::kMessagesUnread, 1);
+    PlayerData::SetMessagesUnread(true);
     Save(list);
     return true;
 }
@@ -199,17 +194,16 @@ void Inbox::Clear()
 
 bool Inbox::HasUnread()
 {
-    return ProfileManager::GetInt(ProfileKeys::kMessagesUnread, 0) != 0;
+    return PlayerData::IsMessagesUnread();
 }
 
 void Inbox::SetUnread(bool unread)
 {
-    if (Profile* profile = ProfileManager::GetInstance()->GetActiveProfile())
-        (void)profile->SetInt(ProfileKeys::kMessagesUnread, unread ? 1 : 0);
+    PlayerData::SetMessagesUnread(unread);
 }
 
 int Inbox::Count()
 {
-    const Opal::Buffer* blob = GetProfileBlob(kBlobKey);
+    const Opal::Buffer* blob = PlayerData::GetBlob(kBlobKey);
     return blob != nullptr ? CountItems(*blob) : 0;
 }

@@ -5,7 +5,7 @@
 #include "engine/crypto/KEncoding.h"
 #include "engine/system/VeltraAssert.h"
 #include "engine/threads/TaskQueues.h"
-#include "game/profile/ProfileManager.h"
+#include "services/gamedata/PlayerProfile.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialPaths.h"
 #include "services/socialdb/SocialChecks.h"
@@ -226,7 +226,7 @@ void FIRSessionID::FetchProfileCopy()
 
 void FIRSessionID::AdoptLocalId()
 {
-    if (ProfileManager::GetSessionId().empty()) {
+    if (PlayerData::GetSessionId().empty()) {
         if (m_listener != nullptr)
             CreateSessionId();
         return;
@@ -238,7 +238,7 @@ void FIRSessionID::AdoptLocalId()
 void FIRSessionID::CreateSessionId()
 {
     const KString id = MakeSessionId();
-    ProfileManager::SetSessionId(id);
+    PlayerData::SetSessionId(id);
     m_remoteId = id;
     Go(kGood);
 }
@@ -248,7 +248,7 @@ void FIRSessionID::OnReadSuccess(const KString& path, Opal::OpalVar value)
     (void)path;
     FromOutside([&] {
         const bool isText = Opal::OpalVarIsString(value);
-        const KString local = ProfileManager::GetSessionId();
+        const KString local = PlayerData::GetSessionId();
         if (In(kLoggingIn)) {
             m_remoteId = isText ? KString(Opal::OpalVarToString(value)) : KString();
             const KString uid = GetUserId(m_lastError);
@@ -257,12 +257,12 @@ void FIRSessionID::OnReadSuccess(const KString& path, Opal::OpalVar value)
                 return;
             }
             if (m_remoteId.empty()) {
-                if (ProfileManager::GetUserId().empty())
-                    ProfileManager::SetUserId(uid);
+                if (PlayerData::GetUserId().empty())
+                    PlayerData::SetUserId(uid);
                 AdoptLocalId();
                 return;
             }
-            const KString owner = ProfileManager::GetUserId();
+            const KString owner = PlayerData::GetUserId();
             if (!owner.empty() && owner != uid) {
                 if (m_listener != nullptr) {
                     Go(kComparing);
@@ -297,15 +297,15 @@ void FIRSessionID::OnReadFailed(const KString& path, const KString& error)
                 Go(kInvalid);
                 return;
             }
-            if (ProfileManager::GetUserId().empty())
-                ProfileManager::SetUserId(uid);
+            if (PlayerData::GetUserId().empty())
+                PlayerData::SetUserId(uid);
             AdoptLocalId();
         } else if (In(kBooting)) {
             if (!CheckConnection(m_lastError)) {
                 Go(kInvalid);
                 return;
             }
-            const KString local = ProfileManager::GetSessionId();
+            const KString local = PlayerData::GetSessionId();
             if (local.empty()) {
                 if (m_listener != nullptr)
                     CreateSessionId();
@@ -325,7 +325,7 @@ void FIRSessionID::OnWriteSuccess(const KString& path)
     (void)path;
     FromOutside([&] {
         if (In(kBooting) || In(kLoggingIn)) {
-            m_remoteId = ProfileManager::GetSessionId();
+            m_remoteId = PlayerData::GetSessionId();
             Go(kGood);
         } else if (In(kGood) && m_listener != nullptr) {
             m_listener->OnRemoteSessionUpdate(this, m_remoteId, true);

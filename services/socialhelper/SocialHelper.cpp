@@ -5,8 +5,7 @@
 #include "engine/system/VeltraAssert.h"
 #include "engine/threads/KSysPendingStrings.h"
 #include "engine/threads/TaskQueues.h"
-#include "game/profile/ProfileBlobs.h"
-#include "game/profile/ProfileManager.h"
+#include "services/gamedata/PlayerProfile.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/inbox/Inbox.h"
 #include "services/social/MainThreadJobQueue.h"
@@ -307,12 +306,12 @@ void SocialHelper::OnUserInfo(const KString& name, const KString& firstName, con
     m_ownUser["gender"] = Opal::OpalVar(std::string(gender));
     m_ownUser["fb_uid"] = Opal::OpalVar(std::string(FacebookGetUserId()));
     m_ownUser["picture_url"] = Opal::OpalVar(std::string(FacebookGetPictureUrl()));
-    m_ownUser["game_level"] = Opal::OpalVar(int32_t{ProfileManager::GetGameLevel()});
-    m_ownUser["game_coins"] = Opal::OpalVar(int32_t{ProfileManager::GetCoins()});
-    if (!m_signIn->IsFacebookLoggedIn() || !ProfileManager::GetUserId().empty())
+    m_ownUser["game_level"] = Opal::OpalVar(int32_t{PlayerData::Get(PlayerProfile::Value::GameLevel)});
+    m_ownUser["game_coins"] = Opal::OpalVar(int32_t{PlayerData::Get(PlayerProfile::Value::Coins)});
+    if (!m_signIn->IsFacebookLoggedIn() || !PlayerData::GetUserId().empty())
         return;
     const KString signedIn = GetSocialBackend().GetSignedInUserId();
-    ProfileManager::SetUserId(signedIn);
+    PlayerData::SetUserId(signedIn);
     GameAnalytics::LogFacebookConnected();
     const KString socialId = FacebookGetUserId();
     if (socialId.empty() || signedIn.empty())
@@ -462,7 +461,7 @@ void SocialHelper::OnFriendsComplete()
 
 void SocialHelper::LoadMessagesCache()
 {
-    const Opal::Buffer* blob = GetProfileBlob(kCacheBlobKey);
+    const Opal::Buffer* blob = PlayerData::GetBlob(kCacheBlobKey);
     if (blob == nullptr || blob->GetDataSize() < 1)
         return;
     Opal::OpalVar value = Opal::UBJBufferToOpalVar(*blob);
@@ -474,8 +473,8 @@ void SocialHelper::LoadMessagesCache()
 void SocialHelper::SaveMessagesCache()
 {
     const Opal::Buffer buffer = Opal::OpalVarToUBJBuffer(Opal::OpalVar(m_messagesCache));
-    SetProfileBlob(kCacheBlobKey, &buffer);
-    if (!ProfileManager::GetInstance()->Save())
+    PlayerData::SetBlob(kCacheBlobKey, &buffer);
+    if (!PlayerData::Save())
         Opal::LogPrintf("WARNING: SocialHelper: the profile was not saved");
 }
 

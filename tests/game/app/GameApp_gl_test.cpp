@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/ProgramWiring.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KWindow.h"
@@ -196,6 +197,7 @@ protected:
         Veltra::RegisterStartupClasses();
         KRenderSystemGL::registerWithWindow();
         m_game = std::make_unique<ScriptedGame>();
+        Veltra::WireProgram(*m_game);
         // A bound for a script that never finishes.
         m_game->SetFrameLimit(4000);
     }

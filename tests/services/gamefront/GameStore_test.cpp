@@ -309,6 +309,27 @@ TEST_F(GameStoreTest, APackWhoseCoinsCannotBeSavedStaysPurchased)
     EXPECT_FALSE(GameStore::GrantPurchasedCoins());
 }
 
+TEST_F(GameStoreTest, WithoutAnInstalledProfileAPackWaitsAndPricesReadZero)
+{
+    StoreRun run(kCatalogue);
+    ASSERT_TRUE(run.WaitForUpdates(1));
+    const KOrderRef order = GameStore::PurchaseCoinsPack(2);
+    ASSERT_TRUE(PumpUntil(run.store, [&] { return order->IsPurchased(); }));
+    RemoveServiceData();
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(GameStore::GrantPurchasedCoins());
+        EXPECT_TRUE(run.store.IsPurchased("veltra.coins.pack2"));
+        EXPECT_TRUE(log.contains("stays purchased")) << log.text();
+        EXPECT_EQ(GameStore::GetContinuePrice(0), 0);
+        EXPECT_EQ(GameStore::GetPrice("BonusHammer"), 0);
+    }
+    EXPECT_EQ(ProfileManager::GetCoins(), 0);
+    InstallServiceData();
+    EXPECT_TRUE(GameStore::GrantPurchasedCoins());
+    EXPECT_EQ(ProfileManager::GetCoins(), 250);
+}
+
 TEST_F(GameStoreTest, ADamagedOrForeignStateFileAddsNothing)
 {
     KPurchaseItemDesc stranger = Pack("stranger.item", "$1.00");

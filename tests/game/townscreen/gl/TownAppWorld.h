@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/ProgramWiring.h"
 #include "engine/files/KPathRules.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "game/app/GameApp.h"
@@ -94,6 +95,7 @@ protected:
         Veltra::RegisterStartupClasses();
         KRenderSystemGL::registerWithWindow();
         app = std::make_unique<TownLoopApp>();
+        Veltra::WireProgram(*app);
     }
     void TearDown() override
     {
