@@ -34,10 +34,7 @@ GAME_FOLDERS = ("game", "tools")
 MAX_OFFERED_GAME_CLASSES = 5
 
 # Classes that nothing reaches yet, each to be placed where it serves the player; the list only shrinks.
-EXPECTED_UNREACHED = {
-    # The particle layer: the screens draw their particles on effect layers (GfxLayer) and particle objects.
-    "PyroLayer",
-}
+EXPECTED_UNREACHED = set()
 
 # Names the code chooses at run time and hands to a factory through a variable: (file, literal).
 CODE_CHOOSERS = [
