@@ -27,7 +27,9 @@ The background sets are checked by what asks for them rather than by an attribut
 "background" attribute names set NN ("BackgroundsInfoNN"); one without it shows the selected island's set,
 so every island of the main menu's carousel needs its set. The sets must be in the main library (the layer
 looks there), and every picture a set lists must exist and be a PNG picture. The screens that show a
-background set (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles or motes.
+background set (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles or motes. The screens whose
+windows blur what lies behind them hold their blur "BlurShader", and those with distortion ripples their
+render target "GameRTT" (SCREEN_OBJECTS).
 
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
@@ -186,6 +188,15 @@ SCREENS_WITH_BACKGROUND = {
     "screens/gameplay/layout.xml": ("BackgroundLayer", "BubbleEmitter", "FlyingDust"),
     "screens/editor/layout.xml": ("BackgroundLayer", "BubbleEmitter"),
     "screens/mainmenu/layout.xml": ("BackgroundLayer", "FlyingDust"),
+}
+
+# Named objects the code looks up in a screen's layout: the blur that the screen's windows switch on behind
+# them ("BlurShader"), and the render target the distortion ripples of "GfxWaves" sample ("GameRTT").
+SCREEN_OBJECTS = {
+    "screens/mainmenu/layout.xml": (("BlurVFX", "BlurShader"), ("RenderTarget", "GameRTT")),
+    "screens/gameplay/layout.xml": (("BlurVFX", "BlurShader"), ("RenderTarget", "GameRTT")),
+    "screens/town/layout.xml": (("BlurVFX", "BlurShader"), ("RenderTarget", "GameRTT")),
+    "screens/loader/layout.xml": (("BlurVFX", "BlurShader"),),
 }
 
 # The language library and the main library every screen's library has as parents.
@@ -523,6 +534,24 @@ def scopes(content):
     return result, parents
 
 
+def screen_objects(path):
+    """The (element, lower-case name) pairs of a layout's objects, outside its library elements."""
+    objects = set()
+
+    def walk(element):
+        for child in element:
+            if child.tag == "Library":
+                continue
+            objects.add((child.tag, child.get("name", "").lower()))
+            walk(child)
+
+    try:
+        walk(ET.parse(path).getroot())
+    except (OSError, ET.ParseError):
+        pass
+    return objects
+
+
 def background_asks(content):
     """The background sets asked for and not in the main library: (kind, name, library) -> where."""
     missing = {}
@@ -534,6 +563,11 @@ def background_asks(content):
         for tag in wanted:
             if tag not in content.document(os.path.join(CONTENT, rel)).object_tags:
                 missing[("background object", tag, rel)] = "the background of " + rel
+    for rel, wanted in SCREEN_OBJECTS.items():
+        objects = screen_objects(os.path.join(CONTENT, rel))
+        for tag, name in wanted:
+            if (tag, name.lower()) not in objects:
+                missing[("screen object", "%s %s" % (tag, name), rel)] = "the code's look-up in " + rel
     for doc in list(content.documents.values()):
         for wanted in doc.background_layers:
             for number in [wanted] if wanted is not None else range(1, islands + 1):
