@@ -1,7 +1,7 @@
 """Pictures of the main menu and its windows: six islands with their shadow, lock and sparkle, the Play and
 round icon buttons, the resource panels' pill and icons, and the parts of the options, profiles, rate-me and
-dialog-test windows (frame, buttons, slider, check box, marks). The menu's sky and sea are a background set
-(gen_backgrounds.py).
+dialog-test windows (frame, buttons, slider, check box, marks), and the sky and sea the intro film opens on.
+The menu's own sky and sea are a background set (gen_backgrounds.py).
 
 Bright, rounded shapes with soft gradients and a dark outline, drawn small: the layouts stretch the frames
 and pills as nine-slice pictures.
@@ -31,6 +31,30 @@ def _gloss(canvas, sdf, top, bottom, bounds=None):
 
 
 # --- main menu
+
+
+def background(content_dir):
+    # The sky and sea the intro film opens on (tools/filmtool); the menu itself shows background set 10.
+    c = draw.Canvas(256, 192)
+    sky_top, sky_low = (96, 170, 240, 255), (190, 232, 255, 255)
+    sea_top, sea_low = (40, 170, 210, 255), (20, 90, 170, 255)
+
+    def paint(x, y):
+        if y < 96:
+            return draw.mix(sky_top, sky_low, y / 96.0)
+        return draw.mix(sea_top, sea_low, (y - 96) / 96.0)
+
+    c.fill(paint)
+    # Soft clouds and the light on the water.
+    for cx, cy, r in ((40, 30, 14), (58, 26, 18), (76, 32, 12), (190, 44, 12), (206, 40, 16), (222, 46, 10)):
+        c.shape(draw.sd_circle(cx, cy, r), draw.solid((255, 255, 255, 200)), (cx - r - 2, cy - r - 2, cx + r + 2,
+                                                                              cy + r + 2))
+    for i in range(9):
+        y = 104 + i * 10
+        x = (i * 53) % 220 + 10
+        c.shape(draw.sd_round_rect(x, y, x + 24 + i % 3 * 8, y + 2, 1), draw.solid((255, 255, 255, 70)),
+                (x - 2, y - 2, x + 50, y + 5))
+    _save(c, content_dir, "screens/mainmenu/images/background.png")
 
 
 ISLANDS = [
@@ -273,6 +297,7 @@ def window_parts(content_dir):
 
 
 def generate(content_dir):
+    background(content_dir)
     for number, colours in enumerate(ISLANDS, start=1):
         island(content_dir, number, colours)
     island_shadow(content_dir)
