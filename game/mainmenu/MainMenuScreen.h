@@ -7,15 +7,11 @@
 // developer mode it also leads to the level editor. It is where the rate-me
 // prompt shows while it is the current screen.
 //
-// The screen's content, "screens/mainmenu/layout" and its library, loads
-// while the change to the screen prepares: the layout on a background
-// worker, then the library's background load (ScreenContentLoad), so the
-// entry's frame neither reads nor decodes; an entry without that
-// preparation loads it at once. Entering prunes it by the application
-// switches ("GameRTT" is the render target the quality settings may
-// bypass), scrolls the carousel to the selected island (a looping carousel
-// while the store is inactive) and tells the profile how many islands there
-// are. Leaving deletes the layout and its library.
+// Entering loads "screens/mainmenu/layout" into the screen's library at once,
+// prunes it by the application switches ("GameRTT" is the render target the
+// quality settings may bypass), scrolls the carousel to the selected island
+// (a looping carousel while the store is inactive) and tells the profile how
+// many islands there are. Leaving deletes the layout and its library.
 //
 // The "Editor" button works only in developer mode: the editor rewrites the
 // player's stored game when it is left. The update thread only.
@@ -24,7 +20,6 @@
 
 #include "game/carousel/CarouselPanelListener.h"
 #include "game/mainmenu/PlayDecision.h"
-#include "game/screens/ScreenContentLoad.h"
 #include "game/screens/ScreenWidgetStretch.h"
 
 class GfxLayer;
@@ -44,9 +39,6 @@ public:
     // Ends the rate-me controller (it saves its state).
     ~MainMenuScreen() override;
 
-    // Starts the content load; the preparation completes when the screen's
-    // library has loaded. Without task queues the content loads at once.
-    void PrepareToEnter(Opal::GameScreenManager* manager) override;
     void OnInit() override;
     void OnCleanup() override;
     void OnUpdate(float dt) override;
@@ -68,16 +60,8 @@ public:
     // Seconds since the screen was entered.
     float GetSecondsShown() const { return seconds_shown; }
     GfxLayer* GetEffectLayer() const { return effect_layer; }
-    // The layout is read for this visit (its library may still load).
-    bool IsContentLoaded() const { return content_loaded; }
-
-protected:
-    // Loads what the preparation has not (waiting for a layout read still
-    // running on a worker), then enters.
-    void EnterScreen() override;
 
 private:
-    void EnsureContentLoaded();
     void Play();
     void OnDebugButton(const KString& name);
     // A plain window on this screen with that dialog, shown; none when the
@@ -90,6 +74,4 @@ private:
 
     GfxLayer* effect_layer = nullptr;  // in the layout
     float seconds_shown = 0.0f;
-    bool content_loaded = false;
-    ScreenContentLoad content_load;
 };

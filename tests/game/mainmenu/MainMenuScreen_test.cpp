@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "engine/files/KPathRules.h"
-#include "engine/threads/TaskQueues.h"
 #include "game/carousel/CarouselPanel.h"
 #include "game/mainmenu/IslandItem.h"
 #include "game/profile/ProfileManager.h"
@@ -19,7 +15,6 @@
 #include "game/storewindows/WindowSale.h"
 #include "game/storewindows/WindowStoreTest.h"
 #include "sources/opal/properties/Properties.h"
-#include "sources/opal/shell/EventListenerManager.h"
 #include "tests/support/game/MenuTestWorld.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -114,51 +109,6 @@ TEST_F(MainMenuScreenTest, EnteringLaysOutTheIslandsAtTheSelectedOne)
     EXPECT_EQ(1, RateMe::GetInstance()->GetStateValue("GameStart"));
     EXPECT_EQ(carousel != Carousel(), true) << "the layout is made anew";
     EXPECT_EQ(Carousel()->GetItem(4), Carousel()->GetCenterItem());
-}
-
-// With the task queues running, the change to the menu prepares it: the
-// layout is read on a worker and the library's background load completes
-// the preparation. Entering then reads nothing again; leaving forgets the
-// content, so the next visit prepares anew.
-TEST_F(MainMenuScreenTest, ThePreparationLoadsTheContentAndEnteringReadsNothingAgain)
-{
-    KSystem::resetMainThreadTaskPump();
-    KSystem::startTaskQueues();
-    KSystem::setMainThread();
-    auto* listeners = static_cast<Opal::EventListenerManager*>(Opal::GetEventListenerRegistry());
-    auto pumpUntil = [&](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            KSystem::pumpMainThreadTasks();
-            if (listeners != nullptr)
-                listeners->Update();
-            Step();
-            std::this_thread::yield();
-        }
-        return done();
-    };
-    menu = new MainMenuScreen();
-    menu->SetWidth(1024);
-    menu->SetHeight(768);
-    manager()->AddChild(menu, false);
-    owner = menu;
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit);
-        menu->BeginPrepare(nullptr);
-        EXPECT_EQ(menu->GetPrepareState(), Opal::kScreenPreparing);
-        ASSERT_TRUE(pumpUntil([this] { return menu->GetPrepareState() == Opal::kScreenPrepared; }));
-        EXPECT_TRUE(menu->IsContentLoaded());
-        CarouselPanel* prepared = Carousel();
-        ASSERT_NE(nullptr, prepared);
-        menu->OnInit();
-        EXPECT_EQ(prepared, Carousel()) << "entering reads nothing again";
-        EXPECT_EQ(6, Carousel()->GetItemCount());
-        menu->OnCleanup();
-        EXPECT_FALSE(menu->IsContentLoaded());
-        EXPECT_EQ(menu->GetPrepareState(), Opal::kScreenIdle);
-    }
-    KSystem::finishTaskQueues();
-    KSystem::resetMainThreadTaskPump();
 }
 
 TEST_F(MainMenuScreenTest, EditorButtonWorksOnlyInDeveloperMode)
