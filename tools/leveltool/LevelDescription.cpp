@@ -4,9 +4,14 @@
 #include <map>
 
 #include "game/level/LevelFile.h"
-#include "sources/opal/var/OpalJSONParser.h"
 #include "sources/opal/var/OpalVar.h"
+#include "tools/description/DescriptionReading.h"
 
+using Description::Fail;
+using Description::ListOf;
+using Description::ObjectOf;
+using Description::ReadInt;
+using Description::ReadText;
 using Opal::OpalVar;
 using Opal::OpalVarMap;
 
@@ -29,37 +34,12 @@ const std::map<std::string, CellField> kCellFields = {
     {"path_code", &LevelCell::pathCode},
 };
 
-bool Fail(std::string& error, const std::string& text)
-{
-    error = text;
-    return false;
-}
-
-bool ReadInt(const OpalVar& v, int32_t& out)
-{
-    if (v.GetKind() != OpalVar::Int && v.GetKind() != OpalVar::Int64)
-        return false;
-    const int64_t n = Opal::OpalVarToInt64(v);
-    if (n < INT32_MIN || n > INT32_MAX)
-        return false;
-    out = int32_t(n);
-    return true;
-}
-
-bool ReadText(const OpalVar& v, std::string& out)
-{
-    if (!Opal::OpalVarIsString(v))
-        return false;
-    out = Opal::OpalVarToString(v);
-    return true;
-}
-
 // Sets the named fields of a cell; x and y are skipped when allowed.
 bool ReadCellFields(const OpalVar& v, LevelCell& cell, bool withPosition, const std::string& where, std::string& error)
 {
-    const OpalVarMap* keys = v.MapOrNull();
+    const OpalVarMap* keys = ObjectOf(v, where, error);
     if (!keys)
-        return Fail(error, where + ": not an object");
+        return false;
     for (const auto& [key, value] : *keys) {
         if (withPosition && (key == "x" || key == "y"))
             continue;
@@ -96,9 +76,9 @@ bool ReadParams(const OpalVarMap& root, LevelInfo& info, std::string& error)
     auto it = root.find("params");
     if (it == root.end())
         return true;
-    const OpalVarMap* params = it->second.MapOrNull();
+    const OpalVarMap* params = ObjectOf(it->second, "\"params\"", error);
     if (!params)
-        return Fail(error, "\"params\" is not an object");
+        return false;
     for (const auto& [key, value] : *params) {
         const int index = LevelFile::FindParam(key);
         if (index < 0 || index == LevelParam::GridType || index == LevelParam::PlayType)
@@ -116,9 +96,9 @@ bool ReadFieldTypes(const OpalVarMap& root, LevelInfo& info, std::string& error)
     auto it = root.find("field_types");
     if (it == root.end())
         return true;
-    const Opal::OpalVarArray* list = it->second.ArrayOrNull();
+    const Opal::OpalVarArray* list = ListOf(it->second, "\"field_types\"", error);
     if (!list)
-        return Fail(error, "\"field_types\" is not a list");
+        return false;
     for (const OpalVar& v : *list) {
         std::string key;
         const int type = ReadText(v, key) ? LevelFile::FindFieldType(key) : -1;
@@ -146,9 +126,9 @@ bool ReadLegend(const OpalVarMap& root, std::map<char, LevelCell>& legend, std::
     auto it = root.find("legend");
     if (it == root.end())
         return true;
-    const OpalVarMap* entries = it->second.MapOrNull();
+    const OpalVarMap* entries = ObjectOf(it->second, "\"legend\"", error);
     if (!entries)
-        return Fail(error, "\"legend\" is not an object");
+        return false;
     for (const auto& [key, value] : *entries) {
         if (key.size() != 1 || key[0] == '.')
             return Fail(error, "legend: \"" + key + "\" is not one character other than '.'");
@@ -193,9 +173,9 @@ bool ReadCells(const OpalVarMap& root, LevelMap& map, std::string& error)
     auto it = root.find("cells");
     if (it == root.end())
         return true;
-    const Opal::OpalVarArray* cells = it->second.ArrayOrNull();
+    const Opal::OpalVarArray* cells = ListOf(it->second, "\"cells\"", error);
     if (!cells)
-        return Fail(error, "\"cells\" is not a list");
+        return false;
     for (size_t i = 0; i < cells->size(); ++i) {
         const OpalVar& entry = (*cells)[i];
         const std::string where = "cells[" + std::to_string(i) + "]";
@@ -224,7 +204,7 @@ bool CheckTopKeys(const OpalVarMap& root, std::string& error)
         for (const char* k : kKnown)
             known = known || key == k;
         if (!known)
-            return Fail(error, "unknown key \"" + key + "\"");
+            return Description::FailUnknownKey(error, "", key);
     }
     return true;
 }
@@ -233,10 +213,9 @@ bool CheckTopKeys(const OpalVarMap& root, std::string& error)
 
 bool ReadLevelDescription(const std::string& json, LevelDescription& out, std::string& error)
 {
-    OpalJSONParser parser;
-    if (!parser.Parse(json))
-        return Fail(error, "not JSON: " + parser.GetError());
-    const OpalVar root = parser.TakeResult();
+    OpalVar root;
+    if (!Description::ParseDescription(json, root, error))
+        return false;
     const OpalVarMap* keys = root.MapOrNull();
     if (!keys)
         return Fail(error, "the description is not a JSON object");

@@ -1,17 +1,23 @@
 #include "tools/pyrotool/PyroDescription.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/particles/PyroMeanings.h"
-#include "sources/opal/var/OpalJSONParser.h"
 #include "sources/opal/var/OpalVar.h"
+#include "tools/description/DescriptionReading.h"
 #include "tools/pyrotool/PyroWriter.h"
 
 namespace PyroTool {
 
 using namespace PyroParticles;
+using Description::Fail;
+using Description::FailUnknownKey;
+using Description::ListOf;
+using Description::ObjectOf;
+using Description::ReadFlag;
+using Description::ReadFloat;
+using Description::ReadIntOrText;
+using Description::ReadText;
 using Opal::OpalVar;
 using Opal::OpalVarMap;
 
@@ -46,66 +52,6 @@ const std::map<std::string, int> kLayerCurves = {
     {"spin_over_life", M::kSpinOverLife},
     {"alpha_over_life", M::kAlphaOverLife},
 };
-
-bool Fail(std::string& error, const std::string& text)
-{
-    error = text;
-    return false;
-}
-
-bool IsNumber(const OpalVar& v)
-{
-    return Opal::OpalVarIsInt(v) || Opal::OpalVarIsFloat(v) || Opal::OpalVarIsInt64(v);
-}
-
-bool ReadFloat(const OpalVar& v, float& out)
-{
-    if (!IsNumber(v))
-        return false;
-    out = Opal::OpalVarToFloat(v);
-    return true;
-}
-
-bool ReadInt(const OpalVar& v, int32_t& out)
-{
-    if (Opal::OpalVarIsString(v)) {
-        const std::string text = Opal::OpalVarToString(v);
-        try {
-            std::size_t used = 0;
-            const long long n = std::stoll(text, &used, 0);
-            if (used != text.size() || n < INT32_MIN || n > INT32_MAX)
-                return false;
-            out = static_cast<int32_t>(n);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-    if (!Opal::OpalVarIsInt(v) && !Opal::OpalVarIsInt64(v))
-        return false;
-    const int64_t n = Opal::OpalVarToInt64(v);
-    if (n < INT32_MIN || n > INT32_MAX)
-        return false;
-    out = static_cast<int32_t>(n);
-    return true;
-}
-
-bool ReadFlag(const OpalVar& v, int32_t& out)
-{
-    if (Opal::OpalVarIsBool(v)) {
-        out = OpalVarGetBool(v) ? 1 : 0;
-        return true;
-    }
-    return ReadInt(v, out);
-}
-
-bool ReadText(const OpalVar& v, std::string& out)
-{
-    if (!Opal::OpalVarIsString(v))
-        return false;
-    out = Opal::OpalVarToString(v);
-    return true;
-}
 
 bool ReadKeys(const OpalVar& v, PyroCurve& curve)
 {
@@ -155,9 +101,9 @@ template <std::size_t N>
 bool ReadCurves(const OpalVar& v, const std::map<std::string, int>& names, std::array<PyroCurve, N>& curves,
                 const std::string& where, std::string& error)
 {
-    const OpalVarMap* m = v.MapOrNull();
+    const OpalVarMap* m = ObjectOf(v, where + ": \"curves\"", error);
     if (!m)
-        return Fail(error, where + ": \"curves\" is not an object");
+        return false;
     for (const auto& [key, value] : *m) {
         int number = 0;
         if (const auto found = names.find(key); found != names.end()) {
@@ -198,20 +144,11 @@ bool ReadGradient(const OpalVar& v, PyroGradient& g)
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
-}
-
 bool ReadLayer(const OpalVar& v, PyroLayerRecord& layer, const std::string& where, std::string& error)
 {
-    const OpalVarMap* m = v.MapOrNull();
+    const OpalVarMap* m = ObjectOf(v, where, error);
     if (!m)
-        return Fail(error, where + ": not an object");
+        return false;
     for (const auto& [key, value] : *m) {
         bool ok = true;
         if (key == "name")
@@ -219,14 +156,14 @@ bool ReadLayer(const OpalVar& v, PyroLayerRecord& layer, const std::string& wher
         else if (key == "render_commands")
             ok = ReadText(value, layer.renderCommands);
         else if (key == "shape") {
-            ok = ReadInt(value, layer.shapeId);
+            ok = ReadIntOrText(value, layer.shapeId);
             layer.hasShape = 1;
         } else if (key == "additive")
             ok = ReadFlag(value, layer.additive);
         else if (key == "alpha_source")
             ok = ReadFlag(value, layer.alphaSource);
         else if (key == "flags")
-            ok = ReadInt(value, layer.flags);
+            ok = ReadIntOrText(value, layer.flags);
         else if (key == "gradient")
             ok = ReadGradient(value, layer.gradient);
         else if (key == "gradient_random") {
@@ -236,7 +173,7 @@ bool ReadLayer(const OpalVar& v, PyroLayerRecord& layer, const std::string& wher
             if (!ReadCurves(value, kLayerCurves, layer.curves, where, error))
                 return false;
         } else
-            return Fail(error, where + ": unknown key \"" + key + "\"");
+            return FailUnknownKey(error, where, key);
         if (!ok)
             return Fail(error, where + ": \"" + key + "\" has a value of the wrong kind");
     }
@@ -245,9 +182,9 @@ bool ReadLayer(const OpalVar& v, PyroLayerRecord& layer, const std::string& wher
 
 bool ReadEmitter(const OpalVar& v, PyroEmitterRecord& emitter, const std::string& where, std::string& error)
 {
-    const OpalVarMap* m = v.MapOrNull();
+    const OpalVarMap* m = ObjectOf(v, where, error);
     if (!m)
-        return Fail(error, where + ": not an object");
+        return false;
     for (const auto& [key, value] : *m) {
         bool ok = true;
         if (key == "name")
@@ -255,14 +192,14 @@ bool ReadEmitter(const OpalVar& v, PyroEmitterRecord& emitter, const std::string
         else if (key == "render_commands")
             ok = ReadText(value, emitter.renderCommands);
         else if (key == "flags")
-            ok = ReadInt(value, emitter.flags);
+            ok = ReadIntOrText(value, emitter.flags);
         else if (key == "curves") {
             if (!ReadCurves(value, kEmitterCurves, emitter.curves, where, error))
                 return false;
         } else if (key == "layers") {
-            const Opal::OpalVarArray* layers = value.ArrayOrNull();
+            const Opal::OpalVarArray* layers = ListOf(value, where + ": \"layers\"", error);
             if (!layers)
-                return Fail(error, where + ": \"layers\" is not a list");
+                return false;
             for (const OpalVar& l : *layers) {
                 emitter.layers.push_back(DefaultLayer());
                 if (!ReadLayer(l, emitter.layers.back(), where + " layer " + std::to_string(emitter.layers.size() - 1),
@@ -270,7 +207,7 @@ bool ReadEmitter(const OpalVar& v, PyroEmitterRecord& emitter, const std::string
                     return false;
             }
         } else
-            return Fail(error, where + ": unknown key \"" + key + "\"");
+            return FailUnknownKey(error, where, key);
         if (!ok)
             return Fail(error, where + ": \"" + key + "\" has a value of the wrong kind");
     }
@@ -282,15 +219,15 @@ bool ReadEmitter(const OpalVar& v, PyroEmitterRecord& emitter, const std::string
 bool ReadShape(const OpalVar& v, const std::string& baseFolder, PyroShape& shape, const std::string& where,
                std::string& error)
 {
-    const OpalVarMap* m = v.MapOrNull();
+    const OpalVarMap* m = ObjectOf(v, where, error);
     if (!m)
-        return Fail(error, where + ": not an object");
+        return false;
     for (const auto& [key, value] : *m) {
         bool ok = true;
         if (key == "name")
             ok = ReadText(value, shape.name);
         else if (key == "id")
-            ok = ReadInt(value, shape.id);
+            ok = ReadIntOrText(value, shape.id);
         else if (key == "frames") {
             const Opal::OpalVarArray* frames = value.ArrayOrNull();
             ok = frames != nullptr;
@@ -299,12 +236,12 @@ bool ReadShape(const OpalVar& v, const std::string& baseFolder, PyroShape& shape
                 if (!ReadText((*frames)[i], path))
                     return Fail(error, where + ": a frame is not a path");
                 PyroShapeFrame frame;
-                if (!ReadFileBytes(baseFolder + "/" + path, frame.image))
+                if (!Description::ReadFileBytes(baseFolder + "/" + path, frame.image))
                     return Fail(error, where + ": cannot read \"" + path + "\"");
                 shape.frames.push_back(std::move(frame));
             }
         } else
-            return Fail(error, where + ": unknown key \"" + key + "\"");
+            return FailUnknownKey(error, where, key);
         if (!ok)
             return Fail(error, where + ": \"" + key + "\" has a value of the wrong kind");
     }
@@ -349,22 +286,21 @@ PyroEmitterRecord DefaultEmitter()
 
 bool ReadPyroDescription(const std::string& json, const std::string& baseFolder, PyroFileData& out, std::string& error)
 {
-    OpalJSONParser parser;
-    if (!parser.Parse(json))
-        return Fail(error, "not JSON: " + parser.GetError());
-    const OpalVar root = parser.TakeResult();
+    OpalVar root;
+    if (!Description::ParseDescription(json, root, error))
+        return false;
     const OpalVarMap* m = root.MapOrNull();
     if (!m)
         return Fail(error, "the description is not an object");
     out = PyroFileData();
     for (const auto& [key, value] : *m) {
         if (key == "version") {
-            if (!ReadInt(value, out.version) || out.version < kMinVersion || out.version > kMaxVersion)
+            if (!ReadIntOrText(value, out.version) || out.version < kMinVersion || out.version > kMaxVersion)
                 return Fail(error, "\"version\" is not a version from 0x24000 to 0x2F000");
         } else if (key == "shapes") {
-            const Opal::OpalVarArray* shapes = value.ArrayOrNull();
+            const Opal::OpalVarArray* shapes = ListOf(value, "\"shapes\"", error);
             if (!shapes)
-                return Fail(error, "\"shapes\" is not a list");
+                return false;
             for (const OpalVar& s : *shapes) {
                 out.shapes.emplace_back();
                 if (!ReadShape(s, baseFolder, out.shapes.back(), "shape " + std::to_string(out.shapes.size() - 1),
@@ -372,16 +308,16 @@ bool ReadPyroDescription(const std::string& json, const std::string& baseFolder,
                     return false;
             }
         } else if (key == "emitters") {
-            const Opal::OpalVarArray* emitters = value.ArrayOrNull();
+            const Opal::OpalVarArray* emitters = ListOf(value, "\"emitters\"", error);
             if (!emitters)
-                return Fail(error, "\"emitters\" is not a list");
+                return false;
             for (const OpalVar& e : *emitters) {
                 out.emitters.push_back(DefaultEmitter());
                 if (!ReadEmitter(e, out.emitters.back(), "emitter " + std::to_string(out.emitters.size() - 1), error))
                     return false;
             }
         } else {
-            return Fail(error, "unknown key \"" + key + "\"");
+            return FailUnknownKey(error, "", key);
         }
     }
     for (PyroEmitterRecord& e : out.emitters) {

@@ -4,19 +4,16 @@
 #include "platform/skeletal/SkelSkeletonReader.h"
 #include "sources/opal/Animation/skeletaldoc/SkeletonDocuments.h"
 #include "sources/opal/buffer/Buffer.h"
-#include "sources/opal/var/OpalJSONParser.h"
 #include "sources/opal/var/UBJSON.h"
+#include "tools/description/DescriptionReading.h"
 
 namespace SkelPack {
 
 bool PackSkeleton(const std::string& json, std::vector<uint8_t>& out, std::string& error)
 {
-    OpalJSONParser parser;
-    if (!parser.Parse(json)) {
-        error = "the JSON text does not parse: " + parser.GetError();
+    Opal::OpalVar tree;
+    if (!Description::ParseDescription(json, tree, error))
         return false;
-    }
-    const Opal::OpalVar tree = parser.TakeResult();
     SkelPlainAttachmentLoader loader;
     SkelSkeletonReader reader(&loader, nullptr);
     SkelSkeletonData* data = reader.readSkeletonData(Opal::MakeSkelValue(tree));

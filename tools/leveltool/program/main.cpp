@@ -4,12 +4,11 @@
 // arguments.
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/files/KSysFile.h"
+#include "tools/description/DescriptionReading.h"
 #include "tools/leveltool/LevelDescription.h"
 
 int main(int argc, char** argv)
@@ -18,12 +17,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: leveltool DESCRIPTION.json OUTPUT.lvl\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::string json;
+    if (!Description::ReadFileText(argv[1], json)) {
         std::fprintf(stderr, "leveltool: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<uint8_t> bytes;
     std::string error;
     if (!MakeLevelFileBytes(json, bytes, error)) {

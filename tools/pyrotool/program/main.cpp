@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/files/KSysFile.h"
+#include "tools/description/DescriptionReading.h"
 #include "tools/pyrotool/PyroDescription.h"
 
 int main(int argc, char** argv)
@@ -18,12 +18,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pyrotool <description.json> <output.pyro> [content folder]\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::string json;
+    if (!Description::ReadFileText(argv[1], json)) {
         std::fprintf(stderr, "pyrotool: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::string json((std::istreambuf_iterator<char>(in)), {});
     const std::string base = argc == 4 ? argv[3] : std::filesystem::path(argv[1]).parent_path().parent_path().string();
     std::vector<uint8_t> bytes;
     std::string error;
@@ -31,19 +30,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pyrotool: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    // Written whole to a temporary file, then renamed over the old one.
-    const std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::fprintf(stderr, "pyrotool: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, argv[2], failed);
-    if (failed) {
+    if (!KSysFile::saveAtomic(argv[2], bytes.data(), bytes.size())) {
         std::fprintf(stderr, "pyrotool: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -1,14 +1,13 @@
 // skelpack <skeleton.json> <output.skel>: writes the binary form of a
-// skeleton (tools/skelpack/SkelPack.h). The output is written whole to a
-// temporary file, then renamed over the old one.
+// skeleton (tools/skelpack/SkelPack.h). The output replaces the old file
+// whole or not at all.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/files/KSysFile.h"
+#include "tools/description/DescriptionReading.h"
 #include "tools/skelpack/SkelPack.h"
 
 int main(int argc, char** argv)
@@ -17,30 +16,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: skelpack <skeleton.json> <output.skel>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::string json;
+    if (!Description::ReadFileText(argv[1], json)) {
         std::fprintf(stderr, "skelpack: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::string json((std::istreambuf_iterator<char>(in)), {});
     std::vector<uint8_t> bytes;
     std::string error;
     if (!SkelPack::PackSkeleton(json, bytes, error)) {
         std::fprintf(stderr, "skelpack: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::fprintf(stderr, "skelpack: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, argv[2], failed);
-    if (failed) {
+    if (!KSysFile::saveAtomic(argv[2], bytes.data(), bytes.size())) {
         std::fprintf(stderr, "skelpack: cannot write %s\n", argv[2]);
         return 1;
     }
