@@ -192,25 +192,27 @@ void EditorPainter::PaintWall(int column, int row, int w, int edge)
     int wallBit = 0;
     int bambooBit = 0;
     switch (edge) {
-    case GridRight: wallBit = 1, bambooBit = 8; break;
-    case GridDown: wallBit = 2, bambooBit = 16; break;
-    case GridLeft: c = column - 1, wallBit = 1, bambooBit = 8; break;
-    case GridUp: r = row - 1, wallBit = 2, bambooBit = 16; break;
+    case GridRight: wallBit = EditorWall::Right, bambooBit = EditorWall::BambooRight; break;
+    case GridDown: wallBit = EditorWall::Lower, bambooBit = EditorWall::BambooLower; break;
+    case GridLeft: c = column - 1, wallBit = EditorWall::Right, bambooBit = EditorWall::BambooRight; break;
+    case GridUp: r = row - 1, wallBit = EditorWall::Lower, bambooBit = EditorWall::BambooLower; break;
     case GridDownRight:
         if (hex)
-            wallBit = 2, bambooBit = 16;
+            wallBit = EditorWall::Lower, bambooBit = EditorWall::BambooLower;
         break;
     case GridDownLeft:
         if (hex)
-            wallBit = 4, bambooBit = 32;
+            wallBit = EditorWall::LowerLeft, bambooBit = EditorWall::BambooLowerLeft;
         break;
     case GridUpLeft:
         if (hex)
-            r = row - 1, c = evenRow ? column - 1 : column, wallBit = 2, bambooBit = 16;
+            r = row - 1, c = evenRow ? column - 1 : column, wallBit = EditorWall::Lower,
+            bambooBit = EditorWall::BambooLower;
         break;
     case GridUpRight:
         if (hex)
-            r = row - 1, c = evenRow ? column : column + 1, wallBit = 4, bambooBit = 32;
+            r = row - 1, c = evenRow ? column : column + 1, wallBit = EditorWall::LowerLeft,
+            bambooBit = EditorWall::BambooLowerLeft;
         break;
     default: break;
     }

@@ -8,13 +8,28 @@
 //
 // Cell fields (LevelCell): brick flags 2/4 chains, 8..64 boxes, 128/256
 // lockers, 512/1024 ice; cell flag 4 locked; ground flags 4 gold, 8 lava
-// ground; wall bits 1/8 right edge (wall, bamboo), 2/16 bottom (square) or
-// lower-right (hexagonal) edge, 4/32 lower-left edge (hexagonal). Each edge
-// lives in the bits of the cell to its left or above it.
+// ground; wall bits as EditorWall names them. Each edge lives in the bits
+// of the cell to its left or above it.
+
+#include <cstdint>
 
 #include "game/grid/Grid.h"
 #include "game/level/LevelMap.h"
 #include "tools/editor/map/EditorBrush.h"
+
+// The bits of LevelCell::walls: a wall or a bamboo wall on the right edge,
+// the lower edge (square grids) or lower-right edge (hexagons), and the
+// lower-left edge (hexagons).
+namespace EditorWall {
+enum : int32_t {
+    Right = 1,
+    Lower = 2,
+    LowerLeft = 4,
+    BambooRight = 8,
+    BambooLower = 16,
+    BambooLowerLeft = 32,
+};
+}  // namespace EditorWall
 
 // What a paint asks of the panel afterwards.
 struct PaintOutcome {
