@@ -43,6 +43,23 @@ int ImageFrame::GetWrapMode() const
     return atlas != nullptr ? atlas->GetWrapMode() : 0;
 }
 
+ImageDrawInfo ImageFrame::GetDrawInfo()
+{
+    ImageDrawInfo info;
+    if (Image* atlas = GetAtlas()) {
+        info.picture = atlas->GetKGraphic();
+        info.wrapMode = atlas->GetWrapMode();
+    }
+    info.width = GetWidth();
+    info.height = GetHeight();
+    info.offset = GetSourceOffset();
+    info.retinaScale = retinaScale;
+    info.frame = true;
+    info.rotated = rotated;
+    info.noBlend = noBlend;
+    return info;
+}
+
 int ImageFrame::GetWidth() const
 {
     const int size = rotated ? sourceRect.height : sourceRect.width;
