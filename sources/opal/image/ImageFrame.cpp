@@ -50,8 +50,14 @@ ImageDrawInfo ImageFrame::GetDrawInfo()
         info.picture = atlas->GetKGraphic();
         info.wrapMode = atlas->GetWrapMode();
     }
-    info.width = GetWidth();
-    info.height = GetHeight();
+    if (SizeScale() == 1.0f) {
+        // GetWidth and GetHeight without their divide by 1.
+        info.width = static_cast<int>(static_cast<float>(rotated ? sourceRect.height : sourceRect.width));
+        info.height = static_cast<int>(static_cast<float>(rotated ? sourceRect.width : sourceRect.height));
+    } else {
+        info.width = GetWidth();
+        info.height = GetHeight();
+    }
     info.offset = GetSourceOffset();
     info.retinaScale = retinaScale;
     info.frame = true;
