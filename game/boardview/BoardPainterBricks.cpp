@@ -94,8 +94,11 @@ void BoardPainter::DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::V
         scaleX += swell;
         scaleY += swell;
     }
+    // A brick at its own size keeps an untouched placing: the body's motion
+    // then needs no product with it.
     Opal::Transform placing;
-    placing.Scale(scaleX, scaleY);
+    if (scaleX != 1.0f || scaleY != 1.0f)
+        placing.Scale(scaleX, scaleY);
     if (angle != 0.0f)
         placing.RotateRadFast(angle);
 
