@@ -17,4 +17,3 @@ void KGraphicState::copyFrom(KGraphicState& other)
     other.selectTexture();
     copyStateFrom(other);
 }
-
