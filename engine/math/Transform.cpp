@@ -116,6 +116,12 @@ void Transform::Translate3D(float x, float y, float z)
 
 void Transform::Scale(float sx, float sy)
 {
+    if (identity) {
+        matrix[0] = sx;
+        matrix[5] = sy;
+        identity = false;
+        return;
+    }
     Append(ScaleMatrix(sx, sy));
 }
 
@@ -133,6 +139,16 @@ void Transform::RotateRad(float angle)
 
 void Transform::RotateRadFast(float angle)
 {
+    if (identity) {
+        const float c = FastCosPrecise(angle);
+        const float s = FastSinPrecise(angle);
+        matrix[0] = c;
+        matrix[1] = s;
+        matrix[4] = -s;
+        matrix[5] = c;
+        identity = false;
+        return;
+    }
     Append(FastRotation(angle));
 }
 

@@ -17,17 +17,3 @@ void KGraphicState::copyFrom(KGraphicState& other)
     other.selectTexture();
     copyStateFrom(other);
 }
-
-void KGraphicState::copyStateFrom(const KGraphicState& other)
-{
-    m_mipmaps = other.m_mipmaps;
-    for (int c = 0; c < 4; ++c)
-        m_color[c] = other.m_color[c];
-    m_filter = other.m_filter;
-    m_wrapMode = other.m_wrapMode;
-    m_blendSource = other.m_blendSource;
-    m_blendDestination = other.m_blendDestination;
-    m_blend = other.m_blend;
-    m_currentTextureIndex = other.m_currentTextureIndex;
-    m_currentTexture = other.m_currentTexture;
-}

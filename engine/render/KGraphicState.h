@@ -70,8 +70,21 @@ public:
     }
     // Calls other.selectTexture(), then copies its state.
     void copyFrom(KGraphicState& other);
-    // Copies the state fields as they are (no texture selection).
-    void copyStateFrom(const KGraphicState& other);
+    // Copies the state fields as they are (no texture selection). Inline: a
+    // drawing context copies its stages on every saved and restored state.
+    void copyStateFrom(const KGraphicState& other)
+    {
+        m_mipmaps = other.m_mipmaps;
+        for (int c = 0; c < 4; ++c)
+            m_color[c] = other.m_color[c];
+        m_filter = other.m_filter;
+        m_wrapMode = other.m_wrapMode;
+        m_blendSource = other.m_blendSource;
+        m_blendDestination = other.m_blendDestination;
+        m_blend = other.m_blend;
+        m_currentTextureIndex = other.m_currentTextureIndex;
+        m_currentTexture = other.m_currentTexture;
+    }
 
     int32_t m_currentTextureIndex = 0;
     bool m_mipmaps = false;

@@ -73,13 +73,6 @@ void MatchBrick::SetKind(int32_t kind)
         m_flags |= BrickFlag::Bonus;
 }
 
-int32_t MatchBrick::GetKind(bool raw) const
-{
-    if (!raw && m_sack != 0)
-        return BrickKind::AnyColour + m_sack;
-    return m_kind;
-}
-
 void MatchBrick::MoveTo(int column, int row, bool bounce)
 {
     m_state = BrickState::Moving;

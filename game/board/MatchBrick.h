@@ -13,6 +13,7 @@
 #include "engine/math/Vector.h"
 #include "game/board/ButterflyWings.h"
 #include "game/board/Lifetime.h"
+#include "game/kinds/BrickKinds.h"
 
 class Grid;
 
@@ -74,7 +75,7 @@ public:
     // new butterfly kind gives the wings new base values.
     void SetKind(int32_t kind);
     // With raw false a brick in a sack of colour c reports 42 + c.
-    int32_t GetKind(bool raw) const;
+    int32_t GetKind(bool raw) const { return !raw && m_sack != 0 ? BrickKind::AnyColour + m_sack : m_kind; }
     int32_t GetFlags() const { return m_flags; }
     void SetFlags(int32_t flags) { m_flags = flags; }
     int32_t GetSack() const { return m_sack; }

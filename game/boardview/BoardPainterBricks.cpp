@@ -37,14 +37,16 @@ void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
         for (int c = 0; c < m_columns; ++c) {
             if (m_board.GetBoardCell(c, r).cell.GetLevel() < 1 || Covered(c, r))
                 continue;
+            // The layer is picked by the flags before the draw state is
+            // worked out: most bricks have nothing on the overlay layer.
             const MatchBrick& b = m_board.GetBrick(c, r);
-            const BrickDrawState d = b.GetDrawState();
-            if (!d.visible)
-                continue;
             const int32_t flags = b.GetFlags();
             if (layer == 1 && !(flags & (BrickFlag::Boxes | BrickFlag::Lockers)))
                 continue;
             if (layer == 0 && ((flags & (BrickFlag::Boxes | BrickFlag::Lockers)) || b.GetKind(true) == 0))
+                continue;
+            const BrickDrawState d = b.GetDrawState();
+            if (!d.visible)
                 continue;
             if (d.alpha != 1.0f) {
                 const Opal::Color saved = g.color;
@@ -92,8 +94,11 @@ void BoardPainter::DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::V
         scaleX += swell;
         scaleY += swell;
     }
+    // A brick at its own size keeps an untouched placing: the body's motion
+    // then needs no product with it.
     Opal::Transform placing;
-    placing.Scale(scaleX, scaleY);
+    if (scaleX != 1.0f || scaleY != 1.0f)
+        placing.Scale(scaleX, scaleY);
     if (angle != 0.0f)
         placing.RotateRadFast(angle);
 
@@ -147,12 +152,13 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
     } else if (kind > 0 && kind < int32_t(m_pictures.brick.size())) {
         if (Opal::Image* image = m_pictures.brick[size_t(kind)]) {
             // An animated picture shows the cel of its clock in hundredths.
-            Opal::RectF source(0.0f, 0.0f, float(image->GetWidth()), float(image->GetHeight()));
             if (image->GetCelCount() > 1) {
                 const Opal::RectD cel = image->GetAnimCelRect(int(clock * 100.0f));
-                source = Opal::RectF(float(cel.x), float(cel.y), float(cel.width), float(cel.height));
+                const Opal::RectF source(float(cel.x), float(cel.y), float(cel.width), float(cel.height));
+                g.DrawImageTransformedRect(image, local, source, at.x, at.y, true);
+            } else {
+                g.DrawImageTransformed(image, local, at.x, at.y, true);
             }
-            g.DrawImageTransformedRect(image, local, source, at.x, at.y, true);
         }
     }
     if (flags & BrickFlag::Chain2)

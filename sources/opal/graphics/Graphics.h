@@ -161,10 +161,9 @@ public:
     bool _CanTransformOnProcessor() const;
     void _FlushImageBatch();
     void _ApplyRenderState(const Matrix4& transform, const RectF& clipRect);
-    // `wholeImage`: the source is the image's own (0, 0, width, height), which
-    // needs no cutting to the image.
-    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
-                               bool wholeImage = false);
+    // No `source` draws the whole image, (0, 0, width, height), which needs
+    // no cutting to the image.
+    void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF* source, float x, float y, bool centre);
 
 private:
     struct BatchRun {

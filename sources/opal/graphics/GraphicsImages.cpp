@@ -52,13 +52,13 @@ bool Graphics::ImageFilter(Image* image) const
 void Graphics::DrawImage(Image* image, float x, float y, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, Identity(), WholeImage(image), x, y, centre, true);
+        _DrawImageTransformed(image, Identity(), nullptr, x, y, centre);
 }
 
 void Graphics::DrawImageRect(Image* image, float x, float y, const RectF& source, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, Identity(), source, x, y, centre);
+        _DrawImageTransformed(image, Identity(), &source, x, y, centre);
 }
 
 void Graphics::DrawImageCel(Image* image, float x, float y, int cel, bool centre)
@@ -68,10 +68,9 @@ void Graphics::DrawImageCel(Image* image, float x, float y, int cel, bool centre
     // GetCelRect takes the index modulo the cel count (a count below 1
     // counting as 1).
     const RectD r = image->GetCelRect(cel);
-    _DrawImageTransformed(image, Identity(),
-                          RectF(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                                static_cast<float>(r.height)),
-                          x, y, centre);
+    const RectF source(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                       static_cast<float>(r.height));
+    _DrawImageTransformed(image, Identity(), &source, x, y, centre);
 }
 
 void Graphics::DrawImageStretched(Image* image, const RectF& source, const RectF& destination)
@@ -79,16 +78,16 @@ void Graphics::DrawImageStretched(Image* image, const RectF& source, const RectF
     if (image == nullptr)
         return;
     if (destination.width == source.width && destination.height == source.height)
-        _DrawImageTransformed(image, Identity(), source, destination.x, destination.y, false);
+        _DrawImageTransformed(image, Identity(), &source, destination.x, destination.y, false);
     else
         _DrawImageTransformed(image, ScaleMatrix(destination.width / source.width, destination.height / source.height),
-                              source, destination.x, destination.y, false);
+                              &source, destination.x, destination.y, false);
 }
 
 void Graphics::DrawImageScaled(Image* image, float x, float y, float sx, float sy, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, ScaleMatrix(sx, sy), WholeImage(image), x, y, centre);
+        _DrawImageTransformed(image, ScaleMatrix(sx, sy), nullptr, x, y, centre);
 }
 
 void Graphics::DrawImageSized(Image* image, float x, float y, float width, float height, bool centre)
@@ -96,35 +95,36 @@ void Graphics::DrawImageSized(Image* image, float x, float y, float width, float
     if (image == nullptr)
         return;
     const RectF whole = WholeImage(image);
-    _DrawImageTransformed(image, ScaleMatrix(width / whole.width, height / whole.height), whole, x, y, centre);
+    _DrawImageTransformed(image, ScaleMatrix(width / whole.width, height / whole.height), nullptr, x, y, centre);
 }
 
 void Graphics::DrawImageTransformed(Image* image, const Transform& t, float x, float y, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, t.GetMatrix(), WholeImage(image), x, y, centre);
+        _DrawImageTransformed(image, t.GetMatrix(), nullptr, x, y, centre);
 }
 
 void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const RectF& source, float x, float y,
                                         bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, t.GetMatrix(), source, x, y, centre);
+        _DrawImageTransformed(image, t.GetMatrix(), &source, x, y, centre);
 }
 
-void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF& source, float x, float y, bool centre,
-                                     bool wholeImage)
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF* source, float x, float y, bool centre)
 {
     if (image == nullptr)
         return;
-    KGraphic* picture = image->GetKGraphic();
+    // One call gathers what the quad needs of the image.
+    const ImageDrawInfo info = image->GetDrawInfo();
+    KGraphic* picture = info.picture;
     if (picture == nullptr || ClipIsEmpty())
         return;
-    RectF s = source;
-    const bool frame = image->IsImageFrame();
-    if (!wholeImage && (frame || image->GetWrapMode() == 0)) {
-        const float w = static_cast<float>(image->GetWidth());
-        const float h = static_cast<float>(image->GetHeight());
+    const float w = static_cast<float>(info.width);
+    const float h = static_cast<float>(info.height);
+    RectF s = source != nullptr ? *source : RectF(0.0f, 0.0f, w, h);
+    const bool frame = info.frame;
+    if (source != nullptr && (frame || info.wrapMode == 0)) {
         if (s.x + s.width > w)
             s.width = w - s.x;
         if (s.y + s.height > h)
@@ -147,17 +147,16 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         v[0] = v[1] = s.y;
         v[2] = v[3] = s.y + s.height;
     } else {
-        const ImageOffset offset = image->GetSourceOffset();
-        const float ox = static_cast<float>(offset.x);
-        const float oy = static_cast<float>(offset.y);
-        const float r = image->GetRetinaScale();
+        const float ox = static_cast<float>(info.offset.x);
+        const float oy = static_cast<float>(info.offset.y);
+        const float r = info.retinaScale;
         if (r > 1.0f) {
             s.x *= r;
             s.y *= r;
             s.width *= r;
             s.height *= r;
         }
-        if (!image->IsRotated()) {
+        if (!info.rotated) {
             u[0] = u[3] = ox + s.x;
             u[1] = u[2] = ox + s.x + s.width;
             v[0] = v[1] = oy + s.y;
@@ -166,7 +165,7 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
             const float scale = r > 1.0f ? r : 1.0f;
             const float a = ox + s.y;
             const float a2 = a + s.height;
-            const float b = oy + (static_cast<float>(image->GetWidth()) * scale - s.width - s.x);
+            const float b = oy + (w * scale - s.width - s.x);
             const float b2 = b + s.width;
             u[0] = a;
             v[0] = b2;
@@ -181,13 +180,28 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     const float cx[4] = {left, right, right, left};
     const float cy[4] = {top, top, bottom, bottom};
     float px[4], py[4];
-    for (int k = 0; k < 4; ++k) {
-        const Vector3 p =
-            &m == &Identity() ? Vector3(cx[k], -cy[k], 0.0f) : m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
-        px[k] = p.x + x;
-        py[k] = y - p.y;
+    if (&m == &Identity()) {
+        for (int k = 0; k < 4; ++k) {
+            px[k] = cx[k] + x;
+            py[k] = y - -cy[k];
+        }
+    } else if (m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f) {
+        // An affine matrix: the general product with its w of exactly 1 left
+        // out (dividing by it changes nothing), term for term the same sums.
+        const float* e = m.m;
+        for (int k = 0; k < 4; ++k) {
+            const float ny = -cy[k];
+            px[k] = (cx[k] * e[0] + ny * e[4] + 0.0f * e[8] + e[12]) + x;
+            py[k] = y - (cx[k] * e[1] + ny * e[5] + 0.0f * e[9] + e[13]);
+        }
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
+            px[k] = p.x + x;
+            py[k] = y - p.y;
+        }
     }
-    const bool filter = ImageFilter(image);
+    const bool filter = linearFilter && !info.noBlend;
     const bool joined = _BeginImageBatch(picture, filter, true);
     if (joined && m_run.draws++ > 0) {
         // A later quad of a run: its clip, blending and filter are the run's,
@@ -273,7 +287,8 @@ void Graphics::DrawImageBoxTiled(Image* image, const RectF& source, const RectF&
     const int ny = static_cast<int>((D.height - 2.0f * ch + mh) / mh);
     const Matrix4 identity;
     auto piece = [&](float sx, float sy, float sw, float sh, float x, float y) {
-        _DrawImageTransformed(image, identity, RectF(sx, sy, sw, sh), x, y, false);
+        const RectF source(sx, sy, sw, sh);
+        _DrawImageTransformed(image, identity, &source, x, y, false);
     };
     auto tileWidth = [&](int i) { return i == nx - 1 ? D.width - static_cast<float>(i) * mw - 2.0f * cw : mw; };
     auto tileHeight = [&](int j) { return j == ny - 1 ? D.height - static_cast<float>(j) * mh - 2.0f * ch : mh; };

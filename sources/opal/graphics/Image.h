@@ -42,6 +42,22 @@ struct ImageOffset {
     bool operator==(const ImageOffset&) const = default;
 };
 
+// Everything the drawing context reads of an image to draw one quad of it,
+// gathered by one call: the picture (made on first use, as GetKGraphic), the
+// size, the wrap mode and, for atlas frames, the corner, the retina scale and
+// the quarter turn.
+struct ImageDrawInfo {
+    KGraphic* picture = nullptr;
+    int width = 0;
+    int height = 0;
+    int wrapMode = 0;
+    ImageOffset offset;
+    float retinaScale = 1.0f;
+    bool frame = false;
+    bool rotated = false;
+    bool noBlend = false;
+};
+
 class Image {
 public:
     virtual ~Image() = default;
@@ -89,6 +105,22 @@ public:
     virtual int GetWrapMode() const { return 0; }
     virtual ImageOffset GetSourceOffset() const { return {}; }
     virtual bool IsRotated() const { return false; }
+    // The answers of the getters above in one call; the kinds drawn quad by
+    // quad answer it directly, without a call per field.
+    virtual ImageDrawInfo GetDrawInfo()
+    {
+        ImageDrawInfo info;
+        info.picture = GetKGraphic();
+        info.width = GetWidth();
+        info.height = GetHeight();
+        info.wrapMode = GetWrapMode();
+        info.offset = GetSourceOffset();
+        info.retinaScale = GetRetinaScale();
+        info.frame = IsImageFrame();
+        info.rotated = IsRotated();
+        info.noBlend = GetNoBlend();
+        return info;
+    }
 };
 
 }  // namespace Opal

@@ -137,6 +137,19 @@ void ImageBase::SetRetinaScale(float scale)
         m_picture->setScale(retinaScale);
 }
 
+ImageDrawInfo ImageBase::GetDrawInfo()
+{
+    // The picture and the size stay virtual: a video answers them itself.
+    ImageDrawInfo info;
+    info.picture = GetKGraphic();
+    info.width = GetWidth();
+    info.height = GetHeight();
+    info.wrapMode = m_wrapMode;
+    info.retinaScale = retinaScale;
+    info.noBlend = noBlend;
+    return info;
+}
+
 int ImageBase::GetWidth() const
 {
     return static_cast<int>(static_cast<float>(m_pixelWidth) / SizeScale());

@@ -40,6 +40,7 @@ public:
     void WriteDOM(DOMWriter& writer, bool open) override;
     bool IsImageFrame() const override { return false; }
     int GetWrapMode() const override { return m_wrapMode; }
+    ImageDrawInfo GetDrawInfo() override;
 
     // Stores the three, then ReloadFromState.
     [[nodiscard]] bool Load(const KString& path, bool companionAlpha, int hitThreshold);

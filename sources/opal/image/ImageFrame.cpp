@@ -43,6 +43,29 @@ int ImageFrame::GetWrapMode() const
     return atlas != nullptr ? atlas->GetWrapMode() : 0;
 }
 
+ImageDrawInfo ImageFrame::GetDrawInfo()
+{
+    ImageDrawInfo info;
+    if (Image* atlas = GetAtlas()) {
+        info.picture = atlas->GetKGraphic();
+        info.wrapMode = atlas->GetWrapMode();
+    }
+    if (SizeScale() == 1.0f) {
+        // GetWidth and GetHeight without their divide by 1.
+        info.width = static_cast<int>(static_cast<float>(rotated ? sourceRect.height : sourceRect.width));
+        info.height = static_cast<int>(static_cast<float>(rotated ? sourceRect.width : sourceRect.height));
+    } else {
+        info.width = GetWidth();
+        info.height = GetHeight();
+    }
+    info.offset = GetSourceOffset();
+    info.retinaScale = retinaScale;
+    info.frame = true;
+    info.rotated = rotated;
+    info.noBlend = noBlend;
+    return info;
+}
+
 int ImageFrame::GetWidth() const
 {
     const int size = rotated ? sourceRect.height : sourceRect.width;

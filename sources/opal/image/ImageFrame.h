@@ -10,7 +10,7 @@
 
 namespace Opal {
 
-class ImageFrame : public ImageCommon, public ImageState {
+class ImageFrame final : public ImageCommon, public ImageState {
 public:
     // Largest own hit mask a frame builds (bits per side).
     static constexpr int kMaxMaskSide = 4096;
@@ -37,6 +37,7 @@ public:
     int GetWrapMode() const override;
     ImageOffset GetSourceOffset() const override { return {sourceRect.x, sourceRect.y}; }
     bool IsRotated() const override { return rotated; }
+    ImageDrawInfo GetDrawInfo() override;
 
     // The atlas image, resolved on first use; none without one.
     Image* GetAtlas();

@@ -95,6 +95,45 @@ TEST_F(FrameTest, SizesFollowRotationAndRetinaScale)
     EXPECT_EQ(frame.GetWidth(), 30);
 }
 
+// GetDrawInfo answers in one call what the drawing context would otherwise
+// ask the getters one by one: both must agree for every kind of image.
+TEST_F(FrameTest, DrawInfoAgreesWithTheGetters)
+{
+    auto expectSame = [](Opal::Image& image) {
+        const Opal::ImageDrawInfo info = image.GetDrawInfo();
+        EXPECT_EQ(info.picture, image.GetKGraphic());
+        EXPECT_EQ(info.width, image.GetWidth());
+        EXPECT_EQ(info.height, image.GetHeight());
+        EXPECT_EQ(info.wrapMode, image.GetWrapMode());
+        EXPECT_EQ(info.offset, image.GetSourceOffset());
+        EXPECT_EQ(info.retinaScale, image.GetRetinaScale());
+        EXPECT_EQ(info.frame, image.IsImageFrame());
+        EXPECT_EQ(info.rotated, image.IsRotated());
+        EXPECT_EQ(info.noBlend, image.GetNoBlend());
+    };
+    atlas.SetWrapMode(1);
+    const char* cases[] = {
+        "image='atlas' source_rect='10, 20, 64, 32'",
+        "image='atlas' source_rect='10, 20, 64, 32' retina_scale='2' rotated='true'",
+        "image='atlas' source_rect='3, 4, 33, 17' retina_scale='1.5'",
+        "image='atlas' source_rect='10, 20, 64, 32' retina_scale='0'",
+        "image='missing' source_rect='10, 20, 64, 32'",
+    };
+    for (const char* attributes : cases) {
+        SCOPED_TRACE(attributes);
+        for (bool noBlend : {false, true}) {
+            ImageFrame frame(&library);
+            Read(frame, attributes);
+            frame.SetNoBlend(noBlend);
+            expectSame(frame);
+        }
+    }
+    SCOPED_TRACE("the atlas itself");
+    atlas.SetRetinaScale(2.0f);
+    atlas.SetNoBlend(true);
+    expectSame(atlas);
+}
+
 TEST_F(FrameTest, AtlasIsResolvedOnFirstUse)
 {
     ImageFrame frame(&library);
