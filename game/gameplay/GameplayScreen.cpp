@@ -31,8 +31,7 @@
 #include "game/toppanel/TopPanel.h"
 #include "game/windows/Hints.h"
 #include "game/windows/LevelWindows.h"
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
+#include "game/windows/OpenWindow.h"
 #include "services/storestatus/StoreStatus.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -308,7 +307,7 @@ void GameplayScreen::ShowLevelRefused()
         m_discardOnLeave = true;
         LeaveToMainMenu();
     };
-    if (OpenWindow(kLevelRefusedDialog, back))
+    if (OpenWindow(kLevelRefusedDialog, this, {.onClosed = back}) != nullptr)
         return;
     // A layout without the window: the program's own message box.
     KLog::print("GAME: level %d: the player is told by a message box", m_level);
@@ -346,27 +345,22 @@ void GameplayScreen::Tick()
         }
         KLog::print("GAME: level %d: start window", m_level);
         auto* window = new WindowLevelStart(this, nullptr);
-        const bool shown = OpenWindow(
-            window, "WindowStart",
-            [this](const KString& result) {
-                if (Opal::StringCompare(result, "Play") == 0) {
-                    KLog::print("GAME: level %d: played from the start window", m_level);
-                    StartComputerPlayer();
-                    Play("ShowOnStart");
-                    AfterScreenMutators([this] { ShowBonusPanelHints(); });
-                } else {
-                    LeaveToMainMenu();
-                    m_discardOnLeave = true;
-                }
-            },
-            nullptr, 0.0f, nullptr,
-            [this, window] {
-                if (GameMatch* m = GetMatch())
-                    window->Setup(*m);
-            });
-        if (!shown) {
+        const auto started = [this](const KString& result) {
+            if (Opal::StringCompare(result, "Play") == 0) {
+                KLog::print("GAME: level %d: played from the start window", m_level);
+                StartComputerPlayer();
+                Play("ShowOnStart");
+                AfterScreenMutators([this] { ShowBonusPanelHints(); });
+            } else {
+                LeaveToMainMenu();
+                m_discardOnLeave = true;
+            }
+        };
+        if (OpenWindow("WindowStart", this, {.window = window, .onClosed = started}) == nullptr) {
             StartComputerPlayer();
             Play("ShowOnStart");
+        } else if (GameMatch* m = GetMatch()) {
+            window->Setup(*m);
         }
         return;
     }
@@ -472,42 +466,6 @@ void GameplayScreen::AfterScreenMutators(std::function<void()> step)
 {
     AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.0f, true), false);
     AddMutator(std::make_unique<MutatorLambda>(std::move(step)), false);
-}
-
-bool GameplayScreen::OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
-                                std::function<void(const KString&)> onClose, float showDelay)
-{
-    return OpenWindow(MakeWindow(dialog, this), dialog, std::move(onClosed), std::move(onClose), showDelay, nullptr,
-                      nullptr);
-}
-
-bool GameplayScreen::OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
-                                std::function<void(const KString&)> onClose, float showDelay,
-                                const std::function<bool()>& prepare, const std::function<void()>& shown)
-{
-    // The window belongs to itself: it deletes itself when it has closed,
-    // or at once when it has nothing to show.
-    static_cast<void>(window->Open(dialog));
-    if (window->GetDialog() != nullptr && prepare && !prepare()) {
-        KLog::print("GAME: Gameplay: the window \"%s\" has nothing to show", dialog);
-        window->Detach();
-        return false;
-    }
-    if (Opal::Dialog* shown = window->GetDialog(); shown != nullptr && showDelay > 0.0f) {
-        // Hidden until the delay has run, then the show lists play.
-        shown->SetAlpha(0.0f);
-        shown->AddMutator(std::make_unique<OpalAnimation::MutatorWait>(showDelay, true), false);
-        shown->AddMutator(std::make_unique<MutatorLambda>([shown] { shown->SetAlpha(1.0f); }), false);
-    }
-    if (!window->Show()) {
-        KLog::print("GAME: Gameplay: the window \"%s\" cannot open", dialog);
-        return false;
-    }
-    window->SetOnClose(std::move(onClose));
-    window->SetOnClosed(std::move(onClosed));
-    if (shown)
-        shown();
-    return true;
 }
 
 void GameplayScreen::ShowHint(const char* dialog, int id, std::function<void(const KString&)> then)

@@ -48,7 +48,6 @@ class GameMatch;
 class GameMatchView;
 class GfxLayer;
 class SavedGame;
-class WindowBase;
 
 class GameplayScreen : public ScreenWidgetStretch,
                        public GameMatchListener,
@@ -167,17 +166,6 @@ private:
     void Play(const char* listName);
     // Appends a wait for the screen's running mutators and then the step.
     void AfterScreenMutators(std::function<void()> step);
-    // Opens a window on a dialog; false (after a log line, with nothing
-    // shown) when the dialog cannot be shown. The callbacks take the result.
-    bool OpenWindow(const char* dialog, std::function<void(const KString&)> onClosed,
-                    std::function<void(const KString&)> onClose = nullptr, float showDelay = 0.0f);
-    // The same with a window of a given class (it belongs to itself once
-    // handed over); `prepare` runs on the opened dialog before it shows and
-    // may refuse it (false: the window goes, nothing shows), `shown` runs
-    // after.
-    bool OpenWindow(WindowBase* window, const char* dialog, std::function<void(const KString&)> onClosed,
-                    std::function<void(const KString&)> onClose, float showDelay, const std::function<bool()>& prepare,
-                    const std::function<void()>& shown);
     // The note that `needed` coins are missing (needed against owned).
     bool OpenNoCoins(int needed, std::function<void(const KString&)> onClosed);
     // A first-time hint through the hint windows; `then` runs when it has

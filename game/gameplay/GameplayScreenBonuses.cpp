@@ -23,6 +23,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
@@ -105,11 +106,13 @@ void GameplayScreen::OnNoBonusLeft(const KString& name)
     PauseBoard(m_outcome.IsPaused(), true);
     WindowBase* window = MakeWindow("WindowStoreBonus", this);
     auto* offer = dynamic_cast<WindowStoreBonus*>(window);
-    const bool shown = OpenWindow(
-        window, "WindowStoreBonus", [this, name](const KString& result) { OnBonusStoreClosed(name, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
-        [offer, name] { return offer == nullptr || offer->SetBonus(name, true); }, nullptr);
-    if (!shown) {
+    const WindowController* shown =
+        OpenWindow("WindowStoreBonus", this,
+                   {.window = window,
+                    .fill = [offer, name](Opal::Dialog&) { return offer == nullptr || offer->SetBonus(name, true); },
+                    .onClose = [this, name](const KString& result) { OnBonusStoreClosing(name, result); },
+                    .onClosed = [this, name](const KString& result) { OnBonusStoreClosed(name, result); }});
+    if (shown == nullptr) {
         ResumeBoard();
         return;
     }
@@ -145,19 +148,20 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
         return;
     }
     if (IsStoreActive()) {
-        const bool shown = OpenWindow(
-            "WindowStoreCoins",
-            [this, name](const KString& r) {
-                if (Is(r, "Close"))
-                    ResumeBoard();
-                else
-                    OnNoBonusLeft(name);
-            },
-            [this](const KString& r) {
-                if (!Is(r, "Close"))
-                    ShowCoinsBought();
-            });
-        if (!shown)
+        const WindowController* shown = OpenWindow("WindowStoreCoins", this,
+                                                   {.onClose =
+                                                        [this](const KString& r) {
+                                                            if (!Is(r, "Close"))
+                                                                ShowCoinsBought();
+                                                        },
+                                                    .onClosed =
+                                                        [this, name](const KString& r) {
+                                                            if (Is(r, "Close"))
+                                                                ResumeBoard();
+                                                            else
+                                                                OnNoBonusLeft(name);
+                                                        }});
+        if (shown == nullptr)
             ResumeBoard();
         GameAnalytics::LogEvent("BonusBuy_NoFunds", name);
         return;
@@ -169,19 +173,20 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
 bool GameplayScreen::OpenNoCoins(int needed, std::function<void(const KString&)> onClosed)
 {
     auto* window = new WindowNoCoins(this, nullptr);
-    return OpenWindow(
-        window, "WindowNoCoins", std::move(onClosed), nullptr, 0.0f,
-        [window, needed] {
-            window->SetCoinsNeeded(needed);
-            return true;
-        },
-        nullptr);
+    return OpenWindow("WindowNoCoins", this,
+                      {.window = window,
+                       .fill =
+                           [window, needed](Opal::Dialog&) {
+                               window->SetCoinsNeeded(needed);
+                               return true;
+                           },
+                       .onClosed = std::move(onClosed)}) != nullptr;
 }
 
 void GameplayScreen::OnBonusLocked(const KString&)
 {
     PauseBoard(m_outcome.IsPaused(), true);
-    if (!OpenWindow("WindowBonusLocked", [this](const KString&) { ResumeBoard(); }))
+    if (OpenWindow("WindowBonusLocked", this, {.onClosed = [this](const KString&) { ResumeBoard(); }}) == nullptr)
         ResumeBoard();
 }
 
@@ -319,11 +324,13 @@ void GameplayScreen::OpenBonusAdvice(const KString& name, bool buy)
         return;
     WindowBase* window = MakeWindow("WindowBonusAdvice", this);
     auto* advice = dynamic_cast<WindowBonusAdvice*>(window);
-    const bool shown = OpenWindow(
-        window, "WindowBonusAdvice", [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); },
-        [this, name](const KString& result) { OnBonusStoreClosing(name, result); }, 0.0f,
-        [advice, name, buy] { return advice == nullptr || advice->SetBonus(name, buy); }, nullptr);
-    if (shown && buy)
+    const WindowController* shown = OpenWindow(
+        "WindowBonusAdvice", this,
+        {.window = window,
+         .fill = [advice, name, buy](Opal::Dialog&) { return advice == nullptr || advice->SetBonus(name, buy); },
+         .onClose = [this, name](const KString& result) { OnBonusStoreClosing(name, result); },
+         .onClosed = [this, name, buy](const KString& result) { OnAdviceClosed(name, buy, result); }});
+    if (shown != nullptr && buy)
         GameAnalytics::LogEvent("BonusBuyAdvice_Open", name);
 }
 
@@ -347,16 +354,17 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
         return;
     }
     if (IsStoreActive()) {
-        static_cast<void>(OpenWindow(
-            "WindowStoreCoins",
-            [this, name, buy](const KString& r) {
-                if (!Is(r, "Close"))
-                    OpenBonusAdvice(name, buy);
-            },
-            [this](const KString& r) {
-                if (!Is(r, "Close"))
-                    ShowCoinsBought();
-            }));
+        OpenWindow("WindowStoreCoins", this,
+                   {.onClose =
+                        [this](const KString& r) {
+                            if (!Is(r, "Close"))
+                                ShowCoinsBought();
+                        },
+                    .onClosed =
+                        [this, name, buy](const KString& r) {
+                            if (!Is(r, "Close"))
+                                OpenBonusAdvice(name, buy);
+                        }});
         GameAnalytics::LogEvent("BonusBuyAdvice_NoFunds", name);
         return;
     }

@@ -18,6 +18,7 @@
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/LevelWindows.h"
+#include "game/windows/OpenWindow.h"
 #include "services/storestatus/StoreStatus.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -114,13 +115,16 @@ void GameplayScreen::Win()
         leave(KString());
     } else {
         auto* window = new WindowLevelCompleted(this, nullptr);
-        if (!OpenWindow(
-                window, "WindowCompleted", leave, nullptr, kCompletedWindowDelay,
-                [window, coins] {
-                    window->SetCoins(coins);
-                    return true;
-                },
-                nullptr))
+        const WindowController* shown = OpenWindow("WindowCompleted", this,
+                                                   {.window = window,
+                                                    .fill =
+                                                        [window, coins](Opal::Dialog&) {
+                                                            window->SetCoins(coins);
+                                                            return true;
+                                                        },
+                                                    .onClosed = leave,
+                                                    .showDelay = kCompletedWindowDelay});
+        if (shown == nullptr)
             leave(KString());
     }
     Play("HideOnCompleted");
@@ -176,15 +180,16 @@ void GameplayScreen::Fail()
     // The window shows the level's kind (moves or time), its targets and the
     // continue on offer.
     auto* window = autoplay ? nullptr : new WindowLevelFailed(this, nullptr);
-    const bool shown = window != nullptr &&
-                       OpenWindow(
-                           window, final ? "WindowFailed" : "WindowFailedBonus",
-                           [this](const KString& result) { OnFailureClosed(result); }, nullptr, kFailedWindowDelay,
-                           [window, match] {
-                               window->Setup(*match);
-                               return true;
-                           },
-                           nullptr);
+    const bool shown =
+        window != nullptr && OpenWindow(final ? "WindowFailed" : "WindowFailedBonus", this,
+                                        {.window = window,
+                                         .fill =
+                                             [window, match](Opal::Dialog&) {
+                                                 window->Setup(*match);
+                                                 return true;
+                                             },
+                                         .onClosed = [this](const KString& result) { OnFailureClosed(result); },
+                                         .showDelay = kFailedWindowDelay}) != nullptr;
     if (final)
         Play("HideOnFailed");
     // A failure counts once, however often its windows reopen.
@@ -249,13 +254,15 @@ void GameplayScreen::Continue()
     const int price = GetContinuePrice(c);
     if (ProfileManager::GetCoins() < price) {
         // The coin store; whatever happens there, the offer comes back.
-        const bool shown = OpenWindow(
-            "WindowStoreCoins", [this](const KString&) { m_outcome.DetectAgain(false); },
-            [this](const KString& result) {
-                if (!Is(result, "Close"))
-                    ShowCoinsBought();
-            });
-        if (!shown)
+        const WindowController* shown =
+            OpenWindow("WindowStoreCoins", this,
+                       {.onClose =
+                            [this](const KString& result) {
+                                if (!Is(result, "Close"))
+                                    ShowCoinsBought();
+                            },
+                        .onClosed = [this](const KString&) { m_outcome.DetectAgain(false); }});
+        if (shown == nullptr)
             m_outcome.DetectAgain(false);
         return;
     }
@@ -306,14 +313,14 @@ void GameplayScreen::OnExit()
     const bool heartAtStake = match != nullptr && match->GetStats().GetMovesUsed(true) != 0 &&
                               m_outcome.GetState() == LevelOutcomeState::Playing;
     if (heartAtStake && IsStoreActive()) {
-        const bool shown = OpenWindow("WindowExitLife", [this](const KString& result) {
-            if (!Is(result, "Break"))
-                return;
-            LeaveToMainMenu();
-            m_discardOnLeave = true;
-            ProfileManager::LoseHeart();
-        });
-        if (shown)
+        const WindowController* shown = OpenWindow("WindowExitLife", this, {.onClosed = [this](const KString& result) {
+                                                       if (!Is(result, "Break"))
+                                                           return;
+                                                       LeaveToMainMenu();
+                                                       m_discardOnLeave = true;
+                                                       ProfileManager::LoseHeart();
+                                                   }});
+        if (shown != nullptr)
             return;
     }
     LeaveToMainMenu();

@@ -24,8 +24,7 @@
 #include "game/socialwindows/WindowFriendList.h"
 #include "game/socialwindows/WindowNotifications.h"
 #include "game/windows/Hints.h"
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/app/OpalAppBase.h"
@@ -141,14 +140,6 @@ void MainMenuScreen::Tick()
 
 // ---- buttons
 
-WindowBase* MainMenuScreen::ShowWindow(const char* dialogName)
-{
-    auto* window = MakeWindow(dialogName, this);
-    const bool opened = window->Open(dialogName) != nullptr;
-    (void)window->Show();  // without a dialog the window deletes itself
-    return opened ? window : nullptr;
-}
-
 void MainMenuScreen::OnButtonClickedByName(const KString& name)
 {
     if (IsInTransition())
@@ -159,16 +150,12 @@ void MainMenuScreen::OnButtonClickedByName(const KString& name)
         if (Opal::OpalAppBase* app = Opal::GetApp())
             app->Shutdown();
     } else if (Is(name, "Options")) {
-        auto* options = new WindowOptions(this, nullptr);
-        (void)options->Open("WindowOptions");
-        (void)options->Show();
+        OpenWindow("WindowOptions", this, {.window = new WindowOptions(this, nullptr)});
     } else if (Is(name, "Profiles")) {
-        auto* profiles = new WindowProfiles(this, nullptr);
-        (void)profiles->Open("WindowProfiles");
-        (void)profiles->Show();
+        OpenWindow("WindowProfiles", this, {.window = new WindowProfiles(this, nullptr)});
     } else if (Is(name, "Notifications")) {
-        if (WindowBase* messages = ShowWindow("WindowNotifications"))
-            messages->SetOnClosed([this](const KString&) { WindowNotifications::UpdateCounter(this); });
+        OpenWindow("WindowNotifications", this,
+                   {.onClosed = [this](const KString&) { WindowNotifications::UpdateCounter(this); }});
     } else if (Is(name, "Editor")) {
         // Leaving the editor rewrites the player's stored game: it is a
         // developer's tool only.
@@ -184,30 +171,24 @@ void MainMenuScreen::OnButtonClickedByName(const KString& name)
 void MainMenuScreen::OnDebugButton(const KString& name)
 {
     if (Is(name, "WindowTest")) {
-        auto* test = new WindowDialogTest(this, nullptr);
-        (void)test->Open("WindowDialogTest");
-        (void)test->Show();
+        OpenWindow("WindowDialogTest", this, {.window = new WindowDialogTest(this, nullptr)});
     } else if (Is(name, "WindowRate")) {
         ++g_rateDialogCounter;
-        auto* rate = new WindowRateMe(this, nullptr);
-        (void)rate->Open(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2");
-        (void)rate->Show();
+        OpenWindow(g_rateDialogCounter % 2 == 1 ? "WindowRateMe" : "WindowRateMe2", this,
+                   {.window = new WindowRateMe(this, nullptr)});
     } else if (Is(name, "WindowFacebook")) {
-        auto* social = new WindowFacebook(this, nullptr);
-        (void)social->Open("WindowFacebookFriends");
-        (void)social->Show();
+        OpenWindow("WindowFacebookFriends", this, {.window = new WindowFacebook(this, nullptr)});
     } else if (Is(name, "WindowFriends")) {
-        auto* friends = new WindowFriendList(this, nullptr);
-        (void)friends->Open("WindowSendLife");
-        (void)friends->Show();
+        OpenWindow("WindowSendLife", this, {.window = new WindowFriendList(this, nullptr)});
     } else if (Is(name, "WindowSale")) {
         auto* sale = new WindowSale(this, nullptr);
-        (void)sale->Open("WindowSale");
-        sale->SetSaleType(1);
-        (void)sale->Show();
+        OpenWindow("WindowSale", this, {.window = sale, .fill = [sale](Opal::Dialog&) {
+                                            sale->SetSaleType(1);
+                                            return true;
+                                        }});
     } else if (Is(name, "StoreTest")) {
-        // It opens its own dialog from its own layout file.
-        (void)(new WindowStoreTest(this))->Show();
+        // Its dialog comes from its own layout file.
+        OpenWindow("WindowStoreTest", this, {.window = new WindowStoreTest(this)});
     } else if (Is(name, "Video")) {
         GotoScreen("Video");
     }
@@ -239,9 +220,9 @@ void MainMenuScreen::Play()
     Opal::LogPrintf("GAME: MainMenu: Play at level %d leads to %s", ProfileManager::GetGameLevel(),
                     kOutcomes[static_cast<int>(outcome)]);
     switch (outcome) {
-    case PlayOutcome::BuyHearts: (void)ShowWindow("WindowHeartsBuy"); break;
+    case PlayOutcome::BuyHearts: OpenWindow("WindowHeartsBuy", this); break;
     case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
-    case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;
+    case PlayOutcome::NoLevelsYet: OpenWindow("WindowHintNoLevels", this); break;
     case PlayOutcome::GameCompleted: OfferReplay(); break;
     }
     // Whatever Play led to, the player has found it: the start hint is not
@@ -251,22 +232,16 @@ void MainMenuScreen::Play()
 
 void MainMenuScreen::OfferReplay()
 {
-    WindowBase* completed = ShowWindow("WindowHintGameCompleted");
-    if (completed == nullptr)
-        return;
-    completed->SetOnClosed([this](const KString& result) {
-        if (!Is(result, "Replay"))
-            return;
-        WindowBase* confirm = ShowWindow("WindowResetGame");
-        if (confirm == nullptr)
-            return;
-        confirm->SetOnClose([this](const KString& answer) {
-            if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy()) {
-                Hints::Reset();
-                ReplaceWithScreen("Gameplay");
-            }
-        });
-    });
+    const auto confirmed = [this](const KString& answer) {
+        if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy()) {
+            Hints::Reset();
+            ReplaceWithScreen("Gameplay");
+        }
+    };
+    OpenWindow("WindowHintGameCompleted", this, {.onClosed = [this, confirmed](const KString& result) {
+                   if (Is(result, "Replay"))
+                       OpenWindow("WindowResetGame", this, {.onClose = confirmed});
+               }});
 }
 
 // ---- keys
@@ -327,7 +302,7 @@ void MainMenuScreen::OnItemClicked(CarouselPanel*, CarouselItem* item)
 {
     const int island = item->GetIndex() + 1;
     if (ProfileManager::IsTownLocked(island)) {
-        (void)ShowWindow("WindowIslandClosed");
+        OpenWindow("WindowIslandClosed", this);
         return;
     }
     ProfileManager::SetTownSelected(island);

@@ -23,7 +23,6 @@
 #include "game/screens/ScreenWidgetStretch.h"
 
 class GfxLayer;
-class WindowBase;
 
 class MainMenuScreen : public ScreenWidgetStretch, public CarouselPanelListener {
 public:
@@ -64,9 +63,6 @@ public:
 private:
     void Play();
     void OnDebugButton(const KString& name);
-    // A plain window on this screen with that dialog, shown; none when the
-    // layout has no such dialog.
-    WindowBase* ShowWindow(const char* dialogName);
     void OfferReplay();
     void StepLevel(int keyCode);
     void ReplaceWithScreen(const char* name);

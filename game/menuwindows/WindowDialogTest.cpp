@@ -6,6 +6,7 @@
 
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/library/store/Library.h"
@@ -91,8 +92,7 @@ void WindowDialogTest::OpenTested(const KString& name)
         window = new WindowHint(owner, nullptr);
     else
         window = new WindowBase(owner, nullptr);
-    (void)window->Open(name);
-    (void)window->Show();
+    OpenWindow(name, owner, {.window = window});
 }
 
 void WindowDialogTest::OnUpdate(float dt)

@@ -8,6 +8,7 @@
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "game/windows/Hints.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
@@ -158,13 +159,11 @@ void WindowOptions::OnDialogButton(const KString& dialogName, const KString& but
         return;
     }
     if (Opal::StringCompare(buttonName, "ResetGame") == 0) {
-        if (WindowBase* confirm = OpenSubWindow("WindowResetGame"))
-            confirm->SetOnClose([this](const KString& result) { ResetConfirmed(result); });
+        OpenSubWindow("WindowResetGame", [this](const KString& result) { ResetConfirmed(result); });
         return;
     }
     if (buttonName == "Languages") {
-        if (WindowBase* languages = OpenSubWindow("WindowLanguages"))
-            languages->SetOnClose([this](const KString& result) { LanguageChosen(result); });
+        OpenSubWindow("WindowLanguages", [this](const KString& result) { LanguageChosen(result); });
         return;
     }
     if (buttonName == "RateMe") {
@@ -200,23 +199,26 @@ void WindowOptions::ChooseGraphics(int level)
     Reboot();
 }
 
-WindowBase* WindowOptions::OpenSubWindow(const char* dialogName)
+bool WindowOptions::OpenSubWindow(const char* dialogName, Callback onClose)
 {
     Opal::ScreenWidget* owner = GetOwner();
     if (owner == nullptr)
-        return nullptr;
-    auto* window = new WindowBase(owner, nullptr);
-    if (window->Open(dialogName) == nullptr) {
-        (void)window->Show();  // deletes the window, with its log line
-        Opal::LogPrintf("WARNING: GAME: WindowOptions: no dialog '%s'", dialogName);
-        return nullptr;
-    }
-    if (Opal::StringCompare(dialogName, "WindowLanguages") == 0)
-        FillLanguageButtons(window->GetDialog());
-    (void)window->Show();
-    window->SetOnClosed([this](const KString&) { Resume(); });
+        return false;
+    const bool languages = Opal::StringCompare(dialogName, "WindowLanguages") == 0;
+    WindowController* window = OpenWindow(dialogName, owner,
+                                          {.window = new WindowBase(owner, nullptr),
+                                           .fill =
+                                               [this, languages](Opal::Dialog& dialog) {
+                                                   if (languages)
+                                                       FillLanguageButtons(&dialog);
+                                                   return true;
+                                               },
+                                           .onClose = std::move(onClose),
+                                           .onClosed = [this](const KString&) { Resume(); }});
+    if (window == nullptr)
+        return false;
     FadeOut();
-    return window;
+    return true;
 }
 
 void WindowOptions::FadeOut()

@@ -63,8 +63,9 @@ private:
     void RefreshConnectionMarks();
     void ShowGraphicsQuality(Opal::Dialog* dialog);
     void ChooseGraphics(int level);
-    // A sub-window opened over this one, faded out until it has closed.
-    WindowBase* OpenSubWindow(const char* dialogName);
+    // Opens a sub-window over this one, which fades out until it has closed;
+    // `onClose` takes its result. False when it cannot open.
+    bool OpenSubWindow(const char* dialogName, Callback onClose);
     void FadeOut();
     void Resume();
     void LanguageChosen(const KString& result);

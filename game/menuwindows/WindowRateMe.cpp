@@ -2,6 +2,7 @@
 
 #include "game/rateme/RateMe.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -84,7 +85,5 @@ void WindowRateMe::ShowIfDue(Opal::ScreenWidget* screen)
     }
     if (screen == nullptr)
         return;
-    auto* window = new WindowRateMe(screen, nullptr);
-    (void)window->Open(DialogFor(rate->GetStateValue("LaterCount")));
-    (void)window->Show();
+    OpenWindow(DialogFor(rate->GetStateValue("LaterCount")), screen, {.window = new WindowRateMe(screen, nullptr)});
 }

@@ -1,8 +1,6 @@
 #include "game/panels/PanelBase.h"
 
 #include "engine/system/VeltraAssert.h"
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
@@ -16,20 +14,6 @@ PanelBase::PanelBase(const PanelBase& other) : Opal::Widget(other) {}
 Opal::ScreenWidget* PanelBase::OwnerScreen()
 {
     return dynamic_cast<Opal::ScreenWidget*>(FindParentOfType("ScreenWidget"));
-}
-
-WindowBase* PanelBase::OpenWindow(const KString& dialogName)
-{
-    Opal::ScreenWidget* screen = OwnerScreen();
-    if (screen == nullptr)
-        return nullptr;
-    auto* window = MakeWindow(dialogName, screen);
-    if (window->Open(dialogName) == nullptr) {
-        // Show on a window without a dialog deletes it, with the log line.
-        (void)window->Show();
-        return nullptr;
-    }
-    return window;
 }
 
 bool PanelBase::ShowCount(int value, float margin)

@@ -10,8 +10,6 @@
 #include "sources/opal/Animation/tweener/ValueTweener.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 
-class WindowBase;
-
 namespace Opal {
 class ScreenWidget;
 }
@@ -43,10 +41,6 @@ public:
 protected:
     // The screen the panel stands on, or none.
     Opal::ScreenWidget* OwnerScreen();
-    // A plain window on the owner screen with the dialog opened but not yet
-    // shown, so the caller fills it first; none outside a screen or when the
-    // dialog is missing (the window is then gone).
-    WindowBase* OpenWindow(const KString& dialogName);
     // The first Label below the panel shows "%d" of the value and the panel
     // becomes as wide as that text plus `margin`; false without such a label.
     bool ShowCount(int value, float margin);

@@ -6,20 +6,18 @@
 #include "game/effects/GfxLayer.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
-#include "game/windows/WindowController.h"
+#include "game/windows/OpenWindow.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/sound/GameSound.h"
 
-void ShowDialogCount(WindowBase* window, const char* labelName, int value)
+bool ShowDialogCount(Opal::Dialog& dialog, const char* labelName, int value)
 {
-    Opal::Dialog* dialog = window != nullptr ? window->GetDialog() : nullptr;
-    if (dialog == nullptr)
-        return;
-    if (auto* label = dynamic_cast<OpalAnimation::Label*>(dialog->FindChild(labelName)))
+    if (auto* label = dynamic_cast<OpalAnimation::Label*>(dialog.FindChild(labelName)))
         label->SetText(KString::fromInt(value));
-    dialog->EvaluateLayout(true);
+    dialog.EvaluateLayout(true);
+    return true;
 }
 
 // ---- coins
@@ -41,21 +39,15 @@ void PanelCoins::Init()
 void PanelCoins::OnClick()
 {
     if (IsStoreActive()) {
-        WindowBase* store = OpenWindow("WindowStoreCoins");
-        if (store == nullptr)
-            return;
-        store->SetOnClose([this](const KString& result) {
-            if (Opal::StringCompare(result, "Close") != 0)
-                ShowPurchasedCoins();
-        });
-        (void)store->Show();
+        OpenWindow("WindowStoreCoins", OwnerScreen(), {.onClose = [this](const KString& result) {
+                       if (Opal::StringCompare(result, "Close") != 0)
+                           ShowPurchasedCoins();
+                   }});
         return;
     }
-    WindowBase* info = OpenWindow("WindowCoinsInfo");
-    if (info == nullptr)
-        return;
-    ShowDialogCount(info, "textCoins", ProfileManager::GetCoins());
-    (void)info->Show();
+    OpenWindow("WindowCoinsInfo", OwnerScreen(), {.fill = [](Opal::Dialog& dialog) {
+                   return ShowDialogCount(dialog, "textCoins", ProfileManager::GetCoins());
+               }});
 }
 
 void PanelCoins::RefreshAfterPurchase()
@@ -123,9 +115,7 @@ void PanelStars::Init()
 
 void PanelStars::OnClick()
 {
-    WindowBase* info = OpenWindow("WindowStarsInfo");
-    if (info == nullptr)
-        return;
-    ShowDialogCount(info, "textStars", ProfileManager::GetStars());
-    (void)info->Show();
+    OpenWindow("WindowStarsInfo", OwnerScreen(), {.fill = [](Opal::Dialog& dialog) {
+                   return ShowDialogCount(dialog, "textStars", ProfileManager::GetStars());
+               }});
 }

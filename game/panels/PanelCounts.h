@@ -11,6 +11,10 @@
 #include "game/panels/PanelBase.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 
+namespace Opal {
+class Dialog;
+}
+
 class PanelCoins : public PanelBase {
 public:
     static constexpr float kMargin = 70.0f;
@@ -52,5 +56,5 @@ public:
 static const OpalAnimation::CDisplayObjectConcreteCreator<PanelStars> kPanelStarsCreator("PanelStars", 0);
 
 // Shows "%d" of the value in the dialog's Label of that name (when the
-// dialog has one) and lays the dialog out again.
-void ShowDialogCount(WindowBase* window, const char* labelName, int value);
+// dialog has one) and lays the dialog out again; true, a window's fill step.
+bool ShowDialogCount(Opal::Dialog& dialog, const char* labelName, int value);

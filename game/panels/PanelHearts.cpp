@@ -4,8 +4,7 @@
 
 #include "game/panels/PanelTexts.h"
 #include "game/profile/ProfileManager.h"
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
+#include "game/windows/OpenWindow.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "services/storestatus/StoreStatus.h"
 #include "sources/opal/Animation/drawables/Label.h"
@@ -72,11 +71,8 @@ void PanelHearts::OnClick()
         dialog = "WindowHeartsBuy";
     else if (seconds < 0)
         dialog = "WindowHeartsShare";
-    if (WindowBase* window = OpenWindow(dialog)) {
-        Opal::ScreenWidget* screen = OwnerScreen();
-        window->SetOnClosed([screen](const KString& button) { FollowHeartsWindow(screen, button); });
-        (void)window->Show();
-    }
+    Opal::ScreenWidget* screen = OwnerScreen();
+    OpenWindow(dialog, screen, {.onClosed = [screen](const KString& button) { FollowHeartsWindow(screen, button); }});
 }
 
 void PanelHearts::FollowHeartsWindow(Opal::ScreenWidget* screen, const KString& button)
@@ -90,7 +86,5 @@ void PanelHearts::FollowHeartsWindow(Opal::ScreenWidget* screen, const KString& 
     const char* friends = button == "SendLife" ? "WindowSendLife" : button == "AskLife" ? "WindowAskLife" : nullptr;
     if (friends == nullptr || screen == nullptr)
         return;
-    WindowBase* window = MakeWindow(friends, screen);
-    (void)window->Open(friends);
-    (void)window->Show();  // without a dialog the window deletes itself
+    OpenWindow(friends, screen);
 }

@@ -4,7 +4,7 @@
 #include "game/controls/LabelCounter.h"
 #include "game/panels/PanelTexts.h"
 #include "game/profile/ProfileManager.h"
-#include "game/windows/WindowController.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 
@@ -17,6 +17,28 @@ int TownPercent(int town)
     if (!ProfileManager::GetTownProgress(town, current, total))
         return 0;
     return IslandPercent(current, total);
+}
+
+// The town's progress and name, and the note for an island still in play
+// or done.
+void FillIslandsInfo(Opal::Dialog& dialog, Opal::ScreenWidget* screen, int town)
+{
+    int current = 0;
+    int total = 0;
+    if (!ProfileManager::GetTownProgress(town, current, total))
+        current = total = 0;
+    if (auto* text = dynamic_cast<OpalAnimation::Label*>(dialog.FindChild("textIslands"))) {
+        text->SetText(IslandProgressText(current, total));
+        dialog.EvaluateLayout(true);
+    }
+    if (auto* name = dynamic_cast<OpalAnimation::Label*>(dialog.FindChild("nameIslands")))
+        if (screen != nullptr)
+            name->SetText(screen->GetString(KString("island") + KString::fromInt(town) + "_name"));
+    const bool done = total >= 1 && current >= total;
+    if (OpalAnimation::DisplayObject* note = dialog.FindChild("note_game"))
+        note->SetVisible(!done);
+    if (OpalAnimation::DisplayObject* note = dialog.FindChild("note_done"))
+        note->SetVisible(done);
 }
 
 }  // namespace
@@ -124,30 +146,13 @@ void PanelIsland::FollowCarousel()
 void PanelIsland::OnClick()
 {
     const int town = ProfileManager::GetTownSelected();
+    Opal::ScreenWidget* screen = OwnerScreen();
     if (ProfileManager::IsTownLocked(town)) {
-        if (WindowBase* closed = OpenWindow("WindowIslandClosed"))
-            (void)closed->Show();
+        OpenWindow("WindowIslandClosed", screen);
         return;
     }
-    WindowBase* info = OpenWindow("WindowIslandsInfo");
-    if (info == nullptr)
-        return;
-    Opal::Dialog* dialog = info->GetDialog();
-    int current = 0;
-    int total = 0;
-    if (!ProfileManager::GetTownProgress(town, current, total))
-        current = total = 0;
-    if (auto* text = dynamic_cast<OpalAnimation::Label*>(dialog->FindChild("textIslands"))) {
-        text->SetText(IslandProgressText(current, total));
-        dialog->EvaluateLayout(true);
-    }
-    if (auto* name = dynamic_cast<OpalAnimation::Label*>(dialog->FindChild("nameIslands")))
-        if (Opal::ScreenWidget* screen = OwnerScreen())
-            name->SetText(screen->GetString(KString("island") + KString::fromInt(town) + "_name"));
-    const bool done = total >= 1 && current >= total;
-    if (OpalAnimation::DisplayObject* note = dialog->FindChild("note_game"))
-        note->SetVisible(!done);
-    if (OpalAnimation::DisplayObject* note = dialog->FindChild("note_done"))
-        note->SetVisible(done);
-    (void)info->Show();
+    OpenWindow("WindowIslandsInfo", screen, {.fill = [screen, town](Opal::Dialog& dialog) {
+                   FillIslandsInfo(dialog, screen, town);
+                   return true;
+               }});
 }

@@ -1,8 +1,7 @@
 #include "game/socialwindows/SocialWindowParts.h"
 
-#include "game/windows/WindowController.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
-#include "sources/opal/core/Log.h"
 
 namespace SocialWindowParts {
 
@@ -30,9 +29,7 @@ void ShowNote(Opal::ScreenWidget* owner, const char* dialogName, bool modal)
     auto* note = new WindowBase(owner, nullptr);
     if (modal)
         note->SetModal(true);
-    if (note->Open(dialogName) == nullptr)
-        Opal::LogPrintf("WARNING: GAME: no dialog '%s' to show", dialogName);
-    (void)note->Show();  // without a dialog the window deletes itself
+    OpenWindow(dialogName, owner, {.window = note});
 }
 
 }  // namespace SocialWindowParts

@@ -1,6 +1,7 @@
 #include "game/socialwindows/WindowFacebook.h"
 
 #include "game/socialwindows/SocialWindowParts.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -51,7 +52,5 @@ void WindowFacebook::ShowLogin(Opal::ScreenWidget* owner)
 {
     if (owner == nullptr)
         return;
-    auto* window = new WindowFacebook(owner, nullptr);
-    (void)window->Open("WindowFacebookLogin");
-    (void)window->Show();
+    OpenWindow("WindowFacebookLogin", owner, {.window = new WindowFacebook(owner, nullptr)});
 }

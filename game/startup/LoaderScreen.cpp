@@ -9,8 +9,7 @@
 #include "game/screens/LayoutPruning.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/startup/StartupFlow.h"
-#include "game/windows/WindowController.h"
-#include "game/windows/WindowMakers.h"
+#include "game/windows/OpenWindow.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/Progressbar.h"
@@ -28,6 +27,9 @@ constexpr float kProbeSeconds = 2.0f;
 constexpr float kProbeWait = 2.1f;
 // Ticks between two looks at the social login for the "Facebook" button.
 constexpr int kSocialButtonTicks = 100;
+// Only touch and tablet layouts hold the session-check dialog; the desktop
+// content ships without it.
+constexpr const char* kSessionDialog = "WindowSync";
 
 }  // namespace
 
@@ -241,17 +243,10 @@ bool OpenSessionWindowOnTablets(Opal::ScreenWidget* owner, std::function<void()>
 {
     if (IsDesktopLayout())
         return false;
-    WindowBase* sync = MakeWindow("WindowSync", owner);
-    if (sync == nullptr)
-        return false;
-    const bool opened = sync->Open("WindowSync") != nullptr;
-    if (opened)
-        sync->SetOnClosed([onClosed = std::move(onClosed)](const KString&) {
-            if (onClosed)
-                onClosed();
-        });
-    (void)sync->Show();  // without a dialog the window deletes itself
-    return opened;
+    return OpenWindow(kSessionDialog, owner, {.onClosed = [onClosed = std::move(onClosed)](const KString&) {
+                          if (onClosed)
+                              onClosed();
+                      }}) != nullptr;
 }
 
 void LoaderScreen::OnLibraryFinished(Opal::Library* library)

@@ -3,6 +3,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
 #include "game/storewindows/StoreWindowParts.h"
+#include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/gamefront/GameStore.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
@@ -69,9 +70,10 @@ void WindowNoIsland::OnClosed()
     if (owner == nullptr || GetWidgetManager() == nullptr || Opal::StringCompare(GetResult(), "Buy") != 0)
         return;
     auto* opened = new WindowNewIsland(owner, nullptr);
-    if (opened->Open("WindowIslandOpened") != nullptr)
-        opened->SetIsland(m_island);
-    (void)opened->Show();
+    OpenWindow("WindowIslandOpened", owner, {.window = opened, .fill = [opened, island = m_island](Opal::Dialog&) {
+                                                 opened->SetIsland(island);
+                                                 return true;
+                                             }});
 }
 
 WindowNewIsland::WindowNewIsland(Opal::ScreenWidget* owner, WindowControllerListener* listener)

@@ -44,7 +44,6 @@ WindowStoreTest::WindowStoreTest(Opal::ScreenWidget* owner)
     if (m_library->OpenRepository(kLayout))
         m_library->Load(true);
     SizeRowTemplate();
-    (void)Open("WindowStoreTest");
 }
 
 WindowStoreTest::~WindowStoreTest()

@@ -34,8 +34,8 @@ public:
     static constexpr const char* kLayout = "screens/store_test.xjsn";
     static constexpr int kRefreshTicks = 20;
 
-    // Sizes the row template from its "name" font and opens the dialog; the
-    // opener shows it.
+    // Reads its layout file and sizes the row template from its "name" font;
+    // the opener opens "WindowStoreTest" in it (from that file) and shows it.
     explicit WindowStoreTest(Opal::ScreenWidget* owner);
     ~WindowStoreTest() override;
 

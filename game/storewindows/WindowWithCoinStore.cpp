@@ -7,6 +7,7 @@
 #include "game/storewindows/StoreWindowParts.h"
 #include "game/storewindows/WindowNotEnough.h"
 #include "game/storewindows/WindowStoreCoins.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
 
@@ -22,18 +23,15 @@ bool WindowWithCoinStore::HandOverToCoinStore()
     Opal::ScreenWidget* owner = GetOwner();
     if (owner == nullptr)
         return false;
-    auto* store = new WindowStoreCoins(owner, nullptr);
-    if (store->Open("WindowStoreCoins") == nullptr) {
-        (void)store->Show();  // without a dialog the window deletes itself
-        return false;
-    }
-    StoreWindowParts::PlayOnDialog(*this, "Window_FadeOut");
-    m_handedOver = true;
-    (void)store->Show();
-    store->SetOnClose([weak = GetWeakRef()](const KString& result) {
+    const auto resume = [weak = GetWeakRef()](const KString& result) {
         if (auto alive = weak.lock())
             static_cast<WindowWithCoinStore*>(alive.get())->ResumeAfterCoinStore(result);
-    });
+    };
+    if (OpenWindow("WindowStoreCoins", owner, {.window = new WindowStoreCoins(owner, nullptr), .onClose = resume}) ==
+        nullptr)
+        return false;
+    StoreWindowParts::PlayOnDialog(*this, "Window_FadeOut");
+    m_handedOver = true;
     return true;
 }
 
@@ -57,7 +55,8 @@ void WindowWithCoinStore::ShowNoCoins(int needed)
     if (owner == nullptr)
         return;
     auto* noCoins = new WindowNoCoins(owner, nullptr);
-    if (noCoins->Open("WindowNoCoins") != nullptr)
-        noCoins->SetCoinsNeeded(needed);
-    (void)noCoins->Show();
+    OpenWindow("WindowNoCoins", owner, {.window = noCoins, .fill = [noCoins, needed](Opal::Dialog&) {
+                                            noCoins->SetCoinsNeeded(needed);
+                                            return true;
+                                        }});
 }

@@ -84,7 +84,7 @@ bool TownScreen::OnBuy(DockItem* item)
     const TownPriceEntry price = item->GetPrice();
     const int stars = ProfileManager::GetStars();
     if (stars < price.stars) {
-        ShowWindowAfter(OpenNoStarsWindow(this, price.stars), 0.3f);
+        OpenNoStarsWindow(this, price.stars, {.showDelay = 0.3f});
         return false;
     }
     const int index = item->GetIndex();
@@ -175,20 +175,20 @@ void TownScreen::OnBuildingUpgraded(int index, bool newBonus, int stage)
     if (price.bonusCoins > 0)
         RainCoins(5);
     if (GivesTool(price)) {
-        WindowController* window = newBonus ? OpenNewBonusWindow(this, price.bonusTool) : nullptr;
-        if (window != nullptr) {
-            window->SetOnClose([this, price](const KString&) {
+        WindowOpening opening{.onClose =
+                                  [this, price](const KString&) {
+                                      if (m_entered)
+                                          FlyBonusToPlay(price);
+                                  },
+                              .showDelay = 1.5f};
+        if (completed)
+            opening.onClosed = [this](const KString&) {
                 if (m_entered)
-                    FlyBonusToPlay(price);
-            });
-            if (completed) {
-                window->SetOnClosed([this](const KString&) {
-                    if (m_entered)
-                        ScheduleCompletion(1.5f);
-                });
-                completed = false;
-            }
-            ShowWindowAfter(window, 1.5f);
+                    ScheduleCompletion(1.5f);
+            };
+        if (newBonus && OpenNewBonusWindow(this, price.bonusTool, std::move(opening)) != nullptr) {
+            // A complete town waits for the window to close.
+            completed = false;
         } else {
             FlyBonusToPlay(price);
             if (completed) {
@@ -249,19 +249,13 @@ void TownScreen::OnTownCompleted()
             AddDelay(1.0f, [this, island] { ShowIslandOpened(island); });
         }
     };
-    WindowController* window = OpenTownCompletedWindow(this, reward);
-    if (window == nullptr) {
+    if (OpenTownCompletedWindow(this, reward, {.onClose = [whenClosing](const KString&) { whenClosing(); }}) == nullptr)
         whenClosing();
-        return;
-    }
-    window->SetOnClose([whenClosing](const KString&) { whenClosing(); });
-    (void)window->Show();
 }
 
 void TownScreen::ShowIslandOpened(int island)
 {
-    if (WindowController* window = OpenIslandOpenedWindow(this, island))
-        (void)window->Show();
+    OpenIslandOpenedWindow(this, island);
 }
 
 // ---- flights

@@ -1,6 +1,6 @@
 #include "game/townscreen/TownWindows.h"
 
-#include <memory>
+#include <utility>
 
 #include "engine/system/VeltraAssert.h"
 #include "game/storewindows/WindowBonusOffers.h"
@@ -9,71 +9,59 @@
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
-#include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
-// Opens the dialog in the window; without it the window goes and none is
-// answered.
-template <class Window>
-Window* Open(Opal::ScreenWidget* screen, const char* dialogName)
+// Opens the dialog in a new window of that class, filled by `fill` (which
+// takes the window and the dialog) before it shows.
+template <class Window, class Fill>
+WindowController* Open(Opal::ScreenWidget* screen, const char* dialogName, WindowOpening opening, Fill fill)
 {
     VELTRA_ASSERT(Opal::MayTouchTrees(), "the town opens its windows on the update thread only");
     if (screen == nullptr)
         return nullptr;
     auto* window = new Window(screen, nullptr);
-    if (window->Open(dialogName) == nullptr || window->GetDialog() == nullptr) {
-        (void)window->Show();  // no dialog: the window deletes itself
-        return nullptr;
-    }
-    return window;
+    opening.window = window;
+    opening.fill = [window, fill = std::move(fill)](Opal::Dialog& dialog) {
+        fill(*window, dialog);
+        return true;
+    };
+    return OpenWindow(dialogName, screen, std::move(opening));
 }
 
 }  // namespace
 
-WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed)
+WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed, WindowOpening opening)
 {
-    auto* window = Open<WindowNoStars>(screen, "WindowNoStars");
-    if (window != nullptr)
-        window->SetStarsNeeded(needed);
-    return window;
+    return Open<WindowNoStars>(screen, "WindowNoStars", std::move(opening),
+                               [needed](WindowNoStars& window, Opal::Dialog& dialog) {
+                                   window.SetStarsNeeded(needed);
+                                   dialog.EvaluateLayout(true);
+                               });
 }
 
-WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool)
+WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool, WindowOpening opening)
 {
-    auto* window = Open<WindowStoreBonus>(screen, "WindowNewBonus");
-    if (window != nullptr)
-        (void)window->SetBonus(tool, false);
-    return window;
+    return Open<WindowStoreBonus>(screen, "WindowNewBonus", std::move(opening),
+                                  [tool](WindowStoreBonus& window, Opal::Dialog& dialog) {
+                                      (void)window.SetBonus(tool, false);
+                                      dialog.EvaluateLayout(true);
+                                  });
 }
 
-WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward)
+WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward, WindowOpening opening)
 {
-    auto* window = Open<WindowBase>(screen, "WindowTownCompleted");
-    if (window != nullptr) {
-        if (auto* label = dynamic_cast<OpalAnimation::Label*>(window->GetDialog()->FindChild("textCoins")))
-            label->SetText(KString::fromInt(reward));
-        window->GetDialog()->EvaluateLayout(true);
-    }
-    return window;
+    return Open<WindowBase>(screen, "WindowTownCompleted", std::move(opening),
+                            [reward](WindowBase&, Opal::Dialog& dialog) {
+                                if (auto* label = dynamic_cast<OpalAnimation::Label*>(dialog.FindChild("textCoins")))
+                                    label->SetText(KString::fromInt(reward));
+                                dialog.EvaluateLayout(true);
+                            });
 }
 
-WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island)
+WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island, WindowOpening opening)
 {
-    auto* window = Open<WindowNewIsland>(screen, "WindowIslandOpened");
-    if (window != nullptr)
-        window->SetIsland(island);
-    return window;
-}
-
-void ShowWindowAfter(WindowController* window, float seconds)
-{
-    if (window == nullptr)
-        return;
-    Opal::Dialog* dialog = window->GetDialog();
-    dialog->EvaluateLayout(true);
-    dialog->SetAlpha(0.0f);
-    dialog->AddMutator(std::make_unique<OpalAnimation::MutatorWait>(seconds, false), true);
-    (void)window->Show();
+    return Open<WindowNewIsland>(screen, "WindowIslandOpened", std::move(opening),
+                                 [island](WindowNewIsland& window, Opal::Dialog&) { window.SetIsland(island); });
 }

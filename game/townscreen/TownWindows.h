@@ -8,22 +8,19 @@
 // "textCoins") and the island just opened ("WindowIslandOpened", a
 // WindowNewIsland naming the island and showing its picture).
 //
-// Each answers the window, prepared but not shown, or none when the library
-// has no such dialog (the window is gone then). Update thread only.
+// Each opens and shows its window through OpenWindow with the callbacks and
+// show delay of `opening` (the window and its fill step are its own), and
+// answers it, or none when it cannot show (the window is gone then). Update
+// thread only.
 
 #include "engine/system/KString.h"
+#include "game/windows/OpenWindow.h"
 
 namespace Opal {
 class ScreenWidget;
 }
 
-class WindowController;
-
-WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed);
-WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool);
-WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward);
-WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island);
-
-// Holds the dialog back for `seconds` (transparent, its show lists behind a
-// wait), then shows the window.
-void ShowWindowAfter(WindowController* window, float seconds);
+WindowController* OpenNoStarsWindow(Opal::ScreenWidget* screen, int needed, WindowOpening opening = {});
+WindowController* OpenNewBonusWindow(Opal::ScreenWidget* screen, const KString& tool, WindowOpening opening = {});
+WindowController* OpenTownCompletedWindow(Opal::ScreenWidget* screen, int reward, WindowOpening opening = {});
+WindowController* OpenIslandOpenedWindow(Opal::ScreenWidget* screen, int island, WindowOpening opening = {});

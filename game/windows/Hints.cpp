@@ -8,6 +8,7 @@
 #include "game/controls/ClampedInt.h"
 #include "game/profile/ProfileBlobs.h"
 #include "game/profile/ProfileManager.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/displayobject/LayoutEvaluation.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
@@ -126,18 +127,16 @@ void Hints::Show(Opal::ScreenWidget* owner, const KString& dialogName, int id, C
         window = new WindowHint(owner, nullptr);
     else
         window = new WindowBase(owner, nullptr);
-    if (window->Open(dialogName) == nullptr) {
-        // Not a dialog: the window deletes itself at Show and would never
-        // report; the hint counts as shown and nothing stays up.
-        (void)window->Show();
+    const auto closed = [id, callback](const KString& result) {
+        ShowingFlag() = false;
+        MarkShown(id, callback, result);
+    };
+    if (OpenWindow(dialogName, owner, {.window = window, .onClosed = closed}) == nullptr) {
+        // Not a dialog: the window is gone and would never report; the hint
+        // counts as shown and nothing stays up.
         MarkShown(id, callback, "");
         return;
     }
-    (void)window->Show();
-    window->SetOnClosed([id, callback](const KString& result) {
-        ShowingFlag() = false;
-        MarkShown(id, callback, result);
-    });
     ShowingFlag() = true;
 }
 

@@ -8,12 +8,12 @@
 // result, plays the hide lists, reports the result and then detaches and
 // deletes itself at the end of the frame.
 //
-// Use from a screen: `new` the window with the screen as owner, Open the
-// dialog by name, prepare the dialog, Show, then SetOnClose / SetOnClosed.
-// The caller never deletes a window: it lives until its close ends, or until
-// its screen leaves the widget manager (then OnClosed runs and no callback
-// nor listener operation is called, and the owner screen is not touched
-// again).
+// Screens open windows through OpenWindow (game/windows/OpenWindow.h), which
+// carries out Open, the caller's filling of the dialog, the callbacks and
+// Show. The caller never deletes a window: it lives until its close ends, or
+// until its screen leaves the widget manager (then OnClosed runs and no
+// callback nor listener operation is called, and the owner screen is not
+// touched again).
 //
 // The dialog is the library's own object (registered with the manager
 // without ownership, so neither the manager nor the window ever deletes it)

@@ -1,11 +1,11 @@
 #pragma once
 
-// Which window class a dialog gets. Code that opens a dialog by name (the
-// panels, the menu, the gameplay and town screens) asks MakeWindow for its
-// window; a dialog whose window does more than close with the pressed
-// button (the coin store, the hearts and island offers, ...) has a maker
-// registered at start-up, every other one gets a plain WindowBase. Dialog
-// names compare without regard to ASCII case.
+// Which window class a dialog gets. OpenWindow (game/windows/OpenWindow.h)
+// asks MakeWindow for the window of a dialog it opens by name, unless the
+// caller brings its own; a dialog whose window does more than close with
+// the pressed button (the coin store, the hearts and island offers, ...) has
+// a maker registered at start-up, every other one gets a plain WindowBase.
+// Dialog names compare without regard to ASCII case.
 //
 // Registration happens once at start-up, before any screen opens a window;
 // both operations belong to the update thread.
@@ -25,6 +25,6 @@ using WindowMaker = std::function<WindowBase*(Opal::ScreenWidget* owner)>;
 
 // Replaces any maker registered for that dialog before.
 void RegisterWindowMaker(const KString& dialogName, WindowMaker maker);
-// A new window for the dialog (the caller then Opens and Shows it, and the
-// window owns itself as every window does).
+// A new window for the dialog, no dialog opened yet (OpenWindow opens and
+// shows it; the window owns itself as every window does).
 WindowBase* MakeWindow(const KString& dialogName, Opal::ScreenWidget* owner);

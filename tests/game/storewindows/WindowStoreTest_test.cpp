@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "engine/files/KPathRules.h"
 #include "sources/opal/library/store/Library.h"
@@ -36,9 +37,7 @@ protected:
 TEST_F(WindowStoreTestTest, RowsFollowAPurchaseAndExitCloses)
 {
     auto* window = new WindowStoreTest(screen);
-    const bool opened = window->GetDialog() != nullptr;
-    (void)window->Show();  // without a dialog the window deletes itself
-    ASSERT_TRUE(opened) << "screens/store_test.xjsn";
+    ASSERT_NE(OpenWindow("WindowStoreTest", screen, {.window = window}), nullptr) << "screens/store_test.xjsn";
     Steps(2);
     EXPECT_EQ(window->GetRowCount(), size_t(GameStore::kPackCount));
     const std::string sku = GameStore::GetProductId(4);
