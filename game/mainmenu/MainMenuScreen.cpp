@@ -19,6 +19,7 @@
 #include "game/storewindows/WindowSale.h"
 #include "game/storewindows/WindowStoreTest.h"
 #include "game/screens/LayoutPruning.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/StringCompare.h"
 #include "game/socialwindows/WindowFacebook.h"
 #include "game/socialwindows/WindowFriendList.h"
@@ -219,6 +220,12 @@ void MainMenuScreen::ReplaceWithScreen(const char* name)
         Opal::LogPrintf("WARNING: GAME: MainMenu: no screen '%s' to go to", name);
 }
 
+void MainMenuScreen::ReplaceWithLevelScreen()
+{
+    if (GetManager() == nullptr || !ReplaceWithLevel(*GetManager(), LevelToPlay()))
+        Opal::LogPrintf("WARNING: GAME: MainMenu: no screen '%s' to go to", LevelScreen::kName);
+}
+
 // ---- Play
 
 PlayFacts MainMenuScreen::CurrentPlayFacts()
@@ -240,7 +247,7 @@ void MainMenuScreen::Play()
                     kOutcomes[static_cast<int>(outcome)]);
     switch (outcome) {
     case PlayOutcome::BuyHearts: (void)ShowWindow("WindowHeartsBuy"); break;
-    case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
+    case PlayOutcome::StartLevel: ReplaceWithLevelScreen(); break;
     case PlayOutcome::NoLevelsYet: (void)ShowWindow("WindowHintNoLevels"); break;
     case PlayOutcome::GameCompleted: OfferReplay(); break;
     }
@@ -263,7 +270,7 @@ void MainMenuScreen::OfferReplay()
         confirm->SetOnClose([this](const KString& answer) {
             if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy()) {
                 Hints::Reset();
-                ReplaceWithScreen("Gameplay");
+                ReplaceWithLevelScreen();
             }
         });
     });
