@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/ProgramWiring.h"
 #include "engine/files/KPathRules.h"
 #include "engine/math/Transform.h"
 #include "engine/render/gl/KRenderSystemGL.h"
@@ -243,6 +244,7 @@ void BM_TownFrame_vs_BareBatch(benchmark::State& state)
         Veltra::RegisterStartupClasses();
         KRenderSystemGL::registerWithWindow();
         BenchGame app;
+        Veltra::WireProgram(app);
         if (!app.Init()) {
             state.SkipWithError("the game did not start (no X display?)");
             return;
@@ -310,6 +312,7 @@ void BM_PassesWhileTheTownLoads(benchmark::State& state)
         Veltra::RegisterStartupClasses();
         KRenderSystemGL::registerWithWindow();
         BenchGame app;
+        Veltra::WireProgram(app);
         if (!app.Init()) {
             state.SkipWithError("the game did not start (no X display?)");
             return;

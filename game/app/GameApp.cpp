@@ -18,20 +18,17 @@
 #include "game/app/GameConfig.h"
 #include "game/app/Language.h"
 #include "game/devconsole/DeveloperConsole.h"
-#include "game/gameplay/GameplayScreen.h"
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/StringCompare.h"
 #include "game/startup/BrandingScreen.h"
-#include "game/startup/DebugScreen.h"
 #include "game/startup/DovangScreen.h"
 #include "game/startup/LoaderScreen.h"
-#include "game/mainmenu/MainMenuScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "game/windows/Hints.h"
-#include "game/townscreen/TownScreen.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "services/gamefront/GameStore.h"
@@ -363,19 +360,15 @@ void GameApp::RegisterGameScreens()
 {
     if (!m_screens)
         return;
-    m_screens->ManageGameScreen("MainMenu", std::make_unique<MainMenuScreen>(), false);
-    m_screens->ManageGameScreen("Gameplay", std::make_unique<GameplayScreen>(), false);
-    m_screens->ManageGameScreen("Town", std::make_unique<TownScreen>(), false);
     for (const auto& [name, make] : m_screenMakers)
-        m_screens->ManageGameScreen(name, make(), false);
-    if (IsCheatKeysEnabled())
-        m_screens->ManageGameScreen("Debug", std::make_unique<DebugScreen>(), false);
+        if (std::unique_ptr<Opal::GameScreen> screen = make())
+            m_screens->ManageGameScreen(name, std::move(screen), false);
     (void)SaveSettings();
 }
 
 void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending)
 {
-    if (pending.empty() || !screens.ReplaceScreen(pending))
+    if (pending.empty() || !ReplaceWithScreenNamed(screens, pending))
         screens.ReplaceScreen("MainMenu");
 }
 

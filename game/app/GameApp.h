@@ -25,9 +25,10 @@
 //                         and comes back to that screen through the loader.
 // The entry point then calls ParseCommandLine and StartFirstScreens.
 //
-// Screens are registered under fixed names ("Loader", "Video", "Dovang",
-// "Branding", "MainMenu", "Gameplay", "Town", "Debug", and those the program
-// adds with AddScreenMaker: "Editor") and switched only by name, ASCII case
+// The start sequence's screens ("Loader", "Video", "Dovang", "Branding")
+// are the application's own; the program chooses every other screen with
+// AddScreenMaker (app/wiring: "MainMenu", "Gameplay", "Town", "Editor" and,
+// with cheat keys, "Debug"). Screens are switched only by name, ASCII case
 // ignored.
 //
 // Main thread only (the hooks run inside the shell's start-up and loop).
@@ -71,10 +72,11 @@ public:
     // shutdown hook ends its manager (one write).
     void Shutdown() override;
 
-    // A screen the program adds to the game's own (its tools: the level
-    // editor): made and managed under `name` with them, after "Town" and
-    // before "Debug", each time the game's screens are registered (again
-    // after a reboot). Set before Init; the game itself adds none.
+    // A screen the program adds once the main library has loaded: made and
+    // managed under `name`, in the order added, each time the game's screens
+    // are registered (again after a reboot). A maker that makes none adds no
+    // screen that time. Set before Init; without any, the game has only its
+    // start sequence.
     using ScreenMaker = std::function<std::unique_ptr<Opal::GameScreen>()>;
     void AddScreenMaker(const KString& name, ScreenMaker make);
 
@@ -159,7 +161,8 @@ KString ChooseWindowTitle(Opal::Library& strings, const Opal::Properties& proper
 // current one, except the loader (the pending one stays) and the logo and
 // video screens (none).
 KString PendingScreenAfterReboot(const KString& current, const KString& pending);
-// Leaves for the pending screen when it is managed, else for "MainMenu".
+// Leaves for the pending screen when it is managed (the level screen is
+// handed the level Play would start), else for "MainMenu".
 void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& pending);
 // Whether the intro film is shown: only when it is shipped, and then unless
 // the active profile (none: a new player) records it as seen ("video" 1).

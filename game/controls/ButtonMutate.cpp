@@ -3,11 +3,9 @@
 #include "game/controls/AttributeNames.h"
 #include "services/storestatus/StoreStatus.h"
 #include "game/level/LevelFile.h"
-#include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/screens/LevelScreen.h"
 #include "sources/opal/Animation/drawables/Label.h"
-#include "sources/opal/app/OpalAppBase.h"
-#include "sources/opal/properties/Properties.h"
 #include "game/match/GameMatch.h"
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
@@ -175,12 +173,7 @@ void StartButton::Init()
     if (label == nullptr)
         return;
     const bool developer = IsDeveloperMode();
-    int level = ProfileManager::GetGameLevel();
-    if (developer) {
-        Opal::OpalAppBase* app = Opal::GetApp();
-        Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
-        level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
-    }
+    const int level = LevelToPlay();
     const bool available = IsStoreActive() || LevelFile::Exists(level, GetEditorFolder().c_str());
     label->SetText((std::to_string(level) + (available && developer ? "*" : "")).c_str());
 }

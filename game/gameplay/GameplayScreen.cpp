@@ -38,7 +38,6 @@
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "sources/opal/library/store/Library.h"
-#include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
@@ -122,12 +121,7 @@ void GameplayScreen::OnInit()
     FindLayoutParts();
     Play("Setup");
 
-    m_level = ProfileManager::GetGameLevel();
-    if (IsDeveloperMode()) {
-        Opal::OpalAppBase* app = Opal::GetApp();
-        Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
-        m_level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
-    }
+    m_level = m_handedLevel;
     Start(false);
     // A fresh level that shows its start window is played from that window's Play on.
     if (m_resumed || !IsAutoPlayShowingWindows())

@@ -1,7 +1,9 @@
 #pragma once
 
-// The screen on which one level is played, registered as "Gameplay". Its
-// layout ("screens/gameplay/layout", "layout_small" on small devices) holds
+// The screen on which one level is played, registered as "Gameplay": the
+// level screen of game/screens/LevelScreen.h, which whoever changes to it
+// hands the level number; it reads the number on entry. Its layout
+// ("screens/gameplay/layout", "layout_small" on small devices) holds
 // the board ("GameMatchObject"), the board's effect layers, the top panel,
 // the bonus panel ("BonusPanel" with its "ButtonBonus" buttons), the screen
 // effect layer "GfxScreen" and the "Exit" button.
@@ -41,6 +43,7 @@
 #include "game/gameplay/LevelOutcome.h"
 #include "game/match/ComboManager.h"
 #include "game/match/GameMatchListener.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/ScreenWidgetStretch.h"
 
 class BonusPanelButtons;
@@ -52,9 +55,9 @@ class SavedGame;
 class GameplayScreen : public ScreenWidgetStretch,
                        public GameMatchListener,
                        public ComboListener,
-                       public BonusDropTarget {
+                       public BonusDropTarget,
+                       public LevelScreen {
 public:
-    static constexpr const char* kName = "Gameplay";
     static constexpr const char* kLayout = "screens/gameplay/layout";
     static constexpr const char* kSmallLayout = "screens/gameplay/layout_small";
     // The start window opens at this tick of a fresh level, hints at 50.
@@ -92,10 +95,10 @@ public:
     void StoreGameInProgress();
     // Plays "Leave" and changes to the main menu at the next update.
     void LeaveToMainMenu();
-    // The level's number on this screen (the profile's next level, or the
-    // editor's level in developer mode).
+    // The number of the level on this screen, taken on entry from the one
+    // last handed (1 until then).
     int GetLevelNumber() const { return m_level; }
-    void SetLevelNumber(int level) { m_level = level; }
+    void SetLevelNumber(int level) override { m_handedLevel = level; }
     // The profile's next level +1, and its version 0.
     static void AdvanceLevel();
     // The town the town screen opens on after a win.
@@ -191,6 +194,7 @@ private:
     void ShowPraise(const char* label, int column, int row);
 
     int m_level = 1;
+    int m_handedLevel = 1;
     GameMatchView* m_view = nullptr;
     bool m_resumed = false;
     bool m_discardOnLeave = false;

@@ -49,6 +49,31 @@ bool IsArchivedFolder(const std::string& folder)
     return !folder.empty() && Opal::ResourceLoader::IsDirectory(folder.c_str()) == 1;
 }
 
+// The one check of a set name on the way to a level file; a refusal logs
+// its line.
+bool AcceptSetName(const std::string& sub)
+{
+    if (sub.empty() || LevelFile::IsValidSetName(sub))
+        return true;
+    KLog::print("LevelFile: refused level set '%s' (one folder name expected)", sub.c_str());
+    return false;
+}
+
+// root + "levels" [+ "/" + sub], the name taken as checked; "" for an
+// unset root.
+std::string JoinFolder(const std::string& root, const std::string& sub)
+{
+    if (root.empty())
+        return std::string();
+    std::string path = root;
+    if (path.back() != '/')
+        path += '/';
+    path += kLevelsFolder;
+    if (!sub.empty())
+        path += "/" + sub;
+    return path;
+}
+
 }  // namespace
 
 std::string LevelFile::MakeFileName(int level)
@@ -67,25 +92,31 @@ bool LevelFile::IsValidSetName(const std::string& sub)
 
 std::string LevelFile::MakeFolderPath(const std::string& root, const std::string& sub)
 {
-    if (root.empty())
+    if (root.empty() || !AcceptSetName(sub))
         return std::string();
-    if (!sub.empty() && !IsValidSetName(sub)) {
-        KLog::print("LevelFile: refused level set '%s' (one folder name expected)", sub.c_str());
-        return std::string();
-    }
-    std::string path = root;
-    if (path.back() != '/')
-        path += '/';
-    path += kLevelsFolder;
-    if (!sub.empty())
-        path += "/" + sub;
-    return path;
+    return JoinFolder(root, sub);
 }
 
 std::string LevelFile::MakePath(int level, const std::string& root, const std::string& sub)
 {
     const std::string folder = MakeFolderPath(root, sub);
     return folder.empty() ? folder : folder + "/" + MakeFileName(level);
+}
+
+std::string LevelFile::Location::PathIn(const std::string& folder) const
+{
+    return folder.empty() ? folder : folder + "/" + file;
+}
+
+LevelFile::Location LevelFile::Locate(int level, const std::string& sub)
+{
+    Location where;
+    if (!AcceptSetName(sub))
+        return where;
+    where.gameFolder = JoinFolder(GameRoot(), sub);
+    where.userFolder = JoinFolder(UserRoot(), sub);
+    where.file = MakeFileName(level);
+    return where;
 }
 
 std::string LevelFile::GetLevelsFolder()
@@ -112,14 +143,14 @@ int LevelFile::ParseFileName(const std::string& name)
 
 bool LevelFile::Exists(int level, const std::string& sub)
 {
-    const std::string path = MakePath(level, GameRoot(), sub);
+    const std::string path = Locate(level, sub).GamePath();
     return !path.empty() && Opal::ResourceLoader::FileExists(path.c_str()) != 0;
 }
 
 std::string LevelFile::FindPath(int level, const std::string& sub)
 {
-    for (const std::string& root : {GameRoot(), UserRoot()}) {
-        const std::string path = MakePath(level, root, sub);
+    const Location where = Locate(level, sub);
+    for (const std::string& path : {where.GamePath(), where.UserPath()}) {
         if (!path.empty() && Opal::ResourceLoader::FileExists(path.c_str()) != 0)
             return path;
     }
@@ -128,10 +159,11 @@ std::string LevelFile::FindPath(int level, const std::string& sub)
 
 bool LevelFile::LoadBuffer(std::vector<uint8_t>& out, int level, const std::string& sub)
 {
+    const Location where = Locate(level, sub);
     // The user-data copy (an editor's save) takes the place of the shipped one.
-    std::string path = MakePath(level, UserRoot(), sub);
+    std::string path = where.UserPath();
     if (path.empty() || Opal::ResourceLoader::FileExists(path.c_str()) == 0)
-        path = MakePath(level, GameRoot(), sub);
+        path = where.GamePath();
     if (path.empty())
         return false;
     unsigned char* data = nullptr;
@@ -147,15 +179,16 @@ bool LevelFile::LoadBuffer(std::vector<uint8_t>& out, int level, const std::stri
 
 bool LevelFile::SaveBuffer(const std::vector<uint8_t>& bytes, int level, const std::string& sub)
 {
-    const std::string gamePath = MakePath(level, GameRoot(), sub);
-    const std::string userPath = MakePath(level, UserRoot(), sub);
+    const Location where = Locate(level, sub);
+    const std::string gamePath = where.GamePath();
+    const std::string userPath = where.UserPath();
     if (gamePath.empty() && userPath.empty())
         return false;
     // A shipped level inside an archive, or a level folder that lives in one,
     // is replaced through the user-data folder; so is everything when the
     // game folder may not be written.
     const int copy = gamePath.empty() ? 0 : Opal::ResourceLoader::FileExists(gamePath.c_str());
-    const bool inArchive = copy == 1 || (copy != 2 && IsArchivedFolder(MakeFolderPath(GameRoot(), sub)));
+    const bool inArchive = copy == 1 || (copy != 2 && IsArchivedFolder(where.gameFolder));
     const bool gameWritable = !gamePath.empty() && KPathRules::isDeveloperMode();
     if (!inArchive && gameWritable && Opal::ResourceLoader::SaveFile(gamePath.c_str(), bytes.data(), bytes.size()))
         return true;
@@ -188,8 +221,10 @@ bool LevelFile::Write(const LevelMap& map, const LevelInfo& info, int level, con
 std::vector<int> LevelFile::ListLevels(const std::string& sub)
 {
     std::vector<int> levels;
-    for (const std::string& root : {GameRoot(), UserRoot()}) {
-        for (const std::string& name : ListEntries(MakeFolderPath(root, sub), false)) {
+    // The set's folders only: the level number does not matter.
+    const Location set = Locate(0, sub);
+    for (const std::string& folder : {set.gameFolder, set.userFolder}) {
+        for (const std::string& name : ListEntries(folder, false)) {
             const int n = ParseFileName(name);
             if (n >= 0)
                 levels.push_back(n);

@@ -78,6 +78,24 @@ public:
     static std::vector<std::string> ListLevelFolders();
     static std::string GetLevelsFolder();
 
+    // Where the level `level` of the set `sub` lives: the set's folder below
+    // each root ("" for a root that is not set) and the level's file name.
+    // The set name is checked here, once, on the way from a level number to
+    // its file: a name that is not one folder name gives empty folders and
+    // one log line. The file operations above find their paths through it.
+    struct Location {
+        std::string gameFolder;
+        std::string userFolder;
+        std::string file;
+        // Folder + "/" + file; "" when the folder is.
+        std::string GamePath() const { return PathIn(gameFolder); }
+        std::string UserPath() const { return PathIn(userFolder); }
+
+    private:
+        std::string PathIn(const std::string& folder) const;
+    };
+    static Location Locate(int level, const std::string& sub);
+
     // "%04d.lvl".
     static std::string MakeFileName(int level);
     // root + "levels" [+ "/" + sub]; "" (with a log line) when sub is not a

@@ -19,6 +19,7 @@
 #include "game/storewindows/WindowSale.h"
 #include "game/storewindows/WindowStoreTest.h"
 #include "game/screens/LayoutPruning.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/StringCompare.h"
 #include "game/socialwindows/WindowFacebook.h"
 #include "game/socialwindows/WindowFriendList.h"
@@ -200,6 +201,12 @@ void MainMenuScreen::ReplaceWithScreen(const char* name)
         Opal::LogPrintf("WARNING: GAME: MainMenu: no screen '%s' to go to", name);
 }
 
+void MainMenuScreen::ReplaceWithLevelScreen()
+{
+    if (GetManager() == nullptr || !ReplaceWithLevel(*GetManager(), LevelToPlay()))
+        Opal::LogPrintf("WARNING: GAME: MainMenu: no screen '%s' to go to", LevelScreen::kName);
+}
+
 // ---- Play
 
 PlayFacts MainMenuScreen::CurrentPlayFacts()
@@ -221,7 +228,7 @@ void MainMenuScreen::Play()
                     kOutcomes[static_cast<int>(outcome)]);
     switch (outcome) {
     case PlayOutcome::BuyHearts: OpenWindow("WindowHeartsBuy", this); break;
-    case PlayOutcome::StartLevel: ReplaceWithScreen("Gameplay"); break;
+    case PlayOutcome::StartLevel: ReplaceWithLevelScreen(); break;
     case PlayOutcome::NoLevelsYet: OpenWindow("WindowHintNoLevels", this); break;
     case PlayOutcome::GameCompleted: OfferReplay(); break;
     }
@@ -235,7 +242,7 @@ void MainMenuScreen::OfferReplay()
     const auto confirmed = [this](const KString& answer) {
         if (Is(answer, "ResetGameConfirmed") && ResetGameKeepingCopy()) {
             Hints::Reset();
-            ReplaceWithScreen("Gameplay");
+            ReplaceWithLevelScreen();
         }
     };
     OpenWindow("WindowHintGameCompleted", this, {.onClosed = [this, confirmed](const KString& result) {

@@ -66,6 +66,8 @@ private:
     void OfferReplay();
     void StepLevel(int keyCode);
     void ReplaceWithScreen(const char* name);
+    // Changes to the gameplay screen, handing it the level Play starts.
+    void ReplaceWithLevelScreen();
     void RefreshPlayLevel();
 
     GfxLayer* effect_layer = nullptr;  // in the layout

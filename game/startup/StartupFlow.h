@@ -12,8 +12,8 @@ public:
     // Unregisters and deletes "Branding" and "Dovang"; the intro video
     // counts as seen.
     virtual void RemoveLogoScreens() = 0;
-    // Registers "MainMenu", "Gameplay", "Town", "Editor" (and "Debug" with
-    // cheat keys), then saves the settings.
+    // Registers the screens the program chose (the main menu, gameplay, town,
+    // editor and, with cheat keys, debug screens), then saves the settings.
     virtual void RegisterGameScreens() = 0;
     // Replaces the loader by the pending screen, else by "MainMenu".
     virtual void ShowMainMenu() = 0;

@@ -10,6 +10,7 @@
 #include "game/rateme/RateMe.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/LayoutPruning.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/StringCompare.h"
 #include "game/toppanel/MutatorDelay.h"
 #include "game/town/BuildingControl.h"
@@ -291,7 +292,10 @@ void TownScreen::OnButtonClickedByName(const KString& name)
         (void)ReplaceWith("MainMenu");
     } else if (Opal::StringCompare(name, "Play") == 0) {
         const bool level = LevelFile::Exists(ProfileManager::GetGameLevel(), GetEditorFolder().c_str());
-        (void)ReplaceWith(ProfileManager::HasHearts() && level ? "Gameplay" : "MainMenu");
+        if (!ProfileManager::HasHearts() || !level)
+            (void)ReplaceWith("MainMenu");
+        else if (GetManager() != nullptr)
+            (void)ReplaceWithLevel(*GetManager(), LevelToPlay());
     }
     if (!IsCheatKeysEnabled())
         return;

@@ -75,11 +75,11 @@ std::string LevelWithNaNMoves()
 TEST_F(GameplayScreenTest, AFreshLevelStartsFromItsFileWithTheStartWindowAndItsMusic)
 {
     WriteLevel(3, {{LevelParam::BricksCount, 4}});
-    ProfileManager::SetGameLevel(3);
-    Enter();
+    Enter(3);
     ASSERT_TRUE(InGameplay());
     ASSERT_NE(screen->GetMatch(), nullptr);
-    EXPECT_EQ(screen->GetLevelNumber(), 3);
+    EXPECT_EQ(screen->GetLevelNumber(), 3) << "the level handed, whatever the profile's next level";
+    EXPECT_EQ(ProfileManager::GetGameLevel(), 1);
     EXPECT_FALSE(screen->IsResumed());
     EXPECT_EQ(Colours(Match()).size(), 4u);
     EXPECT_EQ(GameplayMusicList::Get().GetIndex(), 2) << "level 3 starts at the third track";
@@ -91,6 +91,19 @@ TEST_F(GameplayScreenTest, AFreshLevelStartsFromItsFileWithTheStartWindowAndItsM
     EXPECT_NE(Window("WindowStart"), nullptr);
     ASSERT_TRUE(Press("WindowStart", "Play"));
     EXPECT_TRUE(InGameplay());
+}
+
+// A level handed while a level is played counts from the next entry on.
+TEST_F(GameplayScreenTest, TheLevelHandedIsReadOnEntry)
+{
+    WriteLevel(1, {});
+    WriteLevel(2, {});
+    Enter(1);
+    screen->SetLevelNumber(2);
+    EXPECT_EQ(screen->GetLevelNumber(), 1);
+    Leave();
+    ASSERT_TRUE(screens->ReplaceScreen("Gameplay"));
+    EXPECT_EQ(screen->GetLevelNumber(), 2);
 }
 
 TEST_F(GameplayScreenTest, ClosingTheStartWindowLeavesAndForgetsTheLevel)

@@ -17,6 +17,7 @@ protected:
         ASSERT_TRUE(testsupport::GameplayScene::WriteLevel(number, params));
     }
     void Enter() { ASSERT_TRUE(testsupport::GameplayScene::Enter()); }
+    void Enter(int level) { ASSERT_TRUE(testsupport::GameplayScene::Enter(level)); }
     void Leave() { ASSERT_TRUE(testsupport::GameplayScene::Leave()); }
 };
 

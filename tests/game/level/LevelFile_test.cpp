@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/buffer/Buffer.h"
@@ -478,6 +480,38 @@ TEST_F(LevelFolders, TheUserCopyWinsWhileFindPathPrefersTheGameFolder)
     EXPECT_EQ(LevelFile::FindPath(6, ""), "");
     EXPECT_FALSE(LevelFile::Read(nullptr, info, 6, ""));
     EXPECT_EQ(LevelFile::GetLevelsFolder(), game + "/levels");
+}
+
+// A level's paths are built in one place, below both roots, and a set name
+// is checked once per file operation: a refused one is logged once.
+TEST_F(LevelFolders, EachOperationLocatesItsLevelOnceAndRefusesABadSetOnce)
+{
+    const LevelFile::Location where = LevelFile::Locate(12, "set2");
+    EXPECT_EQ(where.GamePath(), game + "/levels/set2/0012.lvl");
+    EXPECT_EQ(where.UserPath(), user + "/levels/set2/0012.lvl");
+
+    LevelInfo info;
+    std::vector<uint8_t> bytes;
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"Read", [&] { EXPECT_FALSE(LevelFile::Read(nullptr, info, 1, "../x")); }},
+        {"LoadBuffer", [&] { EXPECT_FALSE(LevelFile::LoadBuffer(bytes, 1, "../x")); }},
+        {"SaveBuffer", [&] { EXPECT_FALSE(LevelFile::SaveBuffer({1}, 1, "../x")); }},
+        {"Exists", [&] { EXPECT_FALSE(LevelFile::Exists(1, "../x")); }},
+        {"FindPath", [&] { EXPECT_EQ(LevelFile::FindPath(1, "../x"), ""); }},
+        {"ListLevels", [&] { EXPECT_TRUE(LevelFile::ListLevels("../x").empty()); }},
+        {"Locate", [&] { EXPECT_EQ(LevelFile::Locate(1, "../x").GamePath(), ""); }},
+    };
+    for (const auto& [name, run] : operations) {
+        SCOPED_TRACE(name);
+        testsupport::LogCapture log;
+        run();
+        EXPECT_EQ(log.count("refused level set '../x'"), 1) << log.text();
+    }
+
+    // A root that is not set has no path below it.
+    KPathRules::setUserDataFolder("");
+    EXPECT_EQ(LevelFile::Locate(3, "").UserPath(), "");
+    EXPECT_EQ(LevelFile::Locate(3, "").GamePath(), game + "/levels/0003.lvl");
 }
 
 TEST_F(LevelFolders, ListingJoinsBothRootsAndTakesOnlyLevelNames)

@@ -20,6 +20,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/screens/ScreenWidgetStretch.h"
 #include "game/town/BuildingControl.h"
@@ -54,6 +55,12 @@ public:
 
 // A screen to leave the town for.
 class PlainScreen : public testsupport::WithoutTransitions<ScreenWidgetStretch> {};
+// The gameplay screen's stand-in: it keeps the level it was handed.
+class PlainLevelScreen : public PlainScreen, public LevelScreen {
+public:
+    void SetLevelNumber(int level) override { handed = level; }
+    int handed = 0;
+};
 // The town screen as the tests enter it.
 class TestTownScreen : public testsupport::WithoutTransitions<TownScreen> {};
 
@@ -76,7 +83,9 @@ protected:
 
         screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
         screens->ManageGameScreen("MainMenu", std::make_unique<PlainScreen>(), false);
-        screens->ManageGameScreen("Gameplay", std::make_unique<PlainScreen>(), false);
+        auto level = std::make_unique<PlainLevelScreen>();
+        levelScreen = level.get();
+        screens->ManageGameScreen("Gameplay", std::move(level), false);
         auto town = std::make_unique<TestTownScreen>();
         screen = town.get();
         screens->ManageGameScreen("Town", std::move(town), false);
@@ -149,6 +158,7 @@ protected:
     Opal::Library appLibrary;
     std::unique_ptr<Opal::GameScreenManager> screens;
     TownScreen* screen = nullptr;
+    PlainLevelScreen* levelScreen = nullptr;
 };
 
 }  // namespace townscreen_test

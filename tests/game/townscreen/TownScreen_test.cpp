@@ -389,9 +389,11 @@ TEST_F(TownScreenTest, APurchasesWaveFliesFromTheMiddleOntoTheNewStageWhichAppea
 
 TEST_F(TownScreenTest, PlayLeadsToTheLevelAndExitToTheMenu)
 {
+    ProfileManager::SetGameLevel(3);
     EnterTown();
     screen->OnButtonClickedByName("Play");
     EXPECT_EQ(screens->GetCurrentScreenName(), KString("Gameplay"));
+    EXPECT_EQ(levelScreen->handed, 3) << "the gameplay screen is handed the profile's next level";
     EnterTown();
     screen->OnButtonClickedByName("exit");
     EXPECT_EQ(screens->GetCurrentScreenName(), KString("MainMenu"));

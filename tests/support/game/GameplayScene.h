@@ -25,6 +25,7 @@
 #include "game/matchview/GameMatchObject.h"
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
+#include "game/screens/LevelScreen.h"
 #include "game/screens/MutatorLambda.h"
 #include "game/storewindows/RegisterStoreWindows.h"
 #include "game/windows/Hints.h"
@@ -163,7 +164,10 @@ public:
         return LevelFile::Write(map, info, number, "");
     }
 
-    bool Enter() { return screens->ReplaceScreen("Gameplay"); }
+    // Changes to the gameplay screen as the menu's Play does: handing it
+    // the level Play starts, or the one given.
+    bool Enter() { return ReplaceWithLevel(*screens, LevelToPlay()); }
+    bool Enter(int level) { return ReplaceWithLevel(*screens, level); }
     bool Leave() { return screens->ReplaceScreen("MainMenu"); }
     bool InGameplay() const { return screens->GetCurrentScreenName() == KString("Gameplay"); }
 

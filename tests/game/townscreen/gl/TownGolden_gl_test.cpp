@@ -21,48 +21,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-}  // namespace
-
-TEST_F(TownAppWorld, TownOneWithTwoStagesMatchesItsGoldenImage)
-{
-    std::vector<uint32_t> frame;
-    auto& s = app->script;
-    s.push_back({"the game loads",
-                 [this] {
-                     if (!GameLoaded())
-                         return false;
-                     ProfileManager::SetStars(0);
-                     ProfileManager::SetCoins(50);
-                     ProfileManager::SetTownCount(2);
-                     ProfileManager::SetTownSelected(1);
-                     Hints::SetShown(TownScreen::kHintBuilding, true);
-                     Hints::SetShown(TownScreen::kHintBuilding2, true);
-                     // The first two buildings stand at their first stage.
-                     TownRecord record;
-                     record.stages = {{0, 1}, {1, 1}, {2, 0}};
-                     record.dockOrder = {2, 0, 1};
-                     Opal::Buffer blob;
-                     WriteTownRecord(record, blob);
-                     ProfileManager::SetTownData(1, &blob);
-                     ProfileManager::SetTownProgress(1, 2, 6);
-                     return Screens()->ReplaceScreen("Town");
-                 },
-                 6000});
-    s.push_back({"the town settles", [this, &frame] {
-                     if (!TownShown(2.5f))
-                         return false;
-                     frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
-                     return true;
-                 }});
-    ASSERT_TRUE(Run());
-    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
-    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth * kHeight));
-    EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight,
-                                           std::string(VELTRA_FIXTURES) + "/game/townscreen/town01_golden.png"));
-}
-
-namespace {
-
 class TownGolden : public TownAppWorld {
 protected:
     // Town 01 with its first two buildings at their first stage, no stars,
@@ -89,6 +47,24 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(TownGolden, TownOneWithTwoStagesMatchesItsGoldenImage)
+{
+    std::vector<uint32_t> frame;
+    auto& s = app->script;
+    s.push_back({"the game loads", [this] { return EnterTownOne(); }, 6000});
+    s.push_back({"the town settles", [this, &frame] {
+                     if (!TownShown(2.5f))
+                         return false;
+                     frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     return true;
+                 }});
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth * kHeight));
+    EXPECT_TRUE(testsupport::MatchesGolden(frame, kWidth, kHeight,
+                                           std::string(VELTRA_FIXTURES) + "/game/townscreen/town01_golden.png"));
+}
 
 // An offer zoomed open: the popup stands inside the window, and the price's
 // star sits between "Build for" and the number at the label's font scale.

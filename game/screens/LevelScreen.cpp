@@ -1,0 +1,32 @@
+#include "game/screens/LevelScreen.h"
+
+#include "game/profile/ProfileManager.h"
+#include "game/screens/AppSwitches.h"
+#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/properties/Properties.h"
+#include "sources/opal/screens/GameScreenManager.h"
+
+int LevelToPlay()
+{
+    if (!IsDeveloperMode())
+        return ProfileManager::GetGameLevel();
+    Opal::OpalAppBase* app = Opal::GetApp();
+    const Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
+    return settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
+}
+
+bool ReplaceWithLevel(Opal::GameScreenManager& screens, int level)
+{
+    auto* screen = dynamic_cast<LevelScreen*>(screens.FindScreen(LevelScreen::kName));
+    if (screen == nullptr)
+        return false;
+    screen->SetLevelNumber(level);
+    return screens.ReplaceScreen(LevelScreen::kName);
+}
+
+bool ReplaceWithScreenNamed(Opal::GameScreenManager& screens, const KString& name)
+{
+    if (auto* screen = dynamic_cast<LevelScreen*>(screens.FindScreen(name)))
+        screen->SetLevelNumber(LevelToPlay());
+    return screens.ReplaceScreen(name);
+}
