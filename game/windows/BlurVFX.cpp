@@ -6,6 +6,7 @@
 
 #include "engine/files/KResource.h"
 #include "engine/math/Polygon.h"
+#include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
 #include "engine/system/VeltraAssert.h"
@@ -37,6 +38,24 @@ bool ReadText(const std::string& path, std::string& text)
 bool SameAscii(const char* a, const char* b)
 {
     return KString::compareNoCaseAscii(a, b) == 0;
+}
+
+// Hands a pass the part of its source texture that was drawn (`area`, in
+// texture pixels) as texture coordinates half a texel in from its edges
+// ("uTexBounds": left, top, right, bottom). The pass clamps its taps into
+// it: a render texture is rounded up in size, and taps that reached its
+// unused rows and columns would darken the blurred picture's edges.
+void SetTapBounds(KShaderProgram* pass, Opal::Image* source, const Opal::RectF& area)
+{
+    KGraphic* picture = source != nullptr ? source->GetKGraphic() : nullptr;
+    if (pass == nullptr || picture == nullptr || !pass->hasUniform("uTexBounds"))
+        return;
+    const float w = picture->getTextureWidth(0);
+    const float h = picture->getTextureHeight(0);
+    if (!(w > 0.0f) || !(h > 0.0f))
+        return;
+    (void)pass->setUniformVec4f("uTexBounds", (area.x + 0.5f) / w, (area.y + 0.5f) / h,
+                                (area.x + area.width - 0.5f) / w, (area.y + area.height - 0.5f) / h);
 }
 
 }  // namespace
@@ -274,6 +293,7 @@ void BlurVFX::RunVerticalPass()
                        static_cast<float>(m_intermediate->GetHeight()));
     if (auto target = std::dynamic_pointer_cast<OpalAnimation::RenderTargetDO>(m_renderTarget.lock()))
         source = target->GetTextureRect();
+    SetTapBounds(m_vertical.get(), m_intermediate, source);
     g.SetShader(m_vertical.get());
     g.DrawImageStretched(
         m_intermediate, source,
@@ -324,6 +344,9 @@ void BlurVFX::Render(Opal::Graphics* graphics)
         const Opal::RectF clip = GetWorldClipRect();
         graphics->ClipRect(clip.x, clip.y, clip.width, clip.height);
         ApplyOwnDrawState(graphics);
+        SetTapBounds(m_horizontal.get(), m_output.get(),
+                     Opal::RectF(0.0f, 0.0f, static_cast<float>(m_output->GetWidth()),
+                                 static_cast<float>(m_output->GetHeight())));
         graphics->SetShader(m_horizontal.get());
         Draw(graphics);
         graphics->EndShader(m_horizontal.get());

@@ -14,7 +14,11 @@
 // with "/blur_h" and "/blur_v" appended, each a folder holding
 // "glsl.vertex" and "glsl.pixel". Their strength is the float parameter
 // "percent" that the screens' "EnableBlurVFX" / "DisableBlurVFX" mutator
-// lists drive through SetUniformFloat. Registered as "BlurVFX".
+// lists drive through SetUniformFloat. Before each pass draws, its vec4
+// "uTexBounds" is set to the drawn part of its source texture (texture
+// coordinates, half a texel in), which its taps are clamped into: the
+// render textures are rounded up in size and their unused rows and columns
+// hold nothing. Registered as "BlurVFX".
 //
 // Update thread only (the drawing is recorded there).
 

@@ -54,15 +54,25 @@ protected:
     void MakeBlur()
     {
         std::string bands;
-        for (int i = 0; i < kBands; ++i) {
-            const gltest::Rgba c = BandColour(i);
-            bands += "<FillRect layoutnew='' x='0' y='" + std::to_string(i * kBand) + "' size='1024," +
-                     std::to_string(kBand) + "' bgcolor='" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-                     std::to_string(c[2]) + ",255'/>";
-        }
-        auto doc = displayobject_test::ParseDoc(
-            "<BlurVFX name='BlurShader' disabled='true' layoutnew='' size='1024,768' path='" +
-            std::string(VELTRA_SOURCE_DIR) + "/content/shaders/blur'>" + bands + "</BlurVFX>");
+        for (int i = 0; i < kBands; ++i)
+            bands += Fill(0, i * kBand, kWidth, kBand, BandColour(i));
+        MakeBlurOf(bands, kWidth, kHeight);
+    }
+    static std::string Fill(int x, int y, int width, int height, const gltest::Rgba& c)
+    {
+        return "<FillRect layoutnew='' x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' size='" +
+               std::to_string(width) + "," + std::to_string(height) + "' bgcolor='" + std::to_string(c[0]) + "," +
+               std::to_string(c[1]) + "," + std::to_string(c[2]) + ",255'/>";
+    }
+    // `children` inside a switched-off blur of that size at the window's
+    // top left.
+    void MakeBlurOf(const std::string& children, int width, int height)
+    {
+        blur.reset();
+        auto doc = displayobject_test::ParseDoc("<BlurVFX name='BlurShader' disabled='true' layoutnew='' size='" +
+                                                std::to_string(width) + "," + std::to_string(height) + "' path='" +
+                                                std::string(VELTRA_SOURCE_DIR) + "/content/shaders/blur'>" + children +
+                                                "</BlurVFX>");
         std::unique_ptr<OpalAnimation::DisplayObject> read =
             OpalAnimation::ReadDisplayObject(displayobject_test::FirstElement(*doc), nullptr);
         ASSERT_NE(dynamic_cast<BlurVFX*>(read.get()), nullptr);
@@ -129,5 +139,51 @@ TEST_F(BlurVFXGL, ABlurredScreenFillsTheFrameExactly)
             Frame();
         ASSERT_EQ(blur->GetState(), BlurVFX::kRunning);
         ExpectTheBandsInPlace();
+    }
+}
+
+// At full strength a screen of one colour stays that colour to its edges:
+// the taps of both passes stay inside the drawn part of the render
+// textures, which are rounded up to 1024 x 1024 (taps that reached the
+// unused rows below and columns beside it darkened a band of the picture's
+// bottom and right edge).
+TEST_F(BlurVFXGL, AScreenOfOneColourBlurredKeepsItsColourToItsEdges)
+{
+    const gltest::Rgba colour = {70, 110, 250, 255};
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{kWidth, kHeight}, Size{1000, 700}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        MakeBlurOf(Fill(0, 0, size.width, size.height, colour), size.width, size.height);
+        ASSERT_NE(blur, nullptr);
+        blur->SetDisabled(false);
+        // The widest spread, and the colour kept ("dessatAmount" stays 1).
+        blur->SetUniformFloat("blurAmount", 4.0f);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        ASSERT_EQ(blur->GetState(), BlurVFX::kRunning);
+        const std::vector<uint32_t> frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+        int wrong = 0;
+        const auto expect = [&](int x, int y) {
+            const uint32_t p = frame[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+            const gltest::Rgba got = {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                      static_cast<int>((p >> 16) & 0xFF), 255};
+            if (!gltest::near(got, colour, 3) && ++wrong <= 5)
+                ADD_FAILURE() << "at " << x << ", " << y << ": " << got[0] << "," << got[1] << "," << got[2];
+        };
+        // Every seventh pixel of the 40 rows and columns along each edge.
+        for (int d = 0; d < 40; ++d)
+            for (int x = 0; x < size.width; x += 7) {
+                expect(x, d);
+                expect(x, size.height - 1 - d);
+            }
+        for (int d = 0; d < 40; ++d)
+            for (int y = 0; y < size.height; y += 7) {
+                expect(d, y);
+                expect(size.width - 1 - d, y);
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
