@@ -190,3 +190,8 @@ bool IsAutoPlayShowingWindows()
 {
     return IsAutoPlayEnabled() && PropertyFlag("autoplay_windows", false);
 }
+
+bool IsTownBuyEnabled()
+{
+    return IsCheatKeysEnabled() && PropertyFlag("town_buy", false);
+}

@@ -88,3 +88,7 @@ bool IsAutoPlayEnabled();
 // being answered by the computer player, which starts playing once the start
 // window has closed. Failures are still answered by the computer player.
 bool IsAutoPlayShowingWindows();
+// "town_buy": the town buys the first offer of its dock once, as that
+// offer's "Buy" would, a moment after it is entered (a screenshot's
+// purchase); the stars it costs are given first when the profile lacks them.
+bool IsTownBuyEnabled();

@@ -21,6 +21,7 @@
 #include "game/windows/WindowController.h"
 #include "game/controls/LabelCounter.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/Library.h"
@@ -136,6 +137,21 @@ bool TownScreen::OnBuy(DockItem* item)
         tick_count = 700;
     Opal::PlaySound("TOWN_UPGRADE_START", 0.1f);
     return true;
+}
+
+void TownScreen::BuyFirstOffer()
+{
+    DockItem* item = m_dock != nullptr && !m_dock->GetItems().empty() ? m_dock->GetItems().front() : nullptr;
+    auto* buy = item != nullptr ? dynamic_cast<Opal::ButtonWidget*>(item->FindChild("Buy")) : nullptr;
+    if (buy == nullptr) {
+        Opal::LogPrintf("GAME: TownScreen: no dock offer with a \"Buy\" to buy");
+        return;
+    }
+    const int stars = item->GetPrice().stars;
+    if (ProfileManager::GetStars() < stars)
+        ProfileManager::SetStars(stars);
+    m_dock->ZoomIn(item);
+    m_dock->OnButtonClicked(buy);
 }
 
 void TownScreen::OnItemReturned(DockItem* item)

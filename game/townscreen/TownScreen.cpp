@@ -363,6 +363,8 @@ void TownScreen::Tick()
     VELTRA_ASSERT(Opal::MayTouchTrees(), "the town screen runs on the update thread only");
     ScreenWidgetStretch::Tick();
     const int tick = tick_count;
+    if (tick == kScriptedBuyTick && IsTownBuyEnabled())
+        BuyFirstOffer();
     if (!IsTownTickOfInterest(tick))
         return;
     switch (

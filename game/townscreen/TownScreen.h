@@ -15,7 +15,9 @@
 //
 // Buttons: "Exit" back to the main menu, "Play" to the next level (the main
 // menu without a heart or a level); with cheat keys "B1".."B5" raise a
-// building and "Stars" gives ten stars, and the key V hides the panels.
+// building and "Stars" gives ten stars, and the key V hides the panels;
+// with cheat keys and "town_buy" (AppSwitches) the first offer is bought at
+// tick 90, as its "Buy" would (BuyFirstOffer).
 // Timed hints: at tick 100 the building hints when the first dock slot is
 // affordable; at tick 1000 and every 2500 ticks after, the Play arrow when
 // nothing is.
@@ -47,6 +49,9 @@ public:
     // The ids of the building hints (the player's hint flags).
     static constexpr int kHintBuilding = 3;
     static constexpr int kHintBuilding2 = 4;
+    // The tick of the scripted purchase ("town_buy"): the panels are in and
+    // no hint has shown yet.
+    static constexpr int kScriptedBuyTick = 90;
 
     TownScreen();
     // StopLoading.
@@ -150,6 +155,9 @@ private:
     // The building's stage after a purchase in flight.
     int EffectiveStage(int index) const;
     void CheatRaiseBuilding(int index);
+    // The scripted purchase of "town_buy": the first offer zoomed and its
+    // "Buy" pressed, the stars it costs given first when they are lacking.
+    void BuyFirstOffer();
     void ShowHint(int hint);
     // Clears every effect layer of the screen before anything they point
     // at goes.

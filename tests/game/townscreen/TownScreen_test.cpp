@@ -434,6 +434,31 @@ TEST_F(TownScreenTest, CheatButtonsRaiseBuildingsAndGiveStars)
     EXPECT_TRUE(screen->FindChild("DockPanel")->visible);
 }
 
+// "town_buy" (with cheat keys) presses the first offer's "Buy" at its tick,
+// having given the star the offer costs; without the switch nothing is
+// bought.
+TEST_F(TownScreenTest, TheScriptedPurchaseBuysTheFirstOfferAtItsTick)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "town_buy" : "without town_buy");
+        app->properties().SetBoolean("cheat_keys", true);
+        app->properties().SetBoolean("town_buy", on);
+        ForgetOnceReadSwitches();
+        ProfileManager::SetStars(0);
+        EnterTown();
+        const int building = Item(0)->GetIndex();
+        screen->tick_count = TownScreen::kScriptedBuyTick - 1;
+        Step();
+        EXPECT_LT(Building(building)->GetTargetStage(), 1) << "nothing bought before the tick";
+        Step();
+        Run(1.2f);
+        EXPECT_EQ(Building(building)->GetStage(), on ? 1 : 0);
+        EXPECT_EQ(ProfileManager::GetStars(), 0) << "the star it cost given and paid";
+        EXPECT_EQ(OpenWindow(screen, "WindowNoStars"), nullptr);
+        LeaveTown();
+    }
+}
+
 TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffordable)
 {
     Hints::Reset();
