@@ -121,7 +121,10 @@ void GameplayScreen::OnInit()
     FindLayoutParts();
     Play("Setup");
 
-    m_level = m_handedLevel;
+    // Entered without a level handed (a layout or test that changes to the
+    // screen by name), it plays what Play would start.
+    m_level = m_handedLevel.value_or(LevelToPlay());
+    m_handedLevel.reset();
     Start(false);
     // A fresh level that shows its start window is played from that window's Play on.
     if (m_resumed || !IsAutoPlayShowingWindows())

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/bonusbutton/BonusDropTarget.h"
@@ -96,7 +97,7 @@ public:
     // Plays "Leave" and changes to the main menu at the next update.
     void LeaveToMainMenu();
     // The number of the level on this screen, taken on entry from the one
-    // last handed (1 until then).
+    // handed since the last entry (without one, the level Play would start).
     int GetLevelNumber() const { return m_level; }
     void SetLevelNumber(int level) override { m_handedLevel = level; }
     // The profile's next level +1, and its version 0.
@@ -194,7 +195,7 @@ private:
     void ShowPraise(const char* label, int column, int row);
 
     int m_level = 1;
-    int m_handedLevel = 1;
+    std::optional<int> m_handedLevel;
     GameMatchView* m_view = nullptr;
     bool m_resumed = false;
     bool m_discardOnLeave = false;

@@ -5,8 +5,8 @@
 // kName. Whoever changes to it hands it the level number first: the main
 // menu's and the town's Play, and the application when the screen is
 // entered by name (the screen current before a reboot, a developer's start
-// screen). The screen plays the level it was last handed; it never asks the
-// profile which level that is.
+// screen). The screen plays the level handed since its last entry; entered
+// without one (by name, from a layout or a test) it plays LevelToPlay().
 //
 // Update thread only.
 

@@ -93,7 +93,9 @@ TEST_F(GameplayScreenTest, AFreshLevelStartsFromItsFileWithTheStartWindowAndItsM
     EXPECT_TRUE(InGameplay());
 }
 
-// A level handed while a level is played counts from the next entry on.
+// A level handed while a level is played counts from the next entry on, and
+// only for that entry: entered by name without one, the screen plays the
+// profile's next level, as Play would.
 TEST_F(GameplayScreenTest, TheLevelHandedIsReadOnEntry)
 {
     WriteLevel(1, {});
@@ -104,6 +106,9 @@ TEST_F(GameplayScreenTest, TheLevelHandedIsReadOnEntry)
     Leave();
     ASSERT_TRUE(screens->ReplaceScreen("Gameplay"));
     EXPECT_EQ(screen->GetLevelNumber(), 2);
+    Leave();
+    ASSERT_TRUE(screens->ReplaceScreen("Gameplay"));
+    EXPECT_EQ(screen->GetLevelNumber(), ProfileManager::GetGameLevel());
 }
 
 TEST_F(GameplayScreenTest, ClosingTheStartWindowLeavesAndForgetsTheLevel)
