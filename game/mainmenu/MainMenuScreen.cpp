@@ -68,7 +68,55 @@ MainMenuScreen::MainMenuScreen()
 
 MainMenuScreen::~MainMenuScreen()
 {
+    // A layout read still running on a worker ends before the screen goes.
+    content_load.Stop();
     RateMe::DestroyInstance();
+}
+
+void MainMenuScreen::PrepareToEnter(Opal::GameScreenManager* to)
+{
+    Opal::GameScreenManager* owner = to != nullptr ? to : manager;
+    if (content_loaded) {
+        NotifyPrepared(owner);
+        return;
+    }
+    // A worker may build only a screen no update reaches: the update walks
+    // an attached screen's widget lists while the layout read rebuilds them.
+    // A screen still in a tree (the current one, asked to enter again) loads
+    // at once.
+    if (GetParent() != nullptr) {
+        EnsureContentLoaded();
+        return;
+    }
+    // The library's end (OnLibraryFinished) completes the preparation.
+    const bool started = content_load.Start(
+        [this] {
+            VELTRA_ASSERT(GetParent() == nullptr, "a screen is built on a worker only while no tree holds it");
+            OpenFile(kLayout);
+        },
+        [this] {
+            content_loaded = true;
+            LoadLibrary(false);
+        });
+    if (!started)
+        EnsureContentLoaded();
+}
+
+void MainMenuScreen::EnterScreen()
+{
+    // Nothing touches the screen while a worker still builds it.
+    EnsureContentLoaded();
+    ScreenWidgetStretch::EnterScreen();
+}
+
+void MainMenuScreen::EnsureContentLoaded()
+{
+    if (content_loaded)
+        return;
+    if (!content_load.TakeOver())
+        OpenFile(kLayout);
+    content_loaded = true;
+    LoadLibrary(true);
 }
 
 void MainMenuScreen::OnInit()
@@ -76,8 +124,7 @@ void MainMenuScreen::OnInit()
     seconds_shown = 0.0f;
     tick_count = 0;
     GameAnalytics::LogEvent("MainMenu_Enter");
-    OpenFile(kLayout);
-    LoadLibrary(true);
+    EnsureContentLoaded();
     ApplyPerformanceSettings(this, "GameRTT");
     RemoveOtherDeviceObjects(this, false);
     RemoveDebugObjects(this, false);
@@ -115,6 +162,9 @@ void MainMenuScreen::OnCleanup()
     effect_layer = nullptr;
     RemoveAllChildren(true);
     ResetLibrary();
+    content_loaded = false;
+    // The next visit prepares (loads) again.
+    prepareState = Opal::kScreenIdle;
     Opal::LogPrintf("GAME: MainMenu left after %d s", static_cast<int>(seconds_shown));
     GameAnalytics::LogEvent("MainMenu_Leave", "time", KString::fromInt(static_cast<int>(seconds_shown)));
 }

@@ -7,11 +7,16 @@
 // developer mode it also leads to the level editor. It is where the rate-me
 // prompt shows while it is the current screen.
 //
-// Entering loads "screens/mainmenu/layout" into the screen's library at once,
-// prunes it by the application switches ("GameRTT" is the render target the
-// quality settings may bypass), scrolls the carousel to the selected island
-// (a looping carousel while the store is inactive) and tells the profile how
-// many islands there are. Leaving deletes the layout and its library.
+// The screen's content, "screens/mainmenu/layout" and its library, loads
+// while the change to the screen prepares: the layout on a background
+// worker, then the library's background load (ScreenContentLoad), so the
+// entry's frame neither reads nor decodes; an entry without that
+// preparation, and a preparation while a tree holds the screen (whose
+// widget lists the update walks), load it at once. Entering prunes it by the application
+// switches ("GameRTT" is the render target the quality settings may
+// bypass), scrolls the carousel to the selected island (a looping carousel
+// while the store is inactive) and tells the profile how many islands there
+// are. Leaving deletes the layout and its library.
 //
 // The "Editor" button works only in developer mode: the editor rewrites the
 // player's stored game when it is left. The update thread only.
@@ -20,6 +25,7 @@
 
 #include "game/carousel/CarouselPanelListener.h"
 #include "game/mainmenu/PlayDecision.h"
+#include "game/screens/ScreenContentLoad.h"
 #include "game/screens/ScreenWidgetStretch.h"
 
 class GfxLayer;
@@ -38,6 +44,9 @@ public:
     // Ends the rate-me controller (it saves its state).
     ~MainMenuScreen() override;
 
+    // Starts the content load; the preparation completes when the screen's
+    // library has loaded. Without task queues the content loads at once.
+    void PrepareToEnter(Opal::GameScreenManager* manager) override;
     void OnInit() override;
     void OnCleanup() override;
     void OnUpdate(float dt) override;
@@ -59,8 +68,16 @@ public:
     // Seconds since the screen was entered.
     float GetSecondsShown() const { return seconds_shown; }
     GfxLayer* GetEffectLayer() const { return effect_layer; }
+    // The layout is read for this visit (its library may still load).
+    bool IsContentLoaded() const { return content_loaded; }
+
+protected:
+    // Loads what the preparation has not (waiting for a layout read still
+    // running on a worker), then enters.
+    void EnterScreen() override;
 
 private:
+    void EnsureContentLoaded();
     void Play();
     void OnDebugButton(const KString& name);
     void OfferReplay();
@@ -72,4 +89,6 @@ private:
 
     GfxLayer* effect_layer = nullptr;  // in the layout
     float seconds_shown = 0.0f;
+    bool content_loaded = false;
+    ScreenContentLoad content_load;
 };

@@ -6,6 +6,7 @@
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/Threads/LoaderLink.h"
+#include "sources/opal/Threads/UploadPacing.h"
 #include "sources/opal/core/Log.h"
 
 namespace OpalThreads {
@@ -33,6 +34,17 @@ void CallItem(IWorkItem* item, const char* name, Call call)
         item->OnCallbackException(name, true);
         throw;
     }
+}
+
+// What finishing the item hands to the drawing thread to upload; a
+// canceled or failed item uploads nothing.
+int64_t UploadPixels(const IWorkItem* item)
+{
+    const int32_t state = item->GetState();
+    if (state == kWorkItemCanceled || state == kWorkItemFailed)
+        return 0;
+    const auto* uploading = dynamic_cast<const UploadingWorkItem*>(item);
+    return uploading != nullptr ? uploading->GetUploadPixels() : 0;
 }
 
 // The background half of a dispatched item.
@@ -332,6 +344,8 @@ int Loader::FinishCompleted()
         IWorkItem* item = m_completed.getFirst();
         if (item == nullptr)
             break;
+        if (!TakeUploadAllowance(UploadWeight(UploadPixels(item))))
+            break;  // the frame's uploads are full: a later frame goes on
         m_completed.remove(item);
         FinishItem(item);
         ++finished;

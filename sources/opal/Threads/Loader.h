@@ -50,7 +50,8 @@ public:
     // flight come back and are finished normally.
     void Cancel();
     // One pass: dispatch pending items, finish completed ones within the
-    // finishing budget, report completion, empty the trash.
+    // finishing budget and the frame's upload allowance (UploadPacing.h),
+    // report completion, empty the trash.
     void Process();
 
     // Opal::EventListener.

@@ -21,6 +21,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
+#include "sources/opal/Threads/UploadPacing.h"
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "sources/opal/shell/ShellClock.h"
@@ -140,6 +141,9 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
 void OpalAppBase::UpdateFrame(FrameTimer& t)
 {
     const UpdateFrameScope updating;
+    // The pictures the loaders finish in this frame's steps are uploaded
+    // when the frame is replayed: their allowance is per frame.
+    const OpalThreads::UploadFrameScope uploads;
     const uint32_t start = ShellMilliseconds();
     const float s = m_speed;
     const float step = FrameTimer::kStep / s;

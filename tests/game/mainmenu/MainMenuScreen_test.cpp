@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "engine/files/KPathRules.h"
+#include "engine/threads/TaskQueues.h"
 #include "game/carousel/CarouselPanel.h"
 #include "game/mainmenu/IslandItem.h"
 #include "game/profile/ProfileManager.h"
@@ -15,6 +19,7 @@
 #include "game/storewindows/WindowSale.h"
 #include "game/storewindows/WindowStoreTest.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/EventListenerManager.h"
 #include "tests/support/game/MenuTestWorld.h"
 #include "tests/support/log/LogCapture.h"
 
@@ -109,6 +114,103 @@ TEST_F(MainMenuScreenTest, EnteringLaysOutTheIslandsAtTheSelectedOne)
     EXPECT_EQ(1, RateMe::GetInstance()->GetStateValue("GameStart"));
     EXPECT_EQ(carousel != Carousel(), true) << "the layout is made anew";
     EXPECT_EQ(Carousel()->GetItem(4), Carousel()->GetCenterItem());
+}
+
+// With the task queues running, the change to the menu prepares it: the
+// layout is read on a worker and the library's background load completes
+// the preparation, while the widget tree's updates go on (the menu is in no
+// tree while it prepares, as the screen manager keeps a screen it has not
+// entered). Entering then reads nothing again; leaving forgets the content,
+// so the next visit prepares anew. Some visits enter while the worker may
+// still read: the entry takes the read over. Many visits, so that a worker
+// touching what the updates walk shows under the address sanitizer.
+TEST_F(MainMenuScreenTest, ThePreparationLoadsTheContentAndEnteringReadsNothingAgain)
+{
+    KSystem::resetMainThreadTaskPump();
+    KSystem::startTaskQueues();
+    KSystem::setMainThread();
+    auto* listeners = static_cast<Opal::EventListenerManager*>(Opal::GetEventListenerRegistry());
+    ASSERT_NE(nullptr, listeners);
+    // Steps the application as its frames do: this thread's tasks, the
+    // listeners (the libraries' loaders), the widget tree (the test's own
+    // screen, and the menu while it is entered).
+    auto frame = [&] {
+        KSystem::pumpMainThreadTasks();
+        listeners->Update();
+        Step();
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            frame();
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    (void)Screen();
+    menu = new MainMenuScreen();
+    menu->SetWidth(1024);
+    menu->SetHeight(768);
+    owner = menu;
+    constexpr int kVisits = 6;
+    for (int visit = 0; visit < kVisits; ++visit) {
+        SCOPED_TRACE(visit);
+        const bool enterAtOnce = visit % 2 == 1;
+        menu->BeginPrepare(nullptr);
+        EXPECT_EQ(menu->GetPrepareState(), Opal::kScreenPreparing);
+        if (!enterAtOnce) {
+            ASSERT_TRUE(pumpUntil([this] { return menu->GetPrepareState() == Opal::kScreenPrepared; }));
+            EXPECT_TRUE(menu->IsContentLoaded());
+            ASSERT_NE(nullptr, Carousel());
+        }
+        frame();
+        // Nothing reads the menu while a worker may build it.
+        CarouselPanel* prepared = enterAtOnce ? nullptr : Carousel();
+        // Entering as the screen manager does: the content first (taken over
+        // from a worker that may still read), then into the tree.
+        menu->OnInit();
+        EXPECT_TRUE(menu->IsContentLoaded());
+        ASSERT_NE(nullptr, Carousel());
+        if (!enterAtOnce) {
+            EXPECT_EQ(prepared, Carousel()) << "entering reads nothing again";
+        }
+        manager()->AddChild(menu, false);
+        EXPECT_EQ(6, Carousel()->GetItemCount());
+        for (int i = 0; i < 5; ++i)
+            frame();
+        menu->OnCleanup();
+        manager()->RemoveChild(menu);
+        EXPECT_FALSE(menu->IsContentLoaded());
+        EXPECT_EQ(nullptr, menu->FindChild("IslandsCarousel"));
+        EXPECT_EQ(menu->GetPrepareState(), Opal::kScreenIdle);
+    }
+    // A follow-on still queued finds nothing to do.
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_FALSE(menu->IsContentLoaded());
+    KSystem::finishTaskQueues();
+    KSystem::resetMainThreadTaskPump();
+}
+
+// A menu that a tree holds (the current screen asked to enter again) is
+// never built on a worker: the update walks its widget lists. It loads at
+// once and is prepared.
+TEST_F(MainMenuScreenTest, AMenuInATreeLoadsAtOnceWhenPrepared)
+{
+    KSystem::resetMainThreadTaskPump();
+    KSystem::startTaskQueues();
+    KSystem::setMainThread();
+    menu = new MainMenuScreen();
+    menu->SetWidth(1024);
+    menu->SetHeight(768);
+    manager()->AddChild(menu, false);
+    owner = menu;
+    menu->BeginPrepare(nullptr);
+    EXPECT_TRUE(menu->IsContentLoaded());
+    EXPECT_NE(nullptr, Carousel());
+    EXPECT_EQ(menu->GetPrepareState(), Opal::kScreenPrepared);
+    KSystem::finishTaskQueues();
+    KSystem::resetMainThreadTaskPump();
 }
 
 TEST_F(MainMenuScreenTest, EditorButtonWorksOnlyInDeveloperMode)

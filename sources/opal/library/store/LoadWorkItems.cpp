@@ -112,6 +112,14 @@ void LoadImage_WorkItem::OnFinishedCallBack()
     }
 }
 
+int64_t LoadImage_WorkItem::GetUploadPixels() const
+{
+    const auto* loadable = dynamic_cast<const ImageBase*>(m_image.Get());
+    if (loadable == nullptr || !loadable->HasPendingPixels())
+        return 0;
+    return static_cast<int64_t>(loadable->GetPixelWidth()) * loadable->GetPixelHeight();
+}
+
 bool LoadFont_WorkItem::Execute()
 {
     Font* font = m_font.Get();

@@ -13,6 +13,7 @@
 #include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
 #include "engine/threads/IWorkItem.h"
+#include "sources/opal/Threads/UploadPacing.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/graphics/Image.h"
 
@@ -58,12 +59,14 @@ public:
     void OnFinishedCallBack() override;
 };
 
-class LoadImage_WorkItem : public OpalThreads::IWorkItem {
+class LoadImage_WorkItem : public OpalThreads::IWorkItem, public OpalThreads::UploadingWorkItem {
 public:
     explicit LoadImage_WorkItem(const SharedItem<Image>& image) : m_image(image) {}
     bool Execute() override;
     // Creates the texture now, on the logic thread.
     void OnFinishedCallBack() override;
+    // The decoded pixels waiting for their upload; none once uploaded.
+    int64_t GetUploadPixels() const override;
     KString GetDescription() const override { return m_description; }
     void SetImage(const SharedItem<Image>& image) { m_image = image; }
     const SharedItem<Image>& GetImage() const { return m_image; }

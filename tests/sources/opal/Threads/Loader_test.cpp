@@ -1,6 +1,7 @@
 #include "sources/opal/Threads/Loader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
+#include "sources/opal/Threads/UploadPacing.h"
 #include "sources/opal/shell/EventListenerManager.h"
 
 namespace {
@@ -26,7 +28,7 @@ struct Counters {
 
 // A work item that succeeds, fails or cancels itself as told, can be held in
 // Execute until released (or canceled), and records its callbacks.
-class ScriptedItem : public IWorkItem {
+class ScriptedItem : public IWorkItem, public OpalThreads::UploadingWorkItem {
 public:
     enum Outcome { kSucceed, kFail, kCancelSelf };
     ScriptedItem(const std::string& name, Counters* counters, std::vector<std::string>* trace,
@@ -47,9 +49,11 @@ public:
     void OnFinishedCallBack() override { m_trace->push_back("finished " + m_name); }
     void OnCanceledCallback() override { m_trace->push_back("canceled " + m_name); }
     bool OnPreDestroyCallback() override { return mayDelete; }
+    int64_t GetUploadPixels() const override { return uploadPixels; }
 
     std::atomic<bool> held{false};
     bool mayDelete = true;
+    int64_t uploadPixels = 0;
 
 private:
     std::string m_name;
@@ -100,6 +104,7 @@ protected:
     {
         OpalThreads::SetAppShuttingDown(false);
         OpalThreads::ResetFinishBudget();
+        OpalThreads::EndUploadFrame();
         KSystem::resetMainThreadTaskPump();
         KSystem::startTaskQueues();
         KSystem::setMainThread();
@@ -110,6 +115,15 @@ protected:
         KSystem::resetMainThreadTaskPump();
         OpalThreads::SetFinishClock(nullptr);
         OpalThreads::SetAppShuttingDown(false);
+        OpalThreads::EndUploadFrame();
+    }
+    // Pumps this thread's queue until every dispatched item is back.
+    static bool AllBack(Loader& loader)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (loader.GetInFlightCount() != 0 && std::chrono::steady_clock::now() < deadline)
+            KSystem::pumpMainThreadTasks();
+        return loader.GetInFlightCount() == 0;
     }
     ScriptedItem* Add(Loader& loader, const std::string& name, ScriptedItem::Outcome outcome = ScriptedItem::kSucceed)
     {
@@ -284,6 +298,82 @@ TEST_F(LoaderTest, TheFinishingBudgetGrowsWhileFastAndDropsWhenSlow)
     g_fakeStep = 1;
     loader.Process();
     EXPECT_EQ(2, OpalThreads::GetFinishBudget());
+}
+
+// Finished pictures are uploaded with the next frame: each frame takes
+// items while their upload weight fits in its allowance (the first picture
+// of a frame goes whatever it weighs; items that upload nothing always go),
+// however many logic steps the frame runs.
+TEST_F(LoaderTest, PictureUploadsAreSpreadOverFramesByTheirWeight)
+{
+    using OpalThreads::kUploadWeightPerFrame;
+    using OpalThreads::kUploadWeightPerPicture;
+    OpalThreads::SetFinishClock(FakeClock);
+    g_fakeStep = 0;  // finishing is fast: only the uploads hold items back
+    const int64_t quarter = kUploadWeightPerFrame / 4 - kUploadWeightPerPicture;
+    const struct {
+        const char* name;
+        int64_t pixels;
+    } items[] = {
+        {"big", 2 * kUploadWeightPerFrame},
+        {"q1", quarter},
+        {"q2", quarter},
+        {"q3", quarter},
+        {"q4", quarter},
+        {"plain", 0},
+        {"q5", quarter},
+    };
+    Loader loader;
+    loader.SetListener(&listener);
+    loader.Run(false);
+    // The items come back in the table's order (one at a time) into a frame
+    // whose allowance is used up, so they wait in that order.
+    OpalThreads::BeginUploadFrame();
+    ASSERT_TRUE(OpalThreads::TakeUploadAllowance(kUploadWeightPerFrame));
+    for (const auto& item : items) {
+        Add(loader, item.name)->uploadPixels = item.pixels;
+        loader.Process();  // dispatches it
+        ASSERT_TRUE(AllBack(loader));
+        loader.Process();  // takes it back; the first waits, and all behind it
+    }
+    ASSERT_EQ(static_cast<int>(std::size(items)), loader.GetCompletedCount());
+    trace.clear();
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+        OpalThreads::BeginUploadFrame();
+        for (int step = 0; step < 10; ++step)
+            loader.Process();
+        std::string finished;
+        for (const std::string& line : trace)
+            if (line.rfind("finished ", 0) == 0)
+                finished += (finished.empty() ? "" : " ") + line.substr(9);
+        frames.push_back(finished);
+        trace.clear();
+    }
+    EXPECT_EQ((std::vector<std::string>{"big", "q1 q2 q3 q4 plain", "q5", ""}), frames);
+    EXPECT_EQ(1, listener.finished);
+    EXPECT_TRUE(loader.IsStopped());
+}
+
+// Outside a frame's update (tools, loaders stepped by hand) uploads are not
+// paced: one step finishes as many pictures as the budget allows.
+TEST_F(LoaderTest, OutsideAFrameUploadsAreNotPaced)
+{
+    OpalThreads::SetFinishClock(FakeClock);
+    g_fakeStep = 0;
+    Loader loader;
+    for (int i = 0; i < 2; ++i)
+        Add(loader, "p" + std::to_string(i))->uploadPixels = 2 * OpalThreads::kUploadWeightPerFrame;
+    loader.Run(false);
+    loader.Process();
+    ASSERT_TRUE(AllBack(loader));
+    {
+        // A frame that has ended paces nothing afterwards.
+        const OpalThreads::UploadFrameScope frame;
+    }
+    loader.Process();
+    std::sort(trace.begin(), trace.end());  // the workers' order
+    EXPECT_EQ((std::vector<std::string>{"finished p0", "finished p1"}), trace);
 }
 
 TEST_F(LoaderTest, DestroyingALoaderWithItemsInFlightCancelsAndWaitsForThem)

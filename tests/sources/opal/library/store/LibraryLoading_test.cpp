@@ -10,6 +10,7 @@
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/CustomLibrary.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/library/store/LoadWorkItems.h"
 #include "tests/sources/opal/library/store/LibraryTestSupport.h"
 
 namespace library_test {
@@ -140,6 +141,26 @@ TEST_F(LibraryLoading, ASpriteGivenByPathLoadsWithTheLibrary)
     EXPECT_EQ(16, sprite->GetImage()->GetWidth());
     EXPECT_FALSE(log.contains("BLOCKING"));
     EXPECT_EQ(0, log.count("ERROR"));
+}
+
+// The loader spreads uploads over frames by what an image item weighs: its
+// decoded pixels until its picture is made from them, nothing afterwards.
+TEST_F(LibraryLoading, AnImageItemWeighsThePixelsItUploadsUntilUploaded)
+{
+    WritePng("images/button.png", 16, 8);
+    Opal::Library library;
+    const std::string xml = "<Sprite name='s' path='images/button.png'/>";
+    std::unique_ptr<OpalAnimation::DisplayObject> object = OpalAnimation::ReadDisplayObjectBytes(
+        reinterpret_cast<const unsigned char*>(xml.data()), xml.size(), 0, &library);
+    auto* sprite = dynamic_cast<OpalAnimation::Sprite*>(object.get());
+    ASSERT_NE(nullptr, sprite);
+    Opal::LoadImage_WorkItem item(sprite->GetImage());
+    EXPECT_EQ(0, item.GetUploadPixels()) << "nothing decoded yet";
+    ASSERT_TRUE(item.Execute());
+    EXPECT_EQ(16 * 8, item.GetUploadPixels());
+    item.OnFinishedCallBack();
+    EXPECT_NE(nullptr, sprite->GetImage()->GetKGraphic());
+    EXPECT_EQ(0, item.GetUploadPixels());
 }
 
 TEST_F(LibraryLoading, TheFixtureTreeLoadsInTheBackground)
