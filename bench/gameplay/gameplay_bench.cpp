@@ -2,7 +2,7 @@
 // top panel, the bonus panel) updated by one 16 ms frame of the widget
 // manager and drawn through the drawing context into the recording device,
 // with the board in the middle of a cascade (a bomb is fired again whenever
-// the board has come to rest). The board's pictures are on one atlas page;
+// the board has come to rest). Effects come from the game's effect factory. The board's pictures are on one atlas page;
 // the screen's library holds the top panel's flight pictures and sounds, so
 // no frame looks for something missing.
 // Two references draw as many quads as the frame drew, from one picture:
@@ -13,7 +13,8 @@
 //   batch, timed on their own, so both sides see the same machine load).
 // Goals: the frame within 3 times of the bare batch, and 0 heap allocations
 // per frame after the warm-up. BM_Goals prints the figures against them.
-// Reported per frame: draw calls, quads and heap allocations.
+// Reported per frame: draw calls, quads and heap allocations (where they come
+// from: VELTRA_TRACE_ALLOCATIONS=1, see AllocationCount.h).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include "engine/math/Random.h"
 #include "engine/render/KBatch.h"
 #include "game/boardview/BoardPainter.h"
+#include "game/effects/GfxLayer.h"
 #include "game/match/BonusIds.h"
 #include "game/matchview/GameMatchView.h"
 #include "sources/opal/library/store/Library.h"
@@ -164,6 +166,9 @@ void BM_GameplayFrame(benchmark::State& state)
     recorder.device.recordVertices = false;
     recorder.device.recordCalls = false;
     testsupport::GameplayScene scene;
+    // The game's own effect factory, as a player's game makes its effects
+    // (the scene installs the tests' recording one, which logs every effect).
+    RegisterGameEffects();
     if (!scene.HasProfile() || !scene.WriteLevel(1, {{LevelParam::Collect1, 5000}, {LevelParam::Moves, 5000}}) ||
         !scene.Enter()) {
         state.SkipWithError("the gameplay screen did not start");
@@ -221,7 +226,10 @@ void BM_GameplayFrame(benchmark::State& state)
         state.ResumeTiming();
         const long start = AllocationCount();
         const Clock::time_point frameStart = Clock::now();
-        frame();
+        {
+            const AllocationTrace trace;
+            frame();
+        }
         const Clock::time_point frameEnd = Clock::now();
         const long used = AllocationCount() - start;
         state.PauseTiming();

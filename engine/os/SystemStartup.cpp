@@ -75,12 +75,14 @@ void tuneHeap()
     // Blocks below 32 MB (the largest threshold the allocator takes) come
     // from the heap rather than their own mappings, and up to 128 MB of free
     // memory at the top of a heap stays with us.
-    // All threads share two heaps: with one heap per thread, what a loader
-    // worker decoded and the main thread freed after the upload stays in
-    // that worker's heap, where no other thread reuses it.
+    // All threads share one heap: with a heap of their own (or a second one
+    // shared), what a loader worker decoded and the main thread freed after
+    // the upload stays in the worker's heap, where the main thread does not
+    // reuse it (one heap lowered the peak at the main menu by about 3.5 MiB
+    // against two, bench_memory).
     constexpr int kMmapThreshold = 32 << 20;
     constexpr int kTrimThreshold = 128 << 20;
-    constexpr int kHeaps = 2;
+    constexpr int kHeaps = 1;
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     mallopt(M_ARENA_MAX, kHeaps);

@@ -30,4 +30,24 @@ void release(void* block, std::size_t size);
 // to the heap).
 std::size_t waitingBlocks(std::size_t size);
 
+// A standard allocator over the pool, for the small lists such objects
+// carry (std::vector<T, KBlockPool::Allocator<T>>): their storage is reused
+// as the objects' own is. Types aligned beyond kGranule do not fit.
+template <typename T>
+struct Allocator {
+    static_assert(alignof(T) <= kGranule, "pool blocks are aligned to kGranule");
+    using value_type = T;
+    Allocator() = default;
+    template <typename U>
+    Allocator(const Allocator<U>&) noexcept
+    {}
+    T* allocate(std::size_t n) { return static_cast<T*>(KBlockPool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { KBlockPool::release(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const Allocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 }  // namespace KBlockPool

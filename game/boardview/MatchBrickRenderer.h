@@ -13,10 +13,12 @@
 // Pictures come from a BoardImageSource, which must outlive the renderer;
 // the brick, when given, must too (an effect watches its life).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "engine/math/Transform.h"
+#include "engine/system/KBlockPool.h"
 #include "game/board/ButterflyWings.h"
 #include "game/boardview/ButterflyDrawing.h"
 
@@ -32,6 +34,11 @@ class MatchBrickRenderer {
 public:
     MatchBrickRenderer(const MatchBrick* brick, BoardImageSource* images) : m_brick(brick), m_images(images) {}
     virtual ~MatchBrickRenderer() = default;
+
+    // Copies are made for effects in the middle of play (a collapse holds
+    // one per brick): their storage is reused from the block pool.
+    static void* operator new(std::size_t size) { return KBlockPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { KBlockPool::release(block, size); }
 
     virtual std::unique_ptr<MatchBrickRenderer> Clone() const = 0;
     virtual void SetKind(int32_t kind) = 0;

@@ -68,7 +68,7 @@ void BoardBonus::Add(GfxPtr effect)
         layer->AddGfx(std::move(effect));
 }
 
-void BoardBonus::Pyro(const char* layerName, const char* effect, Opal::Vector2 point)
+void BoardBonus::Pyro(const char* layerName, const KString& effect, Opal::Vector2 point)
 {
     GfxLayer* layer = Layer();
     if (!layer)
@@ -89,6 +89,13 @@ void BoardBonus::SoundLater(const char* name, float delay, int pitchSteps)
     Add(Effects().PlaySample(name, pitchSteps, delay, kSoundInterval));
 }
 
+void BoardBonus::ReserveAreas(int radius)
+{
+    m_area.reserve(AreaCellsAtMost(radius));
+    m_pushInner.reserve(AreaCellsAtMost(radius));
+    m_pushArea.reserve(AreaCellsAtMost(2 * radius + 1));
+}
+
 void BoardBonus::Hit(int column, int row)
 {
     m_match.BreakCell({column, row}, BreakMode::Direct);
@@ -101,8 +108,12 @@ void BoardBonus::PushBricksAround(int radius, int column, int row)
         return;
     const Opal::Vector2 centre = Centre(column, row);
     const float width = CellWidth();
-    const std::vector<GridCell> inner = CollectArea(board, column, row, radius);
-    for (const GridCell& c : CollectArea(board, column, row, 2 * radius + 1)) {
+    Scratch<GridCell> innerScratch(m_pushInner);
+    Scratch<GridCell> area(m_pushArea);
+    const std::vector<GridCell>& inner = innerScratch.list;
+    CollectArea(board, column, row, radius, innerScratch.list);
+    CollectArea(board, column, row, 2 * radius + 1, area.list);
+    for (const GridCell& c : area.list) {
         if (c.column == column && c.row == row)
             continue;
         MatchBrick& brick = board.GetBrick(c.column, c.row);

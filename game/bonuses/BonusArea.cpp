@@ -39,8 +39,25 @@ void Keep(const MatchBoard& board, const GridCell& c, std::vector<GridCell>& out
 std::vector<GridCell> CollectArea(const MatchBoard& board, int column, int row, int radius)
 {
     std::vector<GridCell> out;
+    CollectArea(board, column, row, radius, out);
+    return out;
+}
+
+std::size_t AreaCellsAtMost(int radius)
+{
     if (radius < 0)
-        return out;
+        return 0;
+    // The hexagonal count is the larger one.
+    const std::size_t r = std::size_t(radius);
+    return 3 * r * r + 3 * r + 1;
+}
+
+void CollectArea(const MatchBoard& board, int column, int row, int radius, std::vector<GridCell>& out)
+{
+    out.clear();
+    if (radius < 0)
+        return;
+    out.reserve(AreaCellsAtMost(radius));
     const int type = board.GetGridType();
     if (type == Grid::kSquare) {
         for (int y = row - radius; y <= row + radius; ++y)
@@ -59,5 +76,4 @@ std::vector<GridCell> CollectArea(const MatchBoard& board, int column, int row, 
                 Keep(board, FromAxial(type, {centre.q + dq, centre.s + ds}), out);
         }
     }
-    return out;
 }

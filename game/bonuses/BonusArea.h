@@ -6,6 +6,7 @@
 // most 3r^2 + 3r + 1), in rings of axial q from -r to r, rows from the
 // largest down. Only cells that exist are kept (ground does not count).
 
+#include <cstddef>
 #include <vector>
 
 #include "game/grid/Grid.h"
@@ -13,3 +14,9 @@
 class MatchBoard;
 
 std::vector<GridCell> CollectArea(const MatchBoard& board, int column, int row, int radius);
+// The same into `out` (emptied first), which keeps its storage from call to
+// call: a bonus going off in play costs no allocation once `out` has room for
+// AreaCellsAtMost(radius).
+void CollectArea(const MatchBoard& board, int column, int row, int radius, std::vector<GridCell>& out);
+// The most cells an area of that radius holds on any grid (0 below 0).
+std::size_t AreaCellsAtMost(int radius);

@@ -24,11 +24,27 @@ std::string Numbered(const char* base, int n)
 
 }  // namespace
 
+GameBonusBomb::GameBonusBomb(GameMatch& match, GfxLayer& layer, int size)
+    : BoardBonus(match, layer),
+      m_size(size),
+      m_explodeName(Numbered("bomb_explode", size)),
+      m_waveName(Numbered("wave_distortion", size)),
+      m_soundName(Numbered("BONUS_BOMB", size))
+{
+    // Two bombs swapped together reach one cell further.
+    ReserveAreas(size + 1);
+    m_area.reserve(2 * AreaCellsAtMost(size + 1));
+    m_otherArea.reserve(AreaCellsAtMost(size + 1));
+    m_delays.reserve(2 * AreaCellsAtMost(size + 1));
+}
+
 bool GameBonusBomb::Preview(int column, int row)
 {
     if (!Board().IsOpenCell(column, row, true))
         return false;
-    for (const GridCell& c : CollectArea(Board(), column, row, m_size))
+    Scratch<GridCell> area(m_area);
+    CollectArea(Board(), column, row, m_size, area.list);
+    for (const GridCell& c : area.list)
         Mark(c.column, c.row);
     return true;
 }
@@ -38,7 +54,9 @@ bool GameBonusBomb::Apply(int column, int row)
     if (!Board().IsOpenCell(column, row, true))
         return false;
     const Opal::Vector2 centre = Centre(column, row);
-    if (!ExplodeCells(CollectArea(Board(), column, row, m_size), centre, 0.0f))
+    Scratch<GridCell> area(m_area);
+    CollectArea(Board(), column, row, m_size, area.list);
+    if (!ExplodeCells(area.list, centre, 0.0f))
         return false;
     PushBricksAround(m_size, column, row);
     PlayExplosion(centre);
@@ -59,8 +77,12 @@ bool GameBonusBomb::ApplySwap(int column, int row, int otherColumn, int otherRow
                                         PushBricksAround(m_size + 1, otherColumn, otherRow);
                                         PlayExplosion(mid);
                                     })));
-    std::vector<GridCell> cells = CollectArea(board, column, row, m_size + 1);
-    for (const GridCell& c : CollectArea(board, otherColumn, otherRow, m_size + 1))
+    Scratch<GridCell> area(m_area);
+    Scratch<GridCell> other(m_otherArea);
+    std::vector<GridCell>& cells = area.list;
+    CollectArea(board, column, row, m_size + 1, cells);
+    CollectArea(board, otherColumn, otherRow, m_size + 1, other.list);
+    for (const GridCell& c : other.list)
         if (std::find(cells.begin(), cells.end(), c) == cells.end())
             cells.push_back(c);
     const bool ok = ExplodeCells(cells, mid, 0.4f);
@@ -75,8 +97,8 @@ bool GameBonusBomb::ExplodeCells(const std::vector<GridCell>& cells, Opal::Vecto
         return false;
     MatchBoard& board = Board();
     const float width = CellWidth();
-    std::vector<float> delays;
-    delays.reserve(cells.size());
+    Scratch<float> delayScratch(m_delays);
+    std::vector<float>& delays = delayScratch.list;
     for (const GridCell& c : cells) {
         const Opal::Vector2 p = Centre(c.column, c.row);
         const float d = std::hypot(p.x - centre.x, p.y - centre.y) / width;
@@ -121,8 +143,8 @@ void GameBonusBomb::BreakBambooWalls(const std::vector<GridCell>& cells, const s
 
 void GameBonusBomb::PlayExplosion(Opal::Vector2 point)
 {
-    Pyro("GfxTopmost", Numbered("bomb_explode", m_size).c_str(), point);
-    Pyro("GfxWaves", Numbered("wave_distortion", m_size).c_str(), point);
+    Pyro("GfxTopmost", m_explodeName, point);
+    Pyro("GfxWaves", m_waveName, point);
     Add(Effects().ExplodeBonus(BrickKind::Hammer + m_size, point));
-    Sound(Numbered("BONUS_BOMB", m_size).c_str());
+    Sound(m_soundName.c_str());
 }

@@ -11,9 +11,11 @@
 // A refusal is a false answer with nothing changed. Cells are (column, row);
 // points are in the board's own pixels. InstallBonuses fills the table.
 
+#include <utility>
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KString.h"
 #include "game/effects/GfxFactory.h"
 #include "game/grid/Grid.h"
 #include "game/match/GameBonus.h"
@@ -44,24 +46,51 @@ protected:
     void Mark(int column, int row);
     void Add(GfxPtr effect);
     // A particle effect on a named layer, or on the board's own (null).
-    void Pyro(const char* layerName, const char* effect, Opal::Vector2 point);
+    void Pyro(const char* layerName, const KString& effect, Opal::Vector2 point);
     // Now, at most once per 0.1 s.
     void Sound(const char* name);
     // After a delay, through a sample effect.
     void SoundLater(const char* name, float delay, int pitchSteps = 0);
     // A direct hit.
     void Hit(int column, int row);
+    // Room in the scratch lists for blasts up to that radius (and their
+    // pushes), so the first one in play costs no allocation either.
+    void ReserveAreas(int radius);
     // A function for an effect to run later: it does nothing once the board
     // (or the driver that owns this bonus) is gone.
     GfxFunction Later(GfxCallback function) const;
     // The layer while it lives, else null.
     GfxLayer* Layer() const;
 
+    // Lends a list's storage to one call and takes it back after, so a bonus
+    // going off in play costs no allocation (nothing is kept from call to
+    // call). A call inside it (a bonus that what this one hits sets off at
+    // once) borrows an empty list of its own.
+    template <typename T>
+    class Scratch {
+    public:
+        explicit Scratch(std::vector<T>& home) : m_home(home), list(std::move(home)) { list.clear(); }
+        ~Scratch() { m_home = std::move(list); }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+
+    private:
+        std::vector<T>& m_home;
+
+    public:
+        std::vector<T> list;
+    };
+
     GameMatch& m_match;
+    // Storage for Scratch lists.
+    std::vector<GridCell> m_area;
 
 private:
     GfxLayer* m_layer;
     LifeWatch m_layerLife;
+    // Storage for PushBricksAround's Scratch lists: the inner and the whole area.
+    std::vector<GridCell> m_pushInner;
+    std::vector<GridCell> m_pushArea;
 };
 
 class GameBonusHammer : public BoardBonus {
@@ -75,7 +104,7 @@ public:
 // the centre outwards, 0.1 s per cell width.
 class GameBonusBomb : public BoardBonus {
 public:
-    GameBonusBomb(GameMatch& match, GfxLayer& layer, int size) : BoardBonus(match, layer), m_size(size) {}
+    GameBonusBomb(GameMatch& match, GfxLayer& layer, int size);
     bool Preview(int column, int row) override;
     bool Apply(int column, int row) override;
     // Two bombs of this size swapped together: radius N + 1 around both,
@@ -95,6 +124,13 @@ private:
     void BreakBambooWalls(const std::vector<GridCell>& cells, const std::vector<float>& delays);
 
     int m_size;
+    // The size's particle and sound names, made once.
+    KString m_explodeName;
+    KString m_waveName;
+    KString m_soundName;
+    // Storage for Scratch lists, as m_area.
+    std::vector<GridCell> m_otherArea;
+    std::vector<float> m_delays;
 };
 
 class GameBonusBomb1 : public GameBonusBomb {

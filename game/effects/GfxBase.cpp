@@ -5,17 +5,32 @@
 GfxBase::~GfxBase()
 {
     // First to last, as they were queued.
-    for (std::unique_ptr<GfxBase>& f : m_followUps)
+    while (std::unique_ptr<GfxBase> f = TakeFollowUp())
         f.reset();
 }
 
 void GfxBase::AddFollowUp(std::unique_ptr<GfxBase> effect)
 {
-    if (effect)
-        m_followUps.push_back(std::move(effect));
+    if (!effect)
+        return;
+    std::unique_ptr<GfxBase>* last = &m_followUps;
+    while (*last)
+        last = &(*last)->m_nextQueued;
+    *last = std::move(effect);
+}
+
+std::unique_ptr<GfxBase> GfxBase::TakeFollowUp()
+{
+    std::unique_ptr<GfxBase> first = std::move(m_followUps);
+    if (first)
+        m_followUps = std::move(first->m_nextQueued);
+    return first;
 }
 
 std::vector<std::unique_ptr<GfxBase>> GfxBase::TakeFollowUps()
 {
-    return std::exchange(m_followUps, {});
+    std::vector<std::unique_ptr<GfxBase>> taken;
+    while (std::unique_ptr<GfxBase> f = TakeFollowUp())
+        taken.push_back(std::move(f));
+    return taken;
 }

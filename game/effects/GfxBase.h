@@ -54,10 +54,17 @@ public:
     // Ownership passes to this effect, and from it to the layer. Null is
     // ignored.
     void AddFollowUp(std::unique_ptr<GfxBase> effect);
+    // Hands the first queued follow-up over and forgets it; null when none
+    // waits. Costs no allocation (the layer takes them one by one).
+    std::unique_ptr<GfxBase> TakeFollowUp();
     // Hands the queued follow-ups over, first to last, and forgets them.
     std::vector<std::unique_ptr<GfxBase>> TakeFollowUps();
-    bool HasFollowUps() const { return !m_followUps.empty(); }
+    bool HasFollowUps() const { return m_followUps != nullptr; }
 
 private:
-    std::vector<std::unique_ptr<GfxBase>> m_followUps;
+    // The queue is a chain through the queued effects themselves, so
+    // queueing costs no allocation: the first follow-up here, each one's
+    // successor in its m_nextQueued (an effect waits in one queue at most).
+    std::unique_ptr<GfxBase> m_followUps;
+    std::unique_ptr<GfxBase> m_nextQueued;
 };

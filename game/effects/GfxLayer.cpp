@@ -1,5 +1,6 @@
 #include "game/effects/GfxLayer.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr const char* kDistortion = "Distortion";
 constexpr const char* kOffsetUniform = "uTex1Offset";
+// Entries a layer holds ready from its Init: a bomb's cascade runs about a
+// hundred effects at once on one layer, and the first one must not grow the
+// list in the middle of play.
+constexpr std::size_t kReadyEntries = 128;
 
 }  // namespace
 
@@ -134,6 +139,8 @@ void GfxLayer::Init()
                 Register(layer->GetName(), layer);
     }
     Register(GetName(), this);
+    for (std::size_t held = m_effects.size() + m_spare.size(); held < kReadyEntries; ++held)
+        m_spare.emplace_back();
 }
 
 void GfxLayer::OnCloned(const OpalAnimation::DisplayObject* /*source*/)
@@ -209,7 +216,7 @@ bool GfxLayer::Step(EntryList::iterator& it, float dt)
     if (cleared())
         return false;
     const auto next = std::next(it);
-    for (std::unique_ptr<GfxBase>& f : effect->TakeFollowUps())
+    while (std::unique_ptr<GfxBase> f = effect->TakeFollowUp())
         Place(next, std::move(f));
     if (result == GfxBase::kFinished)
         return finish();

@@ -41,6 +41,14 @@ const char* CollapseSound(int bombKind)
     }
 }
 
+// The picture names of the four bombs, made once.
+const KString& BombImageName(int bombKind)
+{
+    static const KString kNames[] = {BrickImageName(BrickKind::Bomb1), BrickImageName(BrickKind::Bomb2),
+                                     BrickImageName(BrickKind::Bomb3), BrickImageName(BrickKind::Bomb4)};
+    return kNames[std::clamp(bombKind - BrickKind::Bomb1, 0, 3)];
+}
+
 GfxExplodeBonus::Switch g_blurSwitch = nullptr;
 
 }  // namespace
@@ -58,6 +66,7 @@ GfxMatchCollapse::GfxMatchCollapse(MatchBoard& board, GameMatchServices& match, 
                                    GridCell target)
     : m_visible(match.IsVisible())
 {
+    m_bricks.reserve(group.size());
     for (const GridCell& c : group) {
         if (!board.IsInside(c.column, c.row))
             continue;
@@ -118,11 +127,12 @@ bool GfxMatchCollapse::Start(GfxLayer* layer)
             j.renderer = CopyBrickLook(*b, layer->GetBoardImages());
     if (m_bombKind == 0)
         return true;
-    m_bombImage = layer->GetImage(BrickImageName(m_bombKind).c_str());
+    m_bombImage = layer->GetImage(BombImageName(m_bombKind));
     if (!m_visible)
         return true;
     layer->AddGfx(std::make_unique<GfxPyroSystem>("match_collapse", m_targetPosition.x, m_targetPosition.y));
-    layer->AddPyroToLayer("GfxWaves", "match_collapse_distortion", m_targetPosition.x, m_targetPosition.y);
+    static const KString kDistortion = "match_collapse_distortion";
+    layer->AddPyroToLayer("GfxWaves", kDistortion, m_targetPosition.x, m_targetPosition.y);
     for (size_t i = 0; i < m_bricks.size(); ++i) {
         if (int(i) == m_targetIndex)
             continue;

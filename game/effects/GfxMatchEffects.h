@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KBlockPool.h"
 #include "game/effects/GfxBrickRef.h"
 #include "game/effects/GfxFactory.h"
 
@@ -58,7 +59,8 @@ private:
         std::unique_ptr<MatchBrickRenderer> renderer;
     };
 
-    std::vector<Joined> m_bricks;
+    // In pool storage, as the effect itself.
+    std::vector<Joined, KBlockPool::Allocator<Joined>> m_bricks;
     int m_targetIndex = -1;
     int32_t m_targetKind = 0;
     Opal::Vector2 m_targetPosition;

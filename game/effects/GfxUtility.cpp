@@ -1,5 +1,6 @@
 #include "game/effects/GfxUtility.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/math/FastMath.h"
@@ -69,12 +70,14 @@ void GfxDelay::Fire()
 // --- GfxPlaySample ------------------------------------------------------------------
 
 GfxPlaySample::GfxPlaySample(const char* sample, float pitch, float delay, float minimumInterval)
-    : m_sample(sample ? sample : ""),
-      m_delay(GfxLimits::Seconds(delay)),
+    : m_delay(GfxLimits::Seconds(delay)),
       m_pitch(pitch),
       m_interval(minimumInterval >= 0.0f ? minimumInterval : kDefaultInterval),
       m_sampleId(sample ? Opal::GetSoundIdByName(sample) : -1)
-{}
+{
+    if (sample)
+        std::snprintf(m_sample.data(), m_sample.size(), "%s", sample);
+}
 
 bool GfxPlaySample::Start(GfxLayer* /*layer*/)
 {

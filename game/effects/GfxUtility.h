@@ -13,6 +13,8 @@
 // - GfxExposeItem: a picture that pops up and vanishes in 1.5 s.
 // Times from data are capped (GfxLimits).
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -62,14 +64,18 @@ public:
     bool Start(GfxLayer* layer) override;
     int Update(float dt) override;
     int GetSampleId() const { return m_sampleId; }
-    const std::string& GetSample() const { return m_sample; }
+    // The name as given (cut at kNameBytes - 1 bytes), for descriptions.
+    const char* GetSample() const { return m_sample.data(); }
     float GetPitch() const { return m_pitch; }
     float GetDelay() const { return m_delay; }
 
 private:
     void Play() const;
 
-    std::string m_sample;
+    // Kept inside the effect: a string would cost an allocation per sound
+    // for most names. Playing goes by the id looked up when it was made.
+    static constexpr std::size_t kNameBytes = 48;
+    std::array<char, kNameBytes> m_sample{};
     float m_delay;
     float m_pitch;
     float m_interval;

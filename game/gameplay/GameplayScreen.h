@@ -192,7 +192,9 @@ private:
     void OnBonusStoreClosing(const KString& bonusName, const KString& result);
     void OnBonusStoreClosed(const KString& bonusName, const KString& result);
     void OnAdviceClosed(const KString& bonusName, bool buy, const KString& result);
-    void ShowPraise(const char* label, int column, int row);
+    // The praise label's name is one of the names made once below: a praise
+    // comes with a combo, in the middle of play.
+    void ShowPraise(const KString& label, int column, int row);
 
     int m_level = 1;
     std::optional<int> m_handedLevel;

@@ -424,24 +424,26 @@ void GameplayScreen::OnCombo(int id, int count, int column, int row, int require
         static_cast<void>(match->ChainRandomBrick());
         return;
     }
+    static const KString kLabels[] = {"gfx_label_master", "gfx_label_fantastic"};
     if (id == 1 && count == required && !match->IsInputLocked())
-        ShowPraise(Opal::Rand(2) == 0 ? "gfx_label_master" : "gfx_label_fantastic", column, row);
+        ShowPraise(kLabels[Opal::Rand(2) == 0 ? 0 : 1], column, row);
 }
 
 void GameplayScreen::OnComboEnd(int id, int, int column, int row)
 {
-    static const char* const kLabels[] = {"gfx_label_spectacular", "gfx_label_terrific", "gfx_label_boom",
-                                          "gfx_label_fantastic"};
+    static const KString kLabels[] = {"gfx_label_spectacular", "gfx_label_terrific", "gfx_label_boom",
+                                      "gfx_label_fantastic"};
     GameMatch* match = GetMatch();
     if (id == 3 && match != nullptr && !match->IsInputLocked())
         ShowPraise(kLabels[Opal::Rand(4)], column, row);
 }
 
-void GameplayScreen::ShowPraise(const char* label, int column, int row)
+void GameplayScreen::ShowPraise(const KString& label, int column, int row)
 {
     Opal::Library* library = GetScreenLibrary();
     if (m_effects == nullptr || m_view == nullptr || library == nullptr)
         return;
     const Opal::Vector2 at = m_view->GetCellPosition(column, row);
-    m_effects->AddGfx(m_effects->GetFactory().Object(*library, label, "GfxShowLabel", at));
+    static const KString kShowLabel = "GfxShowLabel";
+    m_effects->AddGfx(m_effects->GetFactory().Object(*library, label, kShowLabel, at));
 }

@@ -62,6 +62,13 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_controller.reset();
     m_board.Clear();
     m_grid = CreateGrid(info.GetParam(LevelParam::GridType), kColumns, kRows, -1);
+    // The resolution pass's lists hold a whole board from the start: no
+    // match in play grows them.
+    const size_t cells = size_t(kColumns) * size_t(kRows);
+    m_passSwapped.reserve(cells);
+    m_passBlockers.reserve(cells);
+    m_collapseMatchable.reserve(cells);
+    m_collapseKinds.reserve(cells);
     m_controller = std::make_unique<MatchControllerSwap>(m_board, GetEffects(), this, m_touchMode);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);

@@ -1,7 +1,6 @@
 #include "game/match/MatchControllerSwap.h"
 
 #include <algorithm>
-#include <set>
 
 #include "game/board/BoardEffectLayer.h"
 #include "game/board/MatchBoard.h"
@@ -237,16 +236,26 @@ bool MatchControllerSwap::FindMatches(std::vector<MatchGroup>& groups, std::vect
     }
     // A label whose cells were all taken over by another line is left empty.
     // The groups are copied into the caller's list, whose inner lists keep
-    // their storage too.
+    // their storage too: the ones it no longer needs wait among the spare
+    // groups for the next pass, rather than being freed and made anew.
     size_t used = 0;
     for (const MatchGroup& g : byLabel) {
         if (g.empty())
             continue;
-        if (groups.size() <= used)
-            groups.emplace_back();
+        if (groups.size() <= used) {
+            if (m_spareGroups.empty()) {
+                groups.emplace_back();
+            } else {
+                groups.push_back(std::move(m_spareGroups.back()));
+                m_spareGroups.pop_back();
+            }
+        }
         groups[used++].assign(g.begin(), g.end());
     }
-    groups.resize(used);
+    while (groups.size() > used) {
+        m_spareGroups.push_back(std::move(groups.back()));
+        groups.pop_back();
+    }
     if (m_pending.empty()) {
         for (const MatchGroup& g : groups) {
             if (m_listener)
@@ -262,7 +271,8 @@ void MatchControllerSwap::CreditGroups(const std::vector<MatchGroup>& groups, st
 {
     GridCell reported{-1, -1};
     int total = 0;
-    std::set<SwapRecord> matched;
+    std::vector<SwapRecord>& matched = m_matchedScratch;
+    matched.clear();
     for (const MatchGroup& g : groups) {
         bool found = false;
         for (const SwapRecord& rec : m_pending) {
@@ -277,14 +287,16 @@ void MatchControllerSwap::CreditGroups(const std::vector<MatchGroup>& groups, st
                 continue;
             }
             total += int(g.size());
-            matched.insert(rec);
+            matched.push_back(rec);
             found = true;
             break;
         }
         if (!found && m_listener)
             m_listener->OnMatch(m_board.GetGroupCentre(g), int(g.size()));
     }
-    std::erase_if(m_pending, [&](const SwapRecord& rec) { return matched.count(rec) != 0; });
+    std::erase_if(m_pending, [&](const SwapRecord& rec) {
+        return std::find(matched.begin(), matched.end(), rec) != matched.end();
+    });
     DropSettledSwaps();
     if (total != 0 && m_listener)
         m_listener->OnSwapMatched(reported, total);
@@ -317,6 +329,12 @@ int MatchControllerSwap::ListPossibleMoves(std::vector<PossibleMove>& out)
     out.clear();
     std::vector<SwapRecord>& moves = m_moveScratch;
     moves.clear();
+    // Each cell swaps with at most its eight neighbours: room for that many
+    // from the first listing on, so a later board with more moves than any
+    // before does not grow the lists in the middle of play.
+    const size_t most = size_t(std::max(0, m_board.GetRows() * m_board.GetColumns())) * 8;
+    moves.reserve(most);
+    out.reserve(most);
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_board.GetColumns(); ++c) {
             if (!m_board.CanStartMove(c, r))

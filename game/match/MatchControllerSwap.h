@@ -58,7 +58,11 @@ private:
     // Scratch storage of FindMatches and LabelLines, kept between passes.
     std::vector<int> m_labels;
     std::vector<MatchGroup> m_byLabel;
+    // Groups a caller's list of FindMatches no longer needed, with their storage.
+    std::vector<MatchGroup> m_spareGroups;
     mutable std::vector<GridCell> m_line;
+    // Scratch storage of CreditGroups: the swaps a pass matched.
+    std::vector<SwapRecord> m_matchedScratch;
     // Scratch storage of ListPossibleMoves.
     std::vector<SwapRecord> m_moveScratch;
     std::vector<SwapRecord> m_bonusSwaps;

@@ -17,6 +17,10 @@ struct ThrottleEntry {
 };
 
 struct GameSoundState {
+    // Room for the sounds of a busy moment from the start: a list growing
+    // in the middle of play would allocate.
+    GameSoundState() { throttle.reserve(64); }
+
     std::vector<ThrottleEntry> throttle;  // oldest first
     int currentMusicId = -1;
     bool musicFaded = false;

@@ -61,3 +61,25 @@ TEST(KBlockPool, AStreamReusesItsBlocksAndAClassKeepsABoundedNumber)
 }
 
 }  // namespace
+
+// A list over the pool's allocator takes its storage from the pool and gives
+// it back there: the next list of the same size gets the same block.
+TEST(KBlockPool, AListOverThePoolAllocatorReusesItsStorage)
+{
+    struct Item {
+        double a;
+        int b;
+    };
+    const Item* first = nullptr;
+    {
+        std::vector<Item, KBlockPool::Allocator<Item>> list;
+        list.reserve(5);
+        list.push_back({1.0, 2});
+        first = list.data();
+    }
+    const std::size_t bytes = 5 * sizeof(Item);
+    EXPECT_GE(KBlockPool::waitingBlocks(bytes), 1u);
+    std::vector<Item, KBlockPool::Allocator<Item>> again;
+    again.reserve(5);
+    EXPECT_EQ(again.data(), first);
+}
