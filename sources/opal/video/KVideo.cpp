@@ -634,11 +634,13 @@ bool KVideo::refill(bool loop)
         return true;
     }
     if (!m_videoNeedsData) {
-        // The sound is over before the picture: the timer takes over.
+        // The sound is over before the picture: the timer takes over once
+        // the sink has taken what is decoded (its pulls set the clock until
+        // then).
         if (m_audioNeedsData) {
             KSysLockGuard guard(m_lock.get());
             m_soundEnded = true;
-            m_audioClockValid = true;
+            m_audioClockValid = m_audioClockValid || m_pcmReady.empty();
         }
         return false;
     }
@@ -656,7 +658,7 @@ bool KVideo::refill(bool loop)
     m_endOfData = true;
     if (m_audioNeedsData) {
         m_soundEnded = true;
-        m_audioClockValid = true;
+        m_audioClockValid = m_audioClockValid || m_pcmReady.empty();
     }
     return false;
 }
