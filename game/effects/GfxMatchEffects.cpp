@@ -62,11 +62,23 @@ int GfxMatchCollapse::BombKindForSize(int size)
     return size >= 7 ? BrickKind::Bomb4 : BrickKind::Bomb1 + (size - 4);
 }
 
+void GfxMatchCollapse::ReserveForBoard(std::size_t cells)
+{
+    constexpr std::size_t kSmallestGroup = 3;
+    KBlockPool::reserve(sizeof(GfxMatchCollapse), cells / kSmallestGroup);
+    KBlockPool::reserve(sizeof(MatchBrickRendererImage), cells);
+    // A list of room r holds a group of more than r - kListStep cells: at
+    // most that many such groups fit on the board at once. Longer lists
+    // than the pool keeps come from the heap.
+    for (std::size_t room = kListStep; room * sizeof(Joined) <= KBlockPool::kLargest; room += kListStep)
+        KBlockPool::reserve(room * sizeof(Joined), cells / std::max(kSmallestGroup, room - kListStep + 1));
+}
+
 GfxMatchCollapse::GfxMatchCollapse(MatchBoard& board, GameMatchServices& match, const std::vector<GridCell>& group,
                                    GridCell target)
     : m_visible(match.IsVisible())
 {
-    m_bricks.reserve(group.size());
+    m_bricks.reserve(ListRoom(group.size()));
     for (const GridCell& c : group) {
         if (!board.IsInside(c.column, c.row))
             continue;

@@ -76,6 +76,8 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_passGroups.reserve(cells / 3);
     m_controller = std::make_unique<MatchControllerSwap>(m_board, GetEffects(), this, m_touchMode);
     m_controller->ReserveForBoard(cells);
+    if (BoardEffectLayer* fx = GetEffects())
+        fx->ReserveForBoard(cells);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);
 
