@@ -41,12 +41,15 @@ const char* CollapseSound(int bombKind)
     }
 }
 
-// The picture names of the four bombs, made once.
+// The picture names of the four bombs and the collapse's distortion, made at
+// start-up rather than by the first collapse, in the middle of play.
+const KString kBombImageNames[] = {BrickImageName(BrickKind::Bomb1), BrickImageName(BrickKind::Bomb2),
+                                   BrickImageName(BrickKind::Bomb3), BrickImageName(BrickKind::Bomb4)};
+const KString kCollapseDistortion = "match_collapse_distortion";
+
 const KString& BombImageName(int bombKind)
 {
-    static const KString kNames[] = {BrickImageName(BrickKind::Bomb1), BrickImageName(BrickKind::Bomb2),
-                                     BrickImageName(BrickKind::Bomb3), BrickImageName(BrickKind::Bomb4)};
-    return kNames[std::clamp(bombKind - BrickKind::Bomb1, 0, 3)];
+    return kBombImageNames[std::clamp(bombKind - BrickKind::Bomb1, 0, 3)];
 }
 
 GfxExplodeBonus::Switch g_blurSwitch = nullptr;
@@ -143,8 +146,7 @@ bool GfxMatchCollapse::Start(GfxLayer* layer)
     if (!m_visible)
         return true;
     layer->AddGfx(std::make_unique<GfxPyroSystem>("match_collapse", m_targetPosition.x, m_targetPosition.y));
-    static const KString kDistortion = "match_collapse_distortion";
-    layer->AddPyroToLayer("GfxWaves", kDistortion, m_targetPosition.x, m_targetPosition.y);
+    layer->AddPyroToLayer("GfxWaves", kCollapseDistortion, m_targetPosition.x, m_targetPosition.y);
     for (size_t i = 0; i < m_bricks.size(); ++i) {
         if (int(i) == m_targetIndex)
             continue;
