@@ -32,7 +32,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-constexpr std::size_t kLinkBytes = sizeof(FreeBlock);
+// Used by the poisoning of address-sanitizer builds only.
+[[maybe_unused]] constexpr std::size_t kLinkBytes = sizeof(FreeBlock);
 
 struct SizeClass {
     FreeBlock* head = nullptr;
