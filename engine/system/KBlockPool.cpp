@@ -32,7 +32,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-constexpr std::size_t kLinkBytes = sizeof(FreeBlock);
+// Used by the poisoning of address-sanitizer builds only.
+[[maybe_unused]] constexpr std::size_t kLinkBytes = sizeof(FreeBlock);
 
 struct SizeClass {
     FreeBlock* head = nullptr;
@@ -108,6 +109,24 @@ void release(void* block, std::size_t size)
         }
     }
     ::operator delete(block);
+}
+
+void reserve(std::size_t size, std::size_t count)
+{
+    const std::size_t index = classOf(size);
+    if (index == kClasses)
+        return;
+    const std::size_t bytes = classBytes(index);
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    SizeClass& c = p.classes[index];
+    for (std::size_t want = count < kKeptPerClass ? count : kKeptPerClass; c.count < want; ++c.count) {
+        void* block = ::operator new(bytes);
+        auto* waiting = static_cast<FreeBlock*>(block);
+        waiting->next = c.head;
+        c.head = waiting;
+        K_POOL_POISON(block, bytes);
+    }
 }
 
 std::size_t waitingBlocks(std::size_t size)

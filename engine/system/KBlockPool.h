@@ -30,6 +30,14 @@ void release(void* block, std::size_t size);
 // to the heap).
 std::size_t waitingBlocks(std::size_t size);
 
+// Makes blocks ahead of need, so that objects of `size` later come and go
+// without the heap (a scene readies what its play can have alive at once):
+// the class of `size` ends with at least `count` free blocks waiting, at
+// most kKeptPerClass. Calls for sizes of one class do not add up: the class
+// ends with the largest count asked. Sizes the pool leaves to the heap are
+// ignored.
+void reserve(std::size_t size, std::size_t count);
+
 // A standard allocator over the pool, for the small lists such objects
 // carry (std::vector<T, KBlockPool::Allocator<T>>): their storage is reused
 // as the objects' own is. Types aligned beyond kGranule do not fit.

@@ -17,6 +17,7 @@
 // The layer may die before the driver (a screen taken down in any order):
 // borrowers watch GetLife and stop using the layer once it is dead.
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -100,6 +101,10 @@ public:
     // A new level: every effect of this layer goes (those that hit cells hit
     // them as they go) and its particles stop.
     virtual void ClearEffects() {}
+    // A new level on a board of that many cells: the layer readies the
+    // storage of what such a board can show at once, so that play takes
+    // none from the heap.
+    virtual void ReserveForBoard(std::size_t /*cells*/) {}
     // The board is hidden: every effect of every layer of the screen goes.
     virtual void ClearScreenEffects() {}
     // Borrowed; how effects draw the bricks they hold. Null takes it back.

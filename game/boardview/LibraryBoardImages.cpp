@@ -7,8 +7,16 @@ Opal::Image* LibraryBoardImages::GetImage(const std::string& name)
 {
     if (m_library == nullptr || name.empty())
         return nullptr;
-    auto found = m_images.find(name);
-    if (found == m_images.end())
-        found = m_images.emplace(name, m_library->GetImage(KString(name.c_str()))).first;
-    return found->second.Get();
+    Entry& entry = m_images[name];
+    if (!entry.lookedUp) {
+        entry.image = m_library->GetImage(KString(name.c_str()));
+        entry.lookedUp = true;
+    }
+    return entry.image.Get();
+}
+
+void LibraryBoardImages::Expect(const std::string& name)
+{
+    if (m_library != nullptr && !name.empty())
+        m_images.try_emplace(name);
 }

@@ -97,3 +97,17 @@ std::unique_ptr<MatchBrickRenderer> CopyBrickLook(const MatchBrick& brick, Board
     r->Detach();
     return r;
 }
+
+void ExpectBrickLooks(BoardImageSource& images)
+{
+    for (int32_t kind = BrickKind::ColourFirst; kind <= BrickKind::SackLast; ++kind) {
+        if (IsButterflyKind(kind)) {
+            const ButterflyImageNames names = GetButterflyImageNames(kind);
+            images.Expect(names.body);
+            images.Expect(names.wing);
+            images.Expect(names.shadow);
+        } else {
+            images.Expect(BrickImageName(kind));
+        }
+    }
+}

@@ -101,3 +101,8 @@ private:
 // butterfly kind (with the brick's wings), the image renderer with the
 // brick's clock otherwise. It does not follow the brick afterwards.
 std::unique_ptr<MatchBrickRenderer> CopyBrickLook(const MatchBrick& brick, BoardImageSource& images);
+
+// Tells `images` to expect every picture a copy of a brick's look can ask
+// for (each brick kind's, a butterfly's three), so that a source keeping what
+// it finds has room for them all before play, not at the first copy.
+void ExpectBrickLooks(BoardImageSource& images);

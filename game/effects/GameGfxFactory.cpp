@@ -1,9 +1,11 @@
 #include "game/effects/GameGfxFactory.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
+#include "engine/system/KBlockPool.h"
 #include "game/effects/GfxBonusEffects.h"
 #include "game/effects/GfxBrickMoves.h"
 #include "game/effects/GfxExplosions.h"
@@ -75,6 +77,20 @@ Opal::Vector2 Destination(const GfxFlight& flight)
 }
 
 }  // namespace
+
+void GameGfxFactory::ReserveForBoard(std::size_t cells)
+{
+    // What one cell can show at once: its brick exploding or flying to a
+    // target (a collected brick, a fluid dot), a sound, one blocker layer
+    // breaking (the blockers' bursts may share a size: asking for each keeps
+    // this right if they part); and the collapses of its groups.
+    for (const std::size_t size :
+         {sizeof(GfxExplodeBrick), sizeof(GfxFlyItem), sizeof(GfxFlyBonusFluid), sizeof(GfxPlaySample),
+          sizeof(GfxExplodeGround), sizeof(GfxExplodeCell), sizeof(GfxExplodeIce), sizeof(GfxExplodeBox),
+          sizeof(GfxExplodeLocker), sizeof(GfxExplodeChain), sizeof(GfxExplodeBrickStone)})
+        KBlockPool::reserve(size, cells);
+    GfxMatchCollapse::ReserveForBoard(cells);
+}
 
 GfxPtr GameGfxFactory::Delay(float delay, GfxFunction function)
 {

@@ -17,6 +17,8 @@
 
 class GameGfxFactory : public GfxFactory {
 public:
+    void ReserveForBoard(std::size_t cells) override;
+
     GfxPtr Delay(float delay, GfxFunction function) override;
     GfxPtr PlaySample(const char* sound, int pitchSteps, float delay, float minimumInterval) override;
     void PlaySound(const char* sound, float minimumInterval) override;

@@ -18,6 +18,7 @@
 //
 // Entries with a default body make nothing unless a factory overrides them.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +79,11 @@ struct GfxFlight {
 class GfxFactory {
 public:
     virtual ~GfxFactory() = default;
+
+    // Readies the storage of the effects a board of that many cells can have
+    // running at once (the layer asks at a level's start), so that play takes
+    // none from the heap. Storage only: nothing is made or shown.
+    virtual void ReserveForBoard(std::size_t /*cells*/) {}
 
     // --- timing and sound
     // After the delay calls the function.

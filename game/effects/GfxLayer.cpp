@@ -8,6 +8,7 @@
 #include "engine/system/StringUtils.h"
 #include "engine/system/VeltraAssert.h"
 #include "game/boardview/LibraryBoardImages.h"
+#include "game/boardview/MatchBrickRenderer.h"
 #include "game/effects/GfxAttributes.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/font/Font.h"
@@ -82,9 +83,19 @@ void GfxLayer::ClearRegistry()
 
 void GfxLayer::SetLibrary(Opal::ObjectLibrary* library)
 {
-    if (library != m_library)
-        m_boardImages.reset();
+    if (library == m_library)
+        return;
+    m_boardImages.reset();
     m_library = library;
+    if (m_brickPainter != nullptr)
+        ExpectBrickLooks(GetBoardImages());
+}
+
+void GfxLayer::SetBrickPainter(const BrickPainter* painter)
+{
+    m_brickPainter = painter;
+    if (painter != nullptr)
+        ExpectBrickLooks(GetBoardImages());
 }
 
 BoardImageSource& GfxLayer::GetBoardImages()

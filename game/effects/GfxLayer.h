@@ -150,8 +150,11 @@ public:
     void AddAreaUnlocked(Opal::Vector2 position) override;
     void AddHint(Opal::Vector2 position) override;
     void ClearEffects() override { Clear(true); }
+    void ReserveForBoard(std::size_t cells) override { GetFactory().ReserveForBoard(cells); }
     void ClearScreenEffects() override { ClearRegisteredLayers(); }
-    void SetBrickPainter(const BrickPainter* painter) override { m_brickPainter = painter; }
+    // A lent painter means a board whose bricks effects copy: the board's
+    // pictures (GetBoardImages) get their room then, before play.
+    void SetBrickPainter(const BrickPainter* painter) override;
 
 private:
     struct Entry {

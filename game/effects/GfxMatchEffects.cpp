@@ -41,12 +41,15 @@ const char* CollapseSound(int bombKind)
     }
 }
 
-// The picture names of the four bombs, made once.
+// The picture names of the four bombs and the collapse's distortion, made at
+// start-up rather than by the first collapse, in the middle of play.
+const KString kBombImageNames[] = {BrickImageName(BrickKind::Bomb1), BrickImageName(BrickKind::Bomb2),
+                                   BrickImageName(BrickKind::Bomb3), BrickImageName(BrickKind::Bomb4)};
+const KString kCollapseDistortion = "match_collapse_distortion";
+
 const KString& BombImageName(int bombKind)
 {
-    static const KString kNames[] = {BrickImageName(BrickKind::Bomb1), BrickImageName(BrickKind::Bomb2),
-                                     BrickImageName(BrickKind::Bomb3), BrickImageName(BrickKind::Bomb4)};
-    return kNames[std::clamp(bombKind - BrickKind::Bomb1, 0, 3)];
+    return kBombImageNames[std::clamp(bombKind - BrickKind::Bomb1, 0, 3)];
 }
 
 GfxExplodeBonus::Switch g_blurSwitch = nullptr;
@@ -62,11 +65,23 @@ int GfxMatchCollapse::BombKindForSize(int size)
     return size >= 7 ? BrickKind::Bomb4 : BrickKind::Bomb1 + (size - 4);
 }
 
+void GfxMatchCollapse::ReserveForBoard(std::size_t cells)
+{
+    constexpr std::size_t kSmallestGroup = 3;
+    KBlockPool::reserve(sizeof(GfxMatchCollapse), cells / kSmallestGroup);
+    KBlockPool::reserve(sizeof(MatchBrickRendererImage), cells);
+    // A list of room r holds a group of more than r - kListStep cells: at
+    // most that many such groups fit on the board at once. Longer lists
+    // than the pool keeps come from the heap.
+    for (std::size_t room = kListStep; room * sizeof(Joined) <= KBlockPool::kLargest; room += kListStep)
+        KBlockPool::reserve(room * sizeof(Joined), cells / std::max(kSmallestGroup, room - kListStep + 1));
+}
+
 GfxMatchCollapse::GfxMatchCollapse(MatchBoard& board, GameMatchServices& match, const std::vector<GridCell>& group,
                                    GridCell target)
     : m_visible(match.IsVisible())
 {
-    m_bricks.reserve(group.size());
+    m_bricks.reserve(ListRoom(group.size()));
     for (const GridCell& c : group) {
         if (!board.IsInside(c.column, c.row))
             continue;
@@ -131,8 +146,7 @@ bool GfxMatchCollapse::Start(GfxLayer* layer)
     if (!m_visible)
         return true;
     layer->AddGfx(std::make_unique<GfxPyroSystem>("match_collapse", m_targetPosition.x, m_targetPosition.y));
-    static const KString kDistortion = "match_collapse_distortion";
-    layer->AddPyroToLayer("GfxWaves", kDistortion, m_targetPosition.x, m_targetPosition.y);
+    layer->AddPyroToLayer("GfxWaves", kCollapseDistortion, m_targetPosition.x, m_targetPosition.y);
     for (size_t i = 0; i < m_bricks.size(); ++i) {
         if (int(i) == m_targetIndex)
             continue;

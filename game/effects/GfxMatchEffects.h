@@ -22,6 +22,7 @@
 // Each lets go of its bricks without a touch once the board is gone, and
 // calls the level driver only while it lives.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     float GetRemaining() const { return m_remaining; }
     // The group size's bomb: 4 gives 20 up to 7 or more giving 23; 0 below 4.
     static int BombKindForSize(int size);
+    // Readies pool storage for the collapses a board of that many cells can
+    // have at once (a group has three cells at least), with their brick lists
+    // and the copies of their bricks' looks.
+    static void ReserveForBoard(std::size_t cells);
 
 private:
     struct Joined {
@@ -58,6 +63,12 @@ private:
         Opal::Vector2 start;
         std::unique_ptr<MatchBrickRenderer> renderer;
     };
+
+    // A brick list's room: the group's size rounded up to a multiple of this,
+    // so that lists of nearby sizes share their pool blocks and few classes
+    // need blocks made ahead.
+    static constexpr std::size_t kListStep = 4;
+    static std::size_t ListRoom(std::size_t groupSize) { return (groupSize + kListStep - 1) / kListStep * kListStep; }
 
     // In pool storage, as the effect itself.
     std::vector<Joined, KBlockPool::Allocator<Joined>> m_bricks;

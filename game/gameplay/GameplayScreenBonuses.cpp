@@ -33,6 +33,14 @@ namespace {
 
 constexpr int kBonusesPerPurchase = 3;
 
+// The praise labels and the list that shows them, made at start-up: a praise
+// comes with a combo, in the middle of play, and these names are longer than
+// a string holds without the heap.
+const KString kComboLabels[] = {"gfx_label_master", "gfx_label_fantastic"};
+const KString kComboEndLabels[] = {"gfx_label_spectacular", "gfx_label_terrific", "gfx_label_boom",
+                                   "gfx_label_fantastic"};
+const KString kShowLabel = "GfxShowLabel";
+
 bool Is(const KString& result, const char* name)
 {
     return Opal::StringCompare(result, name) == 0;
@@ -424,18 +432,15 @@ void GameplayScreen::OnCombo(int id, int count, int column, int row, int require
         static_cast<void>(match->ChainRandomBrick());
         return;
     }
-    static const KString kLabels[] = {"gfx_label_master", "gfx_label_fantastic"};
     if (id == 1 && count == required && !match->IsInputLocked())
-        ShowPraise(kLabels[Opal::Rand(2) == 0 ? 0 : 1], column, row);
+        ShowPraise(kComboLabels[Opal::Rand(2) == 0 ? 0 : 1], column, row);
 }
 
 void GameplayScreen::OnComboEnd(int id, int, int column, int row)
 {
-    static const KString kLabels[] = {"gfx_label_spectacular", "gfx_label_terrific", "gfx_label_boom",
-                                      "gfx_label_fantastic"};
     GameMatch* match = GetMatch();
     if (id == 3 && match != nullptr && !match->IsInputLocked())
-        ShowPraise(kLabels[Opal::Rand(4)], column, row);
+        ShowPraise(kComboEndLabels[Opal::Rand(4)], column, row);
 }
 
 void GameplayScreen::ShowPraise(const KString& label, int column, int row)
@@ -444,6 +449,5 @@ void GameplayScreen::ShowPraise(const KString& label, int column, int row)
     if (m_effects == nullptr || m_view == nullptr || library == nullptr)
         return;
     const Opal::Vector2 at = m_view->GetCellPosition(column, row);
-    static const KString kShowLabel = "GfxShowLabel";
     m_effects->AddGfx(m_effects->GetFactory().Object(*library, label, kShowLabel, at));
 }

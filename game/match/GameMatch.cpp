@@ -69,7 +69,15 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     m_passBlockers.reserve(cells);
     m_collapseMatchable.reserve(cells);
     m_collapseKinds.reserve(cells);
+    m_passBonusSwaps.reserve(cells);
+    // The groups of the last level's controller go with it; the new one
+    // lends its own, at most one per three cells.
+    m_passGroups.clear();
+    m_passGroups.reserve(cells / 3);
     m_controller = std::make_unique<MatchControllerSwap>(m_board, GetEffects(), this, m_touchMode);
+    m_controller->ReserveForBoard(cells);
+    if (BoardEffectLayer* fx = GetEffects())
+        fx->ReserveForBoard(cells);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
     InstallRefillChoice(m_board, *m_level, m_stats);
 
@@ -167,7 +175,8 @@ void GameMatch::RunResolutionPass()
                     BreakCell(c, BreakMode::Match);
         }
     }
-    std::vector<SwapRecord> bonusSwaps;
+    std::vector<SwapRecord>& bonusSwaps = m_passBonusSwaps;
+    bonusSwaps.clear();
     m_controller->TakeBonusSwaps(bonusSwaps);
     for (const SwapRecord& s : bonusSwaps)
         ResolveBonusSwap(s, swapped);

@@ -320,6 +320,7 @@ private:
     std::vector<MatchGroup> m_passGroups;
     std::vector<GridCell> m_passSwapped;
     std::vector<std::pair<int, int>> m_passBlockers;
+    std::vector<SwapRecord> m_passBonusSwaps;
     MatchGroup m_collapseMatchable;
     std::vector<int32_t> m_collapseKinds;
     IntervalTicker m_ticker{kTickPeriod};

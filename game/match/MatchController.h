@@ -81,6 +81,10 @@ public:
     virtual void OnCellDown(int /*column*/, int /*row*/) {}
     virtual void OnCellDrag(int /*fromColumn*/, int /*fromRow*/, int /*toColumn*/, int /*toRow*/) {}
     virtual void Update(float /*dt*/) {}
+    // Gives the controller's lists room for a board of that many cells, so
+    // that no match in play grows them; the level driver calls it at a level's
+    // start.
+    virtual void ReserveForBoard(std::size_t /*cells*/) {}
     virtual bool FindMatches(std::vector<MatchGroup>& /*groups*/, std::vector<GridCell>& /*cells*/) { return false; }
     virtual bool TakeBonusSwaps(std::vector<SwapRecord>& /*out*/) { return false; }
     virtual int ListPossibleMoves(std::vector<PossibleMove>& /*out*/) { return 0; }

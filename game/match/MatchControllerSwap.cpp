@@ -24,6 +24,20 @@ MatchControllerSwap::MatchControllerSwap(MatchBoard& board, BoardEffectLayer* ef
       m_touchMode(touchMode)
 {}
 
+void MatchControllerSwap::ReserveForBoard(std::size_t cells)
+{
+    m_labels.reserve(cells);
+    m_line.reserve(cells);
+    m_pending.reserve(cells);
+    m_matchedScratch.reserve(cells);
+    m_bonusSwaps.reserve(cells);
+    m_spareGroups.reserve(cells / 3);
+    while (m_spareGroups.size() < cells / 3) {
+        m_spareGroups.emplace_back();
+        m_spareGroups.back().reserve(cells);
+    }
+}
+
 // --- input ---------------------------------------------------------------------
 
 void MatchControllerSwap::OnCellDown(int column, int row)
@@ -224,24 +238,14 @@ bool MatchControllerSwap::FindMatches(std::vector<MatchGroup>& groups, std::vect
         return false;
     }
     cells.clear();
-    std::vector<MatchGroup>& byLabel = m_byLabel;
-    if (byLabel.size() < static_cast<size_t>(counter))
-        byLabel.resize(static_cast<size_t>(counter));
-    for (MatchGroup& g : byLabel)
-        g.clear();
+    // Each label's cells, in board order, make one group of the caller's
+    // list, whose inner lists keep their storage: the ones it no longer
+    // needs wait among the spare groups for the next pass, rather than being
+    // freed and made anew. A label whose cells were all taken over by
+    // another line makes none.
     const int columns = m_board.GetColumns();
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i] > 0)
-            byLabel[size_t(labels[i] - 1)].push_back({int(i) % columns, int(i) / columns});
-    }
-    // A label whose cells were all taken over by another line is left empty.
-    // The groups are copied into the caller's list, whose inner lists keep
-    // their storage too: the ones it no longer needs wait among the spare
-    // groups for the next pass, rather than being freed and made anew.
     size_t used = 0;
-    for (const MatchGroup& g : byLabel) {
-        if (g.empty())
-            continue;
+    for (int label = 1; label <= counter; ++label) {
         if (groups.size() <= used) {
             if (m_spareGroups.empty()) {
                 groups.emplace_back();
@@ -250,7 +254,13 @@ bool MatchControllerSwap::FindMatches(std::vector<MatchGroup>& groups, std::vect
                 m_spareGroups.pop_back();
             }
         }
-        groups[used++].assign(g.begin(), g.end());
+        MatchGroup& g = groups[used];
+        g.clear();
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (labels[i] == label)
+                g.push_back({int(i) % columns, int(i) / columns});
+        if (!g.empty())
+            ++used;
     }
     while (groups.size() > used) {
         m_spareGroups.push_back(std::move(groups.back()));
@@ -312,15 +322,14 @@ void MatchControllerSwap::DropSettledSwaps()
 
 bool MatchControllerSwap::TakeBonusSwaps(std::vector<SwapRecord>& out)
 {
-    std::vector<SwapRecord> keep;
-    for (const SwapRecord& rec : m_bonusSwaps) {
-        if (m_board.CanSwapBrick(rec.targetColumn, rec.targetRow, true) ||
-            m_board.CanSwapBrick(rec.selectedColumn, rec.selectedRow, true))
+    const auto ready = [this](const SwapRecord& rec) {
+        return m_board.CanSwapBrick(rec.targetColumn, rec.targetRow, true) ||
+               m_board.CanSwapBrick(rec.selectedColumn, rec.selectedRow, true);
+    };
+    for (const SwapRecord& rec : m_bonusSwaps)
+        if (ready(rec))
             out.push_back(rec);
-        else
-            keep.push_back(rec);
-    }
-    m_bonusSwaps = std::move(keep);
+    std::erase_if(m_bonusSwaps, ready);
     return !out.empty();
 }
 

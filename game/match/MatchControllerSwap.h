@@ -32,6 +32,10 @@ public:
     void OnCellDown(int column, int row) override;
     void OnCellDrag(int fromColumn, int fromRow, int toColumn, int toRow) override;
     void Update(float dt) override;
+    // Also makes the groups FindMatches lends: one per three cells (a group
+    // starts with a line of three cells no other group had), each with room
+    // for every cell.
+    void ReserveForBoard(std::size_t cells) override;
     bool FindMatches(std::vector<MatchGroup>& groups, std::vector<GridCell>& cells) override;
     bool TakeBonusSwaps(std::vector<SwapRecord>& out) override;
     int ListPossibleMoves(std::vector<PossibleMove>& out) override;
@@ -57,7 +61,6 @@ private:
     std::vector<SwapRecord> m_pending;
     // Scratch storage of FindMatches and LabelLines, kept between passes.
     std::vector<int> m_labels;
-    std::vector<MatchGroup> m_byLabel;
     // Groups a caller's list of FindMatches no longer needed, with their storage.
     std::vector<MatchGroup> m_spareGroups;
     mutable std::vector<GridCell> m_line;

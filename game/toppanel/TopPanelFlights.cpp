@@ -18,6 +18,14 @@
 using TopPanelParts::DotTime;
 using TopPanelParts::WingClock;
 
+namespace {
+
+// Made at start-up rather than at the first butterfly, in the middle of play:
+// the name is longer than a string holds without the heap.
+const KString kButterflySound("BOARD_BUTTERFLY_FLY");
+
+}  // namespace
+
 void TopPanel::OnBrickCollected(int column, int row, int32_t kind)
 {
     FlyBrickToTarget(column, row, kind);
@@ -43,8 +51,7 @@ void TopPanel::FlyBrickToTarget(int column, int row, int32_t kind)
         flight.startScale = view->GetScaleX();
         flight.endScale = 1.2f;
         Launch(Factory().FlyButterfly(kind, WingClock(*view, column, row), flight), flight);
-        static const KString butterflySound("BOARD_BUTTERFLY_FLY");  // made once, as in RefreshTarget
-        Sound(butterflySound);
+        Sound(kButterflySound);
     } else if (IsStoneKind(kind) || kind == BrickKind::Lava) {
         flight.image = Image("GFX_FLUID_DOT");
         flight.from = CellPoint(column, row);

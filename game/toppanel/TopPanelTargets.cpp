@@ -14,6 +14,16 @@ using TopPanelParts::Number;
 using TopPanelParts::SetLabel;
 using TopPanelParts::ShowIf;
 
+namespace {
+
+// Made at start-up: a target refreshes for every item that lands in it, in
+// the middle of play, and both names are longer than a string holds without
+// the heap.
+const KString kFlashIcon("TopPanel_FlashIcon");
+const KString kCounterSound("GAME_TASK_COUNTER");
+
+}  // namespace
+
 OpalAnimation::DisplayObject* TopPanel::TargetChild(const char* prefix, int k) const
 {
     if (m_targetsView == nullptr)
@@ -73,12 +83,8 @@ void TopPanel::RefreshTarget(int k)
     }
     OpalAnimation::DisplayObject* image = TargetChild("image", k);
     if (image != nullptr && shown) {
-        // Made once: a target refreshes for every item that lands in it, and
-        // both names are longer than a string holds without the heap.
-        static const KString flashIcon("TopPanel_FlashIcon");
-        static const KString counterSound("GAME_TASK_COUNTER");
-        Flash(image, flashIcon, true);
+        Flash(image, kFlashIcon, true);
         Pyro("target_flash", ChildPoint(image));
-        Sound(counterSound, 0.05f);
+        Sound(kCounterSound, 0.05f);
     }
 }

@@ -60,6 +60,33 @@ TEST(KBlockPool, AStreamReusesItsBlocksAndAClassKeepsABoundedNumber)
     EXPECT_EQ(KBlockPool::waitingBlocks(kSize), KBlockPool::kKeptPerClass);
 }
 
+// Reserving tops a class up to the count asked, never beyond kKeptPerClass;
+// a second call or a smaller size of the same class adds nothing, and the
+// reserved blocks are the ones handed out next.
+TEST(KBlockPool, ReserveTopsAClassUpToTheLargestCountAsked)
+{
+    constexpr std::size_t kSize = 456;  // a class no other test uses
+    const std::size_t before = KBlockPool::waitingBlocks(kSize);
+    const std::size_t want = before + 7;
+    KBlockPool::reserve(kSize, want);
+    EXPECT_EQ(KBlockPool::waitingBlocks(kSize), want);
+    KBlockPool::reserve(kSize, want);
+    KBlockPool::reserve(kSize - 4, 3);
+    EXPECT_EQ(KBlockPool::waitingBlocks(kSize), want) << "calls of one class do not add up";
+
+    std::vector<void*> taken;
+    for (std::size_t i = 0; i < want; ++i)
+        taken.push_back(KBlockPool::allocate(kSize));
+    EXPECT_EQ(KBlockPool::waitingBlocks(kSize), 0u) << "every reserved block was handed out";
+    for (void* b : taken)
+        KBlockPool::release(b, kSize);
+
+    KBlockPool::reserve(kSize, KBlockPool::kKeptPerClass + 100);
+    EXPECT_EQ(KBlockPool::waitingBlocks(kSize), KBlockPool::kKeptPerClass);
+    KBlockPool::reserve(KBlockPool::kLargest + 1, 10);
+    EXPECT_EQ(KBlockPool::waitingBlocks(KBlockPool::kLargest + 1), 0u) << "large sizes stay with the heap";
+}
+
 }  // namespace
 
 // A list over the pool's allocator takes its storage from the pool and gives

@@ -20,6 +20,7 @@
 #include "game/effects/GfxFlyItems.h"
 #include "game/effects/GfxMatchEffects.h"
 #include "engine/files/KPathRules.h"
+#include "engine/system/KBlockPool.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/library/store/Library.h"
 #include "game/kinds/BrickKinds.h"
@@ -97,6 +98,32 @@ TEST(GameGfxFactory, EveryEntryMakesItsEffect)
     }
     EXPECT_GE(start, 0.0f) << "the fluid's wait is written back for its sound";
     EXPECT_EQ(f.BricksPath(board, {0, 2}, {1, 2}, false), nullptr) << "not shown: done when made";
+}
+
+// Readied for a board, the pool holds a block for every cell's flight and
+// burst and for the collapses the board can hold, and the effects made next
+// take those blocks rather than the heap.
+TEST(GameGfxFactory, ABoardReadiedHasPoolBlocksForItsCellsEffects)
+{
+    constexpr std::size_t kCells = 40;
+    GameGfxFactory f;
+    f.ReserveForBoard(kCells);
+    for (const std::size_t size : {sizeof(GfxFlyItem), sizeof(GfxFlyBonusFluid), sizeof(GfxExplodeBrick),
+                                   sizeof(GfxExplodeGround), sizeof(GfxExplodeIce)}) {
+        SCOPED_TRACE(size);
+        EXPECT_GE(KBlockPool::waitingBlocks(size), kCells);
+    }
+    EXPECT_GE(KBlockPool::waitingBlocks(sizeof(GfxMatchCollapse)), kCells / 3);
+
+    const std::size_t waiting = KBlockPool::waitingBlocks(sizeof(GfxFlyItem));
+    GfxFlight flight;
+    flight.image = Picture();
+    std::vector<GfxPtr> flights;
+    for (int i = 0; i < 5; ++i)
+        flights.push_back(f.FlyItem(flight));
+    EXPECT_EQ(KBlockPool::waitingBlocks(sizeof(GfxFlyItem)), waiting - 5);
+    flights.clear();
+    EXPECT_EQ(KBlockPool::waitingBlocks(sizeof(GfxFlyItem)), waiting);
 }
 
 TEST(GameGfxFactory, AFlightTakesItsCreatorsSettingsAndAZeroTimeFliesNothing)

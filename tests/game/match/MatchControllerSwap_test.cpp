@@ -179,6 +179,36 @@ TEST_F(Match, ShapesOfOneColourFormOneGroup)
     }
 }
 
+// Readied for its board, the controller lends groups with room for every
+// cell; the groups a pass no longer needs come back to it and are lent
+// again, so passes with fewer or more groups keep the same storage.
+TEST_F(Match, GroupsReadiedForTheBoardHoldAWholeBoardAndKeepTheirStorage)
+{
+    Build(1, {"1112", "3434", "2221", "4343"});
+    constexpr size_t kCells = 16;
+    controller->ReserveForBoard(kCells);
+    std::vector<MatchGroup> groups;
+    std::vector<GridCell> cells;
+    ASSERT_TRUE(controller->FindMatches(groups, cells));
+    ASSERT_EQ(groups.size(), 2u);
+    std::set<const GridCell*> storage;
+    for (const MatchGroup& g : groups) {
+        EXPECT_GE(g.capacity(), kCells);
+        storage.insert(g.data());
+    }
+    // One line broken: one group, the other goes back.
+    t.board.GetBrick(0, 0).SetKind(4);
+    ASSERT_TRUE(controller->FindMatches(groups, cells));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0], (MatchGroup{{0, 2}, {1, 2}, {2, 2}}));
+    // Mended: two groups again, both from the storage lent before.
+    t.board.GetBrick(0, 0).SetKind(1);
+    ASSERT_TRUE(controller->FindMatches(groups, cells));
+    ASSERT_EQ(groups.size(), 2u);
+    for (const MatchGroup& g : groups)
+        EXPECT_EQ(storage.count(g.data()), 1u);
+}
+
 TEST_F(Match, ALineWithAFallingEndWaitsUntilItLands)
 {
     Build(1, {"1234", "1342", "2413", "3121"});
