@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Makes the README's screenshots: the logo, the intro film, the main menu, a level, a level window, the town, a
-level's background with its bubbles, particles on the board and a window over the blurred gameplay screen.
+level's background with its bubbles, particles on the board, a window over the blurred gameplay screen and the
+town's purchase wave in flight.
 
 Each picture comes from its own run of the built program under Xvfb (xvfb-run, software OpenGL, no sound
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
 the run up, and a temporary user-data folder; the program's --screenshot option saves a few frames near
-the chosen one, and the first of them that shows more than a black screen is kept (for a shot named in
+the chosen one (a shot with no frames of its own is taken by the game, as its config asks), and the first of
+them that shows more than a black screen is kept (for a shot named in
 BRIGHTEST, the one with the most near-white pixels: the frame where the most particles glow). The pictures are
 halved (to 512 x 384; CROP names the ones cut out at full size instead) and written as RGB PNGs into
 docs/screenshots/.
@@ -52,16 +54,23 @@ SHOTS = {
                   list(range(880, 1180, 15))),
     # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
     "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
+    # The town's first purchase: its wave (a glowing dot) on the way from the screen's middle to the new stage,
+    # the island at full size (see CROP). The purchase comes at the town's 90th tick, on whatever frame the load
+    # lets that be, and the wave flies for a quarter second of game time, so the game itself takes the picture
+    # from the first frame shown 0.1 s of game time after the purchase starts ("town_buy_shot_ms"): no frame
+    # number would catch the wave in flight on every machine.
+    "town_wave": ({"cheat_keys": "true", "start_screen": "Town", "town_buy": "true", "town_buy_shot_ms": "100"},
+                  600, []),
 }
 # Shots kept at full size, cut to (x, y, width, height) of the 1024 x 768 frame instead of halved.
-CROP = {"background": (0, 0, 512, 384)}
+CROP = {"background": (0, 0, 512, 384), "town_wave": (200, 150, 512, 384)}
 # A shot named here is kept from the frames saved while that screen showed (as the log tells), the one at
 # three quarters of them: the film's time in frames depends on the machine's speed.
 ON_SCREEN = {"film": "Video"}
 # Shots that keep the frame with the most glowing particles rather than the first one drawn.
 BRIGHTEST = {"particles"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
-PREPARE = {"town": ({"developer": "true"}, 780)}
+PREPARE = {"town": ({"developer": "true"}, 780), "town_wave": ({"developer": "true"}, 780)}
 # Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
 # allowed (as the "Best" graphics level stores it).
 SETTINGS = {

@@ -1,5 +1,7 @@
 #include "game/screens/AppSwitches.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/os/KSystem.h"
@@ -194,4 +196,24 @@ bool IsAutoPlayShowingWindows()
 bool IsTownBuyEnabled()
 {
     return IsCheatKeysEnabled() && PropertyFlag("town_buy", false);
+}
+
+int GetTownBuyShotMilliseconds()
+{
+    constexpr long kMaxMs = 60000;
+    const Opal::Properties* properties = Opal::GetAppProperties();
+    if (!IsTownBuyEnabled() || properties == nullptr)
+        return 0;
+    // config.xml hands its attributes over as texts.
+    const KString text = properties->GetStringOr("town_buy_shot_ms", "");
+    if (text.empty())
+        return std::clamp(properties->GetIntegerOr("town_buy_shot_ms", 0), 0, int(kMaxMs));
+    char* end = nullptr;
+    const long ms = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || ms < 0 || ms > kMaxMs) {
+        KLog::print("WARNING: GAME: town_buy_shot_ms is no number of milliseconds from 0 to %ld: no screenshot",
+                    kMaxMs);
+        return 0;
+    }
+    return int(ms);
 }

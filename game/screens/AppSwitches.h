@@ -92,3 +92,11 @@ bool IsAutoPlayShowingWindows();
 // offer's "Buy" would, a moment after it is entered (a screenshot's
 // purchase); the stars it costs are given first when the profile lacks them.
 bool IsTownBuyEnabled();
+// "town_buy_shot_ms": with "town_buy", the town asks for a screenshot this
+// many milliseconds of game time after its scripted purchase starts (the
+// purchase wave flies for the first 250); it is saved from the next frame
+// shown. 0 (the default) asks for none, and so does a text that is no whole
+// number from 0 to 60000 (logged). Game time, not frames: the wave flies by
+// the game clock, so the picture shows about the same moment of it however
+// fast the machine draws (within a frame).
+int GetTownBuyShotMilliseconds();

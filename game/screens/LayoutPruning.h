@@ -30,6 +30,6 @@ void ApplyDeviceTags(OpalAnimation::DisplayObject* object, bool recursive);
 // descendant is removed and deleted at the next flush, its children taking
 // its place in its parent (the blur wraps the content it covers); without
 // render-to-texture the render target found by `renderTarget` (a name or
-// path; left alone when it is no render target) draws its children
+// path, "" for none; left alone when it is no render target) draws its children
 // directly, and the "GfxWaves" effect layer is disabled.
 void ApplyPerformanceSettings(OpalAnimation::DisplayObject* object, const KString& renderTarget);

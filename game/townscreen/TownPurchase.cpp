@@ -21,7 +21,9 @@
 #include "game/windows/WindowController.h"
 #include "game/controls/LabelCounter.h"
 #include "services/gamefront/GameAnalytics.h"
+#include "game/screens/AppSwitches.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
+#include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/store/Library.h"
@@ -152,6 +154,14 @@ void TownScreen::BuyFirstOffer()
         ProfileManager::SetStars(stars);
     m_dock->ZoomIn(item);
     m_dock->OnButtonClicked(buy);
+    // A picture of the purchase for unattended runs, taken by the game clock
+    // that also moves the wave.
+    if (const int shotMs = GetTownBuyShotMilliseconds(); shotMs > 0)
+        AddDelay(static_cast<float>(shotMs) / 1000.0f, [shotMs] {
+            Opal::LogPrintf("GAME: TownScreen: the purchase's screenshot, %d ms after it started", shotMs);
+            if (Opal::OpalAppBase* app = Opal::GetApp())
+                (void)app->TakeScreenshot();
+        });
 }
 
 void TownScreen::OnItemReturned(DockItem* item)

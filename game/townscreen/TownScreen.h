@@ -17,7 +17,8 @@
 // menu without a heart or a level); with cheat keys "B1".."B5" raise a
 // building and "Stars" gives ten stars, and the key V hides the panels;
 // with cheat keys and "town_buy" (AppSwitches) the first offer is bought at
-// tick 90, as its "Buy" would (BuyFirstOffer).
+// tick 90, as its "Buy" would (BuyFirstOffer), and with "town_buy_shot_ms"
+// a screenshot is asked for that long after.
 // Timed hints: at tick 100 the building hints when the first dock slot is
 // affordable; at tick 1000 and every 2500 ticks after, the Play arrow when
 // nothing is.
@@ -156,7 +157,8 @@ private:
     int EffectiveStage(int index) const;
     void CheatRaiseBuilding(int index);
     // The scripted purchase of "town_buy": the first offer zoomed and its
-    // "Buy" pressed, the stars it costs given first when they are lacking.
+    // "Buy" pressed, the stars it costs given first when they are lacking;
+    // the screenshot of "town_buy_shot_ms" asked for after its delay.
     void BuyFirstOffer();
     void ShowHint(int hint);
     // Clears every effect layer of the screen before anything they point

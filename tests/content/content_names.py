@@ -29,7 +29,8 @@ so every island of the main menu's carousel needs its set. The sets must be in t
 looks there), and every picture a set lists must exist and be a PNG picture. The screens that show a
 background set (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles or motes. The screens whose
 windows blur what lies behind them hold their blur "BlurShader", and those with distortion ripples their
-render target "GameRTT" (SCREEN_OBJECTS).
+render target "GameRTT" (SCREEN_OBJECTS); the libraries of the screens whose windows switch that blur hold
+the lists that switch it (WINDOW_BLUR_SCREENS).
 
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
@@ -197,7 +198,13 @@ SCREEN_OBJECTS = {
     "screens/gameplay/layout.xml": (("BlurVFX", "BlurShader"), ("RenderTarget", "GameRTT")),
     "screens/town/layout.xml": (("BlurVFX", "BlurShader"), ("RenderTarget", "GameRTT")),
     "screens/loader/layout.xml": (("BlurVFX", "BlurShader"),),
+    "screens/editor/layout.xml": (("BlurVFX", "BlurShader"),),
 }
+# The screens whose windows switch their "BlurShader" on and off with the lists of screens/windows/blur.xml:
+# a list the screen's own library lacks is looked up in vain, and the dialog shows over a sharp screen.
+WINDOW_BLUR_SCREENS = ("screens/mainmenu/layout.xml", "screens/gameplay/layout.xml", "screens/town/layout.xml",
+                       "screens/editor/layout.xml")
+WINDOW_BLUR_LISTS = ("EnableBlurVFX", "DisableBlurVFX")
 
 # The language library and the main library every screen's library has as parents.
 LANGUAGE_LIBRARY = ["language/country.xml", "language/language_en.xml", "properties/fonts_en.xml",
@@ -568,6 +575,13 @@ def background_asks(content):
         for tag, name in wanted:
             if (tag, name.lower()) not in objects:
                 missing[("screen object", "%s %s" % (tag, name), rel)] = "the code's look-up in " + rel
+    for rel in WINDOW_BLUR_SCREENS:
+        exports = set(main_exports)
+        for member in content.closure([rel]):
+            exports |= content.document(member).exports
+        for name in WINDOW_BLUR_LISTS:
+            if not found(exports, "mutator list", name):
+                missing[("mutator list", name, rel)] = "the windows' blur on " + rel
     for doc in list(content.documents.values()):
         for wanted in doc.background_layers:
             for number in [wanted] if wanted is not None else range(1, islands + 1):

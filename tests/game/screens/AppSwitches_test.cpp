@@ -105,6 +105,29 @@ TEST(AppSwitches, PropertySwitchesReadConfigTextsAtEachCall)
     }
 }
 
+TEST(AppSwitches, TheTownPurchaseShotIsAWholeNumberOfMillisecondsUnderTownBuy)
+{
+    screens_test::TestApp app;
+    app.properties().SetString("cheat_keys", "true");
+    app.properties().SetString("town_buy_shot_ms", "400");
+    EXPECT_EQ(GetTownBuyShotMilliseconds(), 0) << "not without town_buy";
+    app.properties().SetString("town_buy", "true");
+    struct Case {
+        const char* text;
+        int ms;
+        bool warned;
+    };
+    for (const Case& c : {Case{"400", 400, false}, Case{"0", 0, false}, Case{"60000", 60000, false}, Case{"", 0, false},
+                          Case{"60001", 0, true}, Case{"-5", 0, true}, Case{"0.4", 0, true}, Case{"400ms", 0, true},
+                          Case{"soon", 0, true}}) {
+        SCOPED_TRACE(c.text);
+        testsupport::LogCapture log;
+        app.properties().SetString("town_buy_shot_ms", c.text);
+        EXPECT_EQ(GetTownBuyShotMilliseconds(), c.ms);
+        EXPECT_EQ(log.contains("town_buy_shot_ms is no number"), c.warned);
+    }
+}
+
 TEST(AppSwitches, QualitySwitchesFromTheSettings)
 {
     struct Case {

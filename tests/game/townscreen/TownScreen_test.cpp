@@ -459,6 +459,47 @@ TEST_F(TownScreenTest, TheScriptedPurchaseBuysTheFirstOfferAtItsTick)
     }
 }
 
+// "town_buy_shot_ms" asks for one screenshot that long after the scripted
+// purchase starts, while its wave still flies (the stage appears when it
+// lands); without it, or without "town_buy", none is asked for.
+TEST_F(TownScreenTest, TheScriptedPurchaseAsksForItsScreenshotWhileTheWaveFlies)
+{
+    testsupport::RecordingFlightFactory factory;
+    factory.flightTime = 0.25f;  // the wave's quarter second
+    RegisterGfxFactory(&factory);
+    struct Case {
+        bool buy;
+        const char* shotMs;
+        bool shot;
+    };
+    for (const Case& c : {Case{true, "120", true}, Case{true, nullptr, false}, Case{false, "120", false}}) {
+        SCOPED_TRACE(testing::Message() << "town_buy " << c.buy << ", town_buy_shot_ms "
+                                        << (c.shotMs ? c.shotMs : "-"));
+        testsupport::LogCapture log;
+        app->properties().SetBoolean("cheat_keys", true);
+        app->properties().SetBoolean("town_buy", c.buy);
+        app->properties().SetString("town_buy_shot_ms", c.shotMs != nullptr ? c.shotMs : "");
+        ForgetOnceReadSwitches();
+        ProfileManager::SetStars(0);
+        EnterTown();
+        const int building = Item(0)->GetIndex();
+        screen->tick_count = TownScreen::kScriptedBuyTick - 1;
+        Step();
+        Step();
+        const char* asked = "the purchase's screenshot, 120 ms after it started";
+        Run(0.08f);
+        EXPECT_EQ(log.count(asked), 0) << "not before its time";
+        Run(0.08f);
+        EXPECT_EQ(log.count(asked), c.shot ? 1 : 0);
+        EXPECT_LT(Building(building)->GetStage(), 1) << "the wave has not landed yet";
+        Run(1.0f);
+        EXPECT_EQ(log.count(asked), c.shot ? 1 : 0) << "once";
+        EXPECT_EQ(Building(building)->GetStage(), c.buy ? 1 : 0);
+        LeaveTown();
+    }
+    RegisterGfxFactory(nullptr);
+}
+
 TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffordable)
 {
     Hints::Reset();

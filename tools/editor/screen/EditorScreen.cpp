@@ -18,6 +18,7 @@
 #include "game/matchview/GameMatchView.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/screens/LayoutPruning.h"
 #include "game/screens/StringCompare.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "sources/opal/Animation/controls/Checkbox.h"
@@ -98,6 +99,9 @@ void EditorScreen::OnInit()
         OpenFile(kLayout);
         LoadLibrary(true);
     }
+    // Without blur in the settings the screen keeps what the blur held and
+    // drops the blur itself; the editor has no render target of its own.
+    ApplyPerformanceSettings(this, KString());
     InitAll();
     FindLayoutParts();
     Play("Setup");

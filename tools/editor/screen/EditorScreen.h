@@ -6,7 +6,9 @@
 // board ("GameMatchObject") with its effect layer "GfxBoard", the
 // custom-draw layer "Grid" on which the editor grid is painted, the effects
 // layer "GfxScreen", the bonus buttons, the level labels ("LevelNumber",
-// "LevelInfo") and the buttons the screen compares.
+// "LevelInfo") and the buttons the screen compares. All but the effects
+// layer lie inside the blur "BlurShader" that the level dialogs (WindowBase)
+// switch on behind them when the graphics level allows.
 //
 // Edit mode (the board's display object paused): the developer paints the
 // panel's brush on a 13 x 10 grid of its own (left button), erases (right

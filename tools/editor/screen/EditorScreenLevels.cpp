@@ -166,7 +166,7 @@ void EditorScreen::NewLevel()
 
 WindowController* EditorScreen::OpenController(const char* dialog)
 {
-    auto* window = new WindowController(this, nullptr);
+    auto* window = new WindowBase(this, nullptr);
     if (window->Open(dialog) == nullptr)
         KLog::print("Editor: the dialog \"%s\" is missing", dialog);
     return window;

@@ -35,7 +35,7 @@ void SetLabel(OpalAnimation::DisplayObject* root, const char* name, const std::s
 }  // namespace
 
 WindowLevelLoad::WindowLevelLoad(Opal::ScreenWidget* owner, WindowControllerListener* listener)
-    : WindowController(owner, listener)
+    : WindowBase(owner, listener)
 {}
 
 LevelIndicator* WindowLevelLoad::Preview() const
@@ -129,7 +129,7 @@ void WindowLevelLoad::OnDialogButton(const KString& dialogName, const KString& b
         OpenFolderWindow();
         return;
     }
-    WindowController::OnDialogButton(dialogName, buttonName);
+    WindowBase::OnDialogButton(dialogName, buttonName);
 }
 
 void WindowLevelLoad::OpenFolderWindow()

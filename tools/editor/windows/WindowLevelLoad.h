@@ -8,7 +8,8 @@
 // "WindowChangeFolder" (WindowFolderSelect) to change the set. A click on a
 // card chooses it; the dialog's buttons "LevelPrev" and "LevelNext", when it
 // has them, step through the list. The grid's cards are deleted when the
-// window closes. Update thread only.
+// window closes. Like every window, it blurs the screen behind it while it
+// shows (WindowBase). Update thread only.
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 class LevelIndicator;
 class ListSelector;
 
-class WindowLevelLoad : public WindowController, public GridTableListener {
+class WindowLevelLoad : public WindowBase, public GridTableListener {
 public:
     WindowLevelLoad(Opal::ScreenWidget* owner, WindowControllerListener* listener);
 
@@ -56,7 +57,10 @@ private:
 // "WindowChangeFolder": the level sets, "MAIN" first, in the dialog's
 // ListSelector "Folders" (or, in a dialog without one, stepped with
 // "FolderPrev"/"FolderNext" and shown in the Label "FolderName"); "Select"
-// stores the chosen set as the editor's level set.
+// stores the chosen set as the editor's level set. It opens over the level
+// browser, whose blur already lies behind it, so it leaves the blur alone: a
+// switch-off at its close would clear the screen behind the browser still
+// open.
 class WindowFolderSelect : public WindowController {
 public:
     explicit WindowFolderSelect(Opal::ScreenWidget* owner) : WindowController(owner, nullptr) {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/windows/BlurVFX.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/drawables/Label.h"
@@ -66,8 +68,10 @@ std::string Counter(const char* name, const char* range)
            "</SliderOnNumber>";
 }
 
-// The editor's parts without pictures; the dialogs are plain dialogs with
-// the buttons and labels the screen uses.
+// The editor's parts without pictures, inside the shipped blur's lists and a
+// "BlurShader" of no size (it never sets up, so it needs no shaders; its
+// switch is what the dialogs turn); the dialogs are plain dialogs with the
+// buttons and labels the screen uses.
 std::string Layout()
 {
     const std::string dialogs =
@@ -95,14 +99,14 @@ std::string Layout()
                 "<DisplayObject name='teleportin'>" + Counter("value", "0,20") + "</DisplayObject>" +
                     "<DisplayObject name='teleportout'>" + Counter("value", "0,20;50,50") + "</DisplayObject>") +
         Options("PathType", {"asis", "empty", "path"}) + "<Label name='Notice'/></EditorPanel>";
-    return "<Stage><Library>" + dialogs +
-           "</Library>"
+    return "<Stage><Library><Import path='screens/windows/blur.xml'/>" + dialogs +
+           "</Library><BlurVFX name='BlurShader' disabled='true'>"
            "<GameMatchObject name='GameMatchObject' x='10' y='60'/><GfxLayer name='GfxBoard'/>"
            "<CustomDrawLayer name='Grid' x='10' y='60'/>" +
            panel +
            "<Label name='LevelNumber'/><LevelIndicator name='LevelInfo'/>"
            "<DisplayObject name='BackGame'/><DisplayObject name='GreenBackground' visible='0'/>"
-           "<GfxLayer name='GfxScreen'/></Stage>";
+           "</BlurVFX><GfxLayer name='GfxScreen'/></Stage>";
 }
 
 class EditorScreenTest : public ::testing::Test {
@@ -115,8 +119,11 @@ protected:
         KPathRules::setGameFolder((temp / "game").c_str());
         KPathRules::setUserDataFolder((temp / "user").c_str());
         fs::create_directories(temp / "game/screens/editor");
+        fs::create_directories(temp / "game/screens/windows");
         fs::create_directories(temp / "user/levels/test");
         std::ofstream(temp / "game/screens/editor/layout.xml") << Layout();
+        fs::copy_file(fs::path(VELTRA_SOURCE_DIR) / "content/screens/windows/blur.xml",
+                      temp / "game/screens/windows/blur.xml");
         app->GetProperties()->SetBoolean("developer", true);
         ForgetOnceReadSwitches();
         app->GetSettings()->SetString("EditorFolder", "test");
@@ -189,10 +196,15 @@ protected:
                     return w;
         return nullptr;
     }
-    void Press(const char* dialog, const char* button)
+    // Steps until the dialog's show has ended.
+    void WaitShown(const char* dialog)
     {
         for (int i = 0; i < 200 && (Window(dialog) == nullptr || Window(dialog)->IsBusy()); ++i)
             Step();
+    }
+    void Press(const char* dialog, const char* button)
+    {
+        WaitShown(dialog);
         ASSERT_NE(Window(dialog), nullptr) << dialog;
         Window(dialog)->OnDialogButton(dialog, button);
         Steps(60);
@@ -202,6 +214,7 @@ protected:
         auto* label = root != nullptr ? dynamic_cast<OpalAnimation::Label*>(root->FindChild(name)) : nullptr;
         return label != nullptr ? label->GetText().c_str() : "<none>";
     }
+    BlurVFX* Blur() const { return dynamic_cast<BlurVFX*>(screen->FindChild("BlurShader")); }
     void Select(const char* group, const char* option)
     {
         auto* g = dynamic_cast<Opal::CheckboxGroup*>(screen->FindChild(group));
@@ -385,6 +398,88 @@ TEST_F(EditorScreenTest, ChoosingAnotherSetInTheBrowserStoresIt)
     Press("WindowLoadLevel", "Cancel");
     EXPECT_EQ(screen->GetLevelNumber(), 0) << "another set: its level 0 is shown";
     EXPECT_EQ(screen->GetPanel()->GetLevelInfo().GetParam(LevelParam::Moves), 77);
+}
+
+// Each level dialog switches the blur behind it on once it shows and off
+// when it closes, as the game's windows do.
+TEST_F(EditorScreenTest, EveryLevelDialogBlursTheEditorWhileItShows)
+{
+    for (int n = 1; n <= 3; ++n)
+        Put(n, n);
+    app->GetSettings()->SetInteger("EditorLevel", 2);
+    ASSERT_TRUE(Enter());
+    ASSERT_NE(Blur(), nullptr);
+    ASSERT_TRUE(Blur()->IsDisabled()) << "no dialog yet";
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"WindowRemoveLevel", [&] { screen->KeyDown(K_VK_DEL); }},
+        {"WindowMoveLevel", [&] { screen->KeyDown(K_VK_A + 12); }},  // M
+        {"WindowLoadLevel", [&] { screen->OnButtonClickedByName("Open"); }},
+        {"WindowSave",
+         [&] {
+             screen->OnButtonClickedByName("New");
+             screen->OnCellDown(2, 2, 1);
+             screen->OnButtonClickedByName("Save");
+         }},
+        {"WindowSelectLevel",
+         [&] {
+             shift = true;
+             screen->OnButtonClickedByName("Save");
+             shift = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        c.open();
+        WaitShown(c.dialog);
+        ASSERT_NE(Window(c.dialog), nullptr);
+        Steps(3);
+        EXPECT_FALSE(Blur()->IsDisabled()) << "the dialog shows: the editor behind it is blurred";
+        Press(c.dialog, "Cancel");
+        EXPECT_EQ(Window(c.dialog), nullptr);
+        EXPECT_TRUE(Blur()->IsDisabled()) << "the dialog closed: the blur is off";
+    }
+}
+
+TEST_F(EditorScreenTest, TheFolderWindowOverTheBrowserLeavesItsBlurOn)
+{
+    Put(1, 1);
+    ASSERT_TRUE(Enter());
+    screen->OnButtonClickedByName("Open");
+    WaitShown("WindowLoadLevel");
+    ASSERT_NE(Window("WindowLoadLevel"), nullptr);
+    Window("WindowLoadLevel")->OnDialogButton("WindowLoadLevel", "Folder");
+    WaitShown("WindowChangeFolder");
+    ASSERT_NE(Window("WindowChangeFolder"), nullptr);
+    EXPECT_FALSE(Blur()->IsDisabled());
+    Press("WindowChangeFolder", "Cancel");
+    EXPECT_FALSE(Blur()->IsDisabled()) << "the browser still shows";
+    Press("WindowLoadLevel", "Cancel");
+    EXPECT_TRUE(Blur()->IsDisabled());
+}
+
+// Without blur in the settings the editor keeps the blur's content in its
+// place and drops the blur; its dialogs still open and close.
+TEST_F(EditorScreenTest, WithoutBlurTheEditorDropsItsBlurAndKeepsWhatItHeld)
+{
+    app->GetSettings()->SetBoolean("PerfTestBlur", false);
+    Put(1, 1);
+    app->GetSettings()->SetInteger("EditorLevel", 1);
+    ASSERT_TRUE(Enter());
+    EXPECT_EQ(screen->FindChild("BlurShader"), nullptr);
+    for (const char* name : {"EditorPanel", "Grid", "LevelNumber", "GameMatchObject"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(screen->FindChild(name), nullptr);
+        EXPECT_EQ(screen->FindChild(name)->GetParent(), screen);
+    }
+    ASSERT_NE(screen->GetPanel(), nullptr);
+    screen->KeyDown(K_VK_DEL);
+    Press("WindowRemoveLevel", "Cancel");
+    EXPECT_EQ(Window("WindowRemoveLevel"), nullptr);
+    EXPECT_EQ(LevelFile::ListLevels("test"), (std::vector<int>{1}));
 }
 
 TEST_F(EditorScreenTest, ShiftSaveInsertsTheUndefinedLevelAfterTheChosenOne)
