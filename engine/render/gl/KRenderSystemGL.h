@@ -125,9 +125,9 @@ public:
 
     // Run by a program before it compiles its shaders. The frame's flip
     // then hands the shader compiler's working memory back to the driver
-    // (Mesa otherwise keeps the compiler's built-in function library, about
-    // 5 MiB resident, from the first compile to the end of the process); a
-    // later compile rebuilds it, once per frame that compiles (about 20 ms
+    // (Mesa otherwise keeps the compiler's built-in function library,
+    // several MiB, from the first compile to the end of the process); a
+    // later compile rebuilds it, once per frame that compiles (20 to 40 ms
     // on the software renderer).
     void noteCompilerUsed() { m_compilerUsed = true; }
     // The times a flip gave the compiler's memory back since the process
