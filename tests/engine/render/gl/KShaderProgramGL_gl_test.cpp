@@ -232,6 +232,8 @@ TEST_F(KShaderProgramGLTest, DeletingAnActiveProgramLeavesTheStack)
 // before, still draw.
 TEST_F(KShaderProgramGLTest, TheFlipAfterACompileReleasesTheCompilerOnce)
 {
+    if (!(GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility))
+        GTEST_SKIP() << "the driver has no glReleaseShaderCompiler";
     rs().flipBackBuffer();  // settles what the device's creation compiled
     const uint64_t settled = KRenderSystemGL::compilerReleaseCount();
     rs().flipBackBuffer();
