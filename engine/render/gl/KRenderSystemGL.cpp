@@ -25,6 +25,7 @@ namespace {
 // its attributes.
 bool g_prepared = false;
 int32_t g_preparedSamples = 0;
+uint64_t g_compilerReleases = 0;
 
 const char* supported(bool yes)
 {
@@ -397,6 +398,7 @@ void KRenderSystemGL::flipBackBuffer()
 {
     VELTRA_ASSERT(onDeviceThread(), "a render back end is used only by the thread that made its window");
     KGLContext::swap();
+    releaseShaderCompiler();
     KGLStateCache& cache = KGLStateCache::get();
     cache.forgetTextures();
     clearStageTextures();
@@ -404,6 +406,24 @@ void KRenderSystemGL::flipBackBuffer()
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     cache.setColor(1, 1, 1, 1, false);
+}
+
+uint64_t KRenderSystemGL::compilerReleaseCount()
+{
+    return g_compilerReleases;
+}
+
+void KRenderSystemGL::releaseShaderCompiler()
+{
+    if (!m_compilerUsed)
+        return;
+    m_compilerUsed = false;
+    // The entry point comes with OpenGL 4.1 or ARB_ES2_compatibility; where
+    // it is missing the compiler keeps its memory, as it always did.
+    if (glReleaseShaderCompiler == nullptr || !(GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility))
+        return;
+    glReleaseShaderCompiler();
+    ++g_compilerReleases;
 }
 
 void KRenderSystemGL::setClearColor(float r, float g, float b, float a)

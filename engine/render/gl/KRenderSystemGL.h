@@ -123,6 +123,17 @@ public:
     // glDrawArrays and glDrawElements calls issued since the process began.
     static uint64_t drawCallCount();
 
+    // Run by a program before it compiles its shaders. The frame's flip
+    // then hands the shader compiler's working memory back to the driver
+    // (Mesa otherwise keeps the compiler's built-in function library,
+    // several MiB, from the first compile to the end of the process); a
+    // later compile rebuilds it, once per frame that compiles (20 to 40 ms
+    // on the software renderer).
+    void noteCompilerUsed() { m_compilerUsed = true; }
+    // The times a flip gave the compiler's memory back since the process
+    // began.
+    static uint64_t compilerReleaseCount();
+
 private:
     bool failCreation();
     void logCapabilities();
@@ -132,11 +143,13 @@ private:
     bool bindStreams(const KGeometry& geometry, std::vector<KBufferRange>& release);
     void unbindStreams(const KGeometry& geometry);
     void useBuiltInProgram(KShaderProgramGL* program);
+    void releaseShaderCompiler();
 
     float m_clearColor[4] = {0, 0, 0, 1};
     bool m_vsyncControl = false;
     int32_t m_edgeClamping = 0;
     KShaderProgram* m_userProgram = nullptr;
+    bool m_compilerUsed = false;
     std::unique_ptr<KShaderProgramGL> m_texturedProgram;
     std::unique_ptr<KShaderProgramGL> m_colorProgram;
     std::unique_ptr<KTextureGL> m_whiteTexture;

@@ -165,6 +165,8 @@ bool KShaderProgramGL::link()
     glAttachShader(program, vertexShader);
     glAttachShader(program, pixelShader);
 
+    if (KRenderSystemGL::isAlive(m_renderSystem))
+        m_renderSystem->noteCompilerUsed();
     if (!compile(vertexShader, m_vertexSource)) {
         KLog::print("Vertex shader compilation error... %s", m_vertexName.c_str());
         discard();

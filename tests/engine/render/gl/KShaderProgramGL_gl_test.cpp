@@ -226,3 +226,46 @@ TEST_F(KShaderProgramGLTest, DeletingAnActiveProgramLeavesTheStack)
     EXPECT_EQ(rs().programStackSize(), 0);
     ASSERT_TRUE(fillRect(rs(), 0, 0, 8, 8, {255, 255, 255, 255}));
 }
+
+// The flip after a frame that compiled gives the compiler's memory back
+// (once, and only then); programs compiled after that, and those linked
+// before, still draw.
+TEST_F(KShaderProgramGLTest, TheFlipAfterACompileReleasesTheCompilerOnce)
+{
+    if (!(GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility))
+        GTEST_SKIP() << "the driver has no glReleaseShaderCompiler";
+    rs().flipBackBuffer();  // settles what the device's creation compiled
+    const uint64_t settled = KRenderSystemGL::compilerReleaseCount();
+    rs().flipBackBuffer();
+    EXPECT_EQ(KRenderSystemGL::compilerReleaseCount(), settled) << "nothing was compiled";
+
+    auto first = program();
+    ASSERT_TRUE(first->loadShaderProgramStr(builtInCommonVertexGL(), kGreenPixel));
+    auto failing = program();
+    LogCapture log;
+    EXPECT_FALSE(failing->loadShaderProgramStr(builtInCommonVertexGL(), "#version 110\nvoid main() { oops }\n"));
+    rs().flipBackBuffer();
+    EXPECT_EQ(KRenderSystemGL::compilerReleaseCount(), settled + 1) << "one release for the frame's compiles";
+    rs().flipBackBuffer();
+    EXPECT_EQ(KRenderSystemGL::compilerReleaseCount(), settled + 1);
+
+    const char* const bluePixel =
+        "#version 110\nvarying vec4 var_Color;\n"
+        "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0) * var_Color.a; }\n";
+    auto later = program();
+    ASSERT_TRUE(later->loadShaderProgramStr(builtInCommonVertexGL(), bluePixel)) << log.text();
+    rs().beginFrame(true);
+    rs().setTextureStage(0);
+    later->setActive(true);
+    ASSERT_TRUE(drawQuad(rs(), 0, 0, 20, 20, {255, 255, 255, 255}));
+    later->setActive(false);
+    first->setActive(true);
+    ASSERT_TRUE(drawQuad(rs(), 20, 0, 40, 20, {255, 255, 255, 255}));
+    first->setActive(false);
+    ASSERT_TRUE(fillRect(rs(), 40, 0, 60, 20, {255, 0, 0, 255}));
+    EXPECT_TRUE(near(readPixel(10, 10, kHeight), {0, 0, 255, 255})) << "compiled after the release";
+    EXPECT_TRUE(near(readPixel(30, 10, kHeight), {0, 255, 0, 255})) << "linked before the release";
+    EXPECT_TRUE(near(readPixel(50, 10, kHeight), {255, 0, 0, 255})) << "the built-in colour program";
+    rs().flipBackBuffer();
+    EXPECT_EQ(KRenderSystemGL::compilerReleaseCount(), settled + 2);
+}
