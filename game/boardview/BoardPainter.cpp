@@ -130,9 +130,9 @@ void BoardPainter::SetOutline(const BoardOutline& outline)
          m_band);
 }
 
-bool BoardPainter::Covered(int column, int row) const
+bool BoardPainter::Covered(const BoardCell& cell)
 {
-    return m_board.GetGroundLevel(column, row, true) >= 1;
+    return cell.ground.GetLevel(true) >= 1;
 }
 
 void BoardPainter::Draw(Opal::Graphics& g)
@@ -175,9 +175,10 @@ void BoardPainter::DrawTiles(Opal::Graphics& g)
         tiles[level] = g.PrepareImage(m_pictures.tile[level], true);
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            const MatchCell& cell = m_board.GetBoardCell(c, r).cell;
+            const BoardCell& boardCell = m_board.GetBoardCell(c, r);
+            const MatchCell& cell = boardCell.cell;
             const int level = cell.GetLevel();
-            if (level < 1 || Covered(c, r))
+            if (level < 1 || Covered(boardCell))
                 continue;
             const Opal::Vector2 p = Look(c, r).centre;
             g.DrawPreparedImage(tiles[1], p.x, p.y);
@@ -282,7 +283,8 @@ void BoardPainter::DrawWalls(Opal::Graphics& g)
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
             // Most cells have no wall: they skip the placement work.
-            if (m_board.GetBoardCell(c, r).walls == 0 || Covered(c, r) || m_board.HasLocker(c, r))
+            const BoardCell& cell = m_board.GetBoardCell(c, r);
+            if (cell.walls == 0 || Covered(cell) || m_board.HasLocker(c, r))
                 continue;
             for (const WallPlacement& w : GetWallPlacements(m_board, c, r)) {
                 Opal::Image* image = w.wallType >= 1 && w.wallType <= 2 ? m_pictures.wall[size_t(w.wallType)] : nullptr;

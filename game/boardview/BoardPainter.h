@@ -27,6 +27,7 @@
 
 class BoardImageSource;
 class MatchBoard;
+struct BoardCell;
 class MatchBrick;
 class PathArrows;
 
@@ -143,7 +144,8 @@ private:
     void DrawMarks(Opal::Graphics& g);
     void DrawArrows(Opal::Graphics& g);
     void DrawSelection(Opal::Graphics& g);
-    bool Covered(int column, int row) const;
+    // Blocking ground hides a cell's tile, brick and walls.
+    static bool Covered(const BoardCell& cell);
     const CellLook& Look(int column, int row) const
     {
         return m_cells[size_t(row) * size_t(m_columns) + size_t(column)];

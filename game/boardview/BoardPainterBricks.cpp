@@ -36,11 +36,12 @@ void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
     PreparedBricks prepared;
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            if (m_board.GetBoardCell(c, r).cell.GetLevel() < 1 || Covered(c, r))
+            const BoardCell& cell = m_board.GetBoardCell(c, r);
+            if (cell.cell.GetLevel() < 1 || Covered(cell))
                 continue;
             // The layer is picked by the flags before the draw state is
             // worked out: most bricks have nothing on the overlay layer.
-            const MatchBrick& b = m_board.GetBrick(c, r);
+            const MatchBrick& b = *cell.brick;
             const int32_t flags = b.GetFlags();
             if (layer == 1 && !(flags & (BrickFlag::Boxes | BrickFlag::Lockers)))
                 continue;
