@@ -127,6 +127,40 @@ void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2,
     m_queued += 6;
 }
 
+void KBatch::addUprightQuad(float u0, float v0, float u1, float v1, float x0, float y0, float x1, float y1)
+{
+    // A matrix may turn the edges: each corner is then moved on its own.
+    if (m_moveVertices) {
+        addQuad(u0, v0, u1, v0, u1, v1, u0, v1, x0, y0, x1, y0, x1, y1, x0, y1);
+        return;
+    }
+    if (!m_active || !makeRoom(6))
+        return;
+    // The same sums and quotients addQuad makes, once per edge instead of
+    // once per corner.
+    const float left = x0 + KRenderSystem::pixelOffset;
+    const float right = x1 + KRenderSystem::pixelOffset;
+    const float top = -(y0 + KRenderSystem::pixelOffset);
+    const float bottom = -(y1 + KRenderSystem::pixelOffset);
+    const float uLeft = u0 / m_textureWidth;
+    const float uRight = u1 / m_textureWidth;
+    const float vTop = v0 / m_textureHeight;
+    const float vBottom = v1 / m_textureHeight;
+    const float* c = m_picture->m_color;
+    const KBatchVertex topLeft{left, top, 0.0f, uLeft, vTop, c[0], c[1], c[2], c[3]};
+    const KBatchVertex topRight{right, top, 0.0f, uRight, vTop, c[0], c[1], c[2], c[3]};
+    const KBatchVertex bottomRight{right, bottom, 0.0f, uRight, vBottom, c[0], c[1], c[2], c[3]};
+    const KBatchVertex bottomLeft{left, bottom, 0.0f, uLeft, vBottom, c[0], c[1], c[2], c[3]};
+    KBatchVertex* out = &m_vertices[m_queued];
+    out[0] = topLeft;
+    out[1] = topRight;
+    out[2] = bottomLeft;
+    out[3] = topRight;
+    out[4] = bottomRight;
+    out[5] = bottomLeft;
+    m_queued += 6;
+}
+
 void KBatch::addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy)
 {
     const float w = sx2 - sx1;

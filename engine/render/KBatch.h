@@ -29,6 +29,11 @@ public:
     void begin(KGraphic* picture);
     void addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0, float y0,
                  float x1, float y1, float x2, float y2, float x3, float y3);
+    // A quad whose edges run along the axes, from corner (x0, y0) with
+    // texel (u0, v0) to the opposite corner (x1, y1) with texel (u1, v1):
+    // the vertices addQuad writes for those four corners, with half its
+    // divisions and corner placements.
+    void addUprightQuad(float u0, float v0, float u1, float v1, float x0, float y0, float x1, float y1);
     // Source rectangle in texels drawn 1:1 with its top-left corner at (dx, dy).
     void addRect(float sx1, float sy1, float sx2, float sy2, float dx, float dy);
     void addTriangle(float u0, float v0, float u1, float v1, float u2, float v2, float x0, float y0, float x1, float y1,

@@ -90,6 +90,7 @@ void BoardPainter::MakeCellLooks()
         for (int c = 0; c < m_columns; ++c) {
             CellLook& look = m_cells[size_t(r) * size_t(m_columns) + size_t(c)];
             const int32_t groundFlags = m_board.GetBoardCell(c, r).ground.GetFlags();
+            look.centre = m_board.GetCellCenter(c, r);
             look.box1 = Get(BrickOverlayImageName(BrickFlag::Box1, type, 0));
             // The lava's fire and the gold's glint follow the variant just
             // drawn for the lava and the gold.
@@ -129,9 +130,9 @@ void BoardPainter::SetOutline(const BoardOutline& outline)
          m_band);
 }
 
-bool BoardPainter::Covered(int column, int row) const
+bool BoardPainter::Covered(const BoardCell& cell)
 {
-    return m_board.GetGroundLevel(column, row, true) >= 1;
+    return cell.ground.GetLevel(true) >= 1;
 }
 
 void BoardPainter::Draw(Opal::Graphics& g)
@@ -168,17 +169,21 @@ void BoardPainter::DrawShape(Opal::Graphics& g)
 
 void BoardPainter::DrawTiles(Opal::Graphics& g)
 {
+    // The tiles' quads are worked out once for the pass, not once per cell.
+    Opal::PreparedImage tiles[5];
+    for (size_t level = 1; level < 5; ++level)
+        tiles[level] = g.PrepareImage(m_pictures.tile[level], true);
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            const MatchCell& cell = m_board.GetBoardCell(c, r).cell;
+            const BoardCell& boardCell = m_board.GetBoardCell(c, r);
+            const MatchCell& cell = boardCell.cell;
             const int level = cell.GetLevel();
-            if (level < 1 || Covered(c, r))
+            if (level < 1 || Covered(boardCell))
                 continue;
-            const Opal::Vector2 p = m_board.GetCellCenter(c, r);
-            if (Opal::Image* tile = m_pictures.tile[1])
-                g.DrawImage(tile, p.x, p.y, true);
-            if (level >= 2 && level <= 4 && m_pictures.tile[size_t(level)])
-                g.DrawImage(m_pictures.tile[size_t(level)], p.x, p.y, true);
+            const Opal::Vector2 p = Look(c, r).centre;
+            g.DrawPreparedImage(tiles[1], p.x, p.y);
+            if (level >= 2 && level <= 4)
+                g.DrawPreparedImage(tiles[size_t(level)], p.x, p.y);
             if (cell.GetAnimations() & (CellAnim::Shimmer | CellAnim::Hit))
                 DrawCellFlashes(g, c, r, p);
             if (cell.GetFlags() & CellFlag::FallerExit)
@@ -249,7 +254,7 @@ void BoardPainter::DrawPortals(Opal::Graphics& g)
                 a = 1.0f + 0.15f * FastSin(kPi * pulse / 0.2f);
             const int cel =
                 std::clamp(portal->GetAnimCel(int((Look(c, r).portalPhase + cell.GetClock()) * 100.0f)), 0, cels - 1);
-            const Opal::Vector2 p = m_board.GetCellCenter(c, r);
+            const Opal::Vector2 p = Look(c, r).centre;
             // A brick sinks into the portal at the bottom of the entrance cell
             // and comes out of the mirrored one at the top of the exit cell,
             // whose animation runs backwards.
@@ -277,7 +282,9 @@ void BoardPainter::DrawWalls(Opal::Graphics& g)
 {
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            if (Covered(c, r) || m_board.HasLocker(c, r))
+            // Most cells have no wall: they skip the placement work.
+            const BoardCell& cell = m_board.GetBoardCell(c, r);
+            if (cell.walls == 0 || Covered(cell) || m_board.HasLocker(c, r))
                 continue;
             for (const WallPlacement& w : GetWallPlacements(m_board, c, r)) {
                 Opal::Image* image = w.wallType >= 1 && w.wallType <= 2 ? m_pictures.wall[size_t(w.wallType)] : nullptr;
@@ -301,7 +308,7 @@ void BoardPainter::DrawMarks(Opal::Graphics& g)
             const MatchCell& cell = m_board.GetBoardCell(c, r).cell;
             if (cell.GetLevel() < 1 || !(cell.GetFlags() & CellFlag::Highlight))
                 continue;
-            const Opal::Vector2 p = m_board.GetCellCenter(c, r);
+            const Opal::Vector2 p = Look(c, r).centre;
             g.DrawImage(mark, p.x, p.y, true);
         }
     }

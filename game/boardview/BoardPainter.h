@@ -27,6 +27,7 @@
 
 class BoardImageSource;
 class MatchBoard;
+struct BoardCell;
 class MatchBrick;
 class PathArrows;
 
@@ -53,7 +54,10 @@ public:
     // given place, angle and scale: what the board draws at the brick's own
     // place and what effects use to show a brick they hold.
     void DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle, float scaleX,
-                   float scaleY, int layer, Opal::Image* box1 = nullptr) const;
+                   float scaleY, int layer, Opal::Image* box1 = nullptr) const
+    {
+        DrawBrickWith(g, brick, position, angle, scaleX, scaleY, layer, box1, nullptr);
+    }
     // BrickPainter: DrawBrick for an effect that holds the brick.
     void PaintBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle, float scaleX,
                     float scaleY, int layer) const override;
@@ -61,6 +65,9 @@ public:
 private:
     // Pictures and random looks of one cell, fixed at construction.
     struct CellLook {
+        // The cell's centre on the board, asked of the grid once: a board
+        // keeps its grid while its painter lives.
+        Opal::Vector2 centre;
         Opal::Image* box1 = nullptr;
         Opal::Image* lava = nullptr;
         Opal::Image* fire = nullptr;
@@ -107,6 +114,14 @@ private:
         Opal::Image* arrow = nullptr;
     };
 
+    // The brick pictures' quads for one pass over the board, each worked
+    // out when a brick first shows it, so that the bricks at rest draw
+    // without working out their picture's quad again.
+    struct PreparedBricks {
+        std::array<Opal::PreparedImage, 52> images;
+        std::array<bool, 52> ready{};
+    };
+
     Opal::Image* Get(const std::string& name);
     void LoadPictures();
     void MakeCellLooks();
@@ -116,8 +131,11 @@ private:
     void DrawFallerMarks(Opal::Graphics& g, float clock, Opal::Vector2 p);
     void DrawPortals(Opal::Graphics& g);
     void DrawBricks(Opal::Graphics& g, int layer);
+    // DrawBrick, with the pass's prepared brick pictures when there is one.
+    void DrawBrickWith(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle, float scaleX,
+                       float scaleY, int layer, Opal::Image* box1, PreparedBricks* prepared) const;
     void DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, const Opal::Transform& local,
-                       const Opal::Transform& placing, Opal::Vector2 displacement) const;
+                       const Opal::Transform& placing, Opal::Vector2 displacement, PreparedBricks* prepared) const;
     void DrawGrounds(Opal::Graphics& g);
     void DrawGroundBase(Opal::Graphics& g, int column, int row, const CellLook& look);
     void DrawGroundEdges(Opal::Graphics& g, int column, int row, int pass);
@@ -126,7 +144,8 @@ private:
     void DrawMarks(Opal::Graphics& g);
     void DrawArrows(Opal::Graphics& g);
     void DrawSelection(Opal::Graphics& g);
-    bool Covered(int column, int row) const;
+    // Blocking ground hides a cell's tile, brick and walls.
+    static bool Covered(const BoardCell& cell);
     const CellLook& Look(int column, int row) const
     {
         return m_cells[size_t(row) * size_t(m_columns) + size_t(column)];

@@ -33,13 +33,15 @@ float FlashSwell(const MatchBrick& brick, const BrickMotion& m)
 
 void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
 {
+    PreparedBricks prepared;
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
-            if (m_board.GetBoardCell(c, r).cell.GetLevel() < 1 || Covered(c, r))
+            const BoardCell& cell = m_board.GetBoardCell(c, r);
+            if (cell.cell.GetLevel() < 1 || Covered(cell))
                 continue;
             // The layer is picked by the flags before the draw state is
             // worked out: most bricks have nothing on the overlay layer.
-            const MatchBrick& b = m_board.GetBrick(c, r);
+            const MatchBrick& b = *cell.brick;
             const int32_t flags = b.GetFlags();
             if (layer == 1 && !(flags & (BrickFlag::Boxes | BrickFlag::Lockers)))
                 continue;
@@ -53,17 +55,18 @@ void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
                 Opal::Color faded = saved;
                 faded.a *= d.alpha;
                 g.SetColor(faded);
-                DrawBrick(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1);
+                DrawBrickWith(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1, &prepared);
                 g.SetColor(saved);
             } else {
-                DrawBrick(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1);
+                DrawBrickWith(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1, &prepared);
             }
         }
     }
 }
 
-void BoardPainter::DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
-                             float scaleX, float scaleY, int layer, Opal::Image* box1) const
+void BoardPainter::DrawBrickWith(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
+                                 float scaleX, float scaleY, int layer, Opal::Image* box1,
+                                 PreparedBricks* prepared) const
 {
     const int32_t flags = brick.GetFlags();
     const int32_t anims = brick.GetAnimations();
@@ -119,17 +122,23 @@ void BoardPainter::DrawBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::V
     }
     if (layer > 0 || box > 0 || locker > 0 || brick.GetKind(true) == 0)
         return;
+    if ((anims & BrickAnim::Shake) && m.shakeTime > 0.0f)
+        displacement += m.shakeOffset;
+    // Most bricks have neither motion nor swell: their body's transform is
+    // the placing itself.
+    if (local.IsIdentity() && swell == 0.0f) {
+        DrawBrickBody(g, brick, position, placing, placing, displacement, prepared);
+        return;
+    }
     Opal::Transform body = local * placing;
     if (swell != 0.0f)
         body.Scale(scaleX + swell, scaleY + swell);
-    if ((anims & BrickAnim::Shake) && m.shakeTime > 0.0f)
-        displacement += m.shakeOffset;
-    DrawBrickBody(g, brick, position, body, placing, displacement);
+    DrawBrickBody(g, brick, position, body, placing, displacement, prepared);
 }
 
 void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position,
                                  const Opal::Transform& local, const Opal::Transform& placing,
-                                 Opal::Vector2 displacement) const
+                                 Opal::Vector2 displacement, PreparedBricks* prepared) const
 {
     const int32_t flags = brick.GetFlags();
     auto onPlace = [&](Opal::Image* image) {
@@ -156,6 +165,13 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
                 const Opal::RectD cel = image->GetAnimCelRect(int(clock * 100.0f));
                 const Opal::RectF source(float(cel.x), float(cel.y), float(cel.width), float(cel.height));
                 g.DrawImageTransformedRect(image, local, source, at.x, at.y, true);
+            } else if (prepared != nullptr && local.IsIdentity()) {
+                Opal::PreparedImage& quad = prepared->images[size_t(kind)];
+                if (!prepared->ready[size_t(kind)]) {
+                    quad = g.PrepareImage(image, true);
+                    prepared->ready[size_t(kind)] = true;
+                }
+                g.DrawPreparedImage(quad, at.x, at.y);
             } else {
                 g.DrawImageTransformed(image, local, at.x, at.y, true);
             }
@@ -174,5 +190,5 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
 void BoardPainter::PaintBrick(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
                               float scaleX, float scaleY, int layer) const
 {
-    DrawBrick(g, brick, position, angle, scaleX, scaleY, layer, nullptr);
+    DrawBrickWith(g, brick, position, angle, scaleX, scaleY, layer, nullptr, nullptr);
 }

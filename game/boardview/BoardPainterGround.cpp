@@ -45,7 +45,7 @@ void BoardPainter::DrawGrounds(Opal::Graphics& g)
                 const bool lava = ground.GetFlags() & GroundFlag::Lava;
                 if (lava) {
                     if (pass == 2) {
-                        const Opal::Vector2 p = m_board.GetCellCenter(c, r);
+                        const Opal::Vector2 p = Look(c, r).centre;
                         if (look.lava)
                             g.DrawImage(look.lava, p.x, p.y, true);
                         const float clock = look.groundClock + ground.GetClock();
@@ -69,7 +69,7 @@ void BoardPainter::DrawGroundBase(Opal::Graphics& g, int column, int row, const 
     const MatchGround& ground = m_board.GetBoardCell(column, row).ground;
     const int level = ground.GetLevel(true);
     const int32_t flags = ground.GetFlags();
-    const Opal::Vector2 p = m_board.GetCellCenter(column, row);
+    const Opal::Vector2 p = Look(column, row).centre;
     const bool buried = flags & GroundFlag::BuriedBonus;
     const bool gold = flags & GroundFlag::Gold;
     if (Opal::Image* base = m_pictures.ground[level >= 4 ? 7 : 0])
@@ -101,7 +101,7 @@ void BoardPainter::DrawGroundBase(Opal::Graphics& g, int column, int row, const 
 
 void BoardPainter::DrawGroundEdges(Opal::Graphics& g, int column, int row, int pass)
 {
-    const Opal::Vector2 p = m_board.GetCellCenter(column, row);
+    const Opal::Vector2 p = Look(column, row).centre;
     const Opal::Vector2 origin = m_board.GetCellOrigin(column, row);
     Opal::Image* earth = m_pictures.ground[0];
     const float cellW = earth ? float(earth->GetWidth()) : float(m_board.GetGrid()->GetCellWidth());
@@ -144,7 +144,7 @@ void BoardPainter::DrawCrack(Opal::Graphics& g, int column, int row, const CellL
     Opal::Transform tr;
     tr.Scale(scale, scale);
     tr.RotateRadFast(look.crackAngle);
-    const Opal::Vector2 p = m_board.GetCellCenter(column, row);
+    const Opal::Vector2 p = Look(column, row).centre;
     g.DrawImageTransformed(crack, tr, p.x, p.y, true);
     g.SetColor(saved);
 }

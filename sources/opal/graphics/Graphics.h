@@ -44,6 +44,25 @@ struct ImageVertex {
     uint32_t color = 0xFFFFFFFFu;
 };
 
+// An image drawn whole, untransformed, at many points in one pass (a
+// board's tiles): what its quad needs of it, worked out once by
+// Graphics::PrepareImage. Good for that pass only: an image's picture or
+// atlas place may change between frames.
+struct PreparedImage {
+    Image* image = nullptr;
+    KGraphic* picture = nullptr;  // none: draws nothing
+    bool filter = false;
+    bool centre = false;
+    // Turned on its atlas page: drawn through DrawImage instead.
+    bool turned = false;
+    float u[4] = {};  // texels: top-left, top-right, bottom-right, bottom-left
+    float v[4] = {};
+    float left = 0.0f;  // corners from the point drawn at
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 class Graphics : public GraphicsState {
 public:
     static constexpr int kBatchVertices = 3000;
@@ -110,6 +129,12 @@ public:
     void DrawImageTransformed(Image* image, const Transform& t, float x, float y, bool centre = false);
     void DrawImageTransformedRect(Image* image, const Transform& t, const RectF& source, float x, float y,
                                   bool centre = false);
+    // The quad of an image drawn whole at a point, for DrawPreparedImage;
+    // made under the current filter setting.
+    PreparedImage PrepareImage(Image* image, bool centre);
+    // Draws as DrawImage(image, x, y, centre) would, without working out
+    // the image's quad again.
+    void DrawPreparedImage(const PreparedImage& prepared, float x, float y);
     void DrawImageBox(Image* image, const RectF& source, const RectF& destination, const RectF& centre);
     void DrawImageBoxTiled(Image* image, const RectF& source, const RectF& destination);
     void DrawImageQuads(Image* image, const ImageVertex* vertices, int count);
@@ -164,6 +189,11 @@ public:
     // No `source` draws the whole image, (0, 0, width, height), which needs
     // no cutting to the image.
     void _DrawImageTransformed(Image* image, const Matrix4& m, const RectF* source, float x, float y, bool centre);
+    // Adds one image quad with its corners placed: into the batch run when
+    // it joins one, else drawn on its own. `upright`: its edges run along
+    // the axes before the run's own transform.
+    void _AddImageQuad(KGraphic* picture, bool filter, const float u[4], const float v[4], const float px[4],
+                       const float py[4], bool upright);
 
 private:
     struct BatchRun {

@@ -98,28 +98,37 @@ void Graphics::DrawImageSized(Image* image, float x, float y, float width, float
     _DrawImageTransformed(image, ScaleMatrix(width / whole.width, height / whole.height), nullptr, x, y, centre);
 }
 
+// An untouched transform draws as no transform: the corners then need no
+// product, and the quad keeps its edges along the axes.
 void Graphics::DrawImageTransformed(Image* image, const Transform& t, float x, float y, bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, t.GetMatrix(), nullptr, x, y, centre);
+        _DrawImageTransformed(image, t.IsIdentity() ? Identity() : t.GetMatrix(), nullptr, x, y, centre);
 }
 
 void Graphics::DrawImageTransformedRect(Image* image, const Transform& t, const RectF& source, float x, float y,
                                         bool centre)
 {
     if (image != nullptr)
-        _DrawImageTransformed(image, t.GetMatrix(), &source, x, y, centre);
+        _DrawImageTransformed(image, t.IsIdentity() ? Identity() : t.GetMatrix(), &source, x, y, centre);
 }
 
-void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF* source, float x, float y, bool centre)
+namespace {
+
+// The quad of an image before it is placed: texture corners and corners
+// about the drawing point (top-left, top-right, bottom-right, bottom-left),
+// y growing downward.
+struct ImageQuad {
+    float u[4];
+    float v[4];
+    float cx[4];
+    float cy[4];
+};
+
+// No `source` draws the whole image, (0, 0, width, height), which needs no
+// cutting to the image.
+ImageQuad MakeImageQuad(const ImageDrawInfo& info, const RectF* source, bool centre)
 {
-    if (image == nullptr)
-        return;
-    // One call gathers what the quad needs of the image.
-    const ImageDrawInfo info = image->GetDrawInfo();
-    KGraphic* picture = info.picture;
-    if (picture == nullptr || ClipIsEmpty())
-        return;
     const float w = static_cast<float>(info.width);
     const float h = static_cast<float>(info.height);
     RectF s = source != nullptr ? *source : RectF(0.0f, 0.0f, w, h);
@@ -139,8 +148,9 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         top = -hh;
         bottom = s.height - hh;
     }
-    // Texture corners: top-left, top-right, bottom-right, bottom-left.
-    float u[4], v[4];
+    ImageQuad q;
+    float* u = q.u;
+    float* v = q.v;
     if (!frame) {
         u[0] = u[3] = s.x;
         u[1] = u[2] = s.x + s.width;
@@ -177,9 +187,32 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
             v[3] = b2;
         }
     }
-    const float cx[4] = {left, right, right, left};
-    const float cy[4] = {top, top, bottom, bottom};
+    q.cx[0] = q.cx[3] = left;
+    q.cx[1] = q.cx[2] = right;
+    q.cy[0] = q.cy[1] = top;
+    q.cy[2] = q.cy[3] = bottom;
+    return q;
+}
+
+}  // namespace
+
+void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF* source, float x, float y, bool centre)
+{
+    if (image == nullptr)
+        return;
+    // One call gathers what the quad needs of the image.
+    const ImageDrawInfo info = image->GetDrawInfo();
+    KGraphic* picture = info.picture;
+    if (picture == nullptr || ClipIsEmpty())
+        return;
+    const ImageQuad q = MakeImageQuad(info, source, centre);
+    const float* cx = q.cx;
+    const float* cy = q.cy;
     float px[4], py[4];
+    // Without a turn or a skew (no matrix, or one that only scales and
+    // moves), a quad not turned on its atlas page keeps its edges along the
+    // axes.
+    bool upright = !(info.frame && info.rotated);
     if (&m == &Identity()) {
         for (int k = 0; k < 4; ++k) {
             px[k] = cx[k] + x;
@@ -189,19 +222,67 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         // An affine matrix: the general product with its w of exactly 1 left
         // out (dividing by it changes nothing), term for term the same sums.
         const float* e = m.m;
+        upright = upright && e[1] == 0.0f && e[4] == 0.0f;
         for (int k = 0; k < 4; ++k) {
             const float ny = -cy[k];
             px[k] = (cx[k] * e[0] + ny * e[4] + 0.0f * e[8] + e[12]) + x;
             py[k] = y - (cx[k] * e[1] + ny * e[5] + 0.0f * e[9] + e[13]);
         }
     } else {
+        upright = false;
         for (int k = 0; k < 4; ++k) {
             const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
             px[k] = p.x + x;
             py[k] = y - p.y;
         }
     }
-    const bool filter = linearFilter && !info.noBlend;
+    _AddImageQuad(picture, linearFilter && !info.noBlend, q.u, q.v, px, py, upright);
+}
+
+PreparedImage Graphics::PrepareImage(Image* image, bool centre)
+{
+    PreparedImage prepared;
+    prepared.image = image;
+    prepared.centre = centre;
+    if (image == nullptr)
+        return prepared;
+    const ImageDrawInfo info = image->GetDrawInfo();
+    prepared.picture = info.picture;
+    prepared.filter = linearFilter && !info.noBlend;
+    prepared.turned = info.frame && info.rotated;
+    const ImageQuad q = MakeImageQuad(info, nullptr, centre);
+    for (int k = 0; k < 4; ++k) {
+        prepared.u[k] = q.u[k];
+        prepared.v[k] = q.v[k];
+    }
+    prepared.left = q.cx[0];
+    prepared.right = q.cx[2];
+    prepared.top = q.cy[0];
+    prepared.bottom = q.cy[2];
+    return prepared;
+}
+
+void Graphics::DrawPreparedImage(const PreparedImage& prepared, float x, float y)
+{
+    if (prepared.turned) {
+        DrawImage(prepared.image, x, y, prepared.centre);
+        return;
+    }
+    if (prepared.picture == nullptr || ClipIsEmpty())
+        return;
+    // The corners as DrawImage places them.
+    const float left = prepared.left + x;
+    const float right = prepared.right + x;
+    const float top = y - -prepared.top;
+    const float bottom = y - -prepared.bottom;
+    const float px[4] = {left, right, right, left};
+    const float py[4] = {top, top, bottom, bottom};
+    _AddImageQuad(prepared.picture, prepared.filter, prepared.u, prepared.v, px, py, true);
+}
+
+void Graphics::_AddImageQuad(KGraphic* picture, bool filter, const float u[4], const float v[4], const float px[4],
+                             const float py[4], bool upright)
+{
     const bool joined = _BeginImageBatch(picture, filter, true);
     if (joined && m_run.draws++ > 0) {
         // A later quad of a run: its clip, blending and filter are the run's,
@@ -218,8 +299,11 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
         KBatch* batch = m_batch.Get();
         if (m_run.onProcessor)
             batch->setVertexMatrix(&GetTransform());
-        batch->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                       py[3]);
+        if (upright)
+            batch->addUprightQuad(u[0], v[0], u[2], v[2], px[0], py[0], px[2], py[2]);
+        else
+            batch->addQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],
+                           px[3], py[3]);
         batch->setVertexMatrix(nullptr);
     } else
         picture->blitQuad(u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3], px[0], py[0], px[1], py[1], px[2], py[2],

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/render/KBatch.h"
 #include "engine/render/KGraphic.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -166,6 +168,62 @@ TEST_F(BatchTest, AVertexMatrixMovesEveryCornerOnceAndTheIdentityMovesNothing)
         EXPECT_FLOAT_EQ(v[6].y, -(2 + o));
         EXPECT_FLOAT_EQ(v[6].z, 0.0f);
     }
+}
+
+TEST_F(BatchTest, AnUprightQuadWritesTheVerticesOfTheSameQuadAddedCornerByCorner)
+{
+    // Untextured corners in whole and fractional texels, flipped edges and a
+    // grey picture colour, under no matrix and under two (the matrix turns
+    // the edges, so each corner is moved on its own).
+    picture.setColor(0.25f, 0.5f, 0.75f, 0.5f);
+    Opal::Matrix4 turn;
+    turn.RotationZ(0.5f);
+    turn[12] = 3.0f;
+    Opal::Matrix4 scale;
+    scale.Scale(2.0f, -1.5f, 1.0f);
+    const struct {
+        const char* name;
+        const Opal::Matrix4* matrix;
+        float u0, v0, u1, v1, x0, y0, x1, y1;
+    } cases[] = {
+        {"plain", nullptr, 0, 0, 32, 16, 100, 50, 132, 66},
+        {"fractions", nullptr, 1.5f, 2.25f, 7.75f, 63.0f, -0.5f, 0.25f, 17.5f, 9.75f},
+        {"flipped", nullptr, 32, 16, 0, 0, 132, 66, 100, 50},
+        {"turned", &turn, 0, 0, 32, 16, 100, 50, 132, 66},
+        {"scaled", &scale, 1.5f, 2.25f, 7.75f, 63.0f, -0.5f, 0.25f, 17.5f, 9.75f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KBatch byCorner;
+        byCorner.allocate(12);
+        byCorner.begin(&picture);
+        byCorner.setVertexMatrix(c.matrix);
+        byCorner.addQuad(c.u0, c.v0, c.u1, c.v0, c.u1, c.v1, c.u0, c.v1, c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0,
+                         c.y1);
+        KBatch upright;
+        upright.allocate(12);
+        upright.begin(&picture);
+        upright.setVertexMatrix(c.matrix);
+        upright.addUprightQuad(c.u0, c.v0, c.u1, c.v1, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_EQ(upright.getQueued(), 6);
+        ASSERT_EQ(byCorner.getQueued(), 6);
+        EXPECT_EQ(0, std::memcmp(upright.getVertices(), byCorner.getVertices(), 6 * sizeof(KBatchVertex)));
+    }
+}
+
+TEST_F(BatchTest, AnUprightQuadFlushesAFullBatchAndAnInactiveOneWritesNothing)
+{
+    KBatch batch;
+    batch.allocate(6);
+    batch.begin(nullptr);
+    batch.addUprightQuad(0, 0, 32, 16, 100, 50, 132, 66);
+    EXPECT_EQ(batch.getQueued(), 0);
+    batch.begin(&picture);
+    batch.addUprightQuad(0, 0, 32, 16, 100, 50, 132, 66);
+    batch.addUprightQuad(0, 0, 32, 16, 100, 50, 132, 66);
+    ASSERT_EQ(mock.device.draws.size(), 1u);
+    EXPECT_EQ(mock.device.draws[0].vertices.size(), 6u);
+    EXPECT_EQ(batch.getQueued(), 6);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/render/KDeferredRenderer.h"
 
@@ -456,4 +460,83 @@ TEST_F(ImageDrawTest, FrameRecordedThroughTheRecorderReachesTheBackEnd)
     EXPECT_EQ(Bounds(backEnd->draws[0]).x1, 160.0f);
     EXPECT_EQ(backEnd->draws[1].primitiveType, K_PRIMITIVE_TRIANGLE_STRIP);
     KBatch::setRenderSystem(&device);
+}
+
+// A prepared image draws what DrawImage draws: the same draws with the same
+// vertices, bit for bit, for plain images and atlas frames (a turned frame
+// included), centred or not, in and out of a batch, under a colour and a
+// transform moved on the processor, and an empty clip draws nothing.
+TEST_F(ImageDrawTest, APreparedImageDrawsWhatDrawImageDraws)
+{
+    Opal::ImageBase* atlas = MakeImage(128, 128);
+    OneImageLibrary library(atlas);
+    auto makeFrame = [&](Opal::RectD place, bool rotated, float retina) {
+        auto frame = std::make_unique<Opal::ImageFrame>(&library);
+        frame->atlasName = "atlas";
+        frame->sourceRect = place;
+        frame->rotated = rotated;
+        frame->retinaScale = retina;
+        return frame;
+    };
+    const auto flat = makeFrame(Opal::RectD(10, 20, 63, 31), false, 1.0f);
+    const auto turned = makeFrame(Opal::RectD(10, 20, 31, 63), true, 1.0f);
+    const auto retina = makeFrame(Opal::RectD(10, 20, 64, 32), false, 2.0f);
+    const struct {
+        const char* name;
+        Opal::Image* image;
+    } images[] = {{"odd plain image", MakeImage(5, 3)},
+                  {"atlas frame", flat.get()},
+                  {"turned atlas frame", turned.get()},
+                  {"retina atlas frame", retina.get()},
+                  {"none", nullptr}};
+    const struct {
+        const char* name;
+        bool batch;
+        void (*setUp)(Graphics&);
+    } contexts[] = {
+        {"alone", false, [](Graphics&) {}},
+        {"batched", true, [](Graphics&) {}},
+        {"colourised under a transform", true,
+         [](Graphics& g) {
+             g.SetColorizeImages(true);
+             g.SetColor(Opal::Color(0.5f, 0.25f, 1.0f, 0.75f));
+             Opal::Transform t(3.5f, -2.0f);
+             t.Scale(1.5f, 2.0f);
+             g.PushTransform(t);
+         }},
+        {"empty clip", true, [](Graphics& g) { g.SetClipRect(0, 0, 0, 10); }},
+    };
+    for (const auto& image : images) {
+        for (const auto& context : contexts) {
+            for (const bool centre : {false, true}) {
+                SCOPED_TRACE(std::string(image.name) + ", " + context.name + (centre ? ", centred" : ""));
+                std::vector<mockrender::MockDraw> drawn[2];
+                for (const bool prepared : {false, true}) {
+                    device.draws.clear();
+                    Graphics g(true);
+                    context.setUp(g);
+                    if (context.batch)
+                        g.BeginBatch();
+                    const Opal::PreparedImage quad = g.PrepareImage(image.image, centre);
+                    for (const float x : {10.0f, 30.25f, -7.5f}) {
+                        if (prepared)
+                            g.DrawPreparedImage(quad, x, 12.5f);
+                        else
+                            g.DrawImage(image.image, x, 12.5f, centre);
+                    }
+                    if (context.batch)
+                        g.EndBatch();
+                    drawn[prepared ? 1 : 0] = device.draws;
+                }
+                ASSERT_EQ(drawn[0].size(), drawn[1].size());
+                for (std::size_t d = 0; d < drawn[0].size(); ++d) {
+                    const std::vector<KBatchVertex>& a = drawn[0][d].vertices;
+                    const std::vector<KBatchVertex>& b = drawn[1][d].vertices;
+                    ASSERT_EQ(a.size(), b.size());
+                    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(KBatchVertex)));
+                    EXPECT_EQ(drawn[0][d].texture, drawn[1][d].texture);
+                }
+            }
+        }
+    }
 }
