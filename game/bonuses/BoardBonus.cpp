@@ -79,6 +79,12 @@ void BoardBonus::Pyro(const char* layerName, const KString& effect, Opal::Vector
         layer->AddPyro(effect, point.x, point.y);
 }
 
+void BoardBonus::Ripple(const KString& effect, Opal::Vector2 point)
+{
+    if (GfxLayer* layer = Layer())
+        layer->AddRipple(effect, point.x, point.y);
+}
+
 void BoardBonus::Sound(const char* name)
 {
     Effects().PlaySound(name, kSoundInterval);

@@ -144,7 +144,7 @@ void GameBonusBomb::BreakBambooWalls(const std::vector<GridCell>& cells, const s
 void GameBonusBomb::PlayExplosion(Opal::Vector2 point)
 {
     Pyro("GfxTopmost", m_explodeName, point);
-    Pyro("GfxWaves", m_waveName, point);
+    Ripple(m_waveName, point);
     Add(Effects().ExplodeBonus(BrickKind::Hammer + m_size, point));
     Sound(m_soundName.c_str());
 }

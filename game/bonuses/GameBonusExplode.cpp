@@ -31,7 +31,7 @@ bool GameBonusExplodeField::ApplySwap(int column, int row, int otherColumn, int 
     const Opal::Vector2 mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
     Add(Effects().DoubleExplode(board.GetBrick(column, row), board.GetBrick(otherColumn, otherRow), Later([this, mid] {
                                     Pyro("GfxTopmost", "bomb_explode5", mid);
-                                    Pyro("GfxWaves", "wave_distortion5", mid);
+                                    Ripple("wave_distortion5", mid);
                                 })));
     for (int i = 0; i < board.GetColumns(); ++i) {
         for (int j = 0; j < board.GetRows(); ++j) {

@@ -135,7 +135,7 @@ bool GameBonusMagnet::ApplySwap(int column, int row, int otherColumn, int otherR
             const Opal::Vector2 p = s.position;
             Add(Effects().Delay(hitTime, Later([this, cell, p] {
                                     Pyro(nullptr, "magnet_item_explode", p);
-                                    Pyro("GfxWaves", "wave_distortion2", p);
+                                    Ripple("wave_distortion2", p);
                                     PushBricksAround(1, cell.column, cell.row);
                                 })));
         }

@@ -67,7 +67,7 @@ bool GameBonusLine::Apply(int column, int row)
     const Opal::Vector2 centre = Centre(column, row);
     Add(Effects().BricksRowCol({column, row}, first, last, m_orientation, m_match, board));
     Pyro("GfxTopmost", "bonus_row_explode", centre);
-    Pyro("GfxWaves", "wave_distortion1", centre);
+    Ripple("wave_distortion1", centre);
     Add(Effects().ExplodeBonus(m_orientation == 0 ? BrickKind::Row : BrickKind::Column, centre));
     Sound("BONUS_ROW");
     return true;
@@ -100,7 +100,7 @@ bool GameBonusMakeBonus::Apply(int column, int row)
     brick.StartAppear(0.0f);
     const Opal::Vector2 p = brick.GetPosition(false);
     Pyro(nullptr, "match_collapse2", p);
-    Pyro("GfxWaves", "match_collapse_distortion", p);
+    Ripple("match_collapse_distortion", p);
     Sound(Opal::Rand(2) != 0 ? "BONUS_MAKEBONUS2" : "BONUS_MAKEBONUS1");
     return true;
 }

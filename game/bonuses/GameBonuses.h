@@ -47,6 +47,8 @@ protected:
     void Add(GfxPtr effect);
     // A particle effect on a named layer, or on the board's own (null).
     void Pyro(const char* layerName, const KString& effect, Opal::Vector2 point);
+    // A distortion effect at a point of the board (GfxLayer::AddRipple).
+    void Ripple(const KString& effect, Opal::Vector2 point);
     // Now, at most once per 0.1 s.
     void Sound(const char* name);
     // After a delay, through a sample effect.

@@ -93,7 +93,7 @@ void GfxBricksFluid::OnFluidArrived()
     m_hit = true;
     AddFollowUp(std::make_unique<GfxPyroSystem>("fluid_item_explode", m_target.x, m_target.y));
     if (m_layer) {
-        m_layer->AddPyroToLayer("GfxWaves", "wave_distortion2", m_target.x, m_target.y);
+        m_layer->AddRipple("wave_distortion2", m_target.x, m_target.y);
         m_layer->GetFactory().PlaySound("BONUS_LIGHTNING_EXPLODE", 0.1f);
     }
 }
@@ -136,7 +136,7 @@ int GfxBricksMagnet::Update(float dt)
         m_distortionStarted = true;
         if (const MatchBrick* b = m_brick.Get(); b && m_layer) {
             const Opal::Vector2 p = b->GetPosition(true);
-            m_distortion = m_layer->KeepPyroOnLayer("GfxWaves", "bonus_magnet_distortion", p.x, p.y);
+            m_distortion = m_layer->KeepRipple("bonus_magnet_distortion", p.x, p.y);
         }
     }
     return m_remaining <= 0.0f ? kFinished : kRunning;
@@ -270,7 +270,7 @@ bool GfxBricksRowCol::Start(GfxLayer* layer)
     m_image[0] = layer->GetImage(m_vertical ? "GFX_ROW_TOP" : "GFX_ROW_LEFT");
     m_image[1] = layer->GetImage(m_vertical ? "GFX_ROW_BOTTOM" : "GFX_ROW_RIGHT");
     for (int k = 0; k < 2; ++k) {
-        m_distortion[k] = layer->KeepPyroOnLayer("GfxWaves", "bonus_row_distortion", m_centre.x, m_centre.y);
+        m_distortion[k] = layer->KeepRipple("bonus_row_distortion", m_centre.x, m_centre.y);
         m_fly[k] = layer->KeepPyro("bonus_row_fly", m_centre.x, m_centre.y);
         const float sign = k == 0 ? -500.0f : 500.0f;
         m_fly[k].SetEmitterVector(m_vertical ? 0.0f : sign, m_vertical ? sign : 0.0f);
@@ -339,7 +339,8 @@ void GfxBricksRowCol::DrawRocket(Opal::Graphics* g, int k, float a)
         t.Scale(m_scale, m_scale);
         if (image)
             g->DrawImageTransformed(image, t, at.x, at.y, true);
-        m_distortion[k].SetPosition(at.x, at.y);
+        const Opal::PointF ripple = m_layer ? m_layer->RipplePoint(at.x, at.y) : Opal::PointF(at.x, at.y);
+        m_distortion[k].SetPosition(ripple.x, ripple.y);
         m_fly[k].SetPosition(at.x, at.y);
         return;
     }
@@ -400,7 +401,7 @@ void GfxDoubleBombExplode::StartParticles(GfxLayer* layer)
     if (!layer)
         return;
     layer->AddPyroToLayer("GfxBoard", "bonus_double_explode", m_middle.x, m_middle.y);
-    m_distortion = layer->KeepPyroOnLayer("GfxWaves", "bonus_double_distortion", m_middle.x, m_middle.y);
+    m_distortion = layer->KeepRipple("bonus_double_distortion", m_middle.x, m_middle.y);
 }
 
 bool GfxDoubleBombExplode::Start(GfxLayer* layer)

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kDistortion = "Distortion";
 constexpr const char* kOffsetUniform = "uTex1Offset";
+constexpr const char* kRippleLayer = "GfxWaves";
 // Entries a layer holds ready from its Init: a bomb's cascade runs about a
 // hundred effects at once on one layer, and the first one must not grow the
 // list in the middle of play.
@@ -408,6 +409,26 @@ GfxParticleRef GfxLayer::KeepPyroOnLayer(const std::string& layerName, const KSt
 {
     GfxLayer* layer = FindLayer(layerName);
     return layer ? layer->KeepPyro(effect, x, y) : GfxParticleRef();
+}
+
+Opal::PointF GfxLayer::RipplePoint(float x, float y)
+{
+    GfxLayer* waves = FindLayer(kRippleLayer);
+    if (waves == nullptr || waves == this)
+        return {x, y};
+    return waves->GlobalToLocal(LocalToGlobal(Opal::PointF(x, y)));
+}
+
+GfxParticleInstance* GfxLayer::AddRipple(const KString& effect, float x, float y)
+{
+    const Opal::PointF at = RipplePoint(x, y);
+    return AddPyroToLayer(kRippleLayer, effect, at.x, at.y);
+}
+
+GfxParticleRef GfxLayer::KeepRipple(const KString& effect, float x, float y)
+{
+    const Opal::PointF at = RipplePoint(x, y);
+    return KeepPyroOnLayer(kRippleLayer, effect, at.x, at.y);
 }
 
 bool GfxLayer::HoldsParticle(const GfxParticleInstance* instance) const

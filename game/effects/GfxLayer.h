@@ -95,6 +95,18 @@ public:
     // As AddPyro and AddPyroToLayer, kept for later moves and stops.
     GfxParticleRef KeepPyro(const KString& effect, float x, float y);
     GfxParticleRef KeepPyroOnLayer(const std::string& layerName, const KString& effect, float x, float y);
+    // Ripples: distortion effects that an effect on this layer starts at a
+    // point in this layer's pixels, on the distortion layer "GfxWaves" at
+    // the same place on the screen. The board's layers are moved and scaled
+    // onto the board, but the distortion layer stays unscaled (its effects
+    // read the picture behind them only in unscaled space), so a point of
+    // the board reaches it through the screen. Null (an empty reference)
+    // when there is no such layer or it refuses the effect.
+    GfxParticleInstance* AddRipple(const KString& effect, float x, float y);
+    GfxParticleRef KeepRipple(const KString& effect, float x, float y);
+    // Where a ripple at this layer's (x, y) stands on the distortion layer:
+    // for moving a kept one. (x, y) itself without that layer.
+    Opal::PointF RipplePoint(float x, float y);
     // Whether the particle set still holds the instance.
     bool HoldsParticle(const GfxParticleInstance* instance) const;
     GfxParticleSet* GetParticleSet() const { return m_particles.get(); }

@@ -146,7 +146,7 @@ bool GfxMatchCollapse::Start(GfxLayer* layer)
     if (!m_visible)
         return true;
     layer->AddGfx(std::make_unique<GfxPyroSystem>("match_collapse", m_targetPosition.x, m_targetPosition.y));
-    layer->AddPyroToLayer("GfxWaves", kCollapseDistortion, m_targetPosition.x, m_targetPosition.y);
+    layer->AddRipple(kCollapseDistortion, m_targetPosition.x, m_targetPosition.y);
     for (size_t i = 0; i < m_bricks.size(); ++i) {
         if (int(i) == m_targetIndex)
             continue;
@@ -258,7 +258,7 @@ int GfxMatchLazer::Update(float dt)
         if (m_layer && !m_brick.IsGone() && m_board->IsInside(m_cell.column, m_cell.row)) {
             const Opal::Vector2 p = m_board->GetCellCenter(m_cell.column, m_cell.row);
             m_layer->AddPyroToLayer("GfxTopmost", "hamer_explode", p.x, p.y);
-            m_layer->AddPyroToLayer("GfxWaves", "wave_distortion0", p.x, p.y);
+            m_layer->AddRipple("wave_distortion0", p.x, p.y);
         }
         m_match->BreakCell(m_cell, kDirect);
     }

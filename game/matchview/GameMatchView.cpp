@@ -211,18 +211,20 @@ void GameMatchView::FollowBoard(Opal::PointF origin, Opal::PointF unit)
 {
     // The board's effects run in the board's own pixels: the layer that
     // shows them lies exactly over the board, wherever the layout put it,
-    // and so do the layers its effects and bonuses start their ripples
-    // ("GfxWaves") and their bursts above the panels ("GfxTopmost") on.
+    // and so does the layer their bursts above the panels ("GfxTopmost")
+    // start on. The distortion layer ("GfxWaves") is left where the layout
+    // put it, unscaled over the picture its ripples bend: its effects reach
+    // it through GfxLayer::AddRipple, which carries the board's points onto
+    // it through the screen.
     auto* layer = dynamic_cast<OpalAnimation::DisplayObject*>(m_match.GetEffects());
     if (layer == nullptr || layer == this)
         return;
     // Runs every update: the layers are listed without the heap.
-    std::array<OpalAnimation::DisplayObject*, 3> layers{layer};
+    std::array<OpalAnimation::DisplayObject*, 2> layers{layer};
     std::size_t count = 1;
     if (auto* board = dynamic_cast<GfxLayer*>(layer))
-        for (const char* name : {"GfxWaves", "GfxTopmost"})
-            if (GfxLayer* other = board->FindLayer(name); other != nullptr && other != board)
-                layers[count++] = other;
+        if (GfxLayer* topmost = board->FindLayer("GfxTopmost"); topmost != nullptr && topmost != board)
+            layers[count++] = topmost;
     for (std::size_t i = 0; i < count; ++i) {
         OpalAnimation::DisplayObject* each = layers[i];
         OpalAnimation::DisplayObject* parent = each->GetParent();

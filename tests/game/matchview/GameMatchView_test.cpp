@@ -162,28 +162,68 @@ TEST(GameMatchView, ANewLevelLeavesNoEffectOfTheLastOneRunning)
     EXPECT_EQ(p.Match().GetStats().GetParam(BoardStat::Bricks), 0) << "the old effects counted nothing new";
 }
 
-TEST(GameMatchView, TheRipplesAndTopmostLayersLieOverTheBoardLikeItsOwnLayer)
+// The board drawn smaller than its own pixels and away from the screen's
+// corner, as the gameplay layout draws it.
+void PlaceBoardAsTheGameplayLayout(ProgramScreen& p)
 {
-    // Bonuses start their bursts and ripples there in the board's pixels.
-    ProgramScreen p;
     p.object->SetX(130.0f);
     p.object->SetY(112.0f);
     p.object->SetScaleX(0.95f);
     p.object->SetScaleY(0.95f);
+}
+
+TEST(GameMatchView, TheTopmostLayerLiesOverTheBoardLikeItsOwnLayer)
+{
+    // Bonuses start their bursts there in the board's pixels.
+    ProgramScreen p;
+    PlaceBoardAsTheGameplayLayout(p);
     ASSERT_TRUE(p.Start(NoMovePicture()));
     p.Step();
     const GfxLayer& board = *p.layers.at("GfxBoard");
     EXPECT_GT(board.GetX(), 100.0f);
     EXPECT_GT(board.GetY(), 100.0f);
     EXPECT_LT(board.GetScaleX(), 1.0f);
-    for (const char* name : {"GfxWaves", "GfxTopmost"}) {
-        SCOPED_TRACE(name);
-        const GfxLayer& layer = *p.layers.at(name);
-        EXPECT_FLOAT_EQ(layer.GetX(), board.GetX());
-        EXPECT_FLOAT_EQ(layer.GetY(), board.GetY());
-        EXPECT_FLOAT_EQ(layer.GetScaleX(), board.GetScaleX());
-        EXPECT_FLOAT_EQ(layer.GetScaleY(), board.GetScaleY());
-    }
+    const GfxLayer& layer = *p.layers.at("GfxTopmost");
+    EXPECT_FLOAT_EQ(layer.GetX(), board.GetX());
+    EXPECT_FLOAT_EQ(layer.GetY(), board.GetY());
+    EXPECT_FLOAT_EQ(layer.GetScaleX(), board.GetScaleX());
+    EXPECT_FLOAT_EQ(layer.GetScaleY(), board.GetScaleY());
+}
+
+TEST(GameMatchView, ARippleStandsOnItsCellOnTheScreenAndReadsThePictureBehindItThere)
+{
+    // A ripple reads the screen's picture at its corners' window pixels
+    // moved by its offset (minus its layer's place), and its layer places a
+    // distortion effect in unscaled pixels. On a scaled board it must still
+    // stand on the cell its effect starts it for, and read the picture from
+    // there: the ripple layer stays unscaled at the screen's corner, where
+    // the picture lies, whatever the board does.
+    ProgramScreen p;
+    PlaceBoardAsTheGameplayLayout(p);
+    ASSERT_TRUE(p.Start(NoMovePicture()));
+    p.Step();
+    GfxLayer& board = *p.layers.at("GfxBoard");
+    GfxLayer& waves = *p.layers.at("GfxWaves");
+    const GridCell cell{3, 2};
+    board.AddGfx(board.GetFactory().MatchLazer(cell, p.Match(), p.Match().GetBoard()));
+    auto& ripples = dynamic_cast<testsupport::ParticleSetDouble&>(*waves.GetParticleSet());
+    for (int i = 0; i < 100 && ripples.instances.empty(); ++i)
+        p.Step();
+    ASSERT_EQ(ripples.Names().size(), 1u);
+    const testsupport::ParticleInstanceDouble& ripple = *ripples.instances[0];
+    EXPECT_EQ(ripple.name, "wave_distortion0");
+
+    const Opal::Vector2 centre = p.Match().GetBoard().GetCellCenter(cell.column, cell.row);
+    const Opal::PointF wanted = board.LocalToGlobal(Opal::PointF(centre.x, centre.y));
+    const Opal::PointF stands = waves.LocalToGlobal(Opal::PointF(ripple.x, ripple.y));
+    EXPECT_NEAR(stands.x, wanted.x, 0.01f);
+    EXPECT_NEAR(stands.y, wanted.y, 0.01f);
+    // Read at the window pixels it covers, unmoved.
+    EXPECT_FLOAT_EQ(waves.GetScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(waves.GetScaleY(), 1.0f);
+    EXPECT_EQ(ripple.uniform, "uTex1Offset");
+    EXPECT_FLOAT_EQ(ripple.u, 0.0f);
+    EXPECT_FLOAT_EQ(ripple.v, 0.0f);
 }
 
 // --- the shipped particles

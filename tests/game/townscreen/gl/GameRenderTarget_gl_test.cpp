@@ -3,7 +3,8 @@
 // their scene into the render target "GameRTT", and the ripples of their
 // "GfxWaves" layer sample that target's texture. A ripple started on the
 // resting menu bends the water's streaks under it and leaves the sea beside
-// it as it was.
+// it as it was; one started for a cell of the scaled board bends the bricks
+// around that cell.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,12 @@
 #include <vector>
 
 #include "game/effects/GfxLayer.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
+#include "game/match/GameMatch.h"
+#include "game/screens/LevelScreen.h"
 #include "game/windows/Hints.h"
+#include "game/windows/WindowController.h"
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 #include "sources/opal/Animation/pyro/PyroLibrary.h"
 #include "sources/opal/Animation/pyro/PyroRenderCommands.h"
@@ -63,12 +68,18 @@ std::string RippleTargetFault(Opal::GameScreen* game)
     return bound > 0 ? "" : "no ripple reads a render target";
 }
 
-// Pixels inside the circle whose colour moved by more than `tolerance` in
-// a channel between the two frames.
-int ChangedInCircle(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int cx, int cy, int radius,
-                    int tolerance = 6)
+// The pixels inside a circle whose colour moved by more than `tolerance` in
+// a channel between two frames: how many, and their centre.
+struct Changes {
+    int count = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+Changes ChangesInCircle(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int cx, int cy, int radius,
+                        int tolerance = 6)
 {
-    int changed = 0;
+    Changes changes;
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x) {
             if (x < 0 || y < 0 || x >= kWidth || y >= kHeight ||
@@ -79,11 +90,22 @@ int ChangedInCircle(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
             for (int shift = 0; shift < 24; shift += 8)
                 if (std::abs(static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu)) >
                     tolerance) {
-                    ++changed;
+                    ++changes.count;
+                    changes.x += x;
+                    changes.y += y;
                     break;
                 }
         }
-    return changed;
+    if (changes.count > 0) {
+        changes.x /= changes.count;
+        changes.y /= changes.count;
+    }
+    return changes;
+}
+
+int ChangedInCircle(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int cx, int cy, int radius)
+{
+    return ChangesInCircle(a, b, cx, cy, radius).count;
 }
 
 std::string ReadText(const std::string& path)
@@ -157,4 +179,101 @@ TEST_F(TownAppWorld, TheShippedScreensDrawTheirSceneIntoTheTargetTheirRipplesBen
     EXPECT_EQ(ChangedInCircle(before, still, kControlX, kY, kRadius), 0);
     EXPECT_GT(bent, 300);
     EXPECT_EQ(elsewhere, 0);
+}
+
+namespace {
+
+WindowController* OpenWindow(OpalAnimation::DisplayObject* screen, const char* dialog)
+{
+    for (const OpalAnimation::ChildEntry& e : screen->GetChildren())
+        if (auto* w = dynamic_cast<WindowController*>(e.child))
+            if (!w->IsClosing() && w->GetDialog() != nullptr && w->GetDialog()->GetName() == KString(dialog))
+                return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TownAppWorld, ARippleOnTheBoardBendsTheBoardAroundTheCellItStartsAt)
+{
+    // The board is drawn smaller than its own pixels and away from the
+    // window's corner; a ripple started for a cell stands on that cell as
+    // the window shows it and bends the bricks under it, reading the picture
+    // from where it stands. A cell at the board's far side stays as it was.
+    // (Where exactly it reads from is checked without a window, in
+    // GameMatchView_test.cpp: the board's bricks look too much alike for
+    // pixels to tell.)
+    constexpr int kRadius = 70;
+    GameplayScreen* gameplay = nullptr;
+    float boardScale = 1.0f;
+    Opal::PointF centre, far;
+    std::vector<uint32_t> still;
+    std::string fault = "not looked at";
+    Changes bent;
+    int elsewhere = 0;
+    int settled = 0;
+    auto& s = app->script;
+    s.push_back({"the game loads",
+                 [this] {
+                     if (!GameLoaded())
+                         return false;
+                     // A player past the first-time hints (the gameplay
+                     // screen reads them from the profile).
+                     for (int id = 1; id <= 40; ++id)
+                         Hints::SetShown(id, true);
+                     Hints::Save();
+                     return ReplaceWithLevel(*Screens(), 1);
+                 },
+                 6000});
+    s.push_back({"the start window opens", [&] {
+                     gameplay = dynamic_cast<GameplayScreen*>(Screens()->FindScreen("Gameplay"));
+                     if (!IsCurrent("Gameplay"))
+                         return false;
+                     WindowController* start = OpenWindow(gameplay, "WindowStart");
+                     if (start == nullptr || start->IsBusy())
+                         return false;
+                     start->OnDialogButton("WindowStart", "Play");
+                     return true;
+                 }});
+    s.push_back({"the board rests", [&] {
+                     GameMatch* match = gameplay->GetMatch();
+                     if (OpenWindow(gameplay, "WindowStart") != nullptr || match == nullptr || match->IsBusy(true))
+                         return false;
+                     return ++settled > 60;
+                 }});
+    s.push_back({"a frame later the ripple starts", [&] {
+                     still = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     fault = RippleTargetFault(gameplay);
+                     GameMatch& match = *gameplay->GetMatch();
+                     auto* board = dynamic_cast<GfxLayer*>(match.GetEffects());
+                     boardScale = board->GetScaleX();
+                     const MatchBoard& cells = match.GetBoard();
+                     const int columns = cells.GetColumns();
+                     const int rows = cells.GetRows();
+                     const Opal::Vector2 c = cells.GetCellCenter(columns * 3 / 4, rows * 3 / 4);
+                     const Opal::Vector2 f = cells.GetCellCenter(columns / 4, rows / 4);
+                     centre = board->LocalToGlobal(Opal::PointF(c.x, c.y));
+                     far = board->LocalToGlobal(Opal::PointF(f.x, f.y));
+                     return board->AddRipple("wave_distortion1", c.x, c.y) != nullptr;
+                 }});
+    int frames = 0;
+    s.push_back({"the ripple runs", [&] {
+                     const std::vector<uint32_t> frame = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+                     const Changes now = ChangesInCircle(still, frame, int(centre.x), int(centre.y), kRadius);
+                     if (now.count > bent.count)
+                         bent = now;
+                     elsewhere = std::max(elsewhere, ChangedInCircle(still, frame, int(far.x), int(far.y), kRadius));
+                     return ++frames >= 10;
+                 }});
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(app->failed, "") << "stopped at step " << app->next;
+    ASSERT_EQ(fault, "");
+    // The board is drawn scaled: the check means something only then.
+    EXPECT_LT(boardScale, 0.99f);
+    // The bricks under the ripple bend, around the cell's middle; a few
+    // motes drifting over the far cell may change a pixel or two there.
+    EXPECT_GT(bent.count, 300);
+    EXPECT_NEAR(bent.x, centre.x, 6.0);
+    EXPECT_NEAR(bent.y, centre.y, 6.0);
+    EXPECT_LT(elsewhere, 100);
 }
