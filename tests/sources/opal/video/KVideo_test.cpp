@@ -482,8 +482,8 @@ TEST_F(KVideoSoundTest, PlaysByThePositionOfTheSoundTheSinkPulls)
     // Until the first pull the clock stands at 0, however far the timer runs,
     // also when the decoder has already read all the sound and the file's
     // end (the sink's buffers hold more than the whole second).
-    ASSERT_TRUE(StepUntil([&] { video.update(); },
-                          [&] { return video.getQueuedAudioBytes() >= kToneFrames * kChannels * 2; }));
+    ASSERT_TRUE(
+        StepUntil([&] { video.update(); }, [&] { return video.getQueuedAudioBytes() >= kToneFrames * kChannels * 2; }));
     ASSERT_TRUE(ShowsFrame(0, 32, 16));
     clock.ms = 9050;
     for (int i = 0; i < 5; ++i)
