@@ -46,6 +46,8 @@ public:
     // Takes the parent's size, initialises the items, then stacks them.
     void InitAll() override;
     void DrawChildren(Opal::Graphics* graphics, bool before) override;
+    // Its children are not kept in z-order: the pass behind always runs.
+    bool HasChildrenBehind() const override { return true; }
     void UpdateChildren(float dt) override;
     void OnChildrenChanged() override { stacked = false; }
 

@@ -93,6 +93,10 @@ public:
     // then the rest. Nothing when invisible or alpha < 0.001.
     virtual void Render(Opal::Graphics* graphics);
     virtual void DrawChildren(Opal::Graphics* graphics, bool before);
+    // Whether DrawChildren draws anything before the object itself: here,
+    // whether the first child has a negative z-order. Render saves and
+    // restores the drawing state around that pass only when it does.
+    virtual bool HasChildrenBehind() const;
     // The world outline in a colour.
     virtual void FillShape(Opal::Graphics* graphics, const Opal::Color& color);
 

@@ -380,9 +380,11 @@ void DisplayObject::Render(Opal::Graphics* g)
         g->ClearClipRect();
     g->ClipRect(clip_rect.x, clip_rect.y, clip_rect.width, clip_rect.height);
     ApplyOwnDrawState(g);
-    g->PushState();
-    DrawChildren(g, true);
-    g->PopState();
+    if (HasChildrenBehind()) {
+        g->PushState();
+        DrawChildren(g, true);
+        g->PopState();
+    }
     g->PushState();
     Draw(g);
     g->PopState();
@@ -401,6 +403,14 @@ void DisplayObject::Render(Opal::Graphics* g)
     }
     DrawChildren(g, false);
     g->PopState();
+}
+
+bool DisplayObject::HasChildrenBehind() const
+{
+    for (const auto& entry : children)
+        if (entry.child != nullptr)
+            return entry.child->z_order < 0;
+    return false;
 }
 
 void DisplayObject::DrawChildren(Opal::Graphics* g, bool before)
