@@ -372,6 +372,14 @@ void ReplaceWithPendingOrMenu(Opal::GameScreenManager& screens, const KString& p
         screens.ReplaceScreen("MainMenu");
 }
 
+void GameApp::PrepareMainMenu()
+{
+    if (!m_screens || !m_pendingScreen.empty() || !GetStartScreen().empty())
+        return;
+    if (Opal::GameScreen* menu = m_screens->FindScreen("MainMenu"))
+        menu->BeginPrepare(m_screens.get());
+}
+
 void GameApp::ShowMainMenu()
 {
     if (!m_screens)

@@ -87,6 +87,7 @@ public:
     // StartupFlow, called by the loader.
     void RemoveLogoScreens() override;
     void RegisterGameScreens() override;
+    void PrepareMainMenu() override;
     void ShowMainMenu() override;
     // True when the intro film is shipped and the active player (the profile
     // manager is made on first use) has not seen it.

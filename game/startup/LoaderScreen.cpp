@@ -97,9 +97,9 @@ void LoaderScreen::OnInit()
         if (!probed)
             AppendProbeChain();
         else
-            AppendLoadStart();
+            StartLoading();
     } else {
-        AppendLoadStart();
+        StartLoading();
     }
     ShowProgress(0.0f);
     if (!m_reload)
@@ -141,7 +141,7 @@ void LoaderScreen::AppendProbeChain()
 
 void LoaderScreen::AppendLoadStart()
 {
-    AddMutator(std::make_unique<MutatorUpdateLambda>([this] { return WaitToStartLoading(); }), false);
+    AddMutator(std::make_unique<MutatorLambda>([this] { StartLoading(); }), false);
 }
 
 void LoaderScreen::StartFirstProbe()
@@ -202,13 +202,10 @@ void LoaderScreen::StoreProbeResults()
     SetRenderToTextureEnabled(!m_rttTooSlow);
 }
 
-bool LoaderScreen::WaitToStartLoading()
+void LoaderScreen::StartLoading()
 {
-    if (tick_count < 2 || IsInTransition())
-        return true;
     if (Opal::Library* main = MainLibrary())
         main->Load(false);
-    return false;
 }
 
 void LoaderScreen::ShowProgress(float fraction)
@@ -271,9 +268,26 @@ void LoaderScreen::Complete()
     m_loaded = true;
     KLog::print("GAME: the main library has loaded");
     if (m_reload || IsDeveloperMode() || !GetStartScreen().empty())
-        Leave();
+        LeaveAfterTransition();
     else
         (void)PlayMutatorList(this, "LoadCompleted", false, false);
+}
+
+void LoaderScreen::LeaveAfterTransition()
+{
+    if (!IsInTransition()) {
+        Leave();
+        return;
+    }
+    if (m_flow != nullptr)
+        m_flow->PrepareMainMenu();
+    AddMutator(std::make_unique<MutatorUpdateLambda>([this] {
+                   if (IsInTransition())
+                       return true;
+                   Leave();
+                   return false;
+               }),
+               false);
 }
 
 void LoaderScreen::Leave()

@@ -2,11 +2,13 @@
 
 // The loader, managed as "Loader": the bottom of the start-up stack. It
 // shows the title picture, the version and a progress bar while the
-// application's main library loads in the background. On the very first
-// start it first measures the machine with two short frame-rate probes and
-// stores the result as the blur and render-to-texture quality switches.
-// When loading has finished it registers the game's screens and leaves, at
-// once (after a reboot or in developer mode) or when the player presses
+// application's main library loads in the background, from the loader's
+// entry on (its fade-in only draws). On the very first start it first
+// measures the machine with two short frame-rate probes and stores the
+// result as the blur and render-to-texture quality switches, and loads
+// after them. When loading has finished it registers the game's screens and
+// leaves, as soon as its fade-in has ended (after a reboot or in developer
+// mode) or when the player presses
 // Play (a click) or any key but Escape (the back key, which ends the game
 // here), for the screen that was current before a reboot or the main menu.
 // It unregisters itself when it is left.
@@ -80,10 +82,15 @@ public:
 
 private:
     void AppendProbeChain();
+    // After the probes of a first start.
     void AppendLoadStart();
-    // True while loading may not start yet; starts it otherwise.
-    bool WaitToStartLoading();
+    // The main library's background load; it runs while the loader fades
+    // in, which only draws.
+    void StartLoading();
     void Complete();
+    // The screen change waits for the loader's fade-in to end (a change
+    // asked for during it would cut it short).
+    void LeaveAfterTransition();
     void Leave();
     void StoreProbeResults();
     Opal::Library* MainLibrary() const;

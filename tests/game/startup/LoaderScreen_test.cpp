@@ -66,6 +66,7 @@ protected:
     }
     void RemoveLogoScreens() override { asked.push_back("logos"); }
     void RegisterGameScreens() override { asked.push_back("register"); }
+    void PrepareMainMenu() override { asked.push_back("prepare"); }
     void ShowMainMenu() override { asked.push_back("menu"); }
 
     LoaderScreen* loader = nullptr;
