@@ -1,6 +1,11 @@
 #include "sources/opal/Threads/Loader.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
@@ -180,6 +185,63 @@ void Loader::BeginBackgroundRun()
     }
 }
 
+// The items of one blocking pass execute on the calling thread and on the
+// background workers together: each takes the next item not yet taken, so
+// the caller never waits for a worker that has not started. The caller
+// waits until every taken item has executed; a helper task that starts
+// later finds nothing left and touches only this shared state.
+struct Loader::BlockingBatch {
+    explicit BlockingBatch(std::vector<IWorkItem*> batch)
+        : items(std::move(batch)), ok(items.size(), 0), failures(items.size())
+    {}
+
+    // Executes items until none is left to take.
+    void Drain()
+    {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= items.size())
+                return;
+            IWorkItem* item = items[i];
+            item->SetState(kWorkItemExecuting);
+            try {
+                ok[i] = item->Execute() ? 1 : 0;
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            if (++executed == items.size())
+                allExecuted.notify_all();
+        }
+    }
+
+    void WaitForAll()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        allExecuted.wait(guard, [this] { return executed == items.size(); });
+    }
+
+    std::vector<IWorkItem*> items;
+    std::vector<char> ok;
+    std::vector<std::exception_ptr> failures;
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    std::condition_variable allExecuted;
+    std::size_t executed = 0;
+};
+
+std::vector<IWorkItem*> Loader::TakePendingForBlocking()
+{
+    std::vector<IWorkItem*> batch;
+    KSysLockGuard queue(&m_queueLock);
+    KSysLockGuard state(&m_stateLock);
+    while (IWorkItem* item = m_stopped ? nullptr : m_pending.getFirst()) {
+        m_pending.remove(item);
+        batch.push_back(item);
+    }
+    return batch;
+}
+
 void Loader::ExecuteBlocking()
 {
     {
@@ -188,49 +250,59 @@ void Loader::ExecuteBlocking()
         // Each run reports its own failures only.
         m_lastError.clear();
     }
-    IWorkItem* item = nullptr;
+    // Items of the pass not yet finished, in queue order; on an exception
+    // the first of them goes to the trash and the rest are finished as
+    // canceled.
+    std::vector<IWorkItem*> unfinished;
     try {
+        // Finishing an item may queue more: they form the next pass.
         while (!IsAppShuttingDown()) {
-            {
-                KSysLockGuard queue(&m_queueLock);
-                KSysLockGuard state(&m_stateLock);
-                item = m_stopped ? nullptr : m_pending.getFirst();
-                if (item != nullptr)
-                    m_pending.remove(item);
-            }
-            if (item == nullptr)
+            unfinished = TakePendingForBlocking();
+            if (unfinished.empty())
                 break;
-            CallItem(item, "OnPreExecuteCallback", [item] { item->OnPreExecuteCallback(); });
-            item->SetState(kWorkItemExecuting);
-            bool ok = false;
-            CallItem(item, "Execute", [item, &ok] { ok = item->Execute(); });
-            if (!ok) {
-                const KString description = item->GetDescription();
-                LoaderListener* listener = nullptr;
-                {
-                    KSysLockGuard state(&m_stateLock);
-                    m_lastError = description;
-                    listener = m_listener;
-                }
-                if (listener != nullptr)
-                    listener->OnLoadError(description);
+            for (IWorkItem* item : unfinished)
+                CallItem(item, "OnPreExecuteCallback", [item] { item->OnPreExecuteCallback(); });
+            auto batch = std::make_shared<BlockingBatch>(unfinished);
+            // Workers help only while the queues run (not during a reboot's
+            // rebuild, nor in a program without them).
+            if (batch->items.size() > 1 && KSystem::areTaskQueuesStarted()) {
+                for (std::size_t helper = 1; helper < batch->items.size(); ++helper)
+                    KSystem::postBackgroundTask(
+                        Opal::MakeTask([batch] { batch->Drain(); }, Opal::RunnableTaskBase::kBackground));
             }
-            item->SetState(kWorkItemDone);
-            if (item->GetState() == kWorkItemCanceled)
-                CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
-            else
-                CallItem(item, "OnFinishedCallBack", [item] { item->OnFinishedCallBack(); });
-            IWorkItem* done = item;
-            item = nullptr;
-            if (MayDelete(done))
-                delete done;
+            batch->Drain();
+            batch->WaitForAll();
+            const int cancels = CancelCount();
+            while (!unfinished.empty()) {
+                IWorkItem* item = unfinished.front();
+                const std::size_t i = batch->items.size() - unfinished.size();
+                if (batch->failures[i]) {
+                    item->OnCallbackException("Execute", true);
+                    std::rethrow_exception(batch->failures[i]);
+                }
+                if (CancelCount() != cancels) {
+                    // A listener canceled the run: what it had not finished
+                    // is dropped as Cancel drops pending items.
+                    CallItem(item, "Cancel", [item] { item->Cancel(); });
+                    CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+                    KSysLockGuard trash(&m_trashLock);
+                    m_trash.append(item);
+                } else {
+                    FinishBlocking(item, batch->ok[i] != 0);
+                }
+                unfinished.erase(unfinished.begin());
+            }
         }
     } catch (...) {
         Opal::LogString(
             "OpalThreads::Loader::ExecuteBlocking() throws exception when processing jobs in Blocking Manner.");
-        if (item != nullptr) {
+        if (!unfinished.empty()) {
             KSysLockGuard trash(&m_trashLock);
-            m_trash.append(item);
+            m_trash.append(unfinished.front());
+            for (std::size_t i = 1; i < unfinished.size(); ++i) {
+                unfinished[i]->OnCanceledCallback();
+                m_trash.append(unfinished[i]);
+            }
         }
         KSysLockGuard state(&m_stateLock);
         m_stopped = true;
@@ -238,6 +310,28 @@ void Loader::ExecuteBlocking()
     }
     KSysLockGuard state(&m_stateLock);
     m_stopped = true;
+}
+
+void Loader::FinishBlocking(IWorkItem* item, bool ok)
+{
+    if (!ok) {
+        const KString description = item->GetDescription();
+        LoaderListener* listener = nullptr;
+        {
+            KSysLockGuard state(&m_stateLock);
+            m_lastError = description;
+            listener = m_listener;
+        }
+        if (listener != nullptr)
+            listener->OnLoadError(description);
+    }
+    item->SetState(kWorkItemDone);
+    if (item->GetState() == kWorkItemCanceled)
+        CallItem(item, "OnCanceledCallback", [item] { item->OnCanceledCallback(); });
+    else
+        CallItem(item, "OnFinishedCallBack", [item] { item->OnFinishedCallBack(); });
+    if (MayDelete(item))
+        delete item;
 }
 
 void Loader::Process()
@@ -406,11 +500,18 @@ void Loader::EmptyTrash()
     }
 }
 
+int Loader::CancelCount()
+{
+    KSysLockGuard queue(&m_queueLock);
+    return m_cancels;
+}
+
 void Loader::Cancel()
 {
     KSysLockGuard queue(&m_queueLock);
     KSysLockGuard completed(&m_completedLock);
     KSysLockGuard trash(&m_trashLock);
+    ++m_cancels;
     while (IWorkItem* item = m_pending.getFirst()) {
         m_pending.remove(item);
         CallItem(item, "Cancel", [item] { item->Cancel(); });

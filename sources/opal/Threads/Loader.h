@@ -20,6 +20,7 @@
 // do. It must not be destroyed from inside one of its own notifications.
 
 #include <memory>
+#include <vector>
 
 #include "engine/system/KList.h"
 #include "engine/threads/IWorkItem.h"
@@ -41,8 +42,11 @@ public:
     // keeps the item) for null or while the application is shutting down.
     [[nodiscard]] bool AddWorkItem(IWorkItem* item);
     void SetListener(LoaderListener* listener);
-    // Blocking: runs every pending item now, in order. Otherwise begins a
-    // background run that Process drives.
+    // Blocking: runs every pending item now and returns when all are
+    // finished. Their Execute runs on the calling thread, helped by the
+    // background workers while the task queues run; the rest (failures,
+    // finishing, deletion) follows on the calling thread in queue order.
+    // Otherwise begins a background run that Process drives.
     void Run(bool blocking);
     // The description of the last failed item.
     KString GetLastError();
@@ -66,9 +70,14 @@ public:
 
 private:
     struct Link;
+    struct BlockingBatch;
 
     void BeginBackgroundRun();
     void ExecuteBlocking();
+    std::vector<IWorkItem*> TakePendingForBlocking();
+    void FinishBlocking(IWorkItem* item, bool ok);
+    // How many times Cancel has run.
+    int CancelCount();
     void Dispatch();
     void DispatchItem(IWorkItem* item);
     int FinishCompleted();
@@ -86,6 +95,7 @@ private:
     KSysLock m_stateLock;
     KSysLock m_queueLock;
     KList<IWorkItem> m_pending;
+    int m_cancels = 0;  // under the queue lock
     KSysLock m_completedLock;
     KList<IWorkItem> m_completed;
     KSysLock m_trashLock;

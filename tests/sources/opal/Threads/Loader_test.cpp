@@ -267,6 +267,56 @@ TEST_F(LoaderTest, BlockingRunsReportEachFailureAndOnlyTheirOwn)
     EXPECT_EQ("", loader.GetLastError());
 }
 
+// The items of a blocking run execute side by side (the caller and the
+// workers), and are finished on the caller in queue order, failures
+// reported in that order too.
+TEST_F(LoaderTest, ABlockingRunExecutesItsItemsTogetherAndFinishesThemInOrder)
+{
+    Loader loader;
+    loader.SetListener(&listener);
+    std::atomic<int> executing{0};
+    std::atomic<int> mostAtOnce{0};
+    class MeetingItem : public ScriptedItem {
+    public:
+        MeetingItem(const std::string& name, Counters* counters, std::vector<std::string>* trace, Outcome outcome,
+                    std::atomic<int>& executing, std::atomic<int>& mostAtOnce)
+            : ScriptedItem(name, counters, trace, outcome), m_executing(executing), m_most(mostAtOnce)
+        {}
+        bool Execute() override
+        {
+            const int now = ++m_executing;
+            int most = m_most.load();
+            while (now > most && !m_most.compare_exchange_weak(most, now)) {}
+            // Waits (within a limit) for a second item to execute beside it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (m_most.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool ok = ScriptedItem::Execute();
+            --m_executing;
+            return ok;
+        }
+
+    private:
+        std::atomic<int>& m_executing;
+        std::atomic<int>& m_most;
+    };
+    const char* names[] = {"a", "b", "c", "d"};
+    for (const char* name : names) {
+        auto* item =
+            new MeetingItem(name, &counters, &trace, name[0] == 'c' ? ScriptedItem::kFail : ScriptedItem::kSucceed,
+                            executing, mostAtOnce);
+        ASSERT_TRUE(loader.AddWorkItem(item));
+    }
+    loader.Run(true);
+    EXPECT_GE(mostAtOnce.load(), 2);
+    // As before, a blocking run finishes a failed item too, after its error.
+    EXPECT_EQ((std::vector<std::string>{"finished a", "finished b", "finished c", "finished d"}), trace);
+    EXPECT_EQ("error failed c", listener.Joined());
+    EXPECT_EQ(4, counters.executed.load());
+    EXPECT_EQ(4, counters.deleted.load());
+    EXPECT_EQ(0, loader.GetPendingCount());
+}
+
 TEST_F(LoaderTest, TheFinishingBudgetGrowsWhileFastAndDropsWhenSlow)
 {
     OpalThreads::SetFinishClock(FakeClock);
