@@ -283,3 +283,32 @@ bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight
     }
     return true;
 }
+
+bool copyCoverage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
+                  int32_t destinationPitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy)
+{
+    if (source == nullptr || destination == nullptr)
+        return true;
+    // Only rows and columns inside the source picture are read.
+    if (x1 < 0) {
+        dx -= x1;
+        x1 = 0;
+    }
+    if (y1 < 0) {
+        dy -= y1;
+        y1 = 0;
+    }
+    x2 = std::min(x2, sourceWidth);
+    y2 = std::min(y2, sourceHeight);
+    for (int32_t y = y1; y < y2; ++y) {
+        const uint32_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(sourceWidth);
+        uint8_t* out = destination + static_cast<size_t>(dy + y - y1) * static_cast<size_t>(destinationPitch) + dx;
+        for (int32_t x = x1; x < x2; ++x) {
+            const uint32_t pixel = row[x];
+            if (pixel >= 0x01000000u && (pixel & 0x00FFFFFFu) != 0x00FFFFFFu)
+                return false;
+            *out++ = static_cast<uint8_t>(pixel >> 24);
+        }
+    }
+    return true;
+}

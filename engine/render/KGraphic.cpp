@@ -41,34 +41,36 @@ int32_t truncate(float value)
 // a copy of its largest picture behind for the rest of the run.
 class UploadCopy {
 public:
-    explicit UploadCopy(size_t pixelCount) : m_bytes(pixelCount * sizeof(uint32_t))
+    explicit UploadCopy(size_t bytes) : m_bytes(bytes)
     {
         if (m_bytes == 0)
             return;
         void* pages = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
             // Fresh anonymous pages read as zero.
-            m_pixels = static_cast<uint32_t*>(pages);
+            m_bytesAt = static_cast<uint8_t*>(pages);
             m_mapped = true;
         } else {
-            m_pixels = new (std::nothrow) uint32_t[pixelCount]();
+            m_bytesAt = new (std::nothrow) uint8_t[m_bytes]();
         }
     }
     ~UploadCopy()
     {
         if (m_mapped)
-            munmap(m_pixels, m_bytes);
+            munmap(m_bytesAt, m_bytes);
         else
-            delete[] m_pixels;
+            delete[] m_bytesAt;
     }
     UploadCopy(const UploadCopy&) = delete;
     UploadCopy& operator=(const UploadCopy&) = delete;
 
-    uint32_t* data() const { return m_pixels; }
+    uint8_t* bytes() const { return m_bytesAt; }
+    // The copy as 32-bit pixels (mmap and new both align it for them).
+    uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(m_bytesAt); }
 
 private:
     size_t m_bytes = 0;
-    uint32_t* m_pixels = nullptr;
+    uint8_t* m_bytesAt = nullptr;
     bool m_mapped = false;
 };
 
@@ -222,24 +224,10 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
         for (int32_t j = m_pieceCount; j < oldCount; ++j)
             freeTexture(j);
         for (int32_t j = 0; j < m_pieceCount; ++j) {
-            if (pixels) {
-                const UploadCopy buffer(static_cast<size_t>(w[j]) * static_cast<size_t>(h[j]));
-                if (buffer.data() == nullptr) {
-                    KLog::print("KGraphic::makeSplicedPicture no memory for a %dx%d piece", w[j], h[j]);
-                    return false;
-                }
-                for (int32_t s = 0; s < m_spliceCount; ++s) {
-                    const KSplice& sp = m_splices[s];
-                    // A caller-made splice outside its texture is not copied.
-                    if (sp.texture != j || sp.tx < 0 || sp.ty < 0)
-                        continue;
-                    copyImage(pixels, width, height, buffer.data(), w[j] * 4, format, truncate(sp.x1), truncate(sp.y1),
-                              truncate(sp.x2), truncate(sp.y2), truncate(sp.tx), truncate(sp.ty));
-                }
-                updateTexture(j, w[j], h[j], buffer.data());
-            } else {
+            if (!pixels)
                 updateTexture(j, w[j], h[j], nullptr);
-            }
+            else if (!uploadPiece(j, w[j], h[j], pixels, width, height, m_splices, m_spliceCount, format))
+                return false;
         }
         return true;
     }
@@ -251,17 +239,46 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
     for (int32_t j = 1; j < K_MAX_PICTURE_TEXTURES; ++j)
         freeTexture(j);
     m_pieceCount = 1;
-    if (pixels) {
-        const UploadCopy buffer(static_cast<size_t>(w) * static_cast<size_t>(h));
-        if (buffer.data() == nullptr) {
-            KLog::print("KGraphic::makeSplicedPicture no memory for a %dx%d picture", w, h);
-            return false;
-        }
-        copyImage(pixels, width, height, buffer.data(), w * 4, format, 0, 0, width, height, 0, 0);
-        updateTexture(0, w, h, buffer.data());
-    } else {
+    if (!pixels) {
         updateTexture(0, w, h, nullptr);
+        return true;
     }
+    const KSplice whole{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0, 0.0f, 0.0f};
+    return uploadPiece(0, w, h, pixels, width, height, &whole, 1, format);
+}
+
+bool KGraphic::uploadPiece(int32_t index, int32_t w, int32_t h, const uint32_t* pixels, int32_t width, int32_t height,
+                           const KSplice* parts, int32_t partCount, int32_t format)
+{
+    const size_t texels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // A caller-made splice outside its texture is not copied.
+    const auto copied = [index](const KSplice& part) { return part.texture == index && part.tx >= 0 && part.ty >= 0; };
+    if (m_coverageOnly && m_alpha && !m_mipmaps && m_renderSystem &&
+        m_renderSystem->isCapable(K_CAPS_COVERAGE_TEXTURES)) {
+        const UploadCopy coverage(texels);
+        bool white = coverage.bytes() != nullptr;
+        for (int32_t s = 0; white && s < partCount; ++s) {
+            const KSplice& part = parts[s];
+            if (copied(part))
+                white = copyCoverage(pixels, width, height, coverage.bytes(), w, truncate(part.x1), truncate(part.y1),
+                                     truncate(part.x2), truncate(part.y2), truncate(part.tx), truncate(part.ty));
+        }
+        KTexture* piece = white ? getTexture(index, true) : nullptr;
+        if (piece && piece->copyCoverageToTexture(coverage.bytes(), w, h))
+            return true;
+    }
+    const UploadCopy buffer(texels * sizeof(uint32_t));
+    if (buffer.pixels() == nullptr) {
+        KLog::print("KGraphic::makeSplicedPicture no memory for a %dx%d texture", w, h);
+        return false;
+    }
+    for (int32_t s = 0; s < partCount; ++s) {
+        const KSplice& part = parts[s];
+        if (copied(part))
+            copyImage(pixels, width, height, buffer.pixels(), w * 4, format, truncate(part.x1), truncate(part.y1),
+                      truncate(part.x2), truncate(part.y2), truncate(part.tx), truncate(part.ty));
+    }
+    updateTexture(index, w, h, buffer.pixels());
     return true;
 }
 

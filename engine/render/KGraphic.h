@@ -44,6 +44,13 @@ bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight
                int32_t destinationPitch, int32_t format, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
                int32_t dy);
 
+// Copies the alpha bytes of columns x1..x2-1 and rows y1..y2-1 of a source
+// picture to the one-byte-per-pixel destination (pitch in bytes) at (dx,
+// dy). False, with the destination partly written, at the first pixel that
+// is not fully transparent and not white: its colour would be lost.
+bool copyCoverage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
+                  int32_t destinationPitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy);
+
 // Smallest power of two >= n for n > 0.
 uint32_t nextPowerOfTwo(uint32_t n);
 
@@ -57,6 +64,16 @@ public:
     void selectTexture() override;
     virtual void setUploadCallback(KUploadCallback callback, void* userValue);
     virtual void setMipmaps(bool mipmaps) { m_mipmaps = mipmaps; }
+    // Says that the pixels of the next uploads are white wherever they are
+    // not fully transparent (glyph pages: the shape is in alpha, the colour
+    // comes from the drawing colour). Where the device has coverage textures
+    // (K_CAPS_COVERAGE_TEXTURES) and the picture has no mipmaps, its
+    // textures then keep the alpha only, a quarter of the bytes, and sample
+    // as (1, 1, 1, alpha). Only texels of alpha 0 read otherwise (white where
+    // the RGBA copy may hold black), which no blend mode that weighs the
+    // source colour by its alpha shows (alpha, additive, erase). An upload
+    // whose pixels turn out coloured goes as RGBA.
+    virtual void setCoverageOnly(bool coverageOnly) { m_coverageOnly = coverageOnly; }
     // Uploads width x height pixels (the caller keeps its handle). With
     // allowSplice a picture larger than one texture is split; `splices`, when
     // given, is a caller-made placement ending at the first entry whose x2 is
@@ -117,6 +134,11 @@ public:
 
 protected:
     void drawTriangles(const float* uv, const float* xy, int32_t triangleCount);
+    // Fills piece `index` (w x h texels) from the parts of `pixels` (width x
+    // height) that `parts` place on it, as coverage when the picture may be
+    // and is, else converted to `format`. False when out of memory.
+    bool uploadPiece(int32_t index, int32_t w, int32_t h, const uint32_t* pixels, int32_t width, int32_t height,
+                     const KSplice* parts, int32_t partCount, int32_t format);
 
     bool m_trueColor = false;
     bool m_alpha = false;
@@ -125,6 +147,7 @@ protected:
     int32_t m_spliceCount = 0;
     KSplice m_splices[K_MAX_SPLICES];
     bool m_clearOnBegin = false;
+    bool m_coverageOnly = false;
     bool m_isRenderTarget = false;
     bool m_contentLostFlag = false;
     bool m_depth = false;

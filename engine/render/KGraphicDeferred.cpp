@@ -16,6 +16,7 @@ enum PictureCode : int32_t {
     CODE_END_TARGET = 5,
     CODE_FILTER = 6,
     CODE_WRAP = 7,
+    CODE_COVERAGE_ONLY = 8,
 };
 
 struct UploadPayload : KCommandPayload {
@@ -79,6 +80,7 @@ bool KGraphicDeferred::execute(KRenderCommand& command, bool skipDrawing)
         break;
     case CODE_FILTER: device->setFilter(command.args[0] != 0); break;
     case CODE_WRAP: device->setWrapMode(command.args[0]); break;
+    case CODE_COVERAGE_ONLY: device->setCoverageOnly(command.args[0] != 0); break;
     default: result = false; break;
     }
     command.releasePayload();
@@ -140,6 +142,13 @@ void KGraphicDeferred::setMipmaps(bool mipmaps)
     m_mipmaps = mipmaps;
     if (!recordSimple(CODE_MIPMAPS, mipmaps) && m_device)
         m_device->setMipmaps(mipmaps);
+}
+
+void KGraphicDeferred::setCoverageOnly(bool coverageOnly)
+{
+    m_coverageOnly = coverageOnly;
+    if (!recordSimple(CODE_COVERAGE_ONLY, coverageOnly) && m_device)
+        m_device->setCoverageOnly(coverageOnly);
 }
 
 bool KGraphicDeferred::makePictureFromArray(const KPixelRef& pixels, int32_t width, int32_t height, bool trueColor,

@@ -27,6 +27,7 @@ public:
     void selectTexture() override;
     void setUploadCallback(KUploadCallback callback, void* userValue) override;
     void setMipmaps(bool mipmaps) override;
+    void setCoverageOnly(bool coverageOnly) override;
     bool makePictureFromArray(const KPixelRef& pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                               bool allowSplice = true, const KSplice* splices = nullptr) override;
     void freePicture() override {}

@@ -43,6 +43,9 @@ enum : uint32_t {
     K_CAPS_RENDER_TARGETS = 4,
     K_CAPS_SHADERS = 8,
     K_CAPS_VERTEX_BUFFERS = 16,
+    // One-channel textures that sample as white with the channel as alpha
+    // (KTexture::copyCoverageToTexture).
+    K_CAPS_COVERAGE_TEXTURES = 32,
 };
 
 // Request flags, set by the window before the device is created.

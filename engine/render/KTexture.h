@@ -45,6 +45,16 @@ public:
     // pixels: width x height 32-bit pixels, bytes R, G, B, A in memory.
     virtual bool copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
                                      bool mipmaps) = 0;
+    // coverage: width x height bytes, one per texel, sampled as (1, 1, 1,
+    // coverage), without mipmaps. False where the back end has no such
+    // texture (K_CAPS_COVERAGE_TEXTURES unset); nothing is changed then.
+    virtual bool copyCoverageToTexture(const uint8_t* coverage, int32_t width, int32_t height)
+    {
+        (void)coverage;
+        (void)width;
+        (void)height;
+        return false;
+    }
     // Frees the device storage; the object stays usable.
     virtual void destroy() = 0;
 

@@ -297,6 +297,8 @@ void KRenderSystemGL::logCapabilities()
         caps |= K_CAPS_SHADERS;
     if (driver.hasExtension("GL_ARB_framebuffer_object") || driver.hasExtension("GL_EXT_framebuffer_object"))
         caps |= K_CAPS_RENDER_TARGETS;
+    if (KTextureGL::coverageTexturesOffered())
+        caps |= K_CAPS_COVERAGE_TEXTURES;
     m_fields.capabilities = caps;
 
     const GLint sampleBuffers = driver.getInteger(GL_SAMPLE_BUFFERS);
@@ -309,6 +311,7 @@ void KRenderSystemGL::logCapabilities()
     KLog::print("OpenGL: clamp to edge is %s", supported(m_edgeClamping != 0));
     KLog::print("OpenGL: render targets are %s", supported(caps & K_CAPS_RENDER_TARGETS));
     KLog::print("OpenGL: VBOs are %s", supported(caps & K_CAPS_VERTEX_BUFFERS));
+    KLog::print("OpenGL: coverage textures are %s", supported(caps & K_CAPS_COVERAGE_TEXTURES));
     KLog::print("OpenGL: shader programs are %s [%s]", supported(caps & K_CAPS_SHADERS), language ? language : "");
     KLog::print("OpenGL: MSAA is %s and set @ %ix", supported(sampleBuffers != 0), samples);
 }

@@ -1,5 +1,7 @@
 #include "engine/render/gl/KTextureGL.h"
 
+#include <cstdlib>
+
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/gl/KGLDriver.h"
 #include "engine/render/gl/KGLStateCache.h"
@@ -123,16 +125,23 @@ void KTextureGL::applySamplerState()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-bool KTextureGL::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
-                                     bool mipmaps)
+bool KTextureGL::coverageTexturesOffered()
+{
+    KGLDriver& driver = KGLDriver::current();
+    const char* versionText = driver.getString(GL_VERSION);
+    const double version = versionText ? std::strtod(versionText, nullptr) : 1.0;
+    if (version >= 3.3)
+        return true;
+    const bool swizzle = driver.hasExtension("GL_ARB_texture_swizzle") || driver.hasExtension("GL_EXT_texture_swizzle");
+    const bool oneChannel = version >= 3.0 || driver.hasExtension("GL_ARB_texture_rg");
+    return swizzle && oneChannel;
+}
+
+bool KTextureGL::bindForUpload()
 {
     if (m_handle == -1) {
-        m_trueColor = trueColor;
-        m_alpha = alpha;
-        m_mipmaps = mipmaps;
         glEnable(GL_TEXTURE_2D);
         glLoadIdentity();
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         GLuint name = 0;
         glGenTextures(1, &name);
         if (name == 0)
@@ -140,23 +149,65 @@ bool KTextureGL::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int3
         m_handle = static_cast<int32_t>(name);
         m_samplerDirty = true;
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmaps ? GL_TRUE : GL_FALSE);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, m_mipmaps ? GL_TRUE : GL_FALSE);
     }
-    m_trueColor = trueColor;
-    m_alpha = alpha;
-    m_mipmaps = mipmaps;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_handle));
+    return true;
+}
 
-    const auto format = static_cast<GLint>(uploadFormat(alpha, trueColor));
+void KTextureGL::setCoverageSwizzle(bool coverage)
+{
+    if (coverage == m_coverageSwizzle)
+        return;
+    const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? white : identity);
+    m_coverageSwizzle = coverage;
+}
+
+void KTextureGL::specify(GLint format, int32_t width, int32_t height, GLenum sourceFormat, const void* data)
+{
     if (width == static_cast<int32_t>(m_width) && height == static_cast<int32_t>(m_height) && format == m_format)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, sourceFormat, GL_UNSIGNED_BYTE, data);
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, sourceFormat, GL_UNSIGNED_BYTE, data);
     m_format = format;
     m_samplerDirty = true;
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
+}
+
+bool KTextureGL::copyPixelsToTexture(const uint32_t* pixels, int32_t width, int32_t height, bool trueColor, bool alpha,
+                                     bool mipmaps)
+{
+    m_trueColor = trueColor;
+    m_alpha = alpha;
+    m_mipmaps = mipmaps;
+    if (!bindForUpload())
+        return false;
+    if (m_coverageSwizzle) {
+        setCoverageSwizzle(false);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmaps ? GL_TRUE : GL_FALSE);
+    }
+    specify(static_cast<GLint>(uploadFormat(alpha, trueColor)), width, height, GL_RGBA, pixels);
+    return true;
+}
+
+bool KTextureGL::copyCoverageToTexture(const uint8_t* coverage, int32_t width, int32_t height)
+{
+    if (!KRenderSystemGL::isAlive(m_renderSystem) || !m_renderSystem->isCapable(K_CAPS_COVERAGE_TEXTURES))
+        return false;
+    const bool created = m_handle == -1;
+    m_trueColor = true;
+    m_alpha = true;
+    m_mipmaps = false;
+    if (!bindForUpload())
+        return false;
+    if (!created)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    setCoverageSwizzle(true);
+    specify(GL_R8, width, height, GL_RED, coverage);
     return true;
 }
 
@@ -322,6 +373,7 @@ void KTextureGL::destroy()
     }
     m_handle = -1;
     m_format = -1;
+    m_coverageSwizzle = false;
     m_width = 1.0f;
     m_height = 1.0f;
     m_framebuffer = -1;

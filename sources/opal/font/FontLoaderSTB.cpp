@@ -254,6 +254,8 @@ bool FontLoaderSTB::Bake()
                 // The glyph batch samples a page's first texture only: a
                 // page is never cut into texture pieces.
                 image->SetSplice(false);
+                // White glyphs: the page may keep the coverage only.
+                image->SetCoverageOnly(true);
                 image->SetBits(pixels, S, S);
                 m_font.pages[made] = SharedItem<Image>::MakeShared(image);
             }

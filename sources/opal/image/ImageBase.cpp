@@ -121,6 +121,8 @@ bool ImageBase::CreateKGraphicFromBits()
 {
     if (!m_pending || m_picture == nullptr)
         return false;
+    if (m_coverageOnly)
+        m_picture->setCoverageOnly(true);
     if (!m_picture->makePictureFromArray(m_pending, m_pixelWidth, m_pixelHeight, m_trueColor, m_hasAlpha, m_splice,
                                          nullptr)) {
         LogPrintf("Opal::Image::CreateKGraphicFromBits: can't create image %s", path.c_str());

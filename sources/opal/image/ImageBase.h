@@ -56,6 +56,9 @@ public:
     virtual void SetTrueColor(bool trueColor) { m_trueColor = trueColor; }
     bool GetSplice() const { return m_splice; }
     void SetSplice(bool splice) { m_splice = splice; }
+    // The pixels are white wherever they are not fully transparent: the
+    // picture may keep their alpha only (KGraphic::setCoverageOnly).
+    void SetCoverageOnly(bool coverageOnly) { m_coverageOnly = coverageOnly; }
     KString GetPath() const { return path; }
     // False when the image has a picture that is not a render target.
     bool HasValidTexture();
@@ -88,6 +91,7 @@ protected:
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     bool m_splice = true;
+    bool m_coverageOnly = false;
     int m_wrapMode = 0;
     bool m_trueColor = true;
     bool m_hasAlpha = false;

@@ -1,6 +1,7 @@
 // copyImage against a plain statement of its rules, pixel by pixel, on
 // pictures large enough for its four-at-a-time path, with areas of
-// transparent pixels of every size, sub-rectangles, offsets and odd pitches.
+// transparent pixels of every size, sub-rectangles, offsets and odd pitches;
+// copyCoverage on white, transparent and coloured pixels.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,43 @@ TEST(KCopyImage, EveryFormatMatchesTheRulesOnLargePictures)
                     ASSERT_EQ(ours, expected);
                 }
             }
+        }
+    }
+}
+
+TEST(KCopyImage, CoverageKeepsAlphaAndRefusesColour)
+{
+    // A 3 x 2 picture: white of every alpha, transparent of any colour.
+    const uint32_t white[6] = {0xFFFFFFFFu, 0x80FFFFFFu, 0x01FFFFFFu, 0x00000000u, 0x00123456u, 0x00FFFFFFu};
+    struct Case {
+        const char* name;
+        uint32_t changed;  // put at (1, 1); 0 leaves the picture white
+        int32_t x1, y1, x2, y2, dx, dy;
+        bool copies;
+        std::vector<uint8_t> expected;  // 5 x 3 destination, pitch 5, 0xCD untouched
+    };
+    const uint8_t u = 0xCD;
+    const std::vector<uint8_t> whole = {0xFF, 0x80, 0x01, u, u, 0, 0, 0, u, u, u, u, u, u, u};
+    const std::vector<uint8_t> firstRow = {0xFF, 0x80, 0x01, u, u, u, u, u, u, u, u, u, u, u, u};
+    const Case cases[] = {
+        {"whole", 0, 0, 0, 3, 2, 0, 0, true, whole},
+        {"offset", 0, 0, 0, 3, 2, 2, 1, true, {u, u, u, u, u, u, u, 0xFF, 0x80, 0x01, u, u, 0, 0, 0}},
+        {"clipped to the picture", 0, -1, 1, 9, 9, 0, 0, true, {u, 0, 0, 0, u, u, u, u, u, u, u, u, u, u, u}},
+        {"see-through colour", 0x00FF0000u, 0, 0, 3, 2, 0, 0, true, whole},
+        {"coloured and faint", 0x01FFFFFEu, 0, 0, 3, 2, 0, 0, false, {}},
+        {"grey and opaque", 0xFF808080u, 0, 0, 3, 2, 0, 0, false, {}},
+        {"colour not copied", 0xFF0000FFu, 0, 0, 3, 1, 0, 0, true, firstRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t source[6];
+        std::memcpy(source, white, sizeof(source));
+        if (c.changed != 0)
+            source[4] = c.changed;
+        std::vector<uint8_t> out(15, u);
+        EXPECT_EQ(copyCoverage(source, 3, 2, out.data(), 5, c.x1, c.y1, c.x2, c.y2, c.dx, c.dy), c.copies);
+        if (c.copies) {
+            EXPECT_EQ(out, c.expected);
         }
     }
 }

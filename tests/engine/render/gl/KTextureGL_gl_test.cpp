@@ -2,6 +2,8 @@
 
 #include "tests/support/gl/GLTestSupport.h"
 
+#include <algorithm>
+
 #include "engine/render/KGraphic.h"
 #include "engine/render/gl/KGLStateCache.h"
 #include "engine/render/gl/KTextureGL.h"
@@ -262,4 +264,67 @@ TEST_F(KTextureGLTest, PictureUploadAndBlit)
     EXPECT_TRUE(near(readPixel(105, 110, kHeight), {255, 0, 0, 255}));
     EXPECT_TRUE(near(readPixel(135, 110, kHeight), {0, 255, 0, 255}));
     EXPECT_TRUE(near(readPixel(150, 110, kHeight), {0, 0, 0, 255}));
+}
+
+TEST_F(KTextureGLTest, CoverageSamplesWhiteAndColourUploadsRestoreTheChannels)
+{
+    ASSERT_TRUE(rs().isCapable(K_CAPS_COVERAGE_TEXTURES));
+    auto t = texture();
+    const std::vector<uint8_t> half(4 * 4, 0x80);
+    ASSERT_TRUE(t->copyCoverageToTexture(half.data(), 4, 4));
+    EXPECT_EQ(t->getInternalFormat(), GL_R8);
+    // Drawn unblended into the back buffer, which keeps no alpha.
+    ASSERT_TRUE(drawTexture(rs(), t.get(), 0, 0, 40, 40));
+    EXPECT_TRUE(near(readPixel(20, 20, kHeight), {255, 255, 255, 255}));
+
+    // The same texture given colour samples its own channels again.
+    std::vector<uint32_t> red(4 * 4, 0x400000FFu);
+    ASSERT_TRUE(t->copyPixelsToTexture(red.data(), 4, 4, true, true, false));
+    EXPECT_EQ(t->getInternalFormat(), GL_RGBA8);
+    ASSERT_TRUE(drawTexture(rs(), t.get(), 0, 0, 40, 40));
+    EXPECT_TRUE(near(readPixel(20, 20, kHeight), {255, 0, 0, 255}));
+
+    // Without the capability nothing is uploaded.
+    rs().fields().capabilities &= ~K_CAPS_COVERAGE_TEXTURES;
+    EXPECT_FALSE(t->copyCoverageToTexture(half.data(), 4, 4));
+    EXPECT_EQ(t->getInternalFormat(), GL_RGBA8);
+}
+
+// A picture whose pixels are said to be white keeps their alpha only, unless
+// one of them is coloured or the picture has mipmaps.
+TEST_F(KTextureGLTest, CoverageOnlyPictureKeepsAlphaWhenItsPixelsAreWhite)
+{
+    struct Case {
+        const char* name;
+        uint32_t corner;
+        bool mipmaps;
+        GLint format;
+        float height;  // mipmapped pictures are square
+    };
+    const Case cases[] = {
+        {"white", 0xFFFFFFFFu, false, GL_R8, 4.0f},
+        {"coloured pixel", 0xFF00FFFFu, false, GL_RGBA8, 4.0f},
+        {"transparent colour", 0x000000FFu, false, GL_R8, 4.0f},
+        {"mipmaps", 0xFFFFFFFFu, true, GL_RGBA8, 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KGraphic> picture(rs().createGraphic());
+        picture->setCoverageOnly(true);
+        picture->setMipmaps(c.mipmaps);
+        KPixelRef pixels;
+        ASSERT_TRUE(pixels.Allocate(6 * 3));
+        std::fill_n(pixels.Get(), 6 * 3, 0x80FFFFFFu);
+        pixels.Get()[0] = c.corner;
+        ASSERT_TRUE(picture->makePictureFromArray(pixels, 6, 3, true, true, false));
+        auto* piece = dynamic_cast<KTextureGL*>(picture->getTexture(0, false));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getInternalFormat(), c.format);
+        EXPECT_FLOAT_EQ(piece->getWidth(), 8.0f);
+        EXPECT_FLOAT_EQ(piece->getHeight(), c.height);
+        // Half-covered white over black, whichever way it was kept.
+        rs().beginFrame(true);
+        picture->blitQuad(0, 0, 6, 0, 6, 3, 0, 3, 100, 100, 160, 100, 160, 130, 100, 130);
+        EXPECT_TRUE(near(readPixel(130, 115, kHeight), {128, 128, 128, 255}));
+    }
 }

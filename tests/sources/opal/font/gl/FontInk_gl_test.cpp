@@ -1,14 +1,21 @@
 // A text baked from DejaVu Sans and drawn through the drawing context on the
-// OpenGL back end: its ink lies where the glyph records put it.
+// OpenGL back end: its ink lies where the glyph records put it, and pages that
+// keep the coverage only draw the same pixels as pages in RGBA.
 
 #include "tests/support/gl/GLTestSupport.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/files/KResource.h"
 #include "engine/render/KBatch.h"
+#include "engine/render/KGraphic.h"
 #include "engine/render/KSplicePacker.h"
+#include "engine/render/gl/KTextureGL.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/font/GraphicsText.h"
 #include "sources/opal/graphics/Graphics.h"
@@ -40,6 +47,14 @@ protected:
 struct Box {
     int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;  // inclusive
 };
+
+// The internal format of a font page's texture (0 without one).
+GLint PageFormat(Opal::FontRenderer& font, int page)
+{
+    KGraphic* picture = font.GetPagePicture(page);
+    auto* texture = picture != nullptr ? dynamic_cast<KTextureGL*>(picture->getTexture(0, false)) : nullptr;
+    return texture != nullptr ? texture->getInternalFormat() : 0;
+}
 
 }  // namespace
 
@@ -140,5 +155,81 @@ TEST_F(FontInk, LargeBoldTextDrawsEveryGlyphFromItsPage)
         const double share = static_cast<double>(inked) / (w * h);
         EXPECT_GT(share, 0.15);
         EXPECT_LT(share, 0.9);
+    }
+}
+
+TEST_F(FontInk, CoveragePagesDrawTheSamePixelsAsRGBAPages)
+{
+    ASSERT_TRUE(rs().isCapable(K_CAPS_COVERAGE_TEXTURES)) << "the test's context offers GL_R8 and the swizzle";
+    struct Case {
+        const char* name;
+        const char* file;
+        int size;
+        bool smooth;
+        int drawMode;  // of the drawing context: 0 alpha, 1 additive
+        Opal::Color color;
+        float x, y, scale;
+    };
+    const Case cases[] = {
+        {"plain", "DejaVuSans.ttf", 18, true, 0, Opal::Color(1.0f, 1.0f, 1.0f, 1.0f), 40.0f, 60.0f, 1.0f},
+        {"coloured, half-pixel", "DejaVuSans.ttf", 28, true, 0, Opal::Color(0.9f, 0.3f, 0.1f, 0.8f), 40.5f, 60.25f,
+         1.0f},
+        {"scaled up, filtered", "DejaVuSans-Bold.ttf", 44, true, 0, Opal::Color(0.2f, 0.8f, 0.4f, 1.0f), 30.3f, 40.7f,
+         1.37f},
+        {"scaled down", "DejaVuSans-Bold.ttf", 44, true, 0, Opal::Color(1.0f, 1.0f, 1.0f, 0.6f), 30.0f, 40.0f, 0.61f},
+        {"additive", "DejaVuSans.ttf", 28, true, 1, Opal::Color(0.5f, 0.7f, 1.0f, 0.9f), 35.6f, 50.4f, 1.2f},
+        {"unfiltered", "DejaVuSans.ttf", 18, false, 0, Opal::Color(1.0f, 1.0f, 0.0f, 1.0f), 40.5f, 60.5f, 1.5f},
+    };
+    const char* text = "Veltra Ag@ 1 0% Full, Play!";
+    const int rw = 900, rh = 160;
+    // The text on a coloured ground, read back.
+    const auto draw = [&](Opal::FontRenderer& font, const Case& c) {
+        rs().beginFrame(true);
+        fillRect(rs(), 0, 0, rw, rh, {40, 90, 160, 255});
+        font.SetSmoothing(c.smooth);
+        Opal::Graphics g(true);
+        g.SetFont(&font);
+        g.SetColor(c.color);
+        g.SetDrawMode(c.drawMode);
+        g.PushTransform(Opal::Transform(c.x, c.y, c.scale, c.scale));
+        Opal::DrawString(g, text, 0.0f, 0.0f, -1);
+        g.PopTransform();
+        g._FlushImageBatch();
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(rw * rh * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, kHeight - rh, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + c.file;
+        std::unique_ptr<Opal::FontRenderer> coverage(manager->CreateFontRenderer(path.c_str(), c.size));
+        ASSERT_TRUE(coverage->IsLoaded());
+        EXPECT_EQ(PageFormat(*coverage, 0), GL_R8);
+        const std::vector<unsigned char> expectedInk = draw(*coverage, c);
+
+        // The same font baked again on a device without coverage textures.
+        coverage.reset();
+        manager.reset();
+        manager = std::make_unique<Opal::FontManager>();
+        rs().fields().capabilities &= ~K_CAPS_COVERAGE_TEXTURES;
+        std::unique_ptr<Opal::FontRenderer> rgba(manager->CreateFontRenderer(path.c_str(), c.size));
+        const bool loaded = rgba->IsLoaded();
+        const GLint rgbaFormat = PageFormat(*rgba, 0);
+        const std::vector<unsigned char> rgbaInk = draw(*rgba, c);
+        rs().fields().capabilities |= K_CAPS_COVERAGE_TEXTURES;
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(rgbaFormat, GL_RGBA8);
+
+        std::size_t differing = 0, inked = 0;
+        for (std::size_t i = 0; i < rgbaInk.size(); i += 4) {
+            differing += std::memcmp(&rgbaInk[i], &expectedInk[i], 4) != 0 ? 1 : 0;
+            inked += (rgbaInk[i] != 40 || rgbaInk[i + 2] != 160) ? 1 : 0;
+        }
+        EXPECT_GT(inked, 500u) << "the text was drawn";
+        EXPECT_EQ(differing, 0u);
+        rgba.reset();
+        manager.reset();
+        manager = std::make_unique<Opal::FontManager>();
     }
 }
