@@ -131,8 +131,12 @@ bool AddShippedEffectObjects(Opal::Library& library, const std::filesystem::path
         "<DisplayObject export=\"gfx_label_[\\s\\S]*?</DisplayObject>");
     for (std::sregex_iterator i(gameplay.begin(), gameplay.end(), fromGameplay), end; i != end; ++i)
         body += i->str() + "\n";
-    for (const std::string& name : NamedImages(body))
-        library.SetImage(name.c_str(), {images.GetImage(name), false});
+    // Uploaded now, as the game's library uploads its pictures when it loads.
+    for (const std::string& name : NamedImages(body)) {
+        Opal::Image* picture = images.GetImage(name);
+        static_cast<void>(picture->GetKGraphic());
+        library.SetImage(name.c_str(), {picture, false});
+    }
     // The font the labels draw with, from the system's copy the game packs.
     std::error_code ignored;
     std::filesystem::create_directories(gameFolder / "fonts", ignored);
@@ -259,9 +263,19 @@ void BM_GameplayFrame(benchmark::State& state)
     match.SetMouseVisible(true);
     Opal::Graphics* g = recorder.get();
     int bombs = 0;
+    // Each bomb also bursts into the debris of a bomb of one of the four
+    // sizes, which the game shows when two bombs are swapped together: the
+    // board has no blockers, so nothing else in its play copies a burst
+    // picture from the library.
+    auto* boardLayer = dynamic_cast<GfxLayer*>(scene.screen->FindChild("GfxBoard"));
     auto refire = [&] {
         if (!match.IsBusy(true)) {
-            static_cast<void>(match.ApplyBonus(3 + bombs % 7, 2 + bombs % 6, BonusId::Bomb3, 0.0f));
+            const int column = 3 + bombs % 7;
+            const int row = 2 + bombs % 6;
+            static_cast<void>(match.ApplyBonus(column, row, BonusId::Bomb3, 0.0f));
+            if (boardLayer != nullptr)
+                boardLayer->AddGfx(boardLayer->GetFactory().ExplodeBombDebris(
+                    match.GetBoard().GetCellCenter(column, row), 2 + bombs % 4));
             ++bombs;
         }
     };

@@ -80,6 +80,22 @@ GfxExplodeObject::~GfxExplodeObject()
     m_picture.reset();
 }
 
+void GfxExplodeObject::ReadyPictures(ClonePool& pool, std::size_t copies)
+{
+    const KString tag(kPieceTag);
+    for (const char* name : PictureNames()) {
+        if (!pool.Ready(name, copies))
+            continue;
+        PooledObject picture = pool.Take(name);
+        if (!picture)
+            continue;
+        std::size_t pieces = 0;
+        ForEachTagged(*picture.get(), tag, [&](OpalAnimation::DisplayObject*) { ++pieces; });
+        if (pieces > 0)
+            KBlockPool::reserve(pieces * sizeof(ExplodePiece), copies);
+    }
+}
+
 void GfxExplodeObject::QueueSound(const char* sound, float pitch, float after)
 {
     AddFollowUp(After(after, std::make_unique<GfxPlaySample>(sound, pitch, 0.0f, kDefaultInterval)));

@@ -77,8 +77,11 @@ using ExplodePieces = std::vector<ExplodePiece, KBlockPool::Allocator<ExplodePie
 
 class GfxExplodeObject : public GfxBase {
 public:
-    // Every picture name the family's bursts use, for readying copies.
+    // Every picture name the family's bursts use.
     static const std::vector<const char*>& PictureNames();
+    // Readies `copies` copies of each picture the library of the pool holds,
+    // and the block pool's room for their piece lists, for a level's start.
+    static void ReadyPictures(ClonePool& pool, std::size_t copies);
 
     // Takes the picture as it stands (may be null).
     explicit GfxExplodeObject(std::unique_ptr<OpalAnimation::DisplayObject> picture);

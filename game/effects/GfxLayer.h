@@ -168,8 +168,8 @@ public:
     void AddHint(Opal::Vector2 position) override;
     void ClearEffects() override { Clear(true); }
     // The factory's effects for a board of that many cells, and the debris
-    // pictures of the bursts (GfxExplodeObject::PictureNames) ready in the
-    // clone pool.
+    // pictures of the bursts ready in the clone pool
+    // (GfxExplodeObject::ReadyPictures).
     void ReserveForBoard(std::size_t cells) override;
     void ClearScreenEffects() override { ClearRegisteredLayers(); }
     // A lent painter means a board whose bricks effects copy: the board's

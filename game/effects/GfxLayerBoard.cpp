@@ -19,8 +19,7 @@ constexpr std::size_t kReadyDebris = 2;
 void GfxLayer::ReserveForBoard(std::size_t cells)
 {
     GetFactory().ReserveForBoard(cells);
-    for (const char* name : GfxExplodeObject::PictureNames())
-        static_cast<void>(m_clonePool.Ready(name, kReadyDebris));
+    GfxExplodeObject::ReadyPictures(m_clonePool, kReadyDebris);
 }
 
 void GfxLayer::AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
