@@ -2,7 +2,9 @@
 // top panel, the bonus panel) updated by one 16 ms frame of the widget
 // manager and drawn through the drawing context into the recording device,
 // with the board in the middle of a cascade (a bomb is fired again whenever
-// the board has come to rest). Effects come from the game's effect factory. The board's pictures are on one atlas page;
+// the board has come to rest, and bursts into bomb debris as two bombs
+// swapped together do). Effects come from the game's effect factory. The
+// board's pictures are on one atlas page;
 // the screen's library holds the top panel's flight pictures and sounds, so
 // no frame looks for something missing. It also holds what the game's effects
 // copy from the full library in play, read from the shipped library documents
@@ -10,7 +12,7 @@
 // renderer): every burst object of content/effects/effects2.xml, and from
 // content/screens/gameplay/library.xml the praise labels, their font and
 // mutator list ("GfxShowLabel") and the top panel's mutator lists. The
-// pictures these objects name are flat-colour ones of the board's atlas.
+// pictures these objects name are flat-colour ones, uploaded when read.
 // Two references draw as many quads as the frame drew, from one picture:
 // - through the drawing context in one batch (BM_OneBatchReference);
 // - straight into one bare KBatch, split into as many draw calls as the
