@@ -2,9 +2,17 @@
 // top panel, the bonus panel) updated by one 16 ms frame of the widget
 // manager and drawn through the drawing context into the recording device,
 // with the board in the middle of a cascade (a bomb is fired again whenever
-// the board has come to rest). Effects come from the game's effect factory. The board's pictures are on one atlas page;
+// the board has come to rest, and bursts into bomb debris as two bombs
+// swapped together do). Effects come from the game's effect factory. The
+// board's pictures are on one atlas page;
 // the screen's library holds the top panel's flight pictures and sounds, so
-// no frame looks for something missing.
+// no frame looks for something missing. It also holds what the game's effects
+// copy from the full library in play, read from the shipped library documents
+// themselves (not the packed main library, whose pictures need the game's
+// renderer): every burst object of content/effects/effects2.xml, and from
+// content/screens/gameplay/library.xml the praise labels, their font and
+// mutator list ("GfxShowLabel") and the top panel's mutator lists. The
+// pictures these objects name are flat-colour ones, uploaded when read.
 // Two references draw as many quads as the frame drew, from one picture:
 // - through the drawing context in one batch (BM_OneBatchReference);
 // - straight into one bare KBatch, split into as many draw calls as the
@@ -20,8 +28,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +88,66 @@ void CompleteScreenLibrary(Opal::Library& library, testsupport::BoardTestImages&
         entry.id = id++;
         library.SetSample(sound, entry);
     }
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names of the pictures a document's elements name (image="...").
+std::set<std::string> NamedImages(const std::string& document)
+{
+    std::set<std::string> names;
+    const std::regex image("image=\"([^\"]+)\"");
+    for (std::sregex_iterator i(document.begin(), document.end(), image), end; i != end; ++i)
+        names.insert((*i)[1].str());
+    return names;
+}
+
+// What the game's effects and the top panel copy from the full library in
+// play, as the shipped documents define it: the burst objects of the main
+// library's effects2.xml (its pictures and sounds left out: pictures come
+// from the board's atlas, sounds are not played here), and from the gameplay
+// screen's library the praise labels with their font and list and the top
+// panel's lists (its imports and music left out). Written into the game
+// folder and read into the screen's library, as a document of it would be.
+// False when a shipped document is missing.
+bool AddShippedEffectObjects(Opal::Library& library, const std::filesystem::path& gameFolder,
+                             testsupport::BoardTestImages& images)
+{
+    const std::string effects = ReadText(VELTRA_SOURCE_DIR "/content/effects/effects2.xml");
+    const std::string gameplay = ReadText(VELTRA_SOURCE_DIR "/content/screens/gameplay/library.xml");
+    if (effects.empty() || gameplay.empty())
+        return false;
+    std::string body;
+    const std::regex burst("<DisplayObject export=\"gfx_[\\s\\S]*?</DisplayObject>");
+    for (std::sregex_iterator i(effects.begin(), effects.end(), burst), end; i != end; ++i)
+        body += i->str() + "\n";
+    const std::regex fromGameplay(
+        "<Font [^>]*export=\"GameplayPraise\"/>|"
+        "<MutatorList export=\"(GfxShowLabel|TopPanel_[^\"]*)\">[\\s\\S]*?</MutatorList>|"
+        "<DisplayObject export=\"gfx_label_[\\s\\S]*?</DisplayObject>");
+    for (std::sregex_iterator i(gameplay.begin(), gameplay.end(), fromGameplay), end; i != end; ++i)
+        body += i->str() + "\n";
+    // Uploaded now, as the game's library uploads its pictures when it loads.
+    for (const std::string& name : NamedImages(body)) {
+        Opal::Image* picture = images.GetImage(name);
+        static_cast<void>(picture->GetKGraphic());
+        library.SetImage(name.c_str(), {picture, false});
+    }
+    // The font the labels draw with, from the system's copy the game packs.
+    std::error_code ignored;
+    std::filesystem::create_directories(gameFolder / "fonts", ignored);
+    std::filesystem::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    gameFolder / "fonts/DejaVuSans.ttf", ignored);
+    std::ofstream(gameFolder / "bench_effects.xml") << "<Library>\n" << body << "</Library>\n";
+    const bool read = library.OpenRepository("bench_effects.xml");
+    library.Load(true);
+    return read;
 }
 
 int g_quads = 300;
@@ -180,17 +252,32 @@ void BM_GameplayFrame(benchmark::State& state)
     const std::set<std::string> boardNames = BoardPictureNames(view->GetMatch().GetBoard());
     testsupport::BoardTestImages images(&recorder.device, boardNames);
     view->SetLibrary(&images);
-    if (Opal::Library* library = scene.screen->GetScreenLibrary())
+    if (Opal::Library* library = scene.screen->GetScreenLibrary()) {
         CompleteScreenLibrary(*library, images, boardNames);
+        if (!AddShippedEffectObjects(*library, scene.temp / "game", images)) {
+            state.SkipWithError("the shipped effect objects were not read");
+            return;
+        }
+    }
     BareBatch bare(images.GetImage(std::string("BRICK_1"))->GetKGraphic());
     scene.screen->Start(true);
     GameMatch& match = *scene.screen->GetMatch();
     match.SetMouseVisible(true);
     Opal::Graphics* g = recorder.get();
     int bombs = 0;
+    // Each bomb also bursts into the debris of a bomb of one of the four
+    // sizes, which the game shows when two bombs are swapped together: the
+    // board has no blockers, so nothing else in its play copies a burst
+    // picture from the library.
+    auto* boardLayer = dynamic_cast<GfxLayer*>(scene.screen->FindChild("GfxBoard"));
     auto refire = [&] {
         if (!match.IsBusy(true)) {
-            static_cast<void>(match.ApplyBonus(3 + bombs % 7, 2 + bombs % 6, BonusId::Bomb3, 0.0f));
+            const int column = 3 + bombs % 7;
+            const int row = 2 + bombs % 6;
+            static_cast<void>(match.ApplyBonus(column, row, BonusId::Bomb3, 0.0f));
+            if (boardLayer != nullptr)
+                boardLayer->AddGfx(boardLayer->GetFactory().ExplodeBombDebris(
+                    match.GetBoard().GetCellCenter(column, row), 2 + bombs % 4));
             ++bombs;
         }
     };

@@ -38,6 +38,21 @@ GfxPtr After(float delay, GfxPtr effect)
     return effect;
 }
 
+// Every descendant carrying the tag, parents before their children, in
+// child order (as GetChildrenByTag lists them, without a list of its own).
+template <typename Visit>
+void ForEachTagged(OpalAnimation::DisplayObject& object, const KString& tag, Visit&& visit)
+{
+    for (std::size_t i = 0; i < object.GetChildCount(); ++i) {
+        OpalAnimation::DisplayObject* child = object.GetChildAt(i);
+        if (child == nullptr)
+            continue;
+        if (child->HasTag(tag))
+            visit(child);
+        ForEachTagged(*child, tag, visit);
+    }
+}
+
 }  // namespace
 
 // --- GfxExplodeObject -----------------------------------------------------------------
@@ -45,6 +60,15 @@ GfxPtr After(float delay, GfxPtr effect)
 GfxExplodeObject::GfxExplodeObject(std::unique_ptr<OpalAnimation::DisplayObject> picture)
     : m_picture(std::move(picture))
 {}
+
+const std::vector<const char*>& GfxExplodeObject::PictureNames()
+{
+    static const std::vector<const char*> names = {
+        "gfx_bamboo",  "gfx_bomb1", "gfx_bomb2",   "gfx_bomb3",   "gfx_bomb4",  "gfx_box1",   "gfx_box2",
+        "gfx_cell1",   "gfx_cell2", "gfx_cell3",   "gfx_chain1",  "gfx_chain2", "gfx_ground", "gfx_frozen1",
+        "gfx_frozen2", "gfx_lava",  "gfx_locker1", "gfx_locker2", "gfx_stone"};
+    return names;
+}
 
 GfxExplodeObject::GfxExplodeObject(std::string pictureName, Opal::Vector2 centre, float rotation)
     : m_centre(centre), m_pictureName(std::move(pictureName)), m_rotation(rotation)
@@ -54,6 +78,22 @@ GfxExplodeObject::~GfxExplodeObject()
 {
     m_pieces.clear();
     m_picture.reset();
+}
+
+void GfxExplodeObject::ReadyPictures(ClonePool& pool, std::size_t copies)
+{
+    const KString tag(kPieceTag);
+    for (const char* name : PictureNames()) {
+        if (!pool.Ready(name, copies))
+            continue;
+        PooledObject picture = pool.Take(name);
+        if (!picture)
+            continue;
+        std::size_t pieces = 0;
+        ForEachTagged(*picture.get(), tag, [&](OpalAnimation::DisplayObject*) { ++pieces; });
+        if (pieces > 0)
+            KBlockPool::reserve(pieces * sizeof(ExplodePiece), copies);
+    }
 }
 
 void GfxExplodeObject::QueueSound(const char* sound, float pitch, float after)
@@ -66,11 +106,11 @@ void GfxExplodeObject::QueueParticles(const char* effect, float after)
     AddFollowUp(After(after, std::make_unique<GfxPyroSystem>(effect, m_centre.x, m_centre.y)));
 }
 
-void GfxExplodeObject::Place(Opal::ObjectLibrary* library)
+void GfxExplodeObject::Place(GfxLayer* layer)
 {
-    if (m_picture || m_pictureName.empty() || !library)
+    if (m_picture || m_pictureName.empty() || !layer)
         return;
-    m_picture = library->Clone(m_pictureName.c_str());
+    m_picture = layer->GetClonePool().Take(m_pictureName.c_str());
     if (!m_picture)
         return;
     const Opal::Vector2 half(m_picture->GetWidth() * 0.5f, m_picture->GetHeight() * 0.5f);
@@ -81,16 +121,17 @@ void GfxExplodeObject::Place(Opal::ObjectLibrary* library)
 
 bool GfxExplodeObject::Start(GfxLayer* layer)
 {
-    Place(layer ? layer->GetLibrary() : nullptr);
+    Place(layer);
     physics.duration = GfxLimits::Seconds(physics.duration * GfxRandRange(1.05f, 1.1f));
     if (!m_picture)
         return false;
-    OpalAnimation::DisplayObjectContainer::ObjectList parts;
-    m_picture->GetChildrenByTag(kPieceTag, parts, true);
+    const KString tag(kPieceTag);
+    std::size_t count = 0;
+    ForEachTagged(*m_picture.get(), tag, [&](OpalAnimation::DisplayObject*) { ++count; });
     const Opal::Vector2 middle(m_picture->GetWidth() * 0.5f, m_picture->GetHeight() * 0.5f);
     m_pieces.clear();
-    m_pieces.reserve(parts.size());
-    for (OpalAnimation::DisplayObject* part : parts) {
+    m_pieces.reserve(count);
+    ForEachTagged(*m_picture.get(), tag, [&](OpalAnimation::DisplayObject* part) {
         ExplodePiece p;
         p.part = part;
         p.lifetime = GfxRandRange(0.5f, 1.0f) * physics.duration;
@@ -102,7 +143,7 @@ bool GfxExplodeObject::Start(GfxLayer* layer)
         p.growthX = GfxRandRange(physics.growthMin, physics.growthMax);
         p.growthY = GfxRandRange(physics.growthMin, physics.growthMax);
         m_pieces.push_back(p);
-    }
+    });
     return !m_pieces.empty();
 }
 

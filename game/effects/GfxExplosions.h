@@ -7,10 +7,12 @@
 //   middle on the cell and every part flies off on its own path, spinning,
 //   growing or shrinking, slowing, falling and fading out over the last
 //   0.2 s of its own life, with a faint shadow drifting down-right. The
-//   picture is a fresh copy of the library object of its name, made from
-//   the library of the layer that starts it. Without that picture, or with
-//   no tagged part in it, the effect and everything it queued (its sounds
-//   and particles) is dropped without a trace.
+//   picture is a copy of the library object of its name, as fresh as the
+//   library makes it, taken when the effect starts from the clone pool of
+//   the layer that starts it (which serves that layer's library) and given
+//   back when the effect goes. Without that picture, or with no tagged part
+//   in it, the effect and everything it queued (its sounds and particles)
+//   is dropped without a trace.
 // - GfxExplodeBrick: a brick's burst and its match sound, whose pitch climbs
 //   by half a step for every break 0.1 to 1 s after the last counted one (up
 //   to 4) and falls back to 0 after a pause of a second; breaks within
@@ -31,6 +33,8 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/system/KBlockPool.h"
+#include "game/effects/ClonePool.h"
 #include "game/effects/GfxBrickRef.h"
 #include "game/effects/GfxFactory.h"
 
@@ -68,8 +72,17 @@ struct ExplodePiece {
     OpalAnimation::DisplayObject* part = nullptr;
 };
 
+// A burst's pieces: their room comes from the block pool, as the effect's.
+using ExplodePieces = std::vector<ExplodePiece, KBlockPool::Allocator<ExplodePiece>>;
+
 class GfxExplodeObject : public GfxBase {
 public:
+    // Every picture name the family's bursts use.
+    static const std::vector<const char*>& PictureNames();
+    // Readies `copies` copies of each picture the library of the pool holds,
+    // and the block pool's room for their piece lists, for a level's start.
+    static void ReadyPictures(ClonePool& pool, std::size_t copies);
+
     // Takes the picture as it stands (may be null).
     explicit GfxExplodeObject(std::unique_ptr<OpalAnimation::DisplayObject> picture);
     // The library object `pictureName` (none for an empty name), made when
@@ -85,7 +98,7 @@ public:
 
     const std::string& GetPictureName() const { return m_pictureName; }
     OpalAnimation::DisplayObject* GetPicture() const { return m_picture.get(); }
-    const std::vector<ExplodePiece>& GetPieces() const { return m_pieces; }
+    const ExplodePieces& GetPieces() const { return m_pieces; }
     float GetElapsed() const { return m_elapsed; }
 
 protected:
@@ -98,12 +111,12 @@ protected:
     Opal::Vector2 m_centre;
 
 private:
-    void Place(Opal::ObjectLibrary* library);
+    void Place(GfxLayer* layer);
 
     std::string m_pictureName;
     float m_rotation = 0.0f;
-    std::unique_ptr<OpalAnimation::DisplayObject> m_picture;
-    std::vector<ExplodePiece> m_pieces;
+    PooledObject m_picture;
+    ExplodePieces m_pieces;
 };
 
 class GfxExplodeBamboo : public GfxExplodeObject {

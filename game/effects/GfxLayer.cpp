@@ -41,6 +41,7 @@ GfxLayer::GfxLayer(const GfxLayer& other)
       m_particleLibrary(other.m_particleLibrary),
       m_pyroCommands(other.m_pyroCommands),
       m_library(other.m_library),
+      m_clonePool(other.m_library),
       m_disabled(other.m_disabled),
       m_debug(other.m_debug),
       m_factory(other.m_factory)
@@ -88,6 +89,7 @@ void GfxLayer::SetLibrary(Opal::ObjectLibrary* library)
         return;
     m_boardImages.reset();
     m_library = library;
+    m_clonePool.SetLibrary(library);
     if (m_brickPainter != nullptr)
         ExpectBrickLooks(GetBoardImages());
 }

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "game/board/BoardEffectLayer.h"
+#include "game/effects/ClonePool.h"
 #include "game/effects/GfxBase.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/GfxParticleRef.h"
@@ -126,6 +127,10 @@ public:
     // themselves (a collapse, a butterfly flying off). Without a library it
     // gives no pictures.
     BoardImageSource& GetBoardImages();
+    // Copies of the library's display objects that effects show for a while
+    // (debris pictures, labels), kept for the next event; it follows the
+    // layer's library. Effects take from it when they start.
+    ClonePool& GetClonePool() { return m_clonePool; }
     // How effects draw the bricks they hold; null while the board's view
     // lends none (they then draw no brick).
     const BrickPainter* GetBrickPainter() const { return m_brickPainter; }
@@ -162,7 +167,10 @@ public:
     void AddAreaUnlocked(Opal::Vector2 position) override;
     void AddHint(Opal::Vector2 position) override;
     void ClearEffects() override { Clear(true); }
-    void ReserveForBoard(std::size_t cells) override { GetFactory().ReserveForBoard(cells); }
+    // The factory's effects for a board of that many cells, and the debris
+    // pictures of the bursts ready in the clone pool
+    // (GfxExplodeObject::ReadyPictures).
+    void ReserveForBoard(std::size_t cells) override;
     void ClearScreenEffects() override { ClearRegisteredLayers(); }
     // A lent painter means a board whose bricks effects copy: the board's
     // pictures (GetBoardImages) get their room then, before play.
@@ -204,6 +212,7 @@ private:
     std::unique_ptr<GfxParticleSet> m_particles;
     bool m_pyroCommands = true;
     Opal::ObjectLibrary* m_library = nullptr;
+    ClonePool m_clonePool;
     std::unique_ptr<LibraryBoardImages> m_boardImages;
     bool m_disabled = false;
     std::map<std::string, GfxLayer*> m_registry;

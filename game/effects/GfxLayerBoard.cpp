@@ -6,6 +6,21 @@
 #include "game/effects/GfxLayer.h"
 
 #include "game/board/MatchBoard.h"
+#include "game/effects/GfxExplosions.h"
+
+namespace {
+
+// Copies of each debris picture readied at a level's start: a burst or two
+// of each kind comes without the heap; a larger crowd grows the shelves once.
+constexpr std::size_t kReadyDebris = 2;
+
+}  // namespace
+
+void GfxLayer::ReserveForBoard(std::size_t cells)
+{
+    GetFactory().ReserveForBoard(cells);
+    GfxExplodeObject::ReadyPictures(m_clonePool, kReadyDebris);
+}
 
 void GfxLayer::AddSwap(MatchBoard& board, Opal::Vector2 from, Opal::Vector2 to, MatchBrick& selected,
                        MatchBrick& target, SwapEffectMode mode)

@@ -1,6 +1,8 @@
 #include "game/effects/GfxUtility.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "engine/math/FastMath.h"
@@ -119,8 +121,16 @@ bool GfxPyroSystem::Start(GfxLayer* layer)
 // --- GfxObject ----------------------------------------------------------------------
 
 GfxObject::GfxObject(Opal::ObjectLibrary* library, const KString& objectName, const KString& mutatorList)
-    : m_library(library), m_object(library ? library->Clone(objectName) : nullptr)
+    : m_library(library)
 {
+    if (library == nullptr)
+        return;
+    if (Keep(objectName, m_objectName) && Keep(mutatorList, m_listName))
+        return;
+    // Too long to keep: copied now, as a layer without pool would.
+    m_objectName[0] = '\0';
+    m_listName[0] = '\0';
+    m_object = PooledObject(library->Clone(objectName));
     if (!mutatorList.empty())
         (void)ApplyMutatorList(mutatorList);
 }
@@ -139,14 +149,51 @@ GfxObject::~GfxObject()
     Finish();
 }
 
+bool GfxObject::Ready(ClonePool& pool, const KString& objectName, const KString& mutatorList)
+{
+    if (!pool.Ready(objectName, 1))
+        return false;
+    PooledObject copy = pool.Take(objectName);
+    if (copy && !mutatorList.empty() && copy->AddMutatorListByName(mutatorList, pool.GetLibrary(), false))
+        copy->ClearMutators(false);
+    return static_cast<bool>(copy);
+}
+
+bool GfxObject::Keep(const KString& text, Name& into)
+{
+    if (text.size() >= into.size())
+        return false;
+    std::memcpy(into.data(), text.data(), text.size());
+    into[text.size()] = '\0';
+    return true;
+}
+
+void GfxObject::TakeObject(GfxLayer* layer)
+{
+    const std::string_view name(m_objectName.data());
+    if (name.empty() || m_object)
+        return;
+    if (layer != nullptr && layer->GetLibrary() == m_library)
+        m_object = layer->GetClonePool().Take(name);
+    else
+        m_object = PooledObject(m_library->Clone(KString(std::string(name))));
+    if (!m_object)
+        return;
+    if (m_hasPosition)
+        SetPosition(m_position);
+    if (m_listName[0] != '\0')
+        (void)ApplyMutatorList(KString(m_listName.data()));
+}
+
 void GfxObject::Finish()
 {
     if (GfxFunction f = std::exchange(onFinished, nullptr))
         f();
 }
 
-bool GfxObject::Start(GfxLayer* /*layer*/)
+bool GfxObject::Start(GfxLayer* layer)
 {
+    TakeObject(layer);
     if (m_object && m_object->HasMutators())
         return true;
     Finish();
@@ -178,6 +225,8 @@ bool GfxObject::ApplyMutatorList(const KString& name)
 
 void GfxObject::SetPosition(Opal::Vector2 point)
 {
+    m_position = point;
+    m_hasPosition = true;
     if (m_object)
         m_object->SetPosition(Opal::PointF(point.x, point.y), false);
 }

@@ -7,7 +7,10 @@
 // - GfxPlaySample: a sound after a delay (at once, and gone, for none).
 // - GfxPyroSystem: starts a particle effect and is gone in the same frame.
 // - GfxObject: a library display object run by its mutators, for as long as
-//   they run; its on-finished function is called exactly once.
+//   they run; its on-finished function is called exactly once. A copy named
+//   by the library is taken when the effect starts, from the starting
+//   layer's clone pool when that layer serves the same library (given back
+//   when the effect goes), else made new.
 // - GfxRoundFly: a particle effect carried round an ellipse, turns times in
 //   one second, starting at its bottom.
 // - GfxExposeItem: a picture that pops up and vanishes in 1.5 s.
@@ -22,6 +25,7 @@
 #include "engine/math/Vector.h"
 #include "engine/system/KString.h"
 #include "engine/system/SharedItem.h"
+#include "game/effects/ClonePool.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/GfxParticleRef.h"
 #include "sources/opal/Animation/curves/CubicSpline.h"
@@ -98,13 +102,16 @@ private:
 
 class GfxObject : public GfxBase {
 public:
-    // A new copy of the library's display object of that name (none when
-    // the library lacks it); a non-empty list name is applied at once.
+    // A copy of the library's display object of that name, taken when the
+    // effect starts (none when the library lacks it), at the position given
+    // meanwhile; a non-empty list name is applied to it then. Names are kept
+    // inside the effect; one too long for that is copied at once instead.
     GfxObject(Opal::ObjectLibrary* library, const KString& objectName, const KString& mutatorList);
-    // Takes the object.
+    // Takes the object; a non-empty list name is applied at once.
     GfxObject(Opal::ObjectLibrary* library, std::unique_ptr<OpalAnimation::DisplayObject> object,
               const KString& mutatorList);
-    // Deletes the object, then calls on-finished when it was not called.
+    // Lets the object go (deleted, or back to its pool), then calls
+    // on-finished when it was not called.
     ~GfxObject() override;
 
     bool Start(GfxLayer* layer) override;
@@ -116,15 +123,34 @@ public:
     // no mutator list.
     [[nodiscard]] bool ApplyMutatorList(const KString& name);
     void SetPosition(Opal::Vector2 point);
+    // Null before the start for an object taken by name.
     OpalAnimation::DisplayObject* GetObject() const { return m_object.get(); }
+
+    // Readies what an effect of that object and list takes in play, for a
+    // level's start: a copy on the pool's shelf that has run the list once
+    // (so it has its mutator manager), and the list's storage in the block
+    // pool. False when the pool's library lacks the object.
+    static bool Ready(ClonePool& pool, const KString& objectName, const KString& mutatorList);
 
     GfxFunction onFinished;
 
 private:
+    static constexpr std::size_t kNameBytes = 64;
+    using Name = std::array<char, kNameBytes>;
+
     void Finish();
+    // Takes the named object (from the layer's pool when it serves the
+    // library) and applies the waiting list and position.
+    void TakeObject(GfxLayer* layer);
+    // False when the name does not fit.
+    static bool Keep(const KString& text, Name& into);
 
     Opal::ObjectLibrary* m_library;
-    std::unique_ptr<OpalAnimation::DisplayObject> m_object;
+    PooledObject m_object;
+    Name m_objectName{};
+    Name m_listName{};
+    bool m_hasPosition = false;
+    Opal::Vector2 m_position;
 };
 
 class GfxRoundFly : public GfxBase {

@@ -142,6 +142,7 @@ void GameplayScreen::OnInit()
 void GameplayScreen::Start(bool restart)
 {
     VELTRA_ASSERT(Opal::MayTouchTrees(), "the gameplay screen runs on the update thread only");
+    ReadyPraise();
     if (!restart && ResumeStoredGame()) {
         m_resumed = true;
         return;

@@ -195,6 +195,10 @@ private:
     // The praise label's name is one of the names made once below: a praise
     // comes with a combo, in the middle of play.
     void ShowPraise(const KString& label, int column, int row);
+    // A copy of each praise label ready in the screen layer's clone pool
+    // (at a level's start), so that the first praise of play takes no copy
+    // from the heap.
+    void ReadyPraise();
 
     int m_level = 1;
     std::optional<int> m_handedLevel;

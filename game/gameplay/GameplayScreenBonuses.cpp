@@ -22,6 +22,7 @@
 #include "game/windows/WindowMakers.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/StringCompare.h"
+#include "game/effects/GfxUtility.h"
 #include "game/windows/Hints.h"
 #include "game/windows/OpenWindow.h"
 #include "services/gamefront/GameAnalytics.h"
@@ -441,6 +442,16 @@ void GameplayScreen::OnComboEnd(int id, int, int column, int row)
     GameMatch* match = GetMatch();
     if (id == 3 && match != nullptr && !match->IsInputLocked())
         ShowPraise(kComboEndLabels[Opal::Rand(4)], column, row);
+}
+
+void GameplayScreen::ReadyPraise()
+{
+    if (m_effects == nullptr)
+        return;
+    for (const KString& label : kComboLabels)
+        static_cast<void>(GfxObject::Ready(m_effects->GetClonePool(), label, kShowLabel));
+    for (const KString& label : kComboEndLabels)
+        static_cast<void>(GfxObject::Ready(m_effects->GetClonePool(), label, kShowLabel));
 }
 
 void GameplayScreen::ShowPraise(const KString& label, int column, int row)

@@ -175,6 +175,49 @@ std::unique_ptr<DisplayObject> DisplayObject::Clone(bool deep)
     return copy;
 }
 
+bool DisplayObject::RestoreFrom(const DisplayObject& source)
+{
+    if (typeid(*this) != typeid(source) || RestorableType() != typeid(*this))
+        return false;
+    if (properties || source.properties || source.HasMutators() || !pending.empty() ||
+        children.size() != source.children.size())
+        return false;
+    static_cast<DisplayObjectState&>(*this) = source;
+    time = source.time;
+    paused = source.paused;
+    transform_dirty = source.transform_dirty;
+    update_flags = source.update_flags;
+    transform_stamp = source.transform_stamp;
+    parent_stamp = source.parent_stamp;
+    layout = source.layout;
+    type_names = source.type_names;
+    local_transform = source.local_transform;
+    world_transform = source.world_transform;
+    inverse_world_transform = source.inverse_world_transform;
+    inverse_valid = source.inverse_valid;
+    tags = source.tags;
+    if (mutators) {
+        mutators->Clear();
+        mutators->ResetTime();
+    }
+    self_ref.reset();
+    RestoreOwnState(source);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        DisplayObject* child = children[i].child;
+        const DisplayObject* from = source.children[i].child;
+        if (child == nullptr || from == nullptr || !child->RestoreFrom(*from))
+            return false;
+    }
+    return true;
+}
+
+void DisplayObject::RestoreOwnState(const DisplayObject&) {}
+
+const std::type_info& DisplayObject::RestorableType() const
+{
+    return typeid(DisplayObject);
+}
+
 void DisplayObject::CloneChildren(DisplayObject* target)
 {
     if (target == nullptr)

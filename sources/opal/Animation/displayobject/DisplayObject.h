@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/math/Polygon.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectContainer.h"
@@ -116,6 +117,21 @@ public:
     // mutators; with `deep` the children are copied too. None when the class
     // has no creator.
     virtual std::unique_ptr<DisplayObject> Clone(bool deep);
+    // Gives this object and its children, pair by pair, what a fresh deep
+    // copy of `source` (Clone(true)) starts with, for using a finished copy
+    // again instead of making one: the state record (placement, scale,
+    // alpha, shades, visibility, z-order, the animation values and so a
+    // sprite's cel), the time, paused, update flags, layout, tags, type names
+    // and the cached transforms with their stamps, plus what each class adds
+    // (RestoreOwnState); its mutators are cleared and weak references to it
+    // expire. It costs no allocation where the copy already held what it
+    // takes back. False when it cannot give that: a class in either tree
+    // that does not restore its own state, trees of different shape or
+    // classes, properties on either side, mutators waiting on the source or
+    // child changes queued on the copy; the copy may then be partly restored
+    // and is to be dropped. The parent is the caller's: a pooled copy has
+    // none.
+    bool RestoreFrom(const DisplayObject& source);
 
     // --- geometry
     virtual bool HitTest(int x, int y);
@@ -265,6 +281,15 @@ protected:
     void ApplyOwnDrawState(Opal::Graphics* graphics);
     // Applies the queued child changes (Update, InitAll, SetFontRecursive).
     void FlushChildren() { FlushPending(); }
+    // RestoreFrom's step for what the classes add to DisplayObject, `source`
+    // being of the same class: a class restores its own fields, then calls
+    // its base's. Base: nothing.
+    virtual void RestoreOwnState(const DisplayObject& source);
+    // The class RestoreFrom may restore: a class answers its own type once
+    // RestoreOwnState (its own or its base's) covers every field it adds.
+    // A class that does not is never restored (RestoreFrom is false for it),
+    // so one that adds state later is not reused with that state stale.
+    virtual const std::type_info& RestorableType() const;
 
 private:
     friend class DisplayObjectContainer;

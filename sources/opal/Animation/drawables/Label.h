@@ -20,6 +20,10 @@ public:
     // Fits the line into the width and the line height into the height.
     void EvaluateLayout(bool recursive) override;
     Opal::RectF GetTextRect() override;
+
+protected:
+    // Adds no fields: TextArea's restore covers it.
+    const std::type_info& RestorableType() const override { return typeid(Label); }
 };
 
 // Documents create Label by the name "Label".

@@ -40,6 +40,17 @@ Sprite::Sprite(const Sprite& other)
 
 Sprite::~Sprite() = default;
 
+void Sprite::RestoreOwnState(const DisplayObject& source)
+{
+    const auto& from = static_cast<const Sprite&>(source);
+    image = from.image;
+    image_name = from.image_name;
+    align = from.align;
+    show_mask = from.show_mask;
+    mask_image.reset();
+    DisplayObject::RestoreOwnState(source);
+}
+
 void Sprite::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);

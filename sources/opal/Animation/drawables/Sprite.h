@@ -58,6 +58,10 @@ public:
     virtual void SetAlign(int value) { align = value; }
 
 protected:
+    // The image, its name, the alignment and the mask flag; the mask
+    // picture is built again when needed, as for a copy.
+    void RestoreOwnState(const DisplayObject& source) override;
+    const std::type_info& RestorableType() const override { return typeid(Sprite); }
     bool HasImage() const { return image.Get() != nullptr; }
     // Takes the size from the image where it is not given.
     void SizeFromImage();

@@ -72,6 +72,26 @@ TextArea::TextArea(const TextArea& other)
       debug(other.debug)
 {}
 
+void TextArea::RestoreOwnState(const DisplayObject& source)
+{
+    const auto& from = static_cast<const TextArea&>(source);
+    text = from.text;
+    plain_text = from.plain_text;
+    text_id = from.text_id;
+    h_align = from.h_align;
+    v_align = from.v_align;
+    font = from.font;
+    font_name = from.font_name;
+    color = from.color;
+    auto_scale = from.auto_scale;
+    text_scale = from.text_scale;
+    font_scale = from.font_scale;
+    line_extra_spacing = from.line_extra_spacing;
+    has_color_codes = from.has_color_codes;
+    debug = from.debug;
+    DisplayObject::RestoreOwnState(source);
+}
+
 void TextArea::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     DisplayObject::ParseDOM(node, library);

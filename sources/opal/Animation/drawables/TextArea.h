@@ -81,6 +81,10 @@ public:
     std::string DisplayedText() const;
 
 protected:
+    // The text, its font, colour, alignment and scales; the measurement
+    // caches stay, as each of their entries is keyed by what it measured.
+    void RestoreOwnState(const DisplayObject& source) override;
+    const std::type_info& RestorableType() const override { return typeid(TextArea); }
     // Sets the font and the drawing colour; false without a font or when
     // the scale hides the text.
     bool BeginText(Opal::Graphics* graphics);

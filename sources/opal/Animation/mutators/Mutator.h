@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "engine/system/KBlockPool.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
@@ -39,6 +40,11 @@ public:
     Mutator& operator=(const Mutator&) = delete;
     // Never touches the target.
     virtual ~Mutator() = default;
+    // Lists are copied and their mutators deleted in the middle of play (a
+    // label's show, a panel's flash): their storage is reused from the block
+    // pool rather than taken from the heap each time.
+    static void* operator new(std::size_t size) { return KBlockPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { KBlockPool::release(block, size); }
     // A copy of every field, the binding included; managers rebind and
     // restart what they take in.
     virtual std::unique_ptr<Mutator> Clone() const = 0;
@@ -106,6 +112,10 @@ public:
     MutatorList(const MutatorList&) = delete;
     MutatorList& operator=(const MutatorList&) = delete;
     ~MutatorList() override = default;
+    // A copy is made each time a list is applied: from the block pool, as
+    // its mutators and its queue's storage.
+    static void* operator new(std::size_t size) { return KBlockPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { KBlockPool::release(block, size); }
 
     KString GetTypeName() const override { return "MutatorList"; }
     // `tags`, then one mutator per child element of a registered name, in
@@ -127,7 +137,7 @@ public:
 private:
     void MergeTagsInto(Mutator& mutator) const { mutator.AddTags(tags); }
 
-    std::deque<std::unique_ptr<Mutator>> mutators;
+    std::deque<std::unique_ptr<Mutator>, KBlockPool::Allocator<std::unique_ptr<Mutator>>> mutators;
     MutatorTags tags;
 };
 
@@ -144,6 +154,9 @@ public:
 
     // Deletes every mutator.
     virtual ~MutatorManager() = default;
+    // Made for an object when its first mutator comes: from the block pool.
+    static void* operator new(std::size_t size) { return KBlockPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { KBlockPool::release(block, size); }
     // Binds the mutator to the target and to this manager and inserts it.
     virtual void Add(DisplayObject* target, std::unique_ptr<Mutator> mutator, int mode) = 0;
     // Moves the list's mutators in, in order, and deletes the list.

@@ -100,6 +100,11 @@ void MutateProperty::ParseValue()
         break;
     }
     case PropertyValue::kPoint: {
+        // One number for both (most lists give one): read without splitting.
+        if (!valueText.empty() && valueText.find_first_of(";,") == std::string::npos) {
+            end.c[0] = end.c[1] = EvaluateNumber(valueText);
+            break;
+        }
         std::vector<std::string> pieces;
         Opal::SplitString(valueText, pieces, ";,");
         if (pieces.size() == 1) {

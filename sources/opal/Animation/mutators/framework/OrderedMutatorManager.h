@@ -77,7 +77,8 @@ private:
         std::uint64_t born = 0;   // the walk that inserted it; 0 outside walks
         std::uint64_t first = 0;  // the first walk that may run it
     };
-    using Entries = std::list<Entry>;
+    // Entries come and go with the mutators: their nodes from the block pool.
+    using Entries = std::list<Entry, KBlockPool::Allocator<Entry>>;
 
     void Insert(Entries::iterator before, std::unique_ptr<Mutator> mutator, bool held);
     // Starts the first mutator of an empty manager in place.

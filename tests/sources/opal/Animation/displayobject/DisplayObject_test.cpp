@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,102 @@ TEST_F(DisplayObjectTest, ClonesAreDetachedCopies)
         KString GetTypeName() const override { return "Unregistered"; }
     } unregistered;
     EXPECT_EQ(unregistered.Clone(true), nullptr);
+}
+
+// Plain display objects, three levels deep, tagged and laid out.
+const char* kPlainTree =
+    "<DisplayObject name='root' size='60,60' tags='burst' layout='x=1'>"
+    "  <DisplayObject name='piece' x='20' y='5' size='20,20' rotation_center='10,10' tags='gfx' z_order='1'/>"
+    "  <DisplayObject name='holder' x='7' y='28' alpha='0.5'>"
+    "    <DisplayObject name='inner' size='4,4' visible='0' animation_value='2'/>"
+    "  </DisplayObject>"
+    "</DisplayObject>";
+
+TEST_F(DisplayObjectTest, RestoreFromGivesAUsedCopyTheStateOfAFreshOne)
+{
+    auto source = Read(kPlainTree);
+    ASSERT_TRUE(source);
+    auto copy = source->Clone(true);
+    DisplayObject::WeakRef ref = copy->GetWeakRef();
+    // A use: everything a running effect may change, down the tree.
+    copy->SetPosition(Opal::PointF(300.0f, 200.0f), false);
+    copy->SetScaleX(3.0f);
+    copy->SetAlpha(0.1f);
+    copy->SetPaused(true);
+    copy->AddTag("used");
+    copy->SetLayout("x=9");
+    copy->AddMutator(mutators.CreateMutator("Fade"), false);
+    copy->Update(0.5f);
+    for (const char* name : {"piece", "holder", "inner"}) {
+        DisplayObject* part = copy->FindChild(name);
+        ASSERT_NE(part, nullptr) << name;
+        part->SetRotation(1.5f);
+        part->SetScaleY(0.2f);
+        part->SetShade(0.3f);
+        part->SetVisible(!part->visible);
+        part->SetAnimationValue(0, 4.0f);
+        part->SetTime(7.0f);
+    }
+    copy->FindChild("inner")->SetZOrder(-3);
+    static_cast<void>(copy->GetWorldTransform());
+
+    ASSERT_TRUE(copy->RestoreFrom(*source));
+    auto fresh = source->Clone(true);
+    EXPECT_EQ(WriteObject(*copy, 0), WriteObject(*fresh, 0));
+    EXPECT_TRUE(ref.expired());
+    EXPECT_FALSE(copy->HasMutators());
+    EXPECT_EQ(copy->IsPaused(), fresh->IsPaused());
+    EXPECT_EQ(copy->GetLayout(), fresh->GetLayout());
+    EXPECT_EQ(copy->GetTagsString(), fresh->GetTagsString());
+    for (const char* name : {"piece", "holder", "inner"}) {
+        SCOPED_TRACE(name);
+        DisplayObject* a = copy->FindChild(name);
+        DisplayObject* b = fresh->FindChild(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetTime(), b->GetTime());
+        EXPECT_EQ(a->GetZOrder(), b->GetZOrder());
+        const Opal::Transform& wa = a->GetWorldTransform();
+        const Opal::Transform& wb = b->GetWorldTransform();
+        EXPECT_EQ(wa.TransformPoint(3.0f, 4.0f).x, wb.TransformPoint(3.0f, 4.0f).x);
+        EXPECT_EQ(wa.TransformPoint(3.0f, 4.0f).y, wb.TransformPoint(3.0f, 4.0f).y);
+    }
+}
+
+TEST_F(DisplayObjectTest, RestoreFromRefusesWhatItCannotMakeFresh)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DisplayObject& source, DisplayObject& copy)> change;
+    };
+    const Case cases[] = {
+        {"properties on the copy", [](DisplayObject&, DisplayObject& c) { c.GetProperties()->SetFloat("v", 1.0f); }},
+        {"properties on the source", [](DisplayObject& s, DisplayObject&) { s.GetProperties()->SetFloat("v", 1.0f); }},
+        {"mutators waiting on the source",
+         [this](DisplayObject& s, DisplayObject&) { s.AddMutator(mutators.CreateMutator("Move"), false); }},
+        {"a child fewer",
+         [](DisplayObject&, DisplayObject& c) {
+             std::unique_ptr<DisplayObject> removed(c.RemoveChild(c.FindChild("piece")));
+         }},
+        {"a class that restores nothing it adds",
+         [](DisplayObject& s, DisplayObject& c) {
+             s.FindChild("holder")->AddChild(std::make_unique<Probe>());
+             c.FindChild("holder")->AddChild(std::make_unique<Probe>());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = Read(kPlainTree);
+        ASSERT_TRUE(source);
+        auto copy = source->Clone(true);
+        c.change(*source, *copy);
+        copy->Update(0.0f);
+        EXPECT_FALSE(copy->RestoreFrom(*source));
+    }
+    // Different classes at the top.
+    Probe probe;
+    DisplayObject plain;
+    EXPECT_FALSE(plain.RestoreFrom(probe));
+    EXPECT_FALSE(probe.RestoreFrom(probe));
 }
 
 TEST_F(DisplayObjectTest, WeakReferencesExpireWithTheObject)
