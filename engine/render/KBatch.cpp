@@ -129,13 +129,41 @@ void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2,
 
 void KBatch::addUprightQuad(float u0, float v0, float u1, float v1, float x0, float y0, float x1, float y1)
 {
-    // A matrix may turn the edges: each corner is then moved on its own.
-    if (m_moveVertices) {
-        addQuad(u0, v0, u1, v0, u1, v1, u0, v1, x0, y0, x1, y0, x1, y1, x0, y1);
-        return;
-    }
     if (!m_active || !makeRoom(6))
         return;
+    // A matrix may turn the edges: each corner is then moved on its own, as
+    // addQuad moves it; the texels still go once per edge.
+    if (m_moveVertices) {
+        const float uLeft = u0 / m_textureWidth;
+        const float uRight = u1 / m_textureWidth;
+        const float vTop = v0 / m_textureHeight;
+        const float vBottom = v1 / m_textureHeight;
+        const float* c = m_picture->m_color;
+        KBatchVertex corner[4];
+        placeVertex(corner[0], x0, y0);
+        placeVertex(corner[1], x1, y0);
+        placeVertex(corner[2], x1, y1);
+        placeVertex(corner[3], x0, y1);
+        corner[0].u = corner[3].u = uLeft;
+        corner[1].u = corner[2].u = uRight;
+        corner[0].v = corner[1].v = vTop;
+        corner[2].v = corner[3].v = vBottom;
+        for (KBatchVertex& vertex : corner) {
+            vertex.r = c[0];
+            vertex.g = c[1];
+            vertex.b = c[2];
+            vertex.a = c[3];
+        }
+        KBatchVertex* out = &m_vertices[m_queued];
+        out[0] = corner[0];
+        out[1] = corner[1];
+        out[2] = corner[3];
+        out[3] = corner[1];
+        out[4] = corner[2];
+        out[5] = corner[3];
+        m_queued += 6;
+        return;
+    }
     // The same sums and quotients addQuad makes, once per edge instead of
     // once per corner.
     const float left = x0 + KRenderSystem::pixelOffset;

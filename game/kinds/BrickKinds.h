@@ -64,12 +64,6 @@ enum : int32_t {
 };
 }  // namespace BrickFlag
 
-int GetChainLevel(int32_t flags);
-int GetBoxLevel(int32_t flags);
-int GetLockerLevel(int32_t flags);
-int GetFrozenLevel(int32_t flags);
-int GetStatueLevel(int32_t kind);
-
 inline bool IsColourKind(int32_t kind)
 {
     return kind >= BrickKind::ColourFirst && kind <= BrickKind::ColourLast;
@@ -91,12 +85,62 @@ inline bool IsStatueKind(int32_t kind)
     return kind >= BrickKind::Statue1 && kind <= BrickKind::Statue3;
 }
 
+// The levels and rules below are inline: the board's update and painter ask
+// them for every cell several times a frame.
+inline int GetChainLevel(int32_t flags)
+{
+    if (flags & BrickFlag::Chain1)
+        return 1;
+    return (flags & BrickFlag::Chain2) ? 2 : 0;
+}
+inline int GetBoxLevel(int32_t flags)
+{
+    if (flags & BrickFlag::Box1)
+        return 1;
+    if (flags & BrickFlag::Box2)
+        return 2;
+    if (flags & BrickFlag::Box3)
+        return 3;
+    return (flags & BrickFlag::Box4) ? 4 : 0;
+}
+inline int GetLockerLevel(int32_t flags)
+{
+    if (flags & BrickFlag::Locker1)
+        return 1;
+    return (flags & BrickFlag::Locker2) ? 2 : 0;
+}
+inline int GetFrozenLevel(int32_t flags)
+{
+    if (flags & BrickFlag::Ice1)
+        return 1;
+    return (flags & BrickFlag::Ice2) ? 2 : 0;
+}
+inline int GetStatueLevel(int32_t kind)
+{
+    return IsStatueKind(kind) ? kind - BrickKind::Statue1 + 1 : 0;
+}
+
 // Colour bricks, butterflies and skulls without chain or ice.
-bool IsMatchableBrick(int32_t kind, int32_t flags);
+inline bool IsMatchableBrick(int32_t kind, int32_t flags)
+{
+    if (flags & (BrickFlag::Chains | BrickFlag::Ices))
+        return false;
+    return IsColourKind(kind) || IsButterflyKind(kind) || kind == BrickKind::Skull;
+}
 // Anything but a locked or chained brick or a statue may leave its cell.
-bool IsSwappableBrick(int32_t kind, int32_t flags);
+inline bool IsSwappableBrick(int32_t kind, int32_t flags)
+{
+    if (flags & (BrickFlag::Lockers | BrickFlag::Chains))
+        return false;
+    return !IsStatueKind(kind);
+}
 // What the player may pick: no locker, box or ice, no statue, not kind 40.
-bool IsMovableBrick(int32_t kind, int32_t flags);
+inline bool IsMovableBrick(int32_t kind, int32_t flags)
+{
+    if (flags & (BrickFlag::Lockers | BrickFlag::Boxes | BrickFlag::Ices))
+        return false;
+    return !IsStatueKind(kind) && kind != BrickKind::Placeholder;
+}
 // Loosely a colour, its butterfly and a sack of that colour are one colour and
 // stones of every level are one stone; strictly only equal kinds and "any
 // butterfly" against a butterfly are the same.

@@ -1,5 +1,6 @@
 #include "sources/opal/graphics/Graphics.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/os/KSystem.h"
@@ -101,15 +102,47 @@ void Graphics::PushState()
 {
     if (m_saved.size() <= static_cast<std::size_t>(m_savedCount))
         m_saved.emplace_back();
-    m_saved[static_cast<std::size_t>(m_savedCount)] = *this;
+    SavedState& saved = m_saved[static_cast<std::size_t>(m_savedCount)];
+    saved.state.AssignSettings(*this);
+    saved.transformCount = transformCount;
+    saved.protectedTransforms = m_protectedTransforms;
+    saved.transformUndoCount = m_transformUndo.size();
+    saved.stagesSaved = false;
+    m_protectedTransforms = std::max(m_protectedTransforms, transformCount);
     ++m_savedCount;
+}
+
+void Graphics::RestoreSaved(int index)
+{
+    const SavedState& saved = m_saved[static_cast<std::size_t>(index)];
+    while (m_transformUndo.size() > saved.transformUndoCount) {
+        const TransformUndo& undo = m_transformUndo.back();
+        transformStack[static_cast<std::size_t>(undo.index)] = undo.matrix;
+        m_transformUndo.pop_back();
+    }
+    transformCount = saved.transformCount;
+    m_protectedTransforms = saved.protectedTransforms;
+    AssignSettings(saved.state);
+    if (saved.stagesSaved)
+        AssignStages(saved.state);
+}
+
+void Graphics::KeepStagesForRestore()
+{
+    if (m_savedCount == 0)
+        return;
+    SavedState& saved = m_saved[static_cast<std::size_t>(m_savedCount - 1)];
+    if (!saved.stagesSaved) {
+        saved.state.AssignStages(*this);
+        saved.stagesSaved = true;
+    }
 }
 
 void Graphics::PopState()
 {
     if (m_savedCount > 0) {
         --m_savedCount;
-        GraphicsState::operator=(m_saved[static_cast<std::size_t>(m_savedCount)]);
+        RestoreSaved(m_savedCount);
     }
     for (int stage = 1; stage < kStageCount; ++stage) {
         // A stage that stays unbound needs no command: sending one per
@@ -123,9 +156,11 @@ void Graphics::PopState()
 
 void Graphics::Reset(bool resetBase)
 {
-    if (m_savedCount > 0) {
-        GraphicsState::operator=(m_saved[0]);
-        m_savedCount = 0;
+    // Each saved state in turn: the first's own values may be kept in the
+    // later ones (stages, overwritten transforms).
+    while (m_savedCount > 0) {
+        --m_savedCount;
+        RestoreSaved(m_savedCount);
     }
     for (int stage = 1; stage < kStageCount; ++stage)
         stageBound[stage] = false;
@@ -185,9 +220,12 @@ void Graphics::ClipRect(float x, float y, float width, float height)
 void Graphics::PushTransform(const Transform& t)
 {
     const Matrix4 product = t.GetMatrix().Multiply(GetTransform());
-    if (transformStack.size() <= static_cast<std::size_t>(transformCount))
+    const auto at = static_cast<std::size_t>(transformCount);
+    if (transformStack.size() <= at)
         transformStack.emplace_back();
-    transformStack[static_cast<std::size_t>(transformCount)] = product;
+    else if (transformCount < m_protectedTransforms)
+        m_transformUndo.push_back({transformCount, transformStack[at]});
+    transformStack[at] = product;
     ++transformCount;
 }
 
@@ -226,6 +264,7 @@ void Graphics::SetTextureState(KGraphicState* state, int stage)
     if (m_renderSystem != nullptr)
         m_renderSystem->setTexture(state, stage);
     m_stageUnbound[stage] = state == nullptr && m_renderSystem != nullptr;
+    KeepStagesForRestore();
     if (state != nullptr) {
         stages[stage].copyStateFrom(*state);
     } else {

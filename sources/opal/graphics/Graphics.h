@@ -216,8 +216,37 @@ private:
     // Fills the scratch array with one batch vertex per polygon point.
     void DrawStrip(const Vector2* points, int count, int primitiveType);
 
-    std::vector<GraphicsState> m_saved;  // entries beyond the count are kept
+    // A saved state copies what is small and leaves the rest in place (a
+    // display object saves and restores the state around each of its
+    // passes, so a save costs the same at any depth of the tree):
+    // - of the transform stack only the count: entries below the highest
+    //   count saved (`m_protectedTransforms`) stay in place, and one that
+    //   PushTransform overwrites has its old value logged
+    //   (`m_transformUndo`) for the restore to put back;
+    // - the texture stages' states only when SetTextureState is about to
+    //   change them while the state is the last one saved (`stagesSaved`);
+    //   until then they are the same as when it was saved.
+    struct SavedState {
+        GraphicsState state;  // its transform stack left empty
+        int transformCount = 0;
+        int protectedTransforms = 0;
+        std::size_t transformUndoCount = 0;
+        bool stagesSaved = false;
+    };
+    struct TransformUndo {
+        int index = 0;
+        Matrix4 matrix;
+    };
+    // Restores the saved state at `index` (and what was logged since).
+    void RestoreSaved(int index);
+    // Copies the stages' states into the last saved state if it has not
+    // got them yet: they are about to change.
+    void KeepStagesForRestore();
+
+    std::vector<SavedState> m_saved;  // entries beyond the count are kept
     int m_savedCount = 0;
+    int m_protectedTransforms = 0;
+    std::vector<TransformUndo> m_transformUndo;
     SharedItem<KBatch> m_batch;
     SharedItem<KGraphic> m_ownPicture;
     int m_batchDepth = 0;

@@ -15,6 +15,14 @@ void CopyEntries(std::vector<T>& to, const std::vector<T>& from, int count)
 
 void GraphicsState::Assign(const GraphicsState& other)
 {
+    AssignSettings(other);
+    AssignStages(other);
+    CopyEntries(transformStack, other.transformStack, other.transformCount);
+    transformCount = other.transformCount;
+}
+
+void GraphicsState::AssignSettings(const GraphicsState& other)
+{
     clip = other.clip;
     color = other.color;
     font = other.font;
@@ -24,14 +32,10 @@ void GraphicsState::Assign(const GraphicsState& other)
     colorizeImages = other.colorizeImages;
     linearFilter = other.linearFilter;
     baseTransform = other.baseTransform;
-    CopyEntries(transformStack, other.transformStack, other.transformCount);
-    transformCount = other.transformCount;
     CopyEntries(shaderStack, other.shaderStack, other.shaderCount);
     shaderCount = other.shaderCount;
-    for (int k = 0; k < kStageCount; ++k) {
-        stages[k].copyStateFrom(other.stages[k]);
+    for (int k = 0; k < kStageCount; ++k)
         stageBound[k] = other.stageBound[k];
-    }
 }
 
 void GraphicsState::ResetStateDefaults()

@@ -42,13 +42,27 @@ public:
     bool colorizeImages = false;
     bool linearFilter = true;
     Matrix4 baseTransform;
-    // Pushed transforms: entries beyond the count are kept for reuse.
+    // Pushed transforms: entries beyond the count are kept for reuse. Only
+    // Graphics::PushTransform writes entries (a drawing context's saved
+    // states rely on it); others read them or set the count.
     std::vector<Matrix4> transformStack;
     int transformCount = 0;
     std::vector<KShaderProgram*> shaderStack;  // not owned
     int shaderCount = 0;
     KGraphicState stages[kStageCount];
     bool stageBound[kStageCount] = {false, false, false, false};
+
+    // The parts of a copy, for a drawing context's saved states, which
+    // keep the transform stack's entries in place and copy the texture
+    // stages only when they are about to change.
+    // Every field but the transform stack and the stages' states (the
+    // shader stack's entries up to its count, which stages are bound).
+    void AssignSettings(const GraphicsState& other);
+    void AssignStages(const GraphicsState& other)
+    {
+        for (int k = 0; k < kStageCount; ++k)
+            stages[k].copyStateFrom(other.stages[k]);
+    }
 
 protected:
     // Sets every field to the defaults (the base transform to identity).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/sources/opal/graphics/GraphicsTestSupport.h"
 
@@ -142,6 +143,75 @@ TEST_F(ContextTest, PushAndPopState)
     EXPECT_EQ(g.GetSavedStateCount(), 0);
     EXPECT_TRUE(g.color == Opal::Color(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(g.GetTransform().m[13], 9.0f);
+}
+
+TEST_F(ContextTest, ARestoredStateGetsBackTransformsAndStagesChangedAtAnyDepth)
+{
+    // A saved state keeps the transform entries in place and the stages'
+    // states only once they change: every way of overwriting an entry or
+    // a stage below a saved state, nested, must still restore them.
+    Graphics g(true);
+    auto stack = [&g] {
+        std::vector<Opal::Matrix4> entries;
+        for (int k = 0; k < g.transformCount; ++k)
+            entries.push_back(g.transformStack[static_cast<std::size_t>(k)]);
+        return entries;
+    };
+    KGraphic* picture = g.GetOwnPicture();
+    picture->setColor(0.25f, 0.5f, 0.75f, 1.0f);
+    g.SetTextureState(picture, 1);
+    g.PushTransform(Opal::Transform(1.0f, 2.0f));
+    g.PushTransform(Opal::Transform(3.0f, 4.0f));
+    const std::vector<Opal::Matrix4> outer = stack();
+
+    g.PushState();
+    g.ClearTransforms();
+    g.PushTransform(Opal::Transform(5.0f, 6.0f));  // overwrites the first entry
+    g.PushTransform(Opal::Transform(7.0f, 8.0f));  // and the second
+    const std::vector<Opal::Matrix4> inner = stack();
+    picture->setColor(1.0f, 0.0f, 0.0f, 1.0f);
+    g.SetTextureState(picture, 1);
+    g.PushState();
+    g.PopTransform();
+    g.PushTransform(Opal::Transform(9.0f, 10.0f));
+    g.SetTransform(Opal::Transform(11.0f, 12.0f));
+    picture->setColor(0.0f, 1.0f, 0.0f, 1.0f);
+    g.SetTextureState(picture, 1);
+    g.SetTextureState(nullptr, 2);
+    g.PopState();
+    EXPECT_EQ(g.transformCount, 2);
+    EXPECT_TRUE(stack() == inner);
+    EXPECT_EQ(g.stages[1].m_color[0], 1.0f) << "the stage as the inner state saw it";
+    g.PushState();
+    g.PopState();  // nothing changed in between
+    EXPECT_TRUE(stack() == inner);
+    EXPECT_EQ(g.stages[1].m_color[0], 1.0f);
+    g.PopState();
+    EXPECT_TRUE(stack() == outer);
+    EXPECT_EQ(g.stages[1].m_color[0], 0.25f);
+    EXPECT_EQ(g.stages[1].m_color[1], 0.5f);
+    EXPECT_TRUE(g.stageBound[1]);
+
+    // A transform popped below the saved count and pushed again.
+    g.PushState();
+    g.PopTransform();
+    g.PushTransform(Opal::Transform(13.0f, 14.0f));
+    g.PopState();
+    EXPECT_TRUE(stack() == outer);
+
+    // Reset goes back to the first saved state through all the later ones.
+    g.PushState();
+    g.SetTransform(Opal::Transform(15.0f, 16.0f));
+    g.PushState();
+    g.PushState();
+    g.SetTransform(Opal::Transform(17.0f, 18.0f));
+    picture->setColor(0.0f, 0.0f, 1.0f, 1.0f);
+    g.SetTextureState(picture, 1);
+    g.Reset(false);
+    EXPECT_EQ(g.transformCount, 0);
+    EXPECT_EQ(g.GetSavedStateCount(), 0);
+    EXPECT_EQ(g.stages[1].m_color[0], 0.25f);
+    EXPECT_EQ(g.stages[1].m_color[2], 0.75f);
 }
 
 TEST_F(ContextTest, RestoringAStateSendsNothingForAStageThatStaysUnbound)
