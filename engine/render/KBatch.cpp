@@ -88,29 +88,9 @@ void KBatch::writeVertex(float x, float y, float u, float v, float r, float g, f
     vertex.a = a;
 }
 
-void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0, float y0,
-                     float x1, float y1, float x2, float y2, float x3, float y3)
+void KBatch::writeCorners(KBatchVertex (&corner)[4])
 {
-    if (!m_active || !makeRoom(6))
-        return;
-    // Each corner is placed (and moved) once, then written into the two
-    // triangles (c0, c1, c3) and (c1, c2, c3) that share it.
     const float* c = m_picture->m_color;
-    const float tw = m_textureWidth;
-    const float th = m_textureHeight;
-    KBatchVertex corner[4];
-    placeVertex(corner[0], x0, y0);
-    placeVertex(corner[1], x1, y1);
-    placeVertex(corner[2], x2, y2);
-    placeVertex(corner[3], x3, y3);
-    corner[0].u = u0 / tw;
-    corner[0].v = v0 / th;
-    corner[1].u = u1 / tw;
-    corner[1].v = v1 / th;
-    corner[2].u = u2 / tw;
-    corner[2].v = v2 / th;
-    corner[3].u = u3 / tw;
-    corner[3].v = v3 / th;
     for (KBatchVertex& vertex : corner) {
         vertex.r = c[0];
         vertex.g = c[1];
@@ -127,6 +107,31 @@ void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2,
     m_queued += 6;
 }
 
+void KBatch::addQuad(float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3, float x0, float y0,
+                     float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    if (!m_active || !makeRoom(6))
+        return;
+    // Each corner is placed (and moved) once, then written into the two
+    // triangles (c0, c1, c3) and (c1, c2, c3) that share it.
+    const float tw = m_textureWidth;
+    const float th = m_textureHeight;
+    KBatchVertex corner[4];
+    placeVertex(corner[0], x0, y0);
+    placeVertex(corner[1], x1, y1);
+    placeVertex(corner[2], x2, y2);
+    placeVertex(corner[3], x3, y3);
+    corner[0].u = u0 / tw;
+    corner[0].v = v0 / th;
+    corner[1].u = u1 / tw;
+    corner[1].v = v1 / th;
+    corner[2].u = u2 / tw;
+    corner[2].v = v2 / th;
+    corner[3].u = u3 / tw;
+    corner[3].v = v3 / th;
+    writeCorners(corner);
+}
+
 void KBatch::addUprightQuad(float u0, float v0, float u1, float v1, float x0, float y0, float x1, float y1)
 {
     if (!m_active || !makeRoom(6))
@@ -138,7 +143,6 @@ void KBatch::addUprightQuad(float u0, float v0, float u1, float v1, float x0, fl
         const float uRight = u1 / m_textureWidth;
         const float vTop = v0 / m_textureHeight;
         const float vBottom = v1 / m_textureHeight;
-        const float* c = m_picture->m_color;
         KBatchVertex corner[4];
         placeVertex(corner[0], x0, y0);
         placeVertex(corner[1], x1, y0);
@@ -148,20 +152,7 @@ void KBatch::addUprightQuad(float u0, float v0, float u1, float v1, float x0, fl
         corner[1].u = corner[2].u = uRight;
         corner[0].v = corner[1].v = vTop;
         corner[2].v = corner[3].v = vBottom;
-        for (KBatchVertex& vertex : corner) {
-            vertex.r = c[0];
-            vertex.g = c[1];
-            vertex.b = c[2];
-            vertex.a = c[3];
-        }
-        KBatchVertex* out = &m_vertices[m_queued];
-        out[0] = corner[0];
-        out[1] = corner[1];
-        out[2] = corner[3];
-        out[3] = corner[1];
-        out[4] = corner[2];
-        out[5] = corner[3];
-        m_queued += 6;
+        writeCorners(corner);
         return;
     }
     // The same sums and quotients addQuad makes, once per edge instead of

@@ -82,6 +82,10 @@ private:
     // The position part of a vertex: the pixel offset, then the move.
     void placeVertex(KBatchVertex& vertex, float x, float y) const;
     void writeVertex(float x, float y, float u, float v, float r, float g, float b, float a);
+    // Colours four placed corners with the picture's colour and writes the
+    // two triangles (c0, c1, c3) and (c1, c2, c3) that share them; room for
+    // six vertices is made by the caller.
+    void writeCorners(KBatchVertex (&corner)[4]);
 
     int32_t m_capacity = 0;
     std::unique_ptr<KBatchVertex[]> m_vertices;

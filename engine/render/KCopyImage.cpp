@@ -240,6 +240,24 @@ void copyRows(const uint32_t* source, int32_t width, int32_t height, uint8_t* de
     }
 }
 
+// Cuts columns x1..x2-1 and rows y1..y2-1 to the source picture, so only
+// its own rows and columns are read; the destination corner (dx, dy) moves
+// with a cut left or top edge.
+void clipToSource(int32_t sourceWidth, int32_t sourceHeight, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2,
+                  int32_t& dx, int32_t& dy)
+{
+    if (x1 < 0) {
+        dx -= x1;
+        x1 = 0;
+    }
+    if (y1 < 0) {
+        dy -= y1;
+        y1 = 0;
+    }
+    x2 = std::min(x2, sourceWidth);
+    y2 = std::min(y2, sourceHeight);
+}
+
 }  // namespace
 
 bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight, void* destination,
@@ -252,19 +270,7 @@ bool copyImage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHeight
     }
     if (source == nullptr || destination == nullptr)
         return true;
-    // Only rows and columns inside the source picture are read.
-    if (x1 < 0) {
-        dx -= x1;
-        x1 = 0;
-    }
-    if (y1 < 0) {
-        dy -= y1;
-        y1 = 0;
-    }
-    if (x2 > sourceWidth)
-        x2 = sourceWidth;
-    if (y2 > sourceHeight)
-        y2 = sourceHeight;
+    clipToSource(sourceWidth, sourceHeight, x1, y1, x2, y2, dx, dy);
     if (x1 >= x2)
         return true;
     const bool bleeding = bleeds(format);
@@ -289,17 +295,7 @@ bool copyCoverage(const uint32_t* source, int32_t sourceWidth, int32_t sourceHei
 {
     if (source == nullptr || destination == nullptr)
         return true;
-    // Only rows and columns inside the source picture are read.
-    if (x1 < 0) {
-        dx -= x1;
-        x1 = 0;
-    }
-    if (y1 < 0) {
-        dy -= y1;
-        y1 = 0;
-    }
-    x2 = std::min(x2, sourceWidth);
-    y2 = std::min(y2, sourceHeight);
+    clipToSource(sourceWidth, sourceHeight, x1, y1, x2, y2, dx, dy);
     for (int32_t y = y1; y < y2; ++y) {
         const uint32_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(sourceWidth);
         uint8_t* out = destination + static_cast<size_t>(dy + y - y1) * static_cast<size_t>(destinationPitch) + dx;
