@@ -46,7 +46,10 @@ constexpr time_t kStaleAfterSeconds = 2;
 std::string tempPrefix(const std::string& name)
 {
     const std::size_t room = NAME_MAX - 1 - kTempSuffixLength;
-    return "." + name.substr(0, room) + ".tmp";
+    std::string prefix(1, '.');
+    prefix.append(name, 0, room);
+    prefix += ".tmp";
+    return prefix;
 }
 
 bool isTempOf(const char* entry, const std::string& prefix)

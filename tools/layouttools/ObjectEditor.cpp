@@ -232,7 +232,12 @@ std::string ObjectEditor::FormatLayoutLine(const std::string& name, float x, flo
     if (mirror)
         attributes += "mirror_x=\"1\" ";
     std::snprintf(text, sizeof text, " position=\"%d, %d\" ", int(x), int(y));
-    return "<" + EscapeXmlAttribute(name) + text + attributes + "/>";
+    std::string line(1, '<');
+    line += EscapeXmlAttribute(name);
+    line += text;
+    line += attributes;
+    line += "/>";
+    return line;
 }
 
 std::string ObjectEditor::BuildLayoutText()

@@ -59,6 +59,15 @@ int OpalPrint(lua_State* state)
     return 0;
 }
 
+// "(N" and the rest of the notice of dropped lines or errors.
+std::string DroppedNotice(std::size_t dropped, const char* rest)
+{
+    std::string notice(1, '(');
+    notice += std::to_string(dropped);
+    notice += rest;
+    return notice;
+}
+
 }  // namespace
 
 void LuaVM::AddError(const std::string& text)
@@ -119,7 +128,7 @@ std::string LuaVM::PopErrorText()
     if (m_droppedErrors > 0) {
         const std::size_t dropped = m_droppedErrors;
         m_droppedErrors = 0;
-        return "(" + std::to_string(dropped) + " older errors were dropped)";
+        return DroppedNotice(dropped, " older errors were dropped)");
     }
     if (m_errors.empty())
         return "(no errors)";
@@ -152,7 +161,7 @@ std::string LuaVM::PopOutputLine()
     if (m_droppedOutput > 0) {
         const std::size_t dropped = m_droppedOutput;
         m_droppedOutput = 0;
-        return "(" + std::to_string(dropped) + " older lines were dropped)";
+        return DroppedNotice(dropped, " older lines were dropped)");
     }
     if (m_output.empty())
         return std::string();
