@@ -101,7 +101,7 @@ def main():
         if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{display}"), 10):
             raise SystemExit("screenshot: the virtual display did not start")
         env = dict(os.environ, DISPLAY=f":{display}", LIBGL_ALWAYS_SOFTWARE="1", XDG_DATA_HOME=os.path.join(work, "data"))
-        log = os.path.join(work, "data", "Veltra", "Veltra", "log.txt")
+        log = os.path.join(work, "data", "Dovang Studio", "Veltra", "log.txt")
         game = subprocess.Popen([args.program, *args.game], env=env)
 
         def started():
