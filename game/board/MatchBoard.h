@@ -112,6 +112,9 @@ public:
     bool CanSwapBrick(int column, int row, bool settledOnly) const;
     // The brick may take part in a match or be hit by a bonus.
     bool IsBonusTarget(int column, int row, bool settledOnly) const;
+    // Open, holding a brick of `kind` (loosely) that is a bonus target: a
+    // line of `kind` goes on through the cell.
+    bool ExtendsLine(int column, int row, int32_t kind, bool settledOnly) const;
     // The brick may start a listed move: no blocker, not a bonus or faller,
     // no ground at all.
     bool CanStartMove(int column, int row) const;
@@ -266,6 +269,23 @@ inline bool MatchBoard::IsBonusTarget(int column, int row, bool settledOnly) con
         return false;
     const MatchBrick& b = GetBrick(column, row);
     const int32_t k = b.GetKind(false);
+    if (k == 0 || k == BrickKind::Placeholder || (b.GetFlags() & (BrickFlag::Lockers | BrickFlag::Boxes)))
+        return false;
+    return !IsBlockedForMove(b, settledOnly);
+}
+
+inline bool MatchBoard::ExtendsLine(int column, int row, int32_t kind, bool settledOnly) const
+{
+    // IsOpenCell, the kind and IsBonusTarget with one look-up of the cell.
+    if (!IsInside(column, row))
+        return false;
+    const BoardCell& bc = GetBoardCell(column, row);
+    if (bc.cell.GetLevel() <= 0 || bc.ground.GetLevel(true) != 0)
+        return false;
+    const MatchBrick& b = *bc.brick;
+    const int32_t k = b.GetKind(false);
+    if (!BrickKindsMatch(k, kind, false))
+        return false;
     if (k == 0 || k == BrickKind::Placeholder || (b.GetFlags() & (BrickFlag::Lockers | BrickFlag::Boxes)))
         return false;
     return !IsBlockedForMove(b, settledOnly);

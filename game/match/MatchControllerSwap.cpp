@@ -164,10 +164,7 @@ int MatchControllerSwap::CountFollowing(int32_t kind, const GridCell& start, con
     if (!m_board.Step(start, at, d))
         return 0;
     int n = 0;
-    while (m_board.IsOpenCell(at.column, at.row, false)) {
-        if (!BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) || at == excluded ||
-            !m_board.IsBonusTarget(at.column, at.row, settledOnly))
-            break;
+    while (at != excluded && m_board.ExtendsLine(at.column, at.row, kind, settledOnly)) {
         ++n;
         GridCell next;
         if (!m_board.Step(at, next, d))
@@ -228,9 +225,7 @@ int MatchControllerSwap::LabelLines(std::vector<int>& labels) const
                 std::vector<GridCell>& line = m_line;
                 line.clear();
                 int label = 0;
-                for (GridCell at = cell; m_board.IsOpenCell(at.column, at.row, false) &&
-                                         BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) &&
-                                         m_board.IsBonusTarget(at.column, at.row, true);) {
+                for (GridCell at = cell; m_board.ExtendsLine(at.column, at.row, kind, true);) {
                     line.push_back(at);
                     const int l = labels[size_t(at.row) * size_t(columns) + size_t(at.column)];
                     if (label == 0 && l != 0)
