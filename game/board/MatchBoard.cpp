@@ -183,56 +183,6 @@ bool MatchBoard::WouldMatchAtSetup(const LevelMap& map, const Grid& grid, int co
 
 // --- queries -----------------------------------------------------------------
 
-bool MatchBoard::IsOpenCell(int column, int row, bool ignoreGround) const
-{
-    if (!IsInside(column, row))
-        return false;
-    const BoardCell& bc = GetBoardCell(column, row);
-    return bc.cell.GetLevel() > 0 && (ignoreGround || bc.ground.GetLevel(true) == 0);
-}
-
-bool MatchBoard::IsEmptyCell(int column, int row) const
-{
-    return IsOpenCell(column, row, false) && GetReportedKind(column, row) == 0 &&
-           (GetBoardCell(column, row).cell.GetFlags() & CellFlag::NoBrick) == 0;
-}
-
-bool MatchBoard::IsBlockedForMove(const MatchBrick& b, bool settledOnly) const
-{
-    if (settledOnly && !b.IsSettled())
-        return true;
-    return b.IsBeingRemoved() || b.IsHeld();
-}
-
-bool MatchBoard::CanMoveBrick(int column, int row, bool settledOnly) const
-{
-    if (!IsOpenCell(column, row, false))
-        return false;
-    const MatchBrick& b = GetBrick(column, row);
-    const int32_t k = b.GetKind(false);
-    return k != 0 && IsMovableBrick(k, b.GetFlags()) && !IsBlockedForMove(b, settledOnly);
-}
-
-bool MatchBoard::CanSwapBrick(int column, int row, bool settledOnly) const
-{
-    if (!IsOpenCell(column, row, false))
-        return false;
-    const MatchBrick& b = GetBrick(column, row);
-    const int32_t k = b.GetKind(false);
-    return k != 0 && IsSwappableBrick(k, b.GetFlags()) && !IsBlockedForMove(b, settledOnly);
-}
-
-bool MatchBoard::IsBonusTarget(int column, int row, bool settledOnly) const
-{
-    if (!IsOpenCell(column, row, false))
-        return false;
-    const MatchBrick& b = GetBrick(column, row);
-    const int32_t k = b.GetKind(false);
-    if (k == 0 || k == BrickKind::Placeholder || (b.GetFlags() & (BrickFlag::Lockers | BrickFlag::Boxes)))
-        return false;
-    return !IsBlockedForMove(b, settledOnly);
-}
-
 bool MatchBoard::CanStartMove(int column, int row) const
 {
     if (!IsInside(column, row))
@@ -296,9 +246,9 @@ bool MatchBoard::AreNeighbours(const GridCell& a, const GridCell& b, bool diagon
            std::abs(a.column - b.column) == 1 && std::abs(a.row - b.row) == 1;
 }
 
-int MatchBoard::GetWallBetween(const GridCell& a, const GridCell& b) const
+int MatchBoard::GetWallBetweenCells(const GridCell& a, const GridCell& b) const
 {
-    if (!m_hasWalls || !m_grid || !m_grid->AreNeighbours(a.column, a.row, b.column, b.row))
+    if (!m_grid || !m_grid->AreNeighbours(a.column, a.row, b.column, b.row))
         return 0;
     int bits = 0;
     switch (m_grid->GetDirection(a.column, a.row, b.column, b.row)) {

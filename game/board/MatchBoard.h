@@ -112,6 +112,9 @@ public:
     bool CanSwapBrick(int column, int row, bool settledOnly) const;
     // The brick may take part in a match or be hit by a bonus.
     bool IsBonusTarget(int column, int row, bool settledOnly) const;
+    // Open, holding a brick of `kind` (loosely) that is a bonus target: a
+    // line of `kind` goes on through the cell.
+    bool ExtendsLine(int column, int row, int32_t kind, bool settledOnly) const;
     // The brick may start a listed move: no blocker, not a bonus or faller,
     // no ground at all.
     bool CanStartMove(int column, int row) const;
@@ -126,7 +129,10 @@ public:
     // Grid neighbours; with diagonal on a square grid also corner neighbours.
     bool AreNeighbours(const GridCell& a, const GridCell& b, bool diagonal) const;
     // 0 none, 1 a wall of type 1, 2 a wall of type 2.
-    int GetWallBetween(const GridCell& a, const GridCell& b) const;
+    int GetWallBetween(const GridCell& a, const GridCell& b) const
+    {
+        return m_hasWalls ? GetWallBetweenCells(a, b) : 0;
+    }
     int CountUsableBonusBricks() const;
     int CountButterflies() const;
     int CountFallers() const;
@@ -188,7 +194,14 @@ private:
                    std::vector<int32_t>& exits);
     int32_t RandomColour(const LevelMap& map, int column, int row, bool generate) const;
     void SwitchOffUnpairedTeleports(const std::vector<int32_t>& entrances, const std::vector<int32_t>& exits);
-    bool IsBlockedForMove(const MatchBrick& b, bool settledOnly) const;
+    bool IsBlockedForMove(const MatchBrick& b, bool settledOnly) const
+    {
+        if (settledOnly && !b.IsSettled())
+            return true;
+        return b.IsBeingRemoved() || b.IsHeld();
+    }
+    // GetWallBetween on a board with walls.
+    int GetWallBetweenCells(const GridCell& a, const GridCell& b) const;
     void RunGravity();
     bool TryDiagonal(const GridCell& target, int x, int row);
 
@@ -210,3 +223,70 @@ private:
     BoardGlintFactory m_glintFactory;
     std::unique_ptr<BoardGlint> m_glint;
 };
+
+// The cell queries below are inline: gravity, the line search and the move
+// listing ask them for every cell several times a step.
+
+inline bool MatchBoard::IsOpenCell(int column, int row, bool ignoreGround) const
+{
+    if (!IsInside(column, row))
+        return false;
+    const BoardCell& bc = GetBoardCell(column, row);
+    return bc.cell.GetLevel() > 0 && (ignoreGround || bc.ground.GetLevel(true) == 0);
+}
+
+inline bool MatchBoard::IsEmptyCell(int column, int row) const
+{
+    if (!IsInside(column, row))
+        return false;
+    // The brick first: most cells hold one.
+    const BoardCell& bc = GetBoardCell(column, row);
+    return bc.brick->GetKind(false) == 0 && bc.cell.GetLevel() > 0 && bc.ground.GetLevel(true) == 0 &&
+           (bc.cell.GetFlags() & CellFlag::NoBrick) == 0;
+}
+
+inline bool MatchBoard::CanMoveBrick(int column, int row, bool settledOnly) const
+{
+    if (!IsOpenCell(column, row, false))
+        return false;
+    const MatchBrick& b = GetBrick(column, row);
+    const int32_t k = b.GetKind(false);
+    return k != 0 && IsMovableBrick(k, b.GetFlags()) && !IsBlockedForMove(b, settledOnly);
+}
+
+inline bool MatchBoard::CanSwapBrick(int column, int row, bool settledOnly) const
+{
+    if (!IsOpenCell(column, row, false))
+        return false;
+    const MatchBrick& b = GetBrick(column, row);
+    const int32_t k = b.GetKind(false);
+    return k != 0 && IsSwappableBrick(k, b.GetFlags()) && !IsBlockedForMove(b, settledOnly);
+}
+
+inline bool MatchBoard::IsBonusTarget(int column, int row, bool settledOnly) const
+{
+    if (!IsOpenCell(column, row, false))
+        return false;
+    const MatchBrick& b = GetBrick(column, row);
+    const int32_t k = b.GetKind(false);
+    if (k == 0 || k == BrickKind::Placeholder || (b.GetFlags() & (BrickFlag::Lockers | BrickFlag::Boxes)))
+        return false;
+    return !IsBlockedForMove(b, settledOnly);
+}
+
+inline bool MatchBoard::ExtendsLine(int column, int row, int32_t kind, bool settledOnly) const
+{
+    // IsOpenCell, the kind and IsBonusTarget with one look-up of the cell.
+    if (!IsInside(column, row))
+        return false;
+    const BoardCell& bc = GetBoardCell(column, row);
+    if (bc.cell.GetLevel() <= 0 || bc.ground.GetLevel(true) != 0)
+        return false;
+    const MatchBrick& b = *bc.brick;
+    const int32_t k = b.GetKind(false);
+    if (!BrickKindsMatch(k, kind, false))
+        return false;
+    if (k == 0 || k == BrickKind::Placeholder || (b.GetFlags() & (BrickFlag::Lockers | BrickFlag::Boxes)))
+        return false;
+    return !IsBlockedForMove(b, settledOnly);
+}

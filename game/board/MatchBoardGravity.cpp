@@ -43,15 +43,20 @@ void MatchBoard::RunGravity()
 {
     const int columns = GetColumns();
     const int rows = GetRows();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    // Both steps act on empty cells only: a cell whose brick has a kind is
+    // passed over at once (a pull changes the kinds of the cells it touches,
+    // so each cell's kind is read when its turn comes).
+    for (int r = 0, i = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c, ++i) {
+            if (m_cells[size_t(i)].brick->GetKind(false) != 0)
+                continue;
             TeleportPull(c, r);
             TryFillCell(c, r);
         }
     }
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const BoardCell& bc = GetBoardCell(c, r);
+    for (int r = 0, i = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c, ++i) {
+            const BoardCell& bc = m_cells[size_t(i)];
             if (bc.brick->GetKind(false) != 0 || bc.ground.GetLevel(false) >= 1 || !bc.brick->IsSettled() ||
                 bc.cell.GetTeleportOut() >= 1 || !IsSpawnCell(c, r))
                 continue;

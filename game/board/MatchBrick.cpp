@@ -209,7 +209,7 @@ void MatchBrick::StepMove(float dt, bool held)
     m_y = m_targetY;
 }
 
-void MatchBrick::Update(float dt)
+void MatchBrick::UpdateActive(float dt)
 {
     // Stretch while falling, relax after.
     const bool moving = m_state == BrickState::Moving;
@@ -312,7 +312,7 @@ void MatchBrick::Update(float dt)
         m_wings.Update(dt, m_state != BrickState::Settled && m_state != BrickState::Held);
 }
 
-BrickDrawState MatchBrick::GetDrawState() const
+BrickDrawState MatchBrick::GetAnimatedDrawState() const
 {
     BrickDrawState d;
     if (m_state == BrickState::Held || !m_visible)

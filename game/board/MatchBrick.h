@@ -101,11 +101,30 @@ public:
     // Held: an effect owns the animation. Released mid-move: the move ends
     // where it is, without a bounce.
     void SetSettled(bool held);
-    void Update(float dt);
+    // A brick at rest with no animation, stretch or wings, as most are in
+    // every step, only advances its picture's clock.
+    void Update(float dt)
+    {
+        if (m_state == BrickState::Settled && m_atRest && m_animations == 0 && !(m_stretch > 1.0f) &&
+            !IsButterflyKind(m_kind)) {
+            if (GetFrozenLevel(m_flags) == 0)
+                m_renderTime += dt;
+            return;
+        }
+        UpdateActive(dt);
+    }
     // Nothing while held or hidden; otherwise the place with the bounce, the
     // appear growth, the disappear squash and fade, and the fall stretch
     // (which a box ignores).
-    BrickDrawState GetDrawState() const;
+    BrickDrawState GetDrawState() const
+    {
+        // Shown at its place with no growth, fade or stretch, as most bricks
+        // are in every frame: every factor is exactly 1.
+        if (m_state != BrickState::Held && m_visible &&
+            (m_animations & (BrickAnim::Appear | BrickAnim::Disappear)) == 0 && m_stretch == 1.0f)
+            return {true, {m_x + m_offsetX + m_bounceX, m_y + m_offsetY + m_bounceY}, 1.0f, 1.0f, 1.0f};
+        return GetAnimatedDrawState();
+    }
     BrickMotion GetMotion() const
     {
         return {m_bounceProgress,   m_fallX,     m_shakeTime, {m_shakeX, m_shakeY}, m_pushTime,
@@ -136,6 +155,8 @@ public:
     const LifeWatch& GetLife() const { return m_life; }
 
 private:
+    void UpdateActive(float dt);
+    BrickDrawState GetAnimatedDrawState() const;
     void StepMove(float dt, bool held);
 
     const Grid& m_grid;

@@ -44,9 +44,8 @@ void Advance(int32_t& animations, int32_t bit, float& time, float dt, float end)
 
 }  // namespace
 
-void MatchCell::Update(float dt)
+void MatchCell::AdvanceAnimations(float dt)
 {
-    m_clock += dt;
     Advance(m_animations, CellAnim::Shimmer, m_shimmerTime, dt, 0.5f);
     Advance(m_animations, CellAnim::Hit, m_hitTime, dt, 0.4f);
     Advance(m_animations, CellAnim::PortalPulse, m_pulseTime, dt, 0.2f);

@@ -41,7 +41,13 @@ public:
     void StartHit(float delay);
     // Ignored while a pulse runs.
     void StartPortalPulse();
-    void Update(float dt);
+    // Most cells run no animation: those only advance their clock.
+    void Update(float dt)
+    {
+        m_clock += dt;
+        if (m_animations != 0)
+            AdvanceAnimations(dt);
+    }
     int32_t GetAnimations() const { return m_animations; }
     float GetClock() const { return m_clock; }
     // Seconds into one animation (negative during its start delay; 0 when
@@ -52,6 +58,8 @@ public:
     }
 
 private:
+    void AdvanceAnimations(float dt);
+
     int32_t m_level = 0;
     int32_t m_flags = 0;
     int32_t m_teleportIn = 0;

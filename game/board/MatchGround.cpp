@@ -23,11 +23,8 @@ void MatchGround::StartBreak()
     m_breaking = true;
 }
 
-void MatchGround::Update(float dt)
+void MatchGround::AdvanceBreak(float dt)
 {
-    m_clock += dt;
-    if (!m_breaking)
-        return;
     m_breakTime += dt;
     if (m_breakTime >= kBreakSeconds) {
         m_breaking = false;

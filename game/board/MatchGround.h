@@ -32,9 +32,16 @@ public:
     float GetClock() const { return m_clock; }
     // Only while standing.
     void StartBreak();
-    void Update(float dt);
+    void Update(float dt)
+    {
+        m_clock += dt;
+        if (m_breaking)
+            AdvanceBreak(dt);
+    }
 
 private:
+    void AdvanceBreak(float dt);
+
     bool m_breaking = false;
     int32_t m_level = 0;
     int32_t m_blockingLevel = 0;

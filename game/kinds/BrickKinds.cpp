@@ -22,7 +22,7 @@ int32_t ColourOf(int32_t kind, bool withSack)
 
 }  // namespace
 
-bool BrickKindsMatch(int32_t a, int32_t b, bool strict)
+bool BrickKindsMatchWholeRule(int32_t a, int32_t b, bool strict)
 {
     if (a == b)
         return true;

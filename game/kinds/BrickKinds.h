@@ -144,4 +144,16 @@ inline bool IsMovableBrick(int32_t kind, int32_t flags)
 // Loosely a colour, its butterfly and a sack of that colour are one colour and
 // stones of every level are one stone; strictly only equal kinds and "any
 // butterfly" against a butterfly are the same.
-bool BrickKindsMatch(int32_t a, int32_t b, bool strict);
+//
+// The line searches compare neighbours on every step: equal kinds and two
+// different plain colours are answered inline, every other pair by the whole
+// rule out of line.
+bool BrickKindsMatchWholeRule(int32_t a, int32_t b, bool strict);
+inline bool BrickKindsMatch(int32_t a, int32_t b, bool strict)
+{
+    if (a == b)
+        return true;
+    if (IsColourKind(a) && IsColourKind(b))
+        return false;
+    return BrickKindsMatchWholeRule(a, b, strict);
+}

@@ -144,21 +144,27 @@ void MatchControllerSwap::TrySwap(const GridCell& t)
 
 // --- lines -----------------------------------------------------------------------
 
+bool MatchControllerSwap::CanStartRun(int32_t kind, const GridCell& start, bool settledOnly) const
+{
+    if (kind == 0 || !m_board.IsBonusTarget(start.column, start.row, settledOnly))
+        return false;
+    return !(kind >= BrickKind::BonusFirst && kind <= BrickKind::Faller) && !IsStatueKind(kind);
+}
+
 int MatchControllerSwap::CountRun(int32_t kind, const GridCell& start, const GridCell& excluded, int d,
                                   bool settledOnly) const
 {
-    if (kind == 0 || !m_board.IsBonusTarget(start.column, start.row, settledOnly))
-        return 0;
-    if ((kind >= BrickKind::BonusFirst && kind <= BrickKind::Faller) || IsStatueKind(kind))
-        return 0;
+    return CanStartRun(kind, start, settledOnly) ? CountFollowing(kind, start, excluded, d, settledOnly) : 0;
+}
+
+int MatchControllerSwap::CountFollowing(int32_t kind, const GridCell& start, const GridCell& excluded, int d,
+                                        bool settledOnly) const
+{
     GridCell at;
     if (!m_board.Step(start, at, d))
         return 0;
     int n = 0;
-    while (m_board.IsOpenCell(at.column, at.row, false)) {
-        if (!BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) || at == excluded ||
-            !m_board.IsBonusTarget(at.column, at.row, settledOnly))
-            break;
+    while (at != excluded && m_board.ExtendsLine(at.column, at.row, kind, settledOnly)) {
         ++n;
         GridCell next;
         if (!m_board.Step(at, next, d))
@@ -192,24 +198,34 @@ int MatchControllerSwap::LabelLines(std::vector<int>& labels) const
     const int rows = m_board.GetRows();
     const GridCell none{-1, -1};
     labels.assign(size_t(columns) * size_t(rows), 0);
+    if (columns <= 0 || rows <= 0)
+        return 0;
+    // The grid's directions never change: the backward ones it steps are
+    // asked once per search, not once per cell.
+    int directions[4] = {};
+    int directionCount = 0;
+    for (int d = 5; d <= 8; ++d)
+        if (m_board.IsValidDirection(d))
+            directions[directionCount++] = d;
     int counter = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            for (int d = 5; d <= 8; ++d) {
-                if (!m_board.IsValidDirection(d))
-                    continue;
-                const GridCell cell{c, r};
-                const int32_t kind = m_board.GetReportedKind(c, r);
-                const int settled = CountRun(kind, cell, none, d, true);
+            const GridCell cell{c, r};
+            const int32_t kind = m_board.GetReportedKind(c, r);
+            // No line starts at a cell that cannot start a settled run; one
+            // that can also starts a run of bricks that need not be settled.
+            if (!CanStartRun(kind, cell, true))
+                continue;
+            for (int i = 0; i < directionCount; ++i) {
+                const int d = directions[i];
+                const int settled = CountFollowing(kind, cell, none, d, true);
                 // A line with a brick still falling waits until it lands.
-                if (settled < 2 || settled != CountRun(kind, cell, none, d, false))
+                if (settled < 2 || settled != CountFollowing(kind, cell, none, d, false))
                     continue;
                 std::vector<GridCell>& line = m_line;
                 line.clear();
                 int label = 0;
-                for (GridCell at = cell; m_board.IsOpenCell(at.column, at.row, false) &&
-                                         BrickKindsMatch(m_board.GetReportedKind(at.column, at.row), kind, false) &&
-                                         m_board.IsBonusTarget(at.column, at.row, true);) {
+                for (GridCell at = cell; m_board.ExtendsLine(at.column, at.row, kind, true);) {
                     line.push_back(at);
                     const int l = labels[size_t(at.row) * size_t(columns) + size_t(at.column)];
                     if (label == 0 && l != 0)

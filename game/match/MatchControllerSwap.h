@@ -52,6 +52,11 @@ public:
 private:
     void TrySwap(const GridCell& target);
     void AddEffect(const GridCell& selected, const GridCell& target, MatchBrick& b1, MatchBrick& b2, int mode);
+    // Whether a run of `kind` may start at the cell: a brick that can be
+    // matched and not a bonus, faller or statue kind.
+    bool CanStartRun(int32_t kind, const GridCell& start, bool settledOnly) const;
+    // CountRun from a cell that can start one.
+    int CountFollowing(int32_t kind, const GridCell& start, const GridCell& excluded, int d, bool settledOnly) const;
     int LabelLines(std::vector<int>& labels) const;
     void CreditGroups(const std::vector<MatchGroup>& groups, std::vector<GridCell>& cells);
     void DropSettledSwaps();

@@ -1,18 +1,22 @@
 // Whole levels played by the computer player without graphics: a level file
 // made by our writer is read through the level roots, the level driver runs
 // 10 ms logic steps with auto-play on until the level is won or its limit
-// is reached, and the listener trace must agree with the statistics. The
-// effect-layer double ends each swap effect at once.
+// is reached, and the listener trace must agree with the statistics; from a
+// fixed seed the play must match, step for step, a digest recorded from an
+// earlier run. The effect-layer double ends each swap effect at once.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
+#include "game/board/MatchBoard.h"
 #include "game/level/LevelFile.h"
 #include "game/match/GameMatch.h"
 #include "tests/support/game/GameMatchDoubles.h"
@@ -29,7 +33,70 @@ struct PlayResult {
     bool complete = false;
     bool limit = false;
     std::string board;
+    // Every step's full board state (bricks with their motion, cells,
+    // grounds), the board's flags, the possible-move count and the trace,
+    // folded into one value.
+    uint64_t digest = 0;
 };
+
+// FNV-1a over 32-bit values.
+class Digest {
+public:
+    void Add(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) {
+            m_value ^= (v >> (8 * i)) & 0xffu;
+            m_value *= 0x100000001b3ull;
+        }
+    }
+    void Add(int32_t v) { Add(uint32_t(v)); }
+    void Add(bool v) { Add(uint32_t(v)); }
+    void Add(float v) { Add(std::bit_cast<uint32_t>(v)); }
+    void Add(const std::string& text)
+    {
+        Add(uint32_t(text.size()));
+        for (char c : text)
+            Add(uint32_t(uint8_t(c)));
+    }
+    uint64_t Value() const { return m_value; }
+
+private:
+    uint64_t m_value = 0xcbf29ce484222325ull;
+};
+
+void AddStep(Digest& digest, const GameMatch& match)
+{
+    const MatchBoard& board = match.GetBoard();
+    digest.Add(board.IsBusy());
+    digest.Add(board.HasLanded());
+    digest.Add(int32_t(match.GetPossibleMoveCount()));
+    for (int r = 0; r < board.GetRows(); ++r) {
+        for (int c = 0; c < board.GetColumns(); ++c) {
+            const BoardCell& bc = board.GetBoardCell(c, r);
+            const MatchBrick& b = *bc.brick;
+            digest.Add(b.GetKind(true));
+            digest.Add(b.GetFlags());
+            digest.Add(b.GetSack());
+            digest.Add(int32_t(b.GetState()));
+            digest.Add(int32_t(b.GetPreviousState()));
+            digest.Add(b.GetAnimations());
+            digest.Add(b.IsAtRest());
+            digest.Add(b.GetPosition(false).x);
+            digest.Add(b.GetPosition(false).y);
+            digest.Add(b.GetFadeProgress());
+            digest.Add(b.GetStretch());
+            digest.Add(b.GetWaitTime());
+            digest.Add(bc.cell.GetLevel());
+            digest.Add(bc.cell.GetFlags());
+            digest.Add(bc.cell.GetAnimations());
+            digest.Add(bc.cell.GetTeleportIn());
+            digest.Add(bc.cell.GetTeleportOut());
+            digest.Add(bc.ground.GetLevel(true));
+            digest.Add(bc.ground.GetLevel(false));
+            digest.Add(bc.ground.GetFlags());
+        }
+    }
+}
 
 // Plays the level to its end (or `maxSteps` steps) with the global random
 // generator seeded with `seed`.
@@ -46,9 +113,11 @@ PlayResult Play(LevelMap map, const LevelInfo& info, int seed, int maxSteps = 60
         return r;
     match.SetMouseVisible(true);
     match.SetAutoPlay(true);
+    Digest digest;
     for (; r.steps < maxSteps; ++r.steps) {
         effects.FinishAll();
         match.Update(0.01f);
+        AddStep(digest, match);
         if (match.IsBusy(true))
             continue;
         r.complete = match.IsLevelComplete(true, true);
@@ -56,6 +125,9 @@ PlayResult Play(LevelMap map, const LevelInfo& info, int seed, int maxSteps = 60
         if (r.complete || r.limit)
             break;
     }
+    for (const std::string& e : listener.events)
+        digest.Add(e);
+    r.digest = digest.Value();
     r.events = listener.events;
     r.landed = listener.landed;
     r.stats = match.GetStats();
@@ -204,4 +276,36 @@ TEST_F(LevelRoots, TheComputerMovesOnlyWhileTheBoardAndTheEffectsAreQuiet)
     match.Update(0.01f);
     EXPECT_TRUE(match.IsBusy(false)) << "the finished swap lands and resolves";
     EXPECT_EQ(effects.swaps.size(), 1u) << "no move while the board falls";
+}
+
+TEST_F(LevelRoots, ShippedLevelsPlayStepForStepAsRecorded)
+{
+    // Each level played by the computer from a fixed seed, compared with
+    // the digest recorded when the rules last changed on purpose: any change
+    // to which bricks fall, spawn or match, in which order random values are
+    // drawn, which moves are listed or how bricks move and animate shows
+    // here. A change meant to alter play records the new digests.
+    struct Case {
+        int level;
+        int gridType;  // 0: the level's own
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {1, 0, 0x1be856d69a8461c0},  {1, 3, 0x681d209a056b10f3},  {2, 0, 0x5656a1e4135b775c},
+        {3, 0, 0xd975c8c2adae2394},  {15, 0, 0x97785a105df423f5}, {17, 0, 0x648ced475d1be087},
+        {23, 0, 0xb7e5d8b9f2bbb8ea}, {24, 0, 0x02ef17e8f448a298}, {25, 0, 0xf4060f28cee58a8f},
+        {28, 0, 0xd063f2ec922de4c6},
+    };
+    KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", grid " << c.gridType);
+        LevelMap map;
+        LevelInfo info;
+        ASSERT_TRUE(LevelFile::Read(&map, info, c.level, ""));
+        if (c.gridType != 0)
+            info.SetParam(LevelParam::GridType, c.gridType);
+        const PlayResult r = Play(map, info, 3, 4000);
+        EXPECT_GT(r.landed, 0);
+        EXPECT_EQ(r.digest, c.digest) << "0x" << std::hex << r.digest;
+    }
 }
