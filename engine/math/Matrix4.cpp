@@ -1,7 +1,6 @@
 #include "engine/math/Matrix4.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace Opal {
 
@@ -30,17 +29,6 @@ bool Matrix4::operator==(const Matrix4& o) const
         if (m[k] != o.m[k])
             return false;
     return true;
-}
-
-void Matrix4::SetZero()
-{
-    std::memset(m, 0, sizeof(m));
-}
-
-void Matrix4::SetIdentity()
-{
-    SetZero();
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
 }
 
 void Matrix4::Translation(float x, float y, float z)

@@ -22,7 +22,13 @@ public:
     const float* Data() const { return m; }
     bool operator==(const Matrix4& o) const;
 
-    void SetIdentity();
+    // Inline: every default-made matrix (a transform, a saved state) sets
+    // it, and the compiler then writes the constant rows directly.
+    void SetIdentity()
+    {
+        for (int k = 0; k < 16; ++k)
+            m[k] = (k % 5 == 0) ? 1.0f : 0.0f;
+    }
     void Translation(float x, float y, float z);
     void Scale(float x, float y, float z);
     void RotationX(float angle);
@@ -40,7 +46,11 @@ public:
     Vector3 TransformPoint(const Vector3& p) const;
 
 private:
-    void SetZero();
+    void SetZero()
+    {
+        for (float& value : m)
+            value = 0.0f;
+    }
 };
 
 }  // namespace Opal

@@ -130,22 +130,47 @@ void BoardPainter::SetOutline(const BoardOutline& outline)
          m_band);
 }
 
-bool BoardPainter::Covered(const BoardCell& cell)
+BoardPainter::LayerSurvey BoardPainter::SurveyLayers() const
 {
-    return cell.ground.GetLevel(true) >= 1;
+    // Each test is what the layer's own pass asks of a cell before it draws
+    // anything there, or less.
+    LayerSurvey survey;
+    for (int r = 0; r < m_board.GetRows(); ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            const BoardCell& boardCell = m_board.GetBoardCell(c, r);
+            const MatchCell& cell = boardCell.cell;
+            survey.grounds |= boardCell.ground.GetLevel(true) != 0;
+            survey.walls |= boardCell.walls != 0;
+            if (cell.GetLevel() >= 1) {
+                survey.portals |= cell.GetTeleportIn() > 0 || cell.GetTeleportOut() >= 1;
+                survey.marks |= (cell.GetFlags() & CellFlag::Highlight) != 0;
+                survey.overlays |=
+                    boardCell.brick && (boardCell.brick->GetFlags() & (BrickFlag::Boxes | BrickFlag::Lockers)) != 0;
+            }
+        }
+    }
+    return survey;
 }
 
 void BoardPainter::Draw(Opal::Graphics& g)
 {
+    // Most boards have no grounds, portals, walls, marks or covered bricks:
+    // one look over the cells spares those layers' own passes over them.
+    const LayerSurvey survey = SurveyLayers();
     DrawShape(g);
     DrawTiles(g);
-    DrawPortals(g);
+    if (survey.portals)
+        DrawPortals(g);
     if (m_callback)
         m_callback(g, 1);
-    DrawBricks(g, 1);
-    DrawGrounds(g);
-    DrawWalls(g);
-    DrawMarks(g);
+    if (survey.overlays)
+        DrawBricks(g, 1);
+    if (survey.grounds)
+        DrawGrounds(g);
+    if (survey.walls)
+        DrawWalls(g);
+    if (survey.marks)
+        DrawMarks(g);
     DrawArrows(g);
     DrawSelection(g);
     // The board's glint sweeps over the brick bodies.
@@ -169,10 +194,12 @@ void BoardPainter::DrawShape(Opal::Graphics& g)
 
 void BoardPainter::DrawTiles(Opal::Graphics& g)
 {
-    // The tiles' quads are worked out once for the pass, not once per cell.
+    // The tiles' quads are worked out once for the pass, not once per cell,
+    // and go into the batch together between the cells' other drawing.
     Opal::PreparedImage tiles[5];
     for (size_t level = 1; level < 5; ++level)
         tiles[level] = g.PrepareImage(m_pictures.tile[level], true);
+    Opal::PreparedQueue queue;
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
             const BoardCell& boardCell = m_board.GetBoardCell(c, r);
@@ -181,15 +208,20 @@ void BoardPainter::DrawTiles(Opal::Graphics& g)
             if (level < 1 || Covered(boardCell))
                 continue;
             const Opal::Vector2 p = Look(c, r).centre;
-            g.DrawPreparedImage(tiles[1], p.x, p.y);
+            queue.Add(g, tiles[1], p.x, p.y);
             if (level >= 2 && level <= 4)
-                g.DrawPreparedImage(tiles[size_t(level)], p.x, p.y);
-            if (cell.GetAnimations() & (CellAnim::Shimmer | CellAnim::Hit))
+                queue.Add(g, tiles[size_t(level)], p.x, p.y);
+            const bool flashes = (cell.GetAnimations() & (CellAnim::Shimmer | CellAnim::Hit)) != 0;
+            const bool fallerExit = (cell.GetFlags() & CellFlag::FallerExit) != 0;
+            if (flashes || fallerExit)
+                queue.Flush(g);
+            if (flashes)
                 DrawCellFlashes(g, c, r, p);
-            if (cell.GetFlags() & CellFlag::FallerExit)
+            if (fallerExit)
                 DrawFallerMarks(g, cell.GetClock(), p);
         }
     }
+    queue.Flush(g);
 }
 
 void BoardPainter::DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p)

@@ -22,8 +22,10 @@
 
 #include "engine/math/Vector.h"
 #include "game/board/BrickPainter.h"
+#include "game/board/MatchBoard.h"
 #include "game/outline/BoardOutline.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/graphics/PreparedQueue.h"
 
 class BoardImageSource;
 class MatchBoard;
@@ -116,13 +118,27 @@ private:
 
     // The brick pictures' quads for one pass over the board, each worked
     // out when a brick first shows it, so that the bricks at rest draw
-    // without working out their picture's quad again.
+    // without working out their picture's quad again (kept by the painter
+    // and marked unready at each pass's start, not made per pass). The
+    // bodies drawn from them wait in a queue and go into the batch
+    // together; anything else the pass draws flushes the queue first.
     struct PreparedBricks {
         std::array<Opal::PreparedImage, 52> images;
         std::array<bool, 52> ready{};
+        Opal::PreparedQueue queue;
+    };
+
+    // Which of the board's sparse layers have anything to draw this frame.
+    struct LayerSurvey {
+        bool grounds = false;
+        bool portals = false;
+        bool walls = false;
+        bool marks = false;
+        bool overlays = false;  // boxes and lockers over bricks
     };
 
     Opal::Image* Get(const std::string& name);
+    LayerSurvey SurveyLayers() const;
     void LoadPictures();
     void MakeCellLooks();
     void DrawShape(Opal::Graphics& g);
@@ -145,7 +161,7 @@ private:
     void DrawArrows(Opal::Graphics& g);
     void DrawSelection(Opal::Graphics& g);
     // Blocking ground hides a cell's tile, brick and walls.
-    static bool Covered(const BoardCell& cell);
+    static bool Covered(const BoardCell& cell) { return cell.ground.GetLevel(true) >= 1; }
     const CellLook& Look(int column, int row) const
     {
         return m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
@@ -161,4 +177,5 @@ private:
     const std::vector<PathArrows>* m_paths = nullptr;
     std::vector<Opal::ImageVertex> m_fill;
     std::vector<Opal::ImageVertex> m_band;
+    PreparedBricks m_prepared;
 };

@@ -33,7 +33,8 @@ float FlashSwell(const MatchBrick& brick, const BrickMotion& m)
 
 void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
 {
-    PreparedBricks prepared;
+    PreparedBricks& prepared = m_prepared;
+    prepared.ready.fill(false);
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
             const BoardCell& cell = m_board.GetBoardCell(c, r);
@@ -50,18 +51,35 @@ void BoardPainter::DrawBricks(Opal::Graphics& g, int layer)
             const BrickDrawState d = b.GetDrawState();
             if (!d.visible)
                 continue;
+            // A body at rest at its own size, with nothing on it, of a kind
+            // whose picture the pass has prepared, is queued without the
+            // transforms DrawBrickWith works out for it: with no motion they
+            // are the identity and the body's offset is zero.
+            if (layer == 0 && d.alpha == 1.0f && d.scaleX == 1.0f && d.scaleY == 1.0f && b.GetAnimations() == 0 &&
+                !(flags & (BrickFlag::Chains | BrickFlag::Ices)) && b.GetSack() == 0) {
+                const int32_t kind = b.GetKind(true);
+                if (kind > 0 && size_t(kind) < prepared.ready.size() && prepared.ready[size_t(kind)]) {
+                    const Opal::Vector2 at = d.position + Opal::Vector2();
+                    prepared.queue.Add(g, prepared.images[size_t(kind)], at.x, at.y);
+                    continue;
+                }
+            }
             if (d.alpha != 1.0f) {
+                // Queued bodies are drawn in the colour of their flush.
+                prepared.queue.Flush(g);
                 const Opal::Color saved = g.color;
                 Opal::Color faded = saved;
                 faded.a *= d.alpha;
                 g.SetColor(faded);
                 DrawBrickWith(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1, &prepared);
+                prepared.queue.Flush(g);
                 g.SetColor(saved);
             } else {
                 DrawBrickWith(g, b, d.position, 0.0f, d.scaleX, d.scaleY, layer, Look(c, r).box1, &prepared);
             }
         }
     }
+    prepared.queue.Flush(g);
 }
 
 void BoardPainter::DrawBrickWith(Opal::Graphics& g, const MatchBrick& brick, Opal::Vector2 position, float angle,
@@ -141,9 +159,16 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
                                  Opal::Vector2 displacement, PreparedBricks* prepared) const
 {
     const int32_t flags = brick.GetFlags();
+    // Before anything is drawn other than a queued body.
+    auto flush = [&] {
+        if (prepared != nullptr)
+            prepared->queue.Flush(g);
+    };
     auto onPlace = [&](Opal::Image* image) {
-        if (image)
+        if (image) {
+            flush();
             g.DrawImageTransformed(image, placing, position.x, position.y, true);
+        }
     };
     if (GetFrozenLevel(flags) == 1)
         onPlace(m_pictures.iceBacking);
@@ -151,28 +176,33 @@ void BoardPainter::DrawBrickBody(Opal::Graphics& g, const MatchBrick& brick, Opa
     const int32_t kind = brick.GetKind(true);
     const float clock = brick.GetMotion().renderTime;
     if (brick.GetSack() > 0 && brick.GetSack() < int32_t(m_pictures.sack.size())) {
-        if (Opal::Image* sack = m_pictures.sack[size_t(brick.GetSack())])
+        if (Opal::Image* sack = m_pictures.sack[size_t(brick.GetSack())]) {
+            flush();
             g.DrawImageTransformed(sack, local, at.x, at.y, true);
+        }
     } else if (IsButterflyKind(kind)) {
         const size_t i = size_t(kind - BrickKind::ButterflyFirst);
         const ButterflyPictures pictures{m_pictures.butterflyBody[i], m_pictures.butterflyWing[i],
                                          m_pictures.butterflyShadow[i]};
+        flush();
         DrawButterfly(g, pictures, brick.GetWings(), local, at);
     } else if (kind > 0 && kind < int32_t(m_pictures.brick.size())) {
         if (Opal::Image* image = m_pictures.brick[size_t(kind)]) {
             // An animated picture shows the cel of its clock in hundredths.
             if (image->GetCelCount() > 1) {
+                flush();
                 const Opal::RectD cel = image->GetAnimCelRect(int(clock * 100.0f));
                 const Opal::RectF source(float(cel.x), float(cel.y), float(cel.width), float(cel.height));
                 g.DrawImageTransformedRect(image, local, source, at.x, at.y, true);
-            } else if (prepared != nullptr && local.IsIdentity()) {
+            } else if (prepared != nullptr) {
                 Opal::PreparedImage& quad = prepared->images[size_t(kind)];
                 if (!prepared->ready[size_t(kind)]) {
                     quad = g.PrepareImage(image, true);
                     prepared->ready[size_t(kind)] = true;
                 }
-                g.DrawPreparedImage(quad, at.x, at.y);
+                prepared->queue.Add(g, quad, local, at.x, at.y);
             } else {
+                flush();
                 g.DrawImageTransformed(image, local, at.x, at.y, true);
             }
         }

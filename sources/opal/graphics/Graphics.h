@@ -63,6 +63,17 @@ struct PreparedImage {
     float bottom = 0.0f;
 };
 
+// A prepared image's quad placed on the screen, upright (its edges along the
+// axes), for DrawPreparedImages: the corners' positions as an image draw
+// works them out.
+struct PreparedPlacing {
+    const PreparedImage* image = nullptr;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 class Graphics : public GraphicsState {
 public:
     static constexpr int kBatchVertices = 3000;
@@ -135,6 +146,24 @@ public:
     // Draws as DrawImage(image, x, y, centre) would, without working out
     // the image's quad again.
     void DrawPreparedImage(const PreparedImage& prepared, float x, float y);
+    // Places a prepared image as DrawImageTransformed(image, *t, x, y,
+    // centre) places it (DrawPreparedImage without t); false (nothing
+    // placed) when the quad would not be upright: t turns or skews it, or the
+    // image is turned on its atlas page.
+    static bool PlacePreparedImage(const PreparedImage& prepared, const Transform* t, float x, float y,
+                                   PreparedPlacing& placing);
+    // The placing of an image not turned on its atlas page, untransformed:
+    // its corners 0 (left, top) and 2 (right, bottom) as DrawImage places
+    // them (an upright quad is written from those two).
+    static PreparedPlacing PlaceUpright(const PreparedImage& prepared, float x, float y)
+    {
+        return {&prepared, prepared.left + x, y - -prepared.top, prepared.right + x, y - -prepared.bottom};
+    }
+    // Draws the placings in order, as the image draws they were placed for
+    // would one after another. Nothing changes the drawing state between
+    // them, so a placing on the picture of the run the one before it joined
+    // goes straight into the batch, without testing the state again.
+    void DrawPreparedImages(const PreparedPlacing* placings, int count);
     void DrawImageBox(Image* image, const RectF& source, const RectF& destination, const RectF& centre);
     void DrawImageBoxTiled(Image* image, const RectF& source, const RectF& destination);
     void DrawImageQuads(Image* image, const ImageVertex* vertices, int count);

@@ -33,6 +33,51 @@ Matrix4 ScaleMatrix(float sx, float sy)
     return t.GetMatrix();
 }
 
+bool IsAffine(const float* e)
+{
+    return e[3] == 0.0f && e[7] == 0.0f && e[11] == 0.0f && e[15] == 1.0f;
+}
+
+// A corner (cx, ny: from the point drawn at, y down) placed at (x, y) under
+// an affine matrix e: the general product with its w of exactly 1 left out
+// (dividing by it changes nothing), term for term the same sums.
+float AffineX(const float* e, float cx, float ny, float x)
+{
+    return (cx * e[0] + ny * e[4] + 0.0f * e[8] + e[12]) + x;
+}
+float AffineY(const float* e, float cx, float ny, float y)
+{
+    return y - (cx * e[1] + ny * e[5] + 0.0f * e[9] + e[13]);
+}
+
+// The corners of an image quad (cx, cy: from the point drawn at, y up)
+// placed at (x, y) under m, as every image draw places them. False when m
+// turns or skews the quad (its edges then leave the axes).
+bool PlaceCorners(const Matrix4& m, const float cx[4], const float cy[4], float x, float y, float px[4], float py[4])
+{
+    if (&m == &Identity()) {
+        for (int k = 0; k < 4; ++k) {
+            px[k] = cx[k] + x;
+            py[k] = y - -cy[k];
+        }
+        return true;
+    }
+    if (IsAffine(m.m)) {
+        const float* e = m.m;
+        for (int k = 0; k < 4; ++k) {
+            px[k] = AffineX(e, cx[k], -cy[k], x);
+            py[k] = AffineY(e, cx[k], -cy[k], y);
+        }
+        return e[1] == 0.0f && e[4] == 0.0f;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
+        px[k] = p.x + x;
+        py[k] = y - p.y;
+    }
+    return false;
+}
+
 // 0xAARRGGBB as four floats 0..1.
 void UnpackColor(uint32_t argb, float out[4])
 {
@@ -206,36 +251,11 @@ void Graphics::_DrawImageTransformed(Image* image, const Matrix4& m, const RectF
     if (picture == nullptr || ClipIsEmpty())
         return;
     const ImageQuad q = MakeImageQuad(info, source, centre);
-    const float* cx = q.cx;
-    const float* cy = q.cy;
     float px[4], py[4];
     // Without a turn or a skew (no matrix, or one that only scales and
     // moves), a quad not turned on its atlas page keeps its edges along the
     // axes.
-    bool upright = !(info.frame && info.rotated);
-    if (&m == &Identity()) {
-        for (int k = 0; k < 4; ++k) {
-            px[k] = cx[k] + x;
-            py[k] = y - -cy[k];
-        }
-    } else if (m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f) {
-        // An affine matrix: the general product with its w of exactly 1 left
-        // out (dividing by it changes nothing), term for term the same sums.
-        const float* e = m.m;
-        upright = upright && e[1] == 0.0f && e[4] == 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            const float ny = -cy[k];
-            px[k] = (cx[k] * e[0] + ny * e[4] + 0.0f * e[8] + e[12]) + x;
-            py[k] = y - (cx[k] * e[1] + ny * e[5] + 0.0f * e[9] + e[13]);
-        }
-    } else {
-        upright = false;
-        for (int k = 0; k < 4; ++k) {
-            const Vector3 p = m.TransformPoint(Vector3(cx[k], -cy[k], 0.0f));
-            px[k] = p.x + x;
-            py[k] = y - p.y;
-        }
-    }
+    const bool upright = PlaceCorners(m, q.cx, q.cy, x, y, px, py) && !(info.frame && info.rotated);
     _AddImageQuad(picture, linearFilter && !info.noBlend, q.u, q.v, px, py, upright);
 }
 
@@ -268,16 +288,65 @@ void Graphics::DrawPreparedImage(const PreparedImage& prepared, float x, float y
         DrawImage(prepared.image, x, y, prepared.centre);
         return;
     }
-    if (prepared.picture == nullptr || ClipIsEmpty())
+    PreparedPlacing placing;
+    if (PlacePreparedImage(prepared, nullptr, x, y, placing))
+        DrawPreparedImages(&placing, 1);
+}
+
+bool Graphics::PlacePreparedImage(const PreparedImage& prepared, const Transform* t, float x, float y,
+                                  PreparedPlacing& placing)
+{
+    if (prepared.turned)
+        return false;
+    // An upright quad is written from its corners 0 (left, top) and 2
+    // (right, bottom): only those two are placed, with the sums
+    // PlaceCorners makes for them.
+    if (t == nullptr || t->IsIdentity()) {
+        placing = PlaceUpright(prepared, x, y);
+        return true;
+    }
+    const float* e = t->GetMatrix().m;
+    if (!IsAffine(e) || e[1] != 0.0f || e[4] != 0.0f)
+        return false;
+    const float nTop = -prepared.top;
+    const float nBottom = -prepared.bottom;
+    placing = {&prepared, AffineX(e, prepared.left, nTop, x), AffineY(e, prepared.left, nTop, y),
+               AffineX(e, prepared.right, nBottom, x), AffineY(e, prepared.right, nBottom, y)};
+    return true;
+}
+
+void Graphics::DrawPreparedImages(const PreparedPlacing* placings, int count)
+{
+    if (ClipIsEmpty())
         return;
-    // The corners as DrawImage places them.
-    const float left = prepared.left + x;
-    const float right = prepared.right + x;
-    const float top = y - -prepared.top;
-    const float bottom = y - -prepared.bottom;
-    const float px[4] = {left, right, right, left};
-    const float py[4] = {top, top, bottom, bottom};
-    _AddImageQuad(prepared.picture, prepared.filter, prepared.u, prepared.v, px, py, true);
+    int i = 0;
+    while (i < count) {
+        const PreparedPlacing& first = placings[i++];
+        const PreparedImage& image = *first.image;
+        if (image.picture == nullptr)
+            continue;
+        const float px[4] = {first.left, first.right, first.right, first.left};
+        const float py[4] = {first.top, first.top, first.bottom, first.bottom};
+        _AddImageQuad(image.picture, image.filter, image.u, image.v, px, py, true);
+        // Only a quad that went into a run of its picture is followed
+        // straight into it (not one drawn alone).
+        if (m_batchDepth == 0 || m_run.picture != image.picture || m_run.filter != image.filter)
+            continue;
+        KBatch* batch = m_batch.Get();
+        if (m_run.onProcessor)
+            batch->setVertexMatrix(&GetTransform());
+        // The quads after it take what _AddImageQuad gives a later quad of
+        // a run: its clip and colour are the ones already applied.
+        for (; i < count; ++i) {
+            const PreparedPlacing& next = placings[i];
+            const PreparedImage& p = *next.image;
+            if (p.picture != image.picture || p.filter != image.filter)
+                break;
+            ++m_run.draws;
+            batch->addUprightQuad(p.u[0], p.v[0], p.u[2], p.v[2], next.left, next.top, next.right, next.bottom);
+        }
+        batch->setVertexMatrix(nullptr);
+    }
 }
 
 void Graphics::_AddImageQuad(KGraphic* picture, bool filter, const float u[4], const float v[4], const float px[4],

@@ -11,6 +11,7 @@
 
 #include "engine/render/KDeferredRenderer.h"
 
+#include "sources/opal/graphics/PreparedQueue.h"
 #include "sources/opal/image/ImageFrame.h"
 #include "tests/sources/opal/graphics/GraphicsTestSupport.h"
 
@@ -465,7 +466,9 @@ TEST_F(ImageDrawTest, FrameRecordedThroughTheRecorderReachesTheBackEnd)
 // A prepared image draws what DrawImage draws: the same draws with the same
 // vertices, bit for bit, for plain images and atlas frames (a turned frame
 // included), centred or not, in and out of a batch, under a colour and a
-// transform moved on the processor, and an empty clip draws nothing.
+// transform moved on the processor, and an empty clip draws nothing. So do
+// placings queued and drawn in one call, under a scale too (a turn draws at
+// once), where another picture breaks their run.
 TEST_F(ImageDrawTest, APreparedImageDrawsWhatDrawImageDraws)
 {
     Opal::ImageBase* atlas = MakeImage(128, 128);
@@ -489,6 +492,7 @@ TEST_F(ImageDrawTest, APreparedImageDrawsWhatDrawImageDraws)
                   {"turned atlas frame", turned.get()},
                   {"retina atlas frame", retina.get()},
                   {"none", nullptr}};
+    Opal::Image* other = MakeImage(7, 9);
     const struct {
         const char* name;
         bool batch;
@@ -510,33 +514,101 @@ TEST_F(ImageDrawTest, APreparedImageDrawsWhatDrawImageDraws)
         for (const auto& context : contexts) {
             for (const bool centre : {false, true}) {
                 SCOPED_TRACE(std::string(image.name) + ", " + context.name + (centre ? ", centred" : ""));
-                std::vector<mockrender::MockDraw> drawn[2];
-                for (const bool prepared : {false, true}) {
-                    device.draws.clear();
-                    Graphics g(true);
-                    context.setUp(g);
-                    if (context.batch)
-                        g.BeginBatch();
-                    const Opal::PreparedImage quad = g.PrepareImage(image.image, centre);
-                    for (const float x : {10.0f, 30.25f, -7.5f}) {
-                        if (prepared)
-                            g.DrawPreparedImage(quad, x, 12.5f);
-                        else
-                            g.DrawImage(image.image, x, 12.5f, centre);
+                // The image at five points, another picture's between the
+                // first two, each under no transform, a scale (upright) or a
+                // turn (drawn at once by the queue): drawn by the image draws,
+                // prepared one by one, and through a queue of placings.
+                const float xs[] = {10.0f, 30.25f, -7.5f, 40.0f, 52.5f};
+                Opal::Transform scaled;
+                scaled.Scale(1.5f, -0.5f);
+                Opal::Transform turned;
+                turned.RotateRadFast(0.3f);
+                const Opal::Transform* transforms[] = {nullptr, &scaled, &turned};
+                for (const Opal::Transform* t : transforms) {
+                    std::vector<mockrender::MockDraw> drawn[3];
+                    for (const int way : {0, 1, 2}) {
+                        device.draws.clear();
+                        Graphics g(true);
+                        context.setUp(g);
+                        if (context.batch)
+                            g.BeginBatch();
+                        const Opal::PreparedImage quad = g.PrepareImage(image.image, centre);
+                        const Opal::PreparedImage between = g.PrepareImage(other, centre);
+                        Opal::PreparedQueue queue;
+                        for (std::size_t k = 0; k < std::size(xs); ++k) {
+                            Opal::Image* drawnImage = k == 1 ? other : image.image;
+                            const Opal::PreparedImage& prepared = k == 1 ? between : quad;
+                            if (way == 0 && t != nullptr)
+                                g.DrawImageTransformed(drawnImage, *t, xs[k], 12.5f, centre);
+                            else if (way == 0)
+                                g.DrawImage(drawnImage, xs[k], 12.5f, centre);
+                            else if (way == 1 && t == nullptr)
+                                g.DrawPreparedImage(prepared, xs[k], 12.5f);
+                            else if (way == 2 && t != nullptr)
+                                queue.Add(g, prepared, *t, xs[k], 12.5f);
+                            else if (way == 2)
+                                queue.Add(g, prepared, xs[k], 12.5f);
+                        }
+                        queue.Flush(g);
+                        if (context.batch)
+                            g.EndBatch();
+                        drawn[way] = device.draws;
                     }
-                    if (context.batch)
-                        g.EndBatch();
-                    drawn[prepared ? 1 : 0] = device.draws;
-                }
-                ASSERT_EQ(drawn[0].size(), drawn[1].size());
-                for (std::size_t d = 0; d < drawn[0].size(); ++d) {
-                    const std::vector<KBatchVertex>& a = drawn[0][d].vertices;
-                    const std::vector<KBatchVertex>& b = drawn[1][d].vertices;
-                    ASSERT_EQ(a.size(), b.size());
-                    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(KBatchVertex)));
-                    EXPECT_EQ(drawn[0][d].texture, drawn[1][d].texture);
+                    for (const int way : {1, 2}) {
+                        if (way == 1 && t != nullptr)
+                            continue;
+                        SCOPED_TRACE(way == 1       ? "prepared"
+                                     : t == nullptr ? "queued"
+                                     : t == &scaled ? "queued, scaled"
+                                                    : "queued, turned");
+                        ASSERT_EQ(drawn[0].size(), drawn[way].size());
+                        for (std::size_t d = 0; d < drawn[0].size(); ++d) {
+                            const std::vector<KBatchVertex>& a = drawn[0][d].vertices;
+                            const std::vector<KBatchVertex>& b = drawn[way][d].vertices;
+                            ASSERT_EQ(a.size(), b.size());
+                            EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(KBatchVertex)));
+                            EXPECT_EQ(drawn[0][d].texture, drawn[way][d].texture);
+                        }
+                    }
                 }
             }
         }
+    }
+}
+
+// Queued placings that fill the batch several times over (it holds 500
+// quads) go on in new draws of the same picture exactly as DrawImage's quads
+// do.
+TEST_F(ImageDrawTest, PlacingsBeyondTheBatchDrawWhatDrawImageDraws)
+{
+    Opal::Image* image = MakeImage(6, 4);
+    std::vector<mockrender::MockDraw> drawn[2];
+    for (const bool placed : {false, true}) {
+        device.draws.clear();
+        Graphics g(true);
+        Opal::Transform t(1.5f, 2.0f);
+        t.Scale(2.0f, 0.5f);
+        g.PushTransform(t);
+        g.BeginBatch();
+        const Opal::PreparedImage quad = g.PrepareImage(image, true);
+        Opal::PreparedQueue queue;
+        for (int k = 0; k < 1234; ++k) {
+            const float x = float(k % 37) * 3.25f;
+            const float y = float(k / 37) * 2.5f;
+            if (placed)
+                queue.Add(g, quad, x, y);
+            else
+                g.DrawImage(image, x, y, true);
+        }
+        queue.Flush(g);
+        g.EndBatch();
+        drawn[placed ? 1 : 0] = device.draws;
+    }
+    ASSERT_EQ(drawn[0].size(), 3u);
+    ASSERT_EQ(drawn[1].size(), drawn[0].size());
+    for (std::size_t d = 0; d < drawn[0].size(); ++d) {
+        ASSERT_EQ(drawn[0][d].vertices.size(), drawn[1][d].vertices.size());
+        EXPECT_EQ(0, std::memcmp(drawn[0][d].vertices.data(), drawn[1][d].vertices.data(),
+                                 drawn[0][d].vertices.size() * sizeof(KBatchVertex)));
     }
 }
