@@ -130,35 +130,27 @@ void BoardPainter::SetOutline(const BoardOutline& outline)
          m_band);
 }
 
-BoardPainter::LayerSurvey BoardPainter::SurveyLayers() const
+void BoardPainter::LayerSurvey::Add(const BoardCell& boardCell)
 {
     // Each test is what the layer's own pass asks of a cell before it draws
     // anything there, or less.
-    LayerSurvey survey;
-    for (int r = 0; r < m_board.GetRows(); ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            const BoardCell& boardCell = m_board.GetBoardCell(c, r);
-            const MatchCell& cell = boardCell.cell;
-            survey.grounds |= boardCell.ground.GetLevel(true) != 0;
-            survey.walls |= boardCell.walls != 0;
-            if (cell.GetLevel() >= 1) {
-                survey.portals |= cell.GetTeleportIn() > 0 || cell.GetTeleportOut() >= 1;
-                survey.marks |= (cell.GetFlags() & CellFlag::Highlight) != 0;
-                survey.overlays |=
-                    boardCell.brick && (boardCell.brick->GetFlags() & (BrickFlag::Boxes | BrickFlag::Lockers)) != 0;
-            }
-        }
+    const MatchCell& cell = boardCell.cell;
+    grounds |= boardCell.ground.GetLevel(true) != 0;
+    walls |= boardCell.walls != 0;
+    if (cell.GetLevel() >= 1) {
+        portals |= cell.GetTeleportIn() > 0 || cell.GetTeleportOut() >= 1;
+        marks |= (cell.GetFlags() & CellFlag::Highlight) != 0;
+        overlays |= boardCell.brick && (boardCell.brick->GetFlags() & (BrickFlag::Boxes | BrickFlag::Lockers)) != 0;
     }
-    return survey;
 }
 
 void BoardPainter::Draw(Opal::Graphics& g)
 {
     // Most boards have no grounds, portals, walls, marks or covered bricks:
-    // one look over the cells spares those layers' own passes over them.
-    const LayerSurvey survey = SurveyLayers();
+    // the tiles' pass over the cells notes which have any, which spares the
+    // others those layers' own passes.
     DrawShape(g);
-    DrawTiles(g);
+    const LayerSurvey survey = DrawTiles(g);
     if (survey.portals)
         DrawPortals(g);
     if (m_callback)
@@ -192,7 +184,7 @@ void BoardPainter::DrawShape(Opal::Graphics& g)
         g.DrawImageTriangles(m_pictures.shadow, m_band.data(), int(m_band.size() / 3));
 }
 
-void BoardPainter::DrawTiles(Opal::Graphics& g)
+BoardPainter::LayerSurvey BoardPainter::DrawTiles(Opal::Graphics& g)
 {
     // The tiles' quads are worked out once for the pass, not once per cell,
     // and go into the batch together between the cells' other drawing.
@@ -200,9 +192,11 @@ void BoardPainter::DrawTiles(Opal::Graphics& g)
     for (size_t level = 1; level < 5; ++level)
         tiles[level] = g.PrepareImage(m_pictures.tile[level], true);
     Opal::PreparedQueue queue;
+    LayerSurvey survey;
     for (int r = 0; r < m_board.GetRows(); ++r) {
         for (int c = 0; c < m_columns; ++c) {
             const BoardCell& boardCell = m_board.GetBoardCell(c, r);
+            survey.Add(boardCell);
             const MatchCell& cell = boardCell.cell;
             const int level = cell.GetLevel();
             if (level < 1 || Covered(boardCell))
@@ -222,6 +216,7 @@ void BoardPainter::DrawTiles(Opal::Graphics& g)
         }
     }
     queue.Flush(g);
+    return survey;
 }
 
 void BoardPainter::DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p)

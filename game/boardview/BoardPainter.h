@@ -135,14 +135,16 @@ private:
         bool walls = false;
         bool marks = false;
         bool overlays = false;  // boxes and lockers over bricks
+
+        void Add(const BoardCell& cell);
     };
 
     Opal::Image* Get(const std::string& name);
-    LayerSurvey SurveyLayers() const;
     void LoadPictures();
     void MakeCellLooks();
     void DrawShape(Opal::Graphics& g);
-    void DrawTiles(Opal::Graphics& g);
+    // Draws the cells' tiles and tells which sparse layers have anything.
+    LayerSurvey DrawTiles(Opal::Graphics& g);
     void DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p);
     void DrawFallerMarks(Opal::Graphics& g, float clock, Opal::Vector2 p);
     void DrawPortals(Opal::Graphics& g);
