@@ -205,36 +205,41 @@ BoardPainter::LayerSurvey BoardPainter::DrawTiles(Opal::Graphics& g)
             queue.Add(g, tiles[1], p.x, p.y);
             if (level >= 2 && level <= 4)
                 queue.Add(g, tiles[size_t(level)], p.x, p.y);
-            const bool flashes = (cell.GetAnimations() & (CellAnim::Shimmer | CellAnim::Hit)) != 0;
-            const bool fallerExit = (cell.GetFlags() & CellFlag::FallerExit) != 0;
-            if (flashes || fallerExit)
+            if (cell.GetAnimations() & (CellAnim::Shimmer | CellAnim::Hit))
+                DrawCellFlashes(g, c, r, p, queue);
+            if (cell.GetFlags() & CellFlag::FallerExit) {
                 queue.Flush(g);
-            if (flashes)
-                DrawCellFlashes(g, c, r, p);
-            if (fallerExit)
                 DrawFallerMarks(g, cell.GetClock(), p);
+            }
         }
     }
     queue.Flush(g);
     return survey;
 }
 
-void BoardPainter::DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p)
+void BoardPainter::DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p, Opal::PreparedQueue& tiles)
 {
     const MatchCell& cell = m_board.GetBoardCell(column, row).cell;
     const int level = cell.GetLevel();
     const float shimmer = cell.GetAnimationTime(CellAnim::Shimmer);
     const float hit = cell.GetAnimationTime(CellAnim::Hit);
+    Opal::Image* puzzle = level >= 2 && level <= 4 ? m_pictures.tile[size_t(level)] : nullptr;
+    const bool shimmers = (cell.GetAnimations() & CellAnim::Shimmer) && shimmer > 0.0f && puzzle;
+    const bool hits = (cell.GetAnimations() & CellAnim::Hit) && hit > 0.0f && m_pictures.hit;
+    // A flash still waiting to start draws nothing, and leaves the tiles'
+    // queue and the drawing state as they are.
+    if (!shimmers && !hits)
+        return;
+    tiles.Flush(g);
     const float alpha = g.color.a;
     g.PushState();
     g.SetColorizeImages(true);
     g.SetDrawMode(kAdditive);
-    Opal::Image* puzzle = level >= 2 && level <= 4 ? m_pictures.tile[size_t(level)] : nullptr;
-    if ((cell.GetAnimations() & CellAnim::Shimmer) && shimmer > 0.0f && puzzle) {
+    if (shimmers) {
         g.SetColor(Opal::Color(1.0f, 1.0f, 1.0f, alpha * 0.5f * FastSin(kTwoPi * shimmer)));
         g.DrawImage(puzzle, p.x, p.y, true);
     }
-    if ((cell.GetAnimations() & CellAnim::Hit) && hit > 0.0f && m_pictures.hit) {
+    if (hits) {
         g.SetColor(Opal::Color(0.6f, 0.6f, 0.6f, alpha * 0.5f * FastSin(kPi * hit / 0.4f)));
         g.DrawImage(m_pictures.hit, p.x, p.y, true);
     }

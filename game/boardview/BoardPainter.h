@@ -145,7 +145,8 @@ private:
     void DrawShape(Opal::Graphics& g);
     // Draws the cells' tiles and tells which sparse layers have anything.
     LayerSurvey DrawTiles(Opal::Graphics& g);
-    void DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p);
+    // Flushes the tiles' queue first when a flash draws.
+    void DrawCellFlashes(Opal::Graphics& g, int column, int row, Opal::Vector2 p, Opal::PreparedQueue& tiles);
     void DrawFallerMarks(Opal::Graphics& g, float clock, Opal::Vector2 p);
     void DrawPortals(Opal::Graphics& g);
     void DrawBricks(Opal::Graphics& g, int layer);
