@@ -44,6 +44,8 @@ void DummyStore::SetLocalDelay(int minDelayMs, int maxDelayMs)
 {
     m_minDelayMs = minDelayMs;
     m_maxDelayMs = maxDelayMs;
+    if (m_testDocks != nullptr)
+        m_testDocks->SetDelay(minDelayMs, maxDelayMs);
 }
 
 void DummyStore::Initialize(const KString&)
@@ -60,6 +62,8 @@ void DummyStore::Initialize(const KString&)
         return;
     }
     m_dock = std::make_unique<KStoreReceivingDock>(this);
-    SetDocks(std::make_unique<TestDocks>(m_dock.get(), this, m_minDelayMs, m_maxDelayMs));
+    auto docks = std::make_unique<TestDocks>(m_dock.get(), this, m_minDelayMs, m_maxDelayMs);
+    m_testDocks = docks.get();
+    SetDocks(std::move(docks));
     KLog::print("Store: the local test back end is installed: every purchase is granted and nothing is charged");
 }

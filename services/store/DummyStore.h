@@ -15,6 +15,8 @@
 
 #include "services/store/KConcreteStore.h"
 
+class TestDocks;
+
 class DummyStore : public KConcreteStore {
 public:
     // The process's store, built on first use, stopped at exit.
@@ -33,11 +35,13 @@ public:
     // Whether Initialize may install the local test back end (false at
     // start).
     void AllowLocalBackEnd(bool allowed) { m_localAllowed = allowed; }
-    // The local back end's reply wait for back ends installed from now on.
+    // The local back end's reply wait, for the installed back end's
+    // replies not yet begun and for back ends installed from now on.
     void SetLocalDelay(int minDelayMs, int maxDelayMs);
 
 private:
     std::unique_ptr<KStoreReceivingDock> m_dock;
+    TestDocks* m_testDocks = nullptr;  // owned by the store's clerks once installed
     bool m_localAllowed = false;
     bool m_refusalLogged = false;
     int m_minDelayMs = 1000;

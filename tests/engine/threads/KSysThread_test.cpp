@@ -14,6 +14,7 @@
 #include "engine/threads/KSysEvent.h"
 #include "engine/threads/KSysThread.h"
 #include "engine/threads/KSysWorkerThread.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void classEntry(void* argument, std::uint32_t)
     probe->tid = gettid();
     probe->started.set();
     probe->release.wait(-1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = testsupport::StateDeadline();
     while (sched_getscheduler(0) == SCHED_IDLE && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     probe->classAtEnd = sched_getscheduler(0);

@@ -14,6 +14,7 @@
 #include "engine/threads/KSysEvent.h"
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
     // instead of hanging).
     static bool pumpUntil(const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;

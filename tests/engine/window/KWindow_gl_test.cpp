@@ -242,19 +242,22 @@ TEST_F(GameWindow, PresentingBlocksOnlyWhileFocusIsLost)
     window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
     EXPECT_FALSE(window->isForeground());
 
+    // The present returns only once focus has come back, however late this
+    // thread gets to it on a busy machine.
     std::atomic<bool> returned{false};
-    std::thread giveFocusBack([id = windowId(), &returned] {
+    std::atomic<int> focusGiven{0};
+    std::thread giveFocusBack([id = windowId(), &returned, &focusGiven] {
         while (!returned) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ++focusGiven;  // counted before the event can end the wait
             push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
         }
     });
-    const uint32_t start = KSystem::getMilliseconds();
     window->flipBackBuffer(true);
-    const uint32_t waited = KSystem::getMilliseconds() - start;
+    const int givenAtReturn = focusGiven.load();
     returned = true;
     giveFocusBack.join();
-    EXPECT_GE(waited, 100u);
+    EXPECT_GE(givenAtReturn, 1);
     // The timing was reset while waiting: no long frame is reported.
     EXPECT_EQ(window->getFrameDuration(), 16.666666666666668);
 }

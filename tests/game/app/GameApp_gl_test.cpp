@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +42,7 @@
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/EventListener.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -87,8 +90,12 @@ public:
     {}
     void Update() override
     {
+        if (!m_timedOut && std::chrono::steady_clock::now() > m_deadline) {
+            m_timedOut = true;
+            m_game.Shutdown();
+        }
         Opal::GameScreenManager* screens = m_game.GetScreenManager();
-        if (m_done || screens == nullptr || screens->IsTransitionRunning())
+        if (m_done || m_timedOut || screens == nullptr || screens->IsTransitionRunning())
             return;
         const std::string current = screens->GetCurrentScreenName().c_str();
         {
@@ -102,6 +109,8 @@ public:
         }
     }
     bool Done() const { return m_done; }
+    // The run was ended because the script did not finish in time.
+    bool TimedOut() const { return m_timedOut; }
     // Every screen that was current, in order, repeats left out.
     std::vector<std::string> Seen()
     {
@@ -113,6 +122,10 @@ private:
     ScriptedGame& m_game;
     std::function<bool(const std::string&)> m_step;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_timedOut{false};
+    // A whole game from the logo on, on a machine busy with other tests.
+    const std::chrono::steady_clock::time_point m_deadline =
+        std::chrono::steady_clock::now() + 4 * testsupport::kStateWait;
     std::mutex m_lock;
     std::vector<std::string> m_seen;
 };
@@ -198,8 +211,9 @@ protected:
         KRenderSystemGL::registerWithWindow();
         m_game = std::make_unique<ScriptedGame>();
         Veltra::WireProgram(*m_game);
-        // A bound for a script that never finishes.
-        m_game->SetFrameLimit(4000);
+        // A run with a frame limit never blocks its presents while the window
+        // is without focus; the script's deadline, not this, bounds the run.
+        m_game->SetFrameLimit(std::numeric_limits<long>::max());
     }
     void TearDown() override
     {
@@ -212,7 +226,7 @@ protected:
     {
         m_game->StartFirstScreens();
         m_game->MainLoop();
-        ASSERT_TRUE(script.Done()) << "the script did not finish within the frame limit";
+        ASSERT_TRUE(script.Done()) << "the script did not finish in time";
     }
 
     std::string UserFolder() const { return m_temp / "data/Dovang Studio/Veltra/"; }
@@ -287,7 +301,8 @@ TEST_F(GameRun, EscapeGoesBackToTheMenuAndEndsTheGameThere)
     });
     m_game->StartFirstScreens();
     m_game->MainLoop();
-    EXPECT_FALSE(script.Done()) << "the game ended by its frame limit, not by Escape";
+    EXPECT_FALSE(script.TimedOut()) << "the game ended because the script ran out of time, not by Escape";
+    EXPECT_FALSE(script.Done());
     EXPECT_TRUE(m_game->IsShuttingDown());
     const std::vector<std::string> expected = {"Dovang", "Video",    "Loader",   "MainMenu",
                                                "Town",   "MainMenu", "Gameplay", "MainMenu"};

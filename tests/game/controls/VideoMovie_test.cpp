@@ -8,6 +8,7 @@
 
 #include "sources/opal/video/OpalVideo.h"
 #include "tests/game/controls/ControlsTestSupport.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ std::string Fixture(const char* name)
     return std::string(VELTRA_FIXTURES) + "/video/" + name;
 }
 
-// Updates until `done` holds, for at most five seconds of real time (the
+// Updates until `done` holds, for at most the state wait of real time (the
 // player runs on the wall clock).
 template <class Step, class Done>
 bool UpdateUntil(Step step, Done done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = testsupport::StateDeadline();
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

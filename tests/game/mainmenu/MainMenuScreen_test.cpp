@@ -22,6 +22,7 @@
 #include "sources/opal/shell/EventListenerManager.h"
 #include "tests/support/game/MenuTestWorld.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(MainMenuScreenTest, ThePreparationLoadsTheContentAndEnteringReadsNothingA
         Step();
     };
     auto pumpUntil = [&](const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = testsupport::StateDeadline();
         while (!done() && std::chrono::steady_clock::now() < until) {
             frame();
             std::this_thread::yield();

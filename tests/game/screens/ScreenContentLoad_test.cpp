@@ -14,11 +14,12 @@
 
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
 // A step that notes where it ran, can be held until the test lets it go
-// (ten seconds at most), and counts its ends.
+// (the state wait at most), and counts its ends.
 struct WatchedStep {
     std::atomic<bool> started{false};
     std::atomic<bool> hold{false};
@@ -35,7 +36,7 @@ struct WatchedStep {
             started = true;
             onMainThread = KSystem::isMainThread();
             mayTouchTrees = Opal::MayTouchTrees();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto until = testsupport::StateDeadline();
             while (hold.load() && !waitedFor.load() && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
             ++runs;
@@ -57,10 +58,10 @@ protected:
         KSystem::finishTaskQueues();
         KSystem::resetMainThreadTaskPump();
     }
-    // Pumps this thread's tasks until `done` holds; false after ten seconds.
+    // Pumps this thread's tasks until `done` holds; false once the state wait runs out.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;

@@ -15,6 +15,7 @@
 #include "services/store/DummyStore.h"
 #include "sources/opal/properties/Properties.h"
 #include "tests/game/panels/PanelsTestSupport.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace storewindows_test {
 
@@ -56,10 +57,10 @@ protected:
         GameStore::ForgetActiveFlag();
     }
 
-    // Steps the windows (and pumps the store) until `done`; false after five seconds.
+    // Steps the windows (and pumps the store) until `done`; false once the state wait runs out.
     bool StepUntil(const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limit = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;

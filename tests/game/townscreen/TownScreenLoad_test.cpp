@@ -12,6 +12,7 @@
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/shell/EventListenerManager.h"
 #include "tests/game/townscreen/TownScreenTestSupport.h"
+#include "tests/support/wait/StateWait.h"
 
 using namespace townscreen_test;
 
@@ -35,9 +36,9 @@ public:
     int LoadLayout(int town) override
     {
         onMainThread = KSystem::isMainThread();
-        // Held until the main thread enters or deletes the screen, ten
-        // seconds at most.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Held until the main thread enters or deletes the screen (the
+        // state wait at most).
+        const auto until = testsupport::StateDeadline();
         while (hold.load() && !entering.load() && !leaving.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         const int shown = TownScreen::LoadLayout(town);
@@ -77,11 +78,11 @@ protected:
     }
     // Runs logic steps (this thread's task queue, then the application's
     // listeners, the libraries' loaders among them) until `done` holds;
-    // false after ten seconds.
+    // false once the state wait runs out.
     static bool PumpUntil(const std::function<bool()>& done)
     {
         auto* listeners = static_cast<Opal::EventListenerManager*>(Opal::GetEventListenerRegistry());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
     bool WaitFor(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_lines.size() >= count; });
+        return m_changed.wait_for(lock, testsupport::kStateWait, [&] { return m_lines.size() >= count; });
     }
     std::vector<std::string> Lines()
     {

@@ -177,12 +177,14 @@ TEST_F(GameStoreTest, APurchaseIsGrantedOnceAndSavedAtOnce)
     EXPECT_EQ(GameStore::GetCoinsPackPrice(2), "$4.99");
     const int before = ProfileManager::GetCoins();
 
-    // Long enough that the order is still pending at the second press, also
-    // on a loaded machine.
-    run.store.SetLocalDelay(200, 200);
+    // The back end holds its reply while the second press is made, however
+    // slow the machine; then answers at once.
+    run.store.SetLocalDelay(3600 * 1000, 3600 * 1000);
     const KOrderRef order = GameStore::PurchaseCoinsPack(2);
     ASSERT_TRUE(order);
     EXPECT_EQ(GameStore::PurchaseCoinsPack(2).get(), order.get()) << "a second press is the same order";
+    EXPECT_TRUE(order->IsPending());
+    run.store.SetLocalDelay(0, 0);
     // The order turns purchased on the store's thread; the logger saves it
     // when the result is dispatched on this one.
     ASSERT_TRUE(PumpUntil(run.store, [&] {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "services/store/KConcreteStore.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace storetest {
 
@@ -42,11 +43,11 @@ public:
     void Purchase(const KString& sku) override { Record({"purchase", sku, {}}); }
     void Consume(const KString& sku) override { Record({"consume", sku, {}}); }
 
-    // Waits until `count` requests have come; false after five seconds.
+    // Waits until `count` requests have come; false once the state wait runs out.
     bool WaitForRequests(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_requests.size() >= count; });
+        return m_changed.wait_for(lock, testsupport::kStateWait, [&] { return m_requests.size() >= count; });
     }
     std::vector<Request> Requests()
     {
@@ -113,10 +114,10 @@ private:
     }
 };
 
-// Runs Update until `done` answers true; false after five seconds.
+// Runs Update until `done` answers true; false once the state wait runs out.
 inline bool PumpUntil(KPurchaseStore& store, const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = testsupport::StateDeadline();
     for (;;) {
         store.Update();
         if (done())

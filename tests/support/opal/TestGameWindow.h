@@ -17,6 +17,7 @@
 #include "engine/window/KWindowSDL.h"
 #include "platform/window/KPlatformVideo.h"
 #include "tests/support/render/MockRenderSystem.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace testsupport {
 
@@ -111,14 +112,12 @@ public:
         SDL_strlcpy(e.text.text, utf8.c_str(), sizeof(e.text.text));
         SDL_PushEvent(&e);
     }
-    // Pumps the window until `done` holds or ten seconds pass (generous:
-    // a loaded machine running many display tests at once can be slow to
-    // deliver; a passing wait returns as soon as `done` holds).
+    // Pumps the window until `done` holds or the state wait runs out.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const uint32_t start = SDL_GetTicks();
+        const auto deadline = testsupport::StateDeadline();
         while (!done()) {
-            if (SDL_GetTicks() - start > 10000)
+            if (std::chrono::steady_clock::now() > deadline)
                 return false;
             window->processMessages();
             SDL_Delay(1);

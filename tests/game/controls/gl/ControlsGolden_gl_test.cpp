@@ -36,6 +36,7 @@
 #include "tests/support/opal/TestLayoutServices.h"
 #include "tests/support/opal/TestObjectLibrary.h"
 #include "tests/support/render/GoldenImage.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(ControlsGolden, APanelOfEveryVisibleControlMatchesTheGoldenImage)
     EXPECT_NEAR(glint->Glint().offset.x, 30.0f, 0.01f);
     EXPECT_FLOAT_EQ(drop->GetOpenness(), 1.0f);
     EXPECT_EQ(scroll->GetScrollOffset(), -60);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = testsupport::StateDeadline();
     while (video->GetPlayer()->GetKGraphic() == nullptr && std::chrono::steady_clock::now() < limit) {
         video->Update(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -6,16 +6,18 @@
 // player's profile in a temporary user-data folder. The game logic runs on
 // the main thread (the settings switch the game thread off), and a script of
 // steps runs after each drawn frame: each step answers whether it is done,
-// the next one starts at the next frame, and a step that takes more than its
-// frames fails the run. The run ends when the script does.
+// the next one starts at the next frame, and a step that is not done within
+// its time fails the run. The run ends when the script does.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,14 +36,18 @@
 #include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/screens/GameScreenManager.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace townapp_test {
 
 struct Step {
     const char* what;
     std::function<bool()> done;
-    int frames = 1200;
 };
+
+// How long one step may take: far above the normal time, since a step can
+// wait for the loader's threads on a machine busy with other tests.
+inline constexpr auto kStepTime = 3 * testsupport::kStateWait;
 
 class TownLoopApp : public GameApp {
 public:
@@ -63,10 +69,12 @@ public:
             return;
         }
         Step& step = script[next];
+        if (stepFrames++ == 0)
+            stepStart = std::chrono::steady_clock::now();
         if (step.done()) {
             ++next;
             stepFrames = 0;
-        } else if (++stepFrames > step.frames) {
+        } else if (std::chrono::steady_clock::now() - stepStart > kStepTime) {
             failed = step.what;
             Shutdown();
         }
@@ -74,7 +82,8 @@ public:
 
     std::vector<Step> script;
     std::size_t next = 0;
-    int stepFrames = 0;
+    int stepFrames = 0;  // frames the current step has run
+    std::chrono::steady_clock::time_point stepStart;
     long frame = 0;
     std::string failed;
 };
@@ -113,11 +122,13 @@ protected:
     }
     // Starts the game and runs its frames until the script ends; false when
     // the game did not start.
-    bool Run(long maxFrames = 20000)
+    bool Run()
     {
         if (!app->Init())
             return false;
-        app->SetFrameLimit(maxFrames);
+        // A run with a frame limit never blocks its presents while the window
+        // is without focus; the script's step times bound the run.
+        app->SetFrameLimit(std::numeric_limits<long>::max());
         app->StartFirstScreens();
         app->MainLoop();
         return true;

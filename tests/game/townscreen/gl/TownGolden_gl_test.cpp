@@ -52,7 +52,7 @@ TEST_F(TownGolden, TownOneWithTwoStagesMatchesItsGoldenImage)
 {
     std::vector<uint32_t> frame;
     auto& s = app->script;
-    s.push_back({"the game loads", [this] { return EnterTownOne(); }, 6000});
+    s.push_back({"the game loads", [this] { return EnterTownOne(); }});
     s.push_back({"the town settles", [this, &frame] {
                      if (!TownShown(2.5f))
                          return false;
@@ -72,7 +72,7 @@ TEST_F(TownGolden, AnOpenOfferMatchesItsGoldenImage)
 {
     std::vector<uint32_t> frame;
     auto& s = app->script;
-    s.push_back({"the game loads", [this] { return EnterTownOne(); }, 6000});
+    s.push_back({"the game loads", [this] { return EnterTownOne(); }});
     s.push_back({"the town settles and an offer opens", [this] {
                      if (!TownShown(2.5f))
                          return false;

@@ -14,6 +14,7 @@
 
 #include "platform/audio/KAudio.h"
 #include "tests/support/audio/AudioFixtures.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(KAudioWave, PitchUpAnOctaveDoublesTheFrequencyAndPanLeftSilencesTheRight)
     KAudio::setAttribute(h, K_AUDIO_FREQUENCY, rate * 2);  // +12 semitones
     KAudio::setAttribute(h, K_AUDIO_PAN, -1);
     KAudio::play(h, true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = testsupport::StateDeadline();
     while (KAudio::isActive(h) == K_AUDIO_PLAYING && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(KAudio::isActive(h), K_AUDIO_STOPPED);

@@ -15,6 +15,7 @@
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/Threads/UploadPacing.h"
 #include "sources/opal/shell/EventListenerManager.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ protected:
     // Pumps this thread's queue until every dispatched item is back.
     static bool AllBack(Loader& loader)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (loader.GetInFlightCount() != 0 && std::chrono::steady_clock::now() < deadline)
             KSystem::pumpMainThreadTasks();
         return loader.GetInFlightCount() == 0;
@@ -135,7 +136,7 @@ protected:
     template <typename Done>
     bool Steps(Loader& loader, Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -288,7 +289,7 @@ TEST_F(LoaderTest, ABlockingRunExecutesItsItemsTogetherAndFinishesThemInOrder)
             int most = m_most.load();
             while (now > most && !m_most.compare_exchange_weak(most, now)) {}
             // Waits (within a limit) for a second item to execute beside it.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = testsupport::StateDeadline();
             while (m_most.load() < 2 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const bool ok = ScriptedItem::Execute();
@@ -327,7 +328,7 @@ TEST_F(LoaderTest, TheFinishingBudgetGrowsWhileFastAndDropsWhenSlow)
     loader.Process();  // dispatches everything, finishes nothing yet
     ASSERT_EQ(OpalThreads::kFinishBudgetStart, OpalThreads::GetFinishBudget());
     // Only the main-thread queue runs until every item is back.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = testsupport::StateDeadline();
     while (loader.GetInFlightCount() != 0 && std::chrono::steady_clock::now() < deadline)
         KSystem::pumpMainThreadTasks();
     ASSERT_EQ(0, loader.GetInFlightCount());
@@ -439,7 +440,7 @@ TEST_F(LoaderTest, DestroyingALoaderWithItemsInFlightCancelsAndWaitsForThem)
         ASSERT_EQ(4, loader.GetInFlightCount());
         // Let "quick" come back through its worker so that its finishing
         // half waits in the main-thread queue when the loader goes.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (counters.executed.load() < 1 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
@@ -464,7 +465,7 @@ TEST_F(LoaderTest, TheApplicationsLogicStepsDriveARunAndItsShutdownCancels)
         loader.SetListener(&listener);
         Add(loader, "one");
         loader.Run(false);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (listener.finished == 0 && std::chrono::steady_clock::now() < deadline) {
             KSystem::pumpMainThreadTasks();
             events.Update();

@@ -16,6 +16,7 @@
 
 #include "engine/render/KGraphic.h"
 #include "tests/support/render/MockRenderSystem.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace videotest {
 
@@ -96,11 +97,11 @@ inline int Uploads(KGraphic* graphic)
     return texture ? texture->uploads : 0;
 }
 
-// Calls step() until done() holds or five seconds have passed.
+// Calls step() until done() holds; false once the state wait runs out.
 template <class Step, class Done>
 bool StepUntil(Step step, Done done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = testsupport::StateDeadline();
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -17,6 +17,7 @@
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/temp/TempFolder.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(LevelCard, AWorkerReadsTheFileAndTheMainThreadFillsLiveCardsOnly)
     auto* label = dynamic_cast<OpalAnimation::Label*>(card->FindChild("Level"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(std::string(label->GetText().c_str()), "0007");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = testsupport::StateDeadline();
     while (Shown(*card, "Updating") && std::chrono::steady_clock::now() < until) {
         KSystem::pumpMainThreadTasks();
         std::this_thread::yield();

@@ -19,6 +19,7 @@
 #include "sources/opal/Animation/view3d/Mesh3D.h"
 #include "sources/opal/library/store/Library.h"
 #include "tests/sources/opal/Animation/view3d/View3DFixture.h"
+#include "tests/support/wait/StateWait.h"
 
 using OpalAnimation::Light3DBase;
 using OpalAnimation::Lights3D;
@@ -110,7 +111,7 @@ public:
     bool WaitEntered()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_entered; });
+        return m_changed.wait_for(lock, testsupport::kStateWait, [this] { return m_entered; });
     }
     void Open()
     {
@@ -155,10 +156,10 @@ protected:
     }
     static Mesh3D* CubeOf(Lights3D& lights) { return dynamic_cast<Mesh3D*>(lights.FindChild("cube")); }
 
-    // Pumps the main-thread queue until the condition holds (10 s at most).
+    // Pumps the main-thread queue until the condition holds (the state wait at most).
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = testsupport::StateDeadline();
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -36,6 +36,7 @@
 #include "tests/support/opal/TestSoundHost.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace library_test {
 
@@ -202,7 +203,7 @@ protected:
     // ends; false after the timeout.
     bool RunBackground(Opal::Library& library, RecordingListener& listener, int finishes = 1)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (listener.finished < finishes) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
