@@ -36,5 +36,5 @@ private:
     std::atomic<int> m_minDelayMs;
     std::atomic<int> m_maxDelayMs;
     std::atomic<int> m_generation{0};  // counts SetDelay calls
-    std::minstd_rand m_random;  // the shipping clerk's alone
+    std::minstd_rand m_random;         // the shipping clerk's alone
 };
