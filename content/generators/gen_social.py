@@ -1,7 +1,8 @@
-"""Pictures of the social windows: the dialog frame and the message row (nine-slice), the accept, dismiss,
-connect and plain buttons, the stand-in picture of a player without one, the round messages button of the main
-menu with its red counter badge, the row icons of a sale, a video and an invitation, the selection box
-of the friend list and the connect button of the social login window.
+"""Pictures of the social windows: the dialog frame and the message row (nine-slice), the accept, connect and
+plain button faces (nine-slice, without marks), the dismiss button with its cross, the stand-in picture of a
+player without one, the round messages button of the main menu with its red counter badge, the row icons of a
+sale, a video and an invitation, the selection box of the friend list and the connect button of the social login
+window.
 
 Bright, rounded shapes with soft gradients and a dark outline, drawn small.
 """
@@ -48,7 +49,9 @@ def row(content_dir):
 
 
 def buttons(content_dir):
-    for name, top, low, mark in (("social_button_accept", (130, 225, 90, 255), (40, 150, 50, 255), "check"),
+    # Buttons with a caption are plain faces: a nine-slice stretches their middle column, which would smear a
+    # mark across the caption. Only the dismiss button, drawn at its own size, carries its mark.
+    for name, top, low, mark in (("social_button_accept", (130, 225, 90, 255), (40, 150, 50, 255), None),
                                  ("social_button_ignore", (255, 150, 130, 255), (205, 70, 60, 255), "cross"),
                                  ("social_button_connect", (110, 160, 255, 255), (40, 80, 200, 255), None),
                                  ("social_button_plain", (255, 190, 120, 255), (225, 110, 50, 255), None)):
@@ -58,9 +61,7 @@ def buttons(content_dir):
         _outlined(c, shape, draw.linear_gradient(0, 3, top, 0, h - 3, low), 3)
         _gloss(c, shape, 5, 22)
         white = draw.solid((255, 255, 255, 255))
-        if mark == "check":
-            c.shape(draw.sd_polygon([(17, 22), (24, 29), (39, 14), (43, 18), (24, 36), (13, 26)]), white)
-        elif mark == "cross":
+        if mark == "cross":
             for angle in (math.pi / 4, -math.pi / 4):
                 dx, dy = math.cos(angle) * 11, math.sin(angle) * 11
                 px, py = -math.sin(angle) * 3, math.cos(angle) * 3

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -194,7 +195,13 @@ void MockShaderProgram::declare(const char* text)
         int32_t type = K_UNIFORM_UNKNOWN;
         const size_t colon = word.find(':');
         if (colon != std::string::npos) {
-            type = std::stoi(word.substr(colon + 1));
+            // Real shader source (a content test's) has colons that are no
+            // type: such a word declares a name of unknown type.
+            const std::string number = word.substr(colon + 1);
+            char* end = nullptr;
+            const long value = std::strtol(number.c_str(), &end, 10);
+            if (!number.empty() && end != nullptr && *end == 0)
+                type = static_cast<int32_t>(value);
             word = word.substr(0, colon);
         }
         KShaderUniform& uniform = findUniform(word.c_str());

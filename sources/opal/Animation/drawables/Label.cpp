@@ -5,6 +5,7 @@
 
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/GraphicsText.h"
+#include "sources/opal/font/TextMarkupCache.h"
 
 namespace OpalAnimation {
 
@@ -56,6 +57,15 @@ Opal::RectF Label::GetTextRect()
     const float y = v_align == 0 ? (height - L) * 0.5f : v_align == 1 ? height - L : 0.0f;
     const float x = h_align == 0 ? (width - w) * 0.5f : h_align == 1 ? width - w : 0.0f;
     return {std::floor(x), std::floor(y), w, L};
+}
+
+Opal::Vector2 Label::GetNeededSize()
+{
+    if (FontObject() == nullptr || ScaleHidesText())
+        return {};
+    const float s = text_scale;
+    const KString shown = Opal::StripColorCodes(GetText());
+    return {s * FontObject()->StringWidth(shown.c_str()), s * static_cast<float>(FontObject()->GetLineHeight())};
 }
 
 void Label::EvaluateLayout(bool recursive)

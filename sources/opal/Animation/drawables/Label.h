@@ -20,6 +20,9 @@ public:
     // Fits the line into the width and the line height into the height.
     void EvaluateLayout(bool recursive) override;
     Opal::RectF GetTextRect() override;
+    // The line's width and the font's line height at the text scale; Draw
+    // clips nothing, so a longer text runs past the box.
+    Opal::Vector2 GetNeededSize() override;
 
 protected:
     // Adds no fields: TextArea's restore covers it.

@@ -289,6 +289,28 @@ Opal::RectF TextArea::GetTextRect()
     return {std::floor(x), std::floor(y), w, h};
 }
 
+Opal::Vector2 TextArea::GetNeededSize()
+{
+    if (FontObject() == nullptr || ScaleHidesText())
+        return {};
+    const std::string shown(Opal::StripColorCodes(GetText()));
+    const float s = text_scale;
+    const float W = width / s;
+    Opal::Font* f = FontObject();
+    float widest = 0.0f;
+    std::vector<std::string> paragraphs;
+    Opal::SplitString(shown, paragraphs, "\n");
+    for (const std::string& paragraph : paragraphs) {
+        widest = std::max(widest, std::min(W, f->StringWidth(paragraph.c_str())));
+        std::vector<std::string> words;
+        Opal::SplitString(paragraph, words, " ");
+        for (const std::string& word : words)
+            if (!HasWideCodePoint(word))
+                widest = std::max(widest, f->StringWidth(word.c_str()));
+    }
+    return {s * widest, s * f->GetWrappedHeightSpaced(shown.c_str(), W, line_extra_spacing)};
+}
+
 bool TextArea::HasValue(const KString& valueName)
 {
     if (valueName == "text_x" || valueName == "text_y" || valueName == "text_width" || valueName == "text_height")

@@ -17,6 +17,7 @@
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/drawables/TextMeasure.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector.h"
 #include "engine/system/SharedItem.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 // The static creator below builds and destroys text areas, which own fonts.
@@ -69,6 +70,14 @@ public:
     // Where the text lies in local coordinates; empty without a font or at
     // a scale of about 0 or below.
     virtual Opal::RectF GetTextRect();
+    // The size (x wide, y high) the whole shown text (GetText, without its
+    // colour escapes) takes as Draw lays it out, in local units at the text
+    // scale; zero without a font or at a scale that hides the text. A text
+    // area wraps at its width and stacks the lines: the width is the line's
+    // when it does not wrap, else the wrapping width or, when a word is
+    // wider, that word's. Draw shows it whole when it is within width x
+    // height and clips the rest. A label takes one line (Label).
+    virtual Opal::Vector2 GetNeededSize();
 
     const KString& GetPlainText() const { return plain_text; }
     // Whether the text holds colour escapes ("^RRGGBB^"): only such a text

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/TextSource.h"
 #include "sources/opal/font/FontManager.h"
@@ -164,6 +167,75 @@ TEST_F(TextAreaTest, NoFontDrawsNothing)
     text.SetHeight(50.0f);
     EXPECT_EQ(Render(text), 0u);
     EXPECT_FLOAT_EQ(text.GetTextRect().width, 0.0f);
+}
+
+// The letters a text area shows whole, read back from the glyph quads the
+// fixed font queues: each glyph's cel (8 x 12) names its code point, and a
+// clipped glyph's quad is smaller. Spaces are left out.
+class ShownLetters : public Opal::GlyphOutput {
+public:
+    void BeginPage(const Opal::FontRenderer&, int) override {}
+    void AddQuad(float sx1, float sy1, float sx2, float sy2, float, float) override
+    {
+        if (sx2 - sx1 < 8.0f || sy2 - sy1 < 12.0f)
+            return;
+        const char c = static_cast<char>(32 + static_cast<int>(sy1) / 12 * 16 + static_cast<int>(sx1) / 8);
+        if (c != ' ')
+            letters += c;
+    }
+    void EndPage() override {}
+    std::string letters;
+};
+
+// The size a text needs is what Draw lays out, and Draw shows every letter
+// exactly when that size is within the box (the fixed font: 10 wide, lines
+// of 20). A label takes its one line and clips nothing.
+TEST_F(TextAreaTest, NeededSizeIsWhatDrawShowsWhole)
+{
+    struct Case {
+        const char* xml;
+        float width, height;
+    } cases[] = {
+        // Three lines: "one", "two", "three".
+        {"<TextArea text='one two three' size='60,100'/>", 60.0f, 60.0f},
+        {"<TextArea text='one two three' size='60,50'/>", 60.0f, 60.0f},
+        // A word wider than the box.
+        {"<TextArea text='abcdefgh' size='60,40'/>", 80.0f, 20.0f},
+        // At half scale the text wraps at 120: two lines.
+        {"<TextArea text='one two three' size='60,40' font_scale='0.5'/>", 60.0f, 20.0f},
+        {"<TextArea text='one two' size='200,20'/>", 70.0f, 20.0f},
+        {"<TextArea text='ab^FF0000^cd' size='200,20'/>", 40.0f, 20.0f},
+        {"<TextArea text='ab&#10;cdef' size='200,30'/>", 40.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto text = Read<TextArea>(c.xml);
+        ASSERT_TRUE(text);
+        const Opal::Vector2 needed = text->GetNeededSize();
+        EXPECT_FLOAT_EQ(needed.x, c.width);
+        EXPECT_FLOAT_EQ(needed.y, c.height);
+        ShownLetters shown;
+        font->SetGlyphOutput(&shown);
+        Render(*text);
+        font->SetGlyphOutput(nullptr);
+        std::string letters(text->GetPlainText().c_str());
+        letters.erase(std::remove_if(letters.begin(), letters.end(), [](char l) { return l == ' ' || l == '\n'; }),
+                      letters.end());
+        const bool fits = needed.x <= text->GetWidth() && needed.y <= text->GetHeight();
+        EXPECT_EQ(shown.letters == letters, fits) << shown.letters;
+    }
+
+    auto label = Read<Label>("<Label text='abcdefgh' size='60,10'/>");
+    ASSERT_TRUE(label);
+    EXPECT_FLOAT_EQ(label->GetNeededSize().x, 80.0f);
+    EXPECT_FLOAT_EQ(label->GetNeededSize().y, 20.0f);
+    label->SetFontScale(0.5f);
+    EXPECT_FLOAT_EQ(label->GetNeededSize().x, 40.0f);
+    EXPECT_FLOAT_EQ(label->GetNeededSize().y, 10.0f);
+    recorder.app.defaultFont = nullptr;
+    TextArea none;
+    none.SetText("abc");
+    EXPECT_FLOAT_EQ(none.GetNeededSize().x, 0.0f) << "without a font nothing is drawn";
 }
 
 // A library with strings and fonts.
