@@ -297,10 +297,11 @@ bool KDeferredRenderer::setBackBuffer(bool fullscreen, int32_t width, int32_t he
 
 void KDeferredRenderer::flipBackBuffer()
 {
-    if (m_backEnd) {
+    // The state the back end leaves is mirrored at discardFrame, once the
+    // update pass, which reads the mirror while this frame is presented, is
+    // idle.
+    if (m_backEnd)
         m_backEnd->flipBackBuffer();
-        copyState(*m_backEnd);
-    }
     m_averagePrimitives.store(runningAverage(m_averagePrimitives.load(), m_framePrimitives.exchange(0)));
     m_averageBatchPrimitives.store(runningAverage(m_averageBatchPrimitives.load(), m_batchPrimitives.exchange(0)));
 }

@@ -16,6 +16,11 @@
 // thread outside recording (pictures uploaded by loader threads) are not run
 // there: they are queued in the current list and run on the main thread at
 // the next replay. A lock guards the lists' appends and the wrappers' maps.
+// The shared render-system fields (pixel scale, sizes, capabilities) are a
+// mirror of the back end's that the update pass reads while it records: the
+// main thread copies them from the back end only while the update pass is
+// idle (discardFrame) or outside the frame loop (createGameWindow,
+// setBackBuffer), never while it replays or presents.
 
 #include <atomic>
 #include <mutex>

@@ -114,7 +114,9 @@ public:
     // The piece, created through the render system when missing and `create`
     // is set (the piece count grows to index + 1).
     KTexture* getTexture(int32_t index, bool create);
-    void setTextureScale(float u, float v);
+    // Gives every piece the (u, v) scale that shaders receive with the
+    // piece's texture parameters (KRenderSystem::getTextureParams).
+    virtual void setTextureScale(float u, float v);
 
     // An upload refused because the device was lost keeps its pixels here
     // until it is retried.

@@ -17,6 +17,7 @@ enum PictureCode : int32_t {
     CODE_FILTER = 6,
     CODE_WRAP = 7,
     CODE_COVERAGE_ONLY = 8,
+    CODE_TEXTURE_SCALE = 9,
 };
 
 struct UploadPayload : KCommandPayload {
@@ -81,6 +82,7 @@ bool KGraphicDeferred::execute(KRenderCommand& command, bool skipDrawing)
     case CODE_FILTER: device->setFilter(command.args[0] != 0); break;
     case CODE_WRAP: device->setWrapMode(command.args[0]); break;
     case CODE_COVERAGE_ONLY: device->setCoverageOnly(command.args[0] != 0); break;
+    case CODE_TEXTURE_SCALE: device->setTextureScale(command.data.f[0], command.data.f[1]); break;
     default: result = false; break;
     }
     command.releasePayload();
@@ -250,6 +252,24 @@ void KGraphicDeferred::setScale(float scale)
     KGraphic::setScale(scale);
     if (m_device)
         m_device->setScale(scale);
+}
+
+void KGraphicDeferred::setTextureScale(float u, float v)
+{
+    if (m_device && m_renderer->recordsCalls()) {
+        KRenderCommand command;
+        command.execute = execute;
+        command.release = release;
+        command.code = CODE_TEXTURE_SCALE;
+        command.target = m_device;
+        command.owner = m_renderer;
+        command.data.f[0] = u;
+        command.data.f[1] = v;
+        if (m_renderer->newCommand(command))
+            return;
+    }
+    if (m_device)
+        m_device->setTextureScale(u, v);
 }
 
 void KGraphicDeferred::freeTexture(int32_t index)

@@ -36,6 +36,9 @@ public:
     void beginRenderToTarget() override;
     void endRenderToTarget() override;
     void setScale(float scale) override;
+    // Recorded with its values: the pieces are the device picture's, whose
+    // scale the main thread reads when it binds them at replay.
+    void setTextureScale(float u, float v) override;
     // Only forgets the wrapper's reference: the piece belongs to the device
     // picture.
     void freeTexture(int32_t index) override;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/render/KGraphicDeferred.h"
 #include "engine/render/KShaderProgramDeferred.h"
@@ -132,6 +133,48 @@ TEST_F(DeferredObjectsTest, PictureStateCallsAreRecordedOrDirect)
     EXPECT_TRUE(picture->isRenderTarget());
     EXPECT_EQ(devicePiece(*picture, 0)->begins, 0);
     renderer.discardFrame();
+}
+
+// A render target's texture scale is set by the update pass after it draws
+// the target; the pieces it changes are the device's, which the main thread
+// binds while it replays the frame before. The scale a replayed draw binds is
+// the one the update pass set before recording that draw, even when the
+// update pass of the next frame has set another meanwhile.
+TEST_F(DeferredObjectsTest, AReplayedDrawBindsTheTextureScaleRecordedBeforeIt)
+{
+    auto picture = newPicture();
+    ASSERT_TRUE(picture->makeRenderTarget(64, 32, true, true, false));
+    MockTexture* piece = devicePiece(*picture, 0);
+    ASSERT_NE(piece, nullptr);
+    const auto pieceScale = [piece] {
+        float u = 0.0f, v = 0.0f;
+        piece->getUVScale(&u, &v);
+        return std::pair<float, float>(u, v);
+    };
+    picture->setTextureScale(1.5f, 1.25f);  // outside recording: straight to the device
+    EXPECT_EQ(pieceScale(), std::make_pair(1.5f, 1.25f));
+
+    renderer.flushDynamicGeometry();
+    picture->setTextureScale(2.0f, 4.0f);
+    picture->blitQuad(0, 0, 64, 0, 64, 32, 0, 32, 0, 0, 64, 0, 64, 32, 0, 32);
+    EXPECT_EQ(pieceScale(), std::make_pair(1.5f, 1.25f));  // recording leaves the device piece alone
+    renderer.replay(false);
+    renderer.flipBackBuffer();
+    renderer.discardFrame();
+
+    renderer.flushDynamicGeometry();
+    picture->setTextureScale(3.0f, 5.0f);  // the next frame, before the main thread replays the one above
+    EXPECT_EQ(pieceScale(), std::make_pair(1.5f, 1.25f));
+    renderer.replay(false);
+    ASSERT_EQ(backEnd->draws.size(), 1u);
+    EXPECT_EQ(backEnd->draws[0].texture, piece);
+    EXPECT_FLOAT_EQ(backEnd->draws[0].textureParams[0], 2.0f);
+    EXPECT_FLOAT_EQ(backEnd->draws[0].textureParams[1], 4.0f);
+    renderer.flipBackBuffer();
+    renderer.discardFrame();
+
+    frame();
+    EXPECT_EQ(pieceScale(), std::make_pair(3.0f, 5.0f));
 }
 
 TEST_F(DeferredObjectsTest, ShaderWrapperRecordsLoadsAndDeliversUniformsByKey)

@@ -158,6 +158,25 @@ TEST_F(DeferredRendererTest, RunningAveragesOfPrimitivesPerFrame)
     }
 }
 
+// The update pass reads the renderer's copy of the back end's state (the
+// pixel scale among it) while the main thread replays and presents the frame
+// before: the copy takes the back end's state only once the update pass is
+// idle, at discardFrame.
+TEST_F(DeferredRendererTest, TheMirroredStateFollowsTheBackEndOnlyAtDiscardFrame)
+{
+    ASSERT_EQ(renderer.getPixelScale(), 1.0f);
+    renderer.flushDynamicGeometry();
+    backEnd->fields().pixelScale = 2.0f;
+    backEnd->fields().backBufferWidth = 640;
+    renderer.replay(false);
+    renderer.flipBackBuffer();
+    EXPECT_EQ(renderer.getPixelScale(), 1.0f);
+    EXPECT_EQ(renderer.fields().backBufferWidth, 1024);
+    renderer.discardFrame();
+    EXPECT_EQ(renderer.getPixelScale(), 2.0f);
+    EXPECT_EQ(renderer.fields().backBufferWidth, 640);
+}
+
 TEST_F(DeferredRendererTest, AWrapperKeepsItsDevicePictureUntilTheThirdDiscardFrame)
 {
     KGraphic* picture = renderer.createGraphic();

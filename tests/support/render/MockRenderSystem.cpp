@@ -452,6 +452,7 @@ bool MockRenderSystem::drawGeometry(const KGeometry& geometry)
     draw.texture = m_fields.stageTextures[0];
     draw.blendSource = stages[0].state.m_blendSource;
     draw.blendDestination = stages[0].state.m_blendDestination;
+    getTextureParams(0, draw.textureParams);
     for (const KVertexStream& stream : geometry.getStreams()) {
         if (stream.kind != K_STREAM_BATCH_VERTEX)
             continue;

@@ -139,6 +139,10 @@ struct MockDraw {
     // Stage 0 blend factors at draw time.
     KBlendFactor blendSource = K_BLEND_SRC_ALPHA;
     KBlendFactor blendDestination = K_BLEND_ONE_MINUS_SRC_ALPHA;
+    // Stage 0's texture parameters at draw time, as a shader receives them
+    // (KRenderSystem::getTextureParams: u scale, v scale, and each over the
+    // texture's size).
+    float textureParams[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 };
 
 class MockRenderSystem : public KRenderSystem {
