@@ -498,8 +498,11 @@ def ui_pictures():
     pics.append((["UI_LABEL_COLLECT_BOMB1"], scaled(bonus_picture("BOMB1"), 48)))
     pics.append((["UI_LABEL_COLLECT_BOMB2"], scaled(bonus_picture("BOMB2"), 48)))
     pics.append((["UI_SKULL"], skull_picture(48)))
+    # The flights' trails lay this picture's width across the ribbon and its height along it: a bright core
+    # that softens towards both edges, the same all the way along.
     trail = draw.Canvas(32, 8)
-    trail.shape(draw.sd_round_rect(0, 1, 32, 7, 3), draw.linear_gradient(0, 0, (255, 255, 255, 0), 32, 0, WHITE))
+    trail.shape(draw.sd_round_rect(0, -2, 32, 10, 0),
+                lambda x, y: (255, 255, 255, int(round(255 * (1.0 - (abs(x - 16.0) / 16.0) ** 2)))))
     pics.append((["GFX_TRAIL"], trail))
     for name, picture in (("HAMMER", "HAMMER"), ("BOMB1", "BOMB1"), ("BOMB2", "BOMB2"), ("BOMB3", "BOMB3"),
                           ("BOMB4", "BOMB4"), ("MAGNET", "MAGNET"), ("FLUIDS", "FLUIDS"), ("ARROW", "ROW"),

@@ -1,6 +1,7 @@
-"""Pictures of the town screen: the sea, the dock's slot panel, the offer badge, the Play
-arrow and the "completed" ribbon (screens/town/images), and per town its island ground and the stages of
-its three buildings (screens/town/NN/images): an empty lot for stage 0, then two looks per building.
+"""Pictures of the town screen: the sea, the lantern poles beside the island's name, the purchase's wave,
+the dock's slot panel, the offer badge, the Play arrow and the "completed" ribbon (screens/town/images),
+and per town its island ground and the stages of its three buildings (screens/town/NN/images): an empty
+lot for stage 0, then two looks per building.
 
 The building stages are skeletal movies: one skeleton for every stage (screens/town/building.json, formats
 in platform/skeletal/FORMATS.md) whose skins "b<building>_<stage>" show that stage's picture, with the
@@ -49,15 +50,53 @@ def _box(x0, y0, x1, y1, r=3):
 
 
 def sea(content_dir):
-    c = draw.Canvas(256, 192)
+    """The sea at half the screen's size, with pale wave streaks: the layout doubles it, and it swells under the
+    pointer."""
+    w, h = 512, 384
+    c = draw.Canvas(w, h)
     top, low = (70, 190, 225, 255), (25, 100, 180, 255)
-    c.fill(lambda x, y: draw.mix(top, low, y / 192.0))
-    for i in range(14):
-        y = 12 + i * 13
-        x = (i * 71) % 200 + 8
-        c.shape(_box(x, y, x + 20 + i % 4 * 7, y + 2, 1), draw.solid((255, 255, 255, 60)),
-                (x - 2, y - 2, x + 52, y + 5))
+    c.fill(lambda x, y: draw.mix(top, low, y / float(h)))
+    for i in range(56):
+        y = 6 + i * 6.7 + (i * 5) % 4
+        x = (i * 137) % 460 + 6
+        length = 18 + i % 5 * 10
+        alpha = (70, 45, 55)[i % 3]
+        c.shape(_box(x, y, x + length, y + 3, 1.5), draw.solid((255, 255, 255, alpha)),
+                (x - 2, y - 2, x + length + 2, y + 6))
     _save(c, content_dir, "screens/town/images/sea.png")
+
+
+def lantern_pole(content_dir):
+    """A wooden pole with a lantern's housing (its flame is drawn on its own, screens/town layout) and a
+    ball on top; the pennants fly from it."""
+    w, h = 40, 96
+    c = draw.Canvas(w, h)
+    _outlined(c, _box(17, 8, 23, 94, 2), _vertical(8, 94, (200, 150, 90, 255), (140, 95, 55, 255)), 2)
+    _outlined(c, draw.sd_circle(20, 8, 5), draw.solid((250, 210, 90, 255)), 2)
+    glass = _box(8, 38, 32, 66, 3)
+    c.shape(glass, draw.solid((255, 236, 180, 170)))
+    c.shape(draw.sd_ring(glass, 2.0), draw.solid(OUTLINE))
+    for x in (12, 28):
+        c.shape(_box(x - 1, 39, x + 1, 65, 0.5), draw.solid((70, 60, 80, 200)))
+    _outlined(c, draw.sd_polygon([(5, 38), (20, 28), (35, 38)]), draw.solid((90, 80, 110, 255)), 2)
+    _outlined(c, _box(6, 66, 34, 70, 1.5), draw.solid((90, 80, 110, 255)), 2)
+    _save(c, content_dir, "screens/town/images/lantern_pole.png")
+
+
+def wave(content_dir):
+    """The purchase's wave: a white-hot orb in a cyan glow that flies from the screen's middle to the new
+    stage, big enough to follow over the island."""
+    s = 48
+    c = draw.Canvas(s, s)
+    r = s / 2.0
+
+    def glow(x, y):
+        d = math.hypot(x - r, y - r) / r
+        colour = draw.mix(WHITE, (60, 210, 255, 255), draw.clamp((d - 0.15) / 0.5))
+        return colour[:3] + (int(round(255 * draw.clamp(1.0 - max(0.0, d - 0.3) / 0.7) ** 1.4)),)
+
+    c.shape(draw.sd_circle(r, r, r - 0.5), glow)
+    _save(c, content_dir, "screens/town/images/wave.png")
 
 
 def dock_slot(content_dir):
@@ -367,6 +406,8 @@ def write_skeleton(content_dir, tree):
 
 def generate(content_dir):
     sea(content_dir)
+    lantern_pole(content_dir)
+    wave(content_dir)
     dock_slot(content_dir)
     sign_note(content_dir)
     play_arrow(content_dir)

@@ -1,6 +1,7 @@
 #include "game/effects/GfxFlyItems.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -129,9 +130,10 @@ bool GfxFlyWave::Start(GfxLayer* layer)
     if (!GfxLimits::IsTime(duration))
         return false;
     duration = GfxLimits::Seconds(duration);
-    m_trail = MakeFlightTrail(10, 1.0f / 60.0f, 250.0f, 0.03f, 0.03f, [this] {
+    m_trail = MakeFlightTrail(kTrailPoints, kTrailInterval, 250.0f, kTrailFadeDelay, kTrailFadeTime, [this] {
         return m_position + Opal::Vector2(GfxRandFloat(kTrailJitter), GfxRandFloat(kTrailJitter));
     });
+    m_trail->width = kTrailWidth;
     if (layer)
         m_trailImage = layer->GetImage("GFX_TRAIL");
     // It flies without a picture too: the trail shows the way.
@@ -139,6 +141,22 @@ bool GfxFlyWave::Start(GfxLayer* layer)
 }
 
 int GfxFlyWave::Update(float dt)
+{
+    // The trail takes at most one point per update, and the wave crosses
+    // the screen in a quarter second: a long frame is flown in steps a
+    // little longer than the trail's interval, each of which gives the
+    // trail its point, so that a slow renderer still shows a ribbon behind
+    // the wave.
+    const int steps =
+        dt >= 2.0f * kFlightStep ? static_cast<int>(std::min(std::floor(dt / kFlightStep), float(kMaxFlightSteps))) : 1;
+    const float step = dt / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i)
+        if (Step(step) == kFinished)
+            return kFinished;
+    return kRunning;
+}
+
+int GfxFlyWave::Step(float dt)
 {
     m_trail->Update(dt);
     m_progress += dt / duration;

@@ -7,7 +7,8 @@
 //   owned; once gone the item flies on to where it last was) or flies to a
 //   fixed point. Calls back on arrival and when deleted earlier.
 // - GfxFlyWave: the town's marker, a straight line in a quarter second with
-//   a trail; calls back on arrival only.
+//   a trail, flown in steps of the trail's interval when a frame is longer;
+//   calls back on arrival only.
 // - GfxFlyButterfly: a butterfly that waits 0.2 s, rises 30 px and curves
 //   through a point beside the chord to its target (two cubic splines),
 //   beating its wings; calls back on arrival and when deleted earlier.
@@ -61,6 +62,21 @@ private:
 
 class GfxFlyWave : public GfxBase {
 public:
+    // Seconds between two points of the trail. A frame of two flight steps
+    // or more is flown in steps of at least kFlightStep (at most
+    // kMaxFlightSteps of them), each a point of the trail, so the trail has
+    // its points at any frame rate.
+    static constexpr float kTrailInterval = 1.0f / 60.0f;
+    static constexpr float kFlightStep = 1.25f * kTrailInterval;
+    static constexpr int kMaxFlightSteps = 12;
+    // The tail reaches back over most of the flight and is as wide as the
+    // picture's core: a frame of a slow renderer, a tenth of a second or
+    // more, still finds it standing behind the wave.
+    static constexpr int kTrailPoints = 12;
+    static constexpr float kTrailFadeDelay = 0.1f;
+    static constexpr float kTrailFadeTime = 0.1f;
+    static constexpr float kTrailWidth = 14.0f;
+
     GfxFlyWave(GfxImage image, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onArrival);
     // Never calls back.
     ~GfxFlyWave() override;
@@ -78,6 +94,9 @@ public:
     const TrailStrip* GetTrail() const { return m_trail.get(); }
 
 private:
+    // One step of the flight and of the trail.
+    int Step(float dt);
+
     Opal::Vector2 m_start;
     Opal::Vector2 m_position;
     Opal::Vector2 m_target;

@@ -154,6 +154,9 @@ void DockPanel::ZoomIn(DockItem* item)
         ZoomOut();
     item->ClearMutators(false);
     MoveItem(item, item->zoomX, item->zoomY, BACK, 1.0f);
+    // The popup grows over its neighbours, badges and all, and stays on top
+    // while it shrinks back.
+    MoveChildToTop(item);
     float shift = std::floor(m_margins / 2.0f + item->restWidth / 2.0f);
     for (DockItem* other : m_items) {
         if (other == item) {

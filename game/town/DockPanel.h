@@ -11,6 +11,10 @@
 // place forward. Every move, zoom and scale takes the zoom time (0.5 s; the
 // shrink and the growth half of it each).
 //
+// The item zoomed last is drawn (and hit) above the others, so its popup
+// covers the resting offers; the dock's children change their order for
+// that, the items list does not.
+//
 // States: idle, zoomed (one item open) and removing (a bought item animating;
 // a zoom is allowed meanwhile, a second purchase is not until it has
 // returned). The items list is the dock order; only a removal changes it.

@@ -124,9 +124,9 @@ bool TownScreen::OnBuy(DockItem* item)
             if (m_entered)
                 OnBuildingUpgraded(index, newBonus, stage);
         };
-        // The wave: a dot with its trail from the screen's middle onto the new stage.
+        // The wave: a glowing orb with its trail from the screen's middle onto the new stage.
         GfxFlight wave;
-        wave.image = GetImage("GFX_FLUID_DOT");
+        wave.image = GetImage("TOWN_WAVE");
         wave.from = ScreenCentre();
         wave.to = Opal::PointF(rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f);
         wave.onArrival = arrive;
@@ -235,6 +235,7 @@ void TownScreen::OnBuildingUpgraded(int index, bool newBonus, int stage)
             (void)waves->AddPyro("island_build_distortion", cx, cy);
         if (layer != nullptr)
             (void)layer->AddPyro("island_build", cx, cy);
+        TouchWater(kTouchSplash, Opal::PointF(cx, cy));
     }
     Opal::PlaySound("TOWN_UPGRADE_APPEAR", 0.1f);
     if (completed)

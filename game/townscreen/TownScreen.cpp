@@ -1,9 +1,12 @@
 #include "game/townscreen/TownScreen.h"
 
+#include <cmath>
 #include <memory>
 
 #include "engine/system/VeltraAssert.h"
 #include "game/effects/GfxLayer.h"
+#include "game/effects/MeshEffects.h"
+#include "game/effects/MeshGrid.h"
 #include "game/level/LevelFile.h"
 #include "game/menuwindows/WindowRateMe.h"
 #include "game/profile/ProfileManager.h"
@@ -28,6 +31,9 @@
 #include "sources/opal/sound/GameSound.h"
 
 namespace {
+
+// A point no grid reaches.
+constexpr float kFarAway = 100000.0f;
 
 // Offers, by their number in the dock, in dock order.
 DockItem* ItemAt(DockPanel* dock, std::size_t k)
@@ -70,6 +76,9 @@ void TownScreen::OnInit()
     RestoreBuildings();
     SetUpDock();
     (void)PlayMutatorList(this, "TownScreen_Enter", false, false);
+    // Until the pointer moves the sea lies flat: what follows it starts far
+    // outside the screen.
+    TouchWater(kTouchPointer, Opal::PointF(-kFarAway, -kFarAway));
     if (GfxLayer* waves = GetEffectLayer("GfxWaves"))
         (void)waves->AddPyro("island_distortion2", GetWidth() / 2.0f, GetHeight() / 2.0f);
     ScheduleOwedReward();
@@ -345,6 +354,29 @@ void TownScreen::MouseDown(int x, int y, int code, int clicks)
     ScreenWidgetStretch::MouseDown(x, y, code, clicks);
     if (m_dock != nullptr && m_dock->CloseZoomed())
         Opal::PlaySound("TOWN_SLOT_ZOOMOUT", 0.1f);
+    const Opal::PointF at = LocalToGlobal(Opal::PointF(static_cast<float>(x), static_cast<float>(y)));
+    TouchWater(kTouchPointer, at);
+    TouchWater(kTouchSplash, at);
+}
+
+void TownScreen::MouseMove(int x, int y)
+{
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the town screen runs on the update thread only");
+    ScreenWidgetStretch::MouseMove(x, y);
+    TouchWater(kTouchPointer, LocalToGlobal(Opal::PointF(static_cast<float>(x), static_cast<float>(y))));
+}
+
+void TownScreen::TouchWater(const char* tag, const Opal::PointF& at)
+{
+    ObjectList grids;
+    GetChildrenByTag(tag, grids, true);
+    for (OpalAnimation::DisplayObject* object : grids) {
+        auto* grid = dynamic_cast<MeshGrid*>(object);
+        if (grid == nullptr || grid->GetEffect() == nullptr)
+            continue;
+        const Opal::PointF local = grid->GlobalToLocal(at);
+        grid->GetEffect()->Touch(static_cast<int>(std::lround(local.x)), static_cast<int>(std::lround(local.y)));
+    }
 }
 
 void TownScreen::Render(Opal::Graphics* graphics)

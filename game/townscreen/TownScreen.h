@@ -13,6 +13,11 @@
 // order, and pays a completion reward still owed. Buying, the saved record,
 // rewards and the next island are in TownPurchase.cpp.
 //
+// The water answers the player: the layout's mesh grids tagged "pointer"
+// have their effect touched where the pointer moves or presses (the sea
+// swells under it), those tagged "splash" where the player presses and
+// where a bought stage lands (the shallows wobble from there).
+//
 // Buttons: "Exit" back to the main menu, "Play" to the next level (the main
 // menu without a heart or a level); with cheat keys "B1".."B5" raise a
 // building and "Stars" gives ten stars, and the key V hides the panels;
@@ -53,6 +58,9 @@ public:
     // The tick of the scripted purchase ("town_buy"): the panels are in and
     // no hint has shown yet.
     static constexpr int kScriptedBuyTick = 90;
+    // The tags of the mesh grids that answer the player (TouchWater).
+    static constexpr const char* kTouchPointer = "pointer";
+    static constexpr const char* kTouchSplash = "splash";
 
     TownScreen();
     // StopLoading.
@@ -73,8 +81,11 @@ public:
     // --- input
     void Tick() override;
     void KeyDown(int keyCode) override;
+    // A press zooms an open offer back; presses and moves reach the water
+    // (TouchWater).
     void MouseDown(int x, int y, int code, int clicks) override;
     using ScreenWidgetStretch::MouseDown;
+    void MouseMove(int x, int y) override;
     void OnButtonClickedByName(const KString& name) override;
 
     // --- the dock (TownPurchase.cpp)
@@ -164,6 +175,10 @@ private:
     // Clears every effect layer of the screen before anything they point
     // at goes.
     void ClearEffectLayers();
+    // Touches the effect of every mesh grid tagged `tag` at a point in
+    // global coordinates: "pointer" grids follow the pointer, "splash"
+    // grids take presses and the landing of each bought stage.
+    void TouchWater(const char* tag, const Opal::PointF& at);
     Opal::PointF CentreOf(const char* path, const Opal::PointF& otherwise);
     Opal::PointF ScreenCentre() const { return Opal::PointF(GetWidth() / 2.0f, GetHeight() / 2.0f); }
     void AddDelay(float seconds, std::function<void()> step);

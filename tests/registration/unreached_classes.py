@@ -17,6 +17,11 @@ the classes that no shipped document needs yet ("- `Name`, `Name`: why"):
 Any other unreached class must be in EXPECTED_UNREACHED (which only shrinks), and a class in that list that
 has become reached must leave it.
 
+The mesh effects are chosen by name rather than registered: every name MeshEffect::Create knows (read from
+game/effects/MeshEffects.cpp, with "Default", the name of its fallback) must be reached too, named by a
+"mesh_effect" attribute of a shipped content document or passed as a literal to MeshEffect::Create by the code
+(names compare without regard to ASCII case, as Create compares them).
+
 Run: python3 tests/registration/unreached_classes.py [--program build/veltra] [--list]
 Without --program the names come from tests/registration/startup/RegistrationTables.h (the slow registration
 test checks that the program lists exactly those).
@@ -47,6 +52,12 @@ FACTORY_CALL = re.compile(
 CREATOR = re.compile(r'Creator<[^;>]+>\s+\w+\s*\(\s*"([A-Za-z0-9_]+)"')
 # A creator given the class's own constant: Creator<T> k(T::kTypeName, ...).
 CREATOR_CONSTANT = re.compile(r'Creator<[^;>]+>\s+\w+\s*\(\s*(\w+)::kTypeName')
+MESH_EFFECTS_SOURCE = "game/effects/MeshEffects.cpp"
+# The fallback of MeshEffect::Create, for any name it does not know.
+MESH_EFFECT_FALLBACK = "Default"
+MESH_EFFECT_KNOWN = re.compile(r'GfxNameIs\(\s*n\s*,\s*"([A-Za-z0-9_]+)"\s*\)')
+MESH_EFFECT_ATTRIBUTE = re.compile(r'\bmesh_effect\s*=\s*"([^"]*)"', re.IGNORECASE)
+MESH_EFFECT_CREATE = re.compile(r'\bMeshEffect::Create\(\s*"([A-Za-z0-9_]+)"')
 OFFERED_HEADING = re.compile(r'^#+\s+Offered to layout authors\s*$', re.IGNORECASE)
 OFFERED_LINE = re.compile(r'^- `([A-Za-z0-9_]+)`')
 
@@ -117,6 +128,30 @@ def created_by_code(errors):
     return names
 
 
+def mesh_effect_names(errors):
+    """The names MeshEffect::Create knows, its fallback first."""
+    text = open(os.path.join(ROOT, MESH_EFFECTS_SOURCE), encoding="utf-8").read()
+    start = text.find("MeshEffect::Create(")
+    body = text[start:text.find("\n}", start)] if start >= 0 else ""
+    names = MESH_EFFECT_KNOWN.findall(body)
+    if not names:
+        errors.append("%s: no MeshEffect::Create that compares names: update MESH_EFFECT_KNOWN" % MESH_EFFECTS_SOURCE)
+    return [MESH_EFFECT_FALLBACK] + names
+
+
+def mesh_effects_reached():
+    """The mesh effect names (lower case) that content documents name or the code creates by a literal."""
+    names = set()
+    for base, _dirs, files in os.walk(os.path.join(ROOT, "content")):
+        for name in files:
+            if name.endswith(".xml"):
+                text = open(os.path.join(base, name), encoding="utf-8", errors="replace").read()
+                names.update(n.lower() for n in MESH_EFFECT_ATTRIBUTE.findall(text))
+    for path in code_files():
+        names.update(n.lower() for n in MESH_EFFECT_CREATE.findall(open(path, encoding="utf-8", errors="replace").read()))
+    return names
+
+
 def offered_in_readme():
     offered = set()
     inside = False
@@ -173,9 +208,19 @@ def main():
         errors.append("%s (%s) is an engine class nothing reaches: offer it in the README's \"Offered to layout "
                       "authors\"" % (name, where[name]))
 
+    effects = mesh_effect_names(errors)
+    reached_effects = mesh_effects_reached()
+    unreached_effects = [name for name in effects if name.lower() not in reached_effects]
+    if args.list:
+        for name in unreached_effects:
+            print("mesh   %-18s %s" % (name, MESH_EFFECTS_SOURCE))
+    for name in unreached_effects:
+        errors.append("mesh effect %s: no shipped document names it (mesh_effect) and no code creates it" % name)
+
     left = sorted(unreached_game - offered_game)
-    print("%d registered classes; %d game classes unreached (%s); %d offered in the README" % (
-        len(registered), len(left), ", ".join(left) or "none", len(offered)))
+    print("%d registered classes; %d game classes unreached (%s); %d offered in the README; %d of %d mesh effects "
+          "reached" % (len(registered), len(left), ", ".join(left) or "none", len(offered),
+                       len(effects) - len(unreached_effects), len(effects)))
     for error in errors:
         print(error)
     return 1 if errors else 0

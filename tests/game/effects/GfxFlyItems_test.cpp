@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,45 @@ TEST(GfxFlyWave, FliesAQuarterSecondWhateverTheDistanceThenLetsItsTrailFade)
         EXPECT_NEAR(arrivals[0], 0.25f, kStep + 1e-4f);
         EXPECT_GT(now, arrivals[0]) << "the trail faded after the arrival";
     }
+}
+
+TEST(GfxFlyWave, AtASoftwareRenderersFrameRateItsTrailHoldsVisiblePointsBehindTheWave)
+{
+    // A frame of 0.1 s: the wave arrives in the third.
+    constexpr float kSlowFrame = 0.1f;
+    FlightScene f;
+    int arrived = 0;
+    auto* wave = Add(f, std::make_unique<GfxFlyWave>(f.Picture("GFX_FLUID_DOT"), Opal::Vector2(0.0f, 0.0f),
+                                                     Opal::Vector2(400.0f, 0.0f), [&] { ++arrived; }));
+    for (int frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        f->Step(kSlowFrame);
+        const TrailStrip* trail = wave->GetTrail();
+        ASSERT_NE(trail, nullptr);
+        int shown = 0;
+        float reach = 0.0f;
+        for (int i = 0; i < trail->GetPointCount(); ++i) {
+            if (trail->GetPoint(i).alpha > 0.0f) {
+                ++shown;
+                reach = std::max(reach, wave->GetPosition().x - trail->GetPoint(i).position.x);
+            }
+        }
+        EXPECT_GE(trail->GetPointCount(), 4) << "a point per step of the frame";
+        EXPECT_GE(shown, 3);
+        EXPECT_LT(trail->GetPoint(trail->GetPointCount() - 1).position.x, wave->GetPosition().x + 6.0f)
+            << "the newest point is at the wave";
+        // The tail stands behind the wave over most of the way it has flown.
+        EXPECT_GT(reach, frame == 1 ? 100.0f : 200.0f) << "the ribbon reaches back";
+
+        f.Draw();
+        int opaque = 0;
+        for (const KBatchVertex& v : trail->GetVertices())
+            opaque += v.a > 0.0f ? 1 : 0;
+        EXPECT_GE(opaque, 6) << "at least one quad of the ribbon shows";
+    }
+    EXPECT_EQ(arrived, 0);
+    f->Step(kSlowFrame);
+    EXPECT_EQ(arrived, 1) << "still a quarter second";
 }
 
 TEST(GfxFlyWave, ClearedEarlyItNeverCallsBackAndWithoutAPictureItStillFlies)

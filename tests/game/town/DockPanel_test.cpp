@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/town/DockItem.h"
 #include "game/town/MutatorDockItem.h"
 #include "game/town/PreviewControl.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "tests/game/town/TownTestSupport.h"
+#include "tests/support/opal/RecordingGraphics.h"
 
 using namespace town_test;
 
@@ -189,4 +192,55 @@ TEST_F(DockTest, ADockItemMutatorWhoseEndIsTheZoomIsDropped)
     std::unique_ptr<OpalAnimation::Mutator> copy = other.Clone();
     EXPECT_FLOAT_EQ(static_cast<MutatorDockItem*>(copy.get())->GetEndZoom(), 1.0f);
     EXPECT_FLOAT_EQ(static_cast<MutatorDockItem*>(copy.get())->GetTime(), 0.0f);
+}
+
+namespace {
+
+// Three offers whose badge and popup are plain rectangles: the badges red,
+// the first offer's popup blue, so the recorded draws tell which came last.
+const char kBadgedDock[] = R"(<DockPanel width="600" height="400" margins="10">
+  <DockBuilding width="150" height="130">
+    <Properties><Integer id="popup_width" value="380"/><Integer id="popup_height" value="330"/></Properties>
+    <FillRect name="SignNote" bgcolor="255,0,0,255" x="116" y="-12" width="40" height="40"/>
+    <FillRect name="Popup" bgcolor="0,0,255,255" width="380" height="330"/>
+  </DockBuilding>
+  <DockBuilding width="150" height="130">
+    <FillRect name="SignNote" bgcolor="255,0,0,255" x="116" y="-12" width="40" height="40"/>
+  </DockBuilding>
+  <DockBuilding width="150" height="130">
+    <FillRect name="SignNote" bgcolor="255,0,0,255" x="116" y="-12" width="40" height="40"/>
+  </DockBuilding>
+</DockPanel>)";
+
+}  // namespace
+
+TEST_F(TownObjectsTest, TheZoomedOffersPopupIsDrawnAndHitAboveTheRestingOffersBadges)
+{
+    std::unique_ptr<DockPanel> dock = Read<DockPanel>(kBadgedDock);
+    ASSERT_NE(dock, nullptr);
+    dock->InitAll();
+    ASSERT_EQ(dock->GetItems().size(), 3u);
+    DockItem* first = dock->GetItems()[0];
+    dock->ZoomIn(first);
+    Run(*dock, 0.6f);
+    ASSERT_FLOAT_EQ(first->GetZoom(), 1.0f);
+
+    testsupport::RecordingGraphics recorder;
+    dock->Render(recorder.get());
+    const std::vector<Opal::Color> colours = recorder.DrawColors();
+    const auto popup = std::find_if(colours.begin(), colours.end(), [](const Opal::Color& c) { return c.b > 0.5f; });
+    ASSERT_NE(popup, colours.end());
+    const auto lastBadge =
+        std::find_if(colours.rbegin(), colours.rend(), [](const Opal::Color& c) { return c.r > 0.5f; });
+    ASSERT_NE(lastBadge, colours.rend());
+    EXPECT_GT(popup - colours.begin(), colours.rend() - lastBadge - 1) << "a resting badge is drawn over the popup";
+
+    // A press where a resting badge overlaps the popup reaches the popup.
+    const Opal::PointF badge = dock->GetItems()[1]->FindChild("SignNote")->LocalToGlobal(Opal::PointF(20.0f, 20.0f));
+    OpalAnimation::DisplayObject* hit =
+        dock->FindChildAt(static_cast<int>(badge.x), static_cast<int>(badge.y), false, true);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, first);
+    EXPECT_EQ(dock->GetItems(), (std::vector<DockItem*>{first, dock->GetItems()[1], dock->GetItems()[2]}))
+        << "the dock order stays";
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/analytics/KAnalytics.h"
+#include "game/effects/MeshEffects.h"
+#include "game/effects/MeshGrid.h"
 #include "game/storewindows/WindowBonusOffers.h"
 #include "game/storewindows/WindowIslands.h"
 #include "game/storewindows/WindowNotEnough.h"
@@ -11,6 +13,7 @@
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/game/townscreen/TownScreenTestSupport.h"
 #include "tests/support/game/FlightDoubles.h"
@@ -385,6 +388,53 @@ TEST_F(TownScreenTest, APurchasesWaveFliesFromTheMiddleOntoTheNewStageWhichAppea
     EXPECT_EQ(Building(0)->GetStage(), 1);
     LeaveTown();
     RegisterGfxFactory(nullptr);
+}
+
+TEST_F(TownScreenTest, TheSeaFollowsThePointerAndTheShallowsWobbleFromPressesAndEachLandingStage)
+{
+    ProfileManager::SetStars(5);
+    EnterTown();
+    auto* water = dynamic_cast<MeshGrid*>(screen->FindChild("Water"));
+    auto* shallows = dynamic_cast<MeshGrid*>(screen->FindChild("Shallows"));
+    ASSERT_NE(water, nullptr);
+    ASSERT_NE(shallows, nullptr);
+    auto* lens = dynamic_cast<MeshEffectLens*>(water->GetEffect());
+    auto* jello = dynamic_cast<MeshEffectJello*>(shallows->GetEffect());
+    ASSERT_NE(lens, nullptr) << "the layout's sea";
+    ASSERT_NE(jello, nullptr) << "the layout's shallows";
+    EXPECT_LT(lens->centre.x, -1000.0f) << "the sea lies flat until the pointer moves";
+    // The shallows take a touch only on their picture (none loads without a window).
+    Opal::ImageBase picture(nullptr);
+    Opal::CountedRef<uint32_t[]> bits;
+    bits.Allocate(360u * 180u);
+    std::fill_n(bits.Get(), 360u * 180u, 0xFFFFFFFFu);
+    picture.SetBits(bits, 360, 180);
+    shallows->SetImage(Opal::SharedItem<Opal::Image>(&picture, false));
+    // Where a grid's effect is touched: the screen's point on the grid's own picture.
+    const auto on = [this](MeshGrid* grid, float x, float y) {
+        const Opal::PointF local = grid->GlobalToLocal(screen->LocalToGlobal(Opal::PointF(x, y)));
+        return Opal::Vector2(std::round(local.x), std::round(local.y));
+    };
+
+    screen->MouseMove(500, 700);
+    EXPECT_EQ(lens->centre, on(water, 500.0f, 700.0f));
+    EXPECT_FLOAT_EQ(jello->energy, 0.0f) << "a move leaves the shallows alone";
+
+    screen->MouseDown(200, 290, 1, 1);
+    EXPECT_EQ(lens->centre, on(water, 200.0f, 290.0f));
+    EXPECT_EQ(jello->centre, on(shallows, 200.0f, 290.0f));
+    EXPECT_FLOAT_EQ(jello->energy, 1.0f);
+
+    // The first stage lands: the shallows wobble from it.
+    Buy(0);
+    ASSERT_EQ(Building(0)->GetStage(), 1);
+    const Opal::RectF stage = Building(0)->GetStageRect(1);
+    const Opal::PointF landed =
+        shallows->GlobalToLocal(Opal::PointF(stage.x + stage.width / 2.0f, stage.y + stage.height / 2.0f));
+    EXPECT_NEAR(jello->centre.x, landed.x, 1.0f);
+    EXPECT_NEAR(jello->centre.y, landed.y, 1.0f);
+    EXPECT_GT(jello->energy, 0.0f);
+    LeaveTown();
 }
 
 TEST_F(TownScreenTest, PlayLeadsToTheLevelAndExitToTheMenu)
