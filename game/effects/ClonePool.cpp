@@ -2,8 +2,16 @@
 
 #include <utility>
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/library/ObjectLibrary.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
+namespace {
+
+constexpr const char* kThreadRule = "a clone pool and its copies are used on the update thread only";
+
+}  // namespace
 
 struct ClonePoolShelves {
     struct Shelf {
@@ -53,6 +61,7 @@ void PooledObject::reset()
         m_object.reset();
         return;
     }
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     ClonePoolShelves::Shelf& shelf = home->shelves[m_shelf];
     // What it still runs lets go of what it holds now, not at the next take.
     m_object->ClearMutators(true);
@@ -73,6 +82,7 @@ ClonePool::~ClonePool() = default;
 
 void ClonePool::SetLibrary(Opal::ObjectLibrary* library)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     m_library = library;
     m_shelves = std::make_shared<ClonePoolShelves>();
 }
@@ -114,6 +124,7 @@ PooledObject ClonePool::Hand(std::size_t shelf, std::unique_ptr<OpalAnimation::D
 
 PooledObject ClonePool::Take(std::string_view name)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (m_library == nullptr)
         return {};
     const std::size_t index = ShelfFor(name);
@@ -135,6 +146,7 @@ PooledObject ClonePool::Take(std::string_view name)
 
 bool ClonePool::Ready(std::string_view name, std::size_t count)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (m_library == nullptr)
         return false;
     const std::size_t index = ShelfFor(name);

@@ -51,7 +51,7 @@ class BonusPanelButtons;
 class GameMatch;
 class GameMatchView;
 class GfxLayer;
-class SavedGame;
+struct SavedGame;
 
 class GameplayScreen : public ScreenWidgetStretch,
                        public GameMatchListener,

@@ -1,10 +1,18 @@
 #include "game/screens/LevelScreen.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
+namespace {
+
+constexpr const char* kThreadRule = "screens change to the level screen on the update thread only";
+
+}  // namespace
 
 int LevelToPlay()
 {
@@ -17,6 +25,7 @@ int LevelToPlay()
 
 bool ReplaceWithLevel(Opal::GameScreenManager& screens, int level)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     auto* screen = dynamic_cast<LevelScreen*>(screens.FindScreen(LevelScreen::kName));
     if (screen == nullptr)
         return false;
@@ -26,6 +35,7 @@ bool ReplaceWithLevel(Opal::GameScreenManager& screens, int level)
 
 bool ReplaceWithScreenNamed(Opal::GameScreenManager& screens, const KString& name)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (auto* screen = dynamic_cast<LevelScreen*>(screens.FindScreen(name)))
         screen->SetLevelNumber(LevelToPlay());
     return screens.ReplaceScreen(name);

@@ -31,7 +31,7 @@ bool BoundsHold(const Opal::RectF& b, const Opal::Vector2& p)
 
 }  // namespace
 
-PolygonEditorWidget::PolygonEditorWidget()
+PolygonEditorWidget::PolygonEditorWidget() : m_keys(std::make_unique<Keys>(this))
 {
     AddTypeName(kTypeName);
     Reset();
@@ -39,7 +39,6 @@ PolygonEditorWidget::PolygonEditorWidget()
 
 PolygonEditorWidget::PolygonEditorWidget(const PolygonEditorWidget& other)
     : Opal::Widget(other),
-      Opal::EventListener(),
       m_editTarget(other.m_editTarget),
       m_namedTarget(other.m_namedTarget),
       m_targetName(other.m_targetName),
@@ -53,7 +52,8 @@ PolygonEditorWidget::PolygonEditorWidget(const PolygonEditorWidget& other)
       m_hovered(other.m_hovered),
       m_grabOffset(other.m_grabOffset),
       m_zoom(other.m_zoom),
-      m_panAnchor(other.m_panAnchor)
+      m_panAnchor(other.m_panAnchor),
+      m_keys(std::make_unique<Keys>(this))
 {}
 
 PolygonEditorWidget::~PolygonEditorWidget() = default;
@@ -369,12 +369,12 @@ void PolygonEditorWidget::MouseMove(int x, int y)
 void PolygonEditorWidget::AddedToManager(Opal::WidgetManager* manager)
 {
     Opal::Widget::AddedToManager(manager);
-    AddEventFlags(kKeyEvents);
+    m_keys->AddEventFlags(Opal::EventListener::kKeyEvents);
 }
 
 void PolygonEditorWidget::RemovedFromManager(Opal::WidgetManager* manager)
 {
-    RemoveEventFlags(kKeyEvents);
+    m_keys->RemoveEventFlags(Opal::EventListener::kKeyEvents);
     Opal::Widget::RemovedFromManager(manager);
 }
 

@@ -10,7 +10,10 @@
 // the pointer, the middle button pans it; S (or a right click on empty space)
 // copies the hovered polygon to the clipboard as a "SolidPolygon" element;
 // R resets the view; L lays a natural cubic spline through the current
-// polygon. Update thread only.
+// polygon. The keys come from the application (a listener of the widget's
+// own, so the application's pointer events never mix with the widget's);
+// the widget takes them only while it is in a widget manager. Update thread
+// only.
 
 #include <memory>
 #include <string>
@@ -24,7 +27,7 @@
 
 class NaturalCubicSpline;
 
-class PolygonEditorWidget : public Opal::Widget, public Opal::EventListener {
+class PolygonEditorWidget : public Opal::Widget {
 public:
     static constexpr const char* kTypeName = "PolygonEditor";
     static constexpr float kNear = 10.0f;
@@ -77,6 +80,16 @@ public:
     Opal::Vector2 PointerPosition(int x, int y);
 
 private:
+    // Hands the application's key releases to the widget.
+    class Keys : public Opal::EventListener {
+    public:
+        explicit Keys(PolygonEditorWidget* owner) : m_owner(owner) {}
+        void KeyUp(int keyCode) override { m_owner->KeyUp(keyCode); }
+
+    private:
+        PolygonEditorWidget* m_owner;
+    };
+
     void Press(const Opal::Vector2& p, int code, int clicks);
     void Pan(const Opal::Vector2& p);
 
@@ -95,6 +108,7 @@ private:
     float m_zoom = 1.0f;
     Opal::Vector2 m_panAnchor{0.0f, 0.0f};
     std::unique_ptr<NaturalCubicSpline> m_spline;
+    std::unique_ptr<Keys> m_keys;
 };
 
 // Documents create PolygonEditorWidget by the name PolygonEditorWidget::kTypeName.

@@ -12,7 +12,9 @@
 
 #include <memory>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/effects/GfxExplosions.h"
@@ -24,6 +26,7 @@
 #include "sources/opal/Animation/mutators/framework/MutateProperty.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tests/support/game/BoardTestImages.h"
 #include "tests/support/opal/RecordingGraphics.h"
 
@@ -323,6 +326,45 @@ TEST_F(ClonePoolTest, BurstsOfALayerReuseTheCopiesItReadied)
     }
     EXPECT_EQ(layer.GetClonePool().Made(kBurst), 2u) << "no copy made in play";
     EXPECT_EQ(layer.GetClonePool().Waiting(kBurst), 2u);
+}
+
+// Taking, readying, giving back and changing the library are each caught
+// on a thread other than the one running the frame's update; between frames
+// the thread holding the loop may use the pool.
+TEST_F(ClonePoolTest, APoolUsedFromAnotherThreadWhileAFrameRunsIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ClonePool pool(&library);
+    PooledObject out = pool.Take(kBurst);
+    struct Case {
+        const char* name;
+        std::function<void()> use;
+    };
+    const std::vector<Case> cases{
+        {"take", [&] { (void)pool.Take(kBurst); }},
+        {"ready", [&] { (void)pool.Ready(kLabel, 2); }},
+        {"give back", [&] { out.reset(); }},
+        {"change the library", [&] { pool.SetLibrary(&library); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                const Opal::UpdateFrameScope frame;
+                std::thread(c.use).join();
+            },
+            "ASSERTION FAILED: a clone pool and its copies are used on the update thread only");
+    }
+    std::thread([&] {
+        out.reset();
+        out = pool.Take(kBurst);
+    }).join();
+    EXPECT_TRUE(out);
+    EXPECT_EQ(pool.Made(kBurst), 1u);
+#endif
 }
 
 }  // namespace

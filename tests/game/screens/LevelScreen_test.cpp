@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "game/profile/ProfileManager.h"
 #include "sources/opal/screens/GameScreenManager.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tests/game/profile/ProfileManagerFixture.h"
 #include "tests/game/screens/ScreenSupport.h"
 
@@ -87,4 +89,29 @@ TEST_F(LevelScreenTest, EnteredByNameTheLevelScreenIsHandedTheLevelPlayStarts)
     EXPECT_EQ(level->handed, 0);
     EXPECT_FALSE(ReplaceWithScreenNamed(screens, "Nowhere"));
     EXPECT_EQ(screens.GetCurrentScreenName(), KString("MainMenu"));
+}
+
+// Both changes are caught on a thread other than the one running the frame's
+// update.
+TEST_F(LevelScreenTest, AChangeFromAnotherThreadWhileAFrameRunsIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const rule = "ASSERTION FAILED: screens change to the level screen on the update thread only";
+    EXPECT_DEATH(
+        {
+            const Opal::UpdateFrameScope frame;
+            std::thread([this] { (void)ReplaceWithLevel(screens, 5); }).join();
+        },
+        rule);
+    EXPECT_DEATH(
+        {
+            const Opal::UpdateFrameScope frame;
+            std::thread([this] { (void)ReplaceWithScreenNamed(screens, "Gameplay"); }).join();
+        },
+        rule);
+    EXPECT_EQ(screens.GetCurrentScreenName(), KString("MainMenu"));
+#endif
 }

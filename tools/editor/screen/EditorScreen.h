@@ -160,7 +160,6 @@ private:
     // Whether the map or the panel's settings differ from the last load or save.
     bool IsEdited() const;
     void RememberSaved();
-    WindowController* OpenController(const char* dialog);
     void StoreEditorLevelSetting(int level);
     void ShiftAndSave(int after);
 

@@ -3,10 +3,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/system/KLog.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/OpenWindow.h"
+#include "sources/opal/Animation/controls/Dialog.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/font/Font.h"
@@ -38,6 +44,16 @@ void SetLabel(OpalAnimation::DisplayObject* root, const char* name, const std::s
         return;
     if (auto* label = dynamic_cast<OpalAnimation::Label*>(root->FindChild(name)))
         label->SetText(text.c_str());
+}
+
+// Fills the named labels of a dialog with their texts before it shows.
+std::function<bool(Opal::Dialog&)> LabelFiller(std::vector<std::pair<const char*, std::string>> texts)
+{
+    return [texts = std::move(texts)](Opal::Dialog& dialog) {
+        for (const auto& [name, text] : texts)
+            SetLabel(&dialog, name, text);
+        return true;
+    };
 }
 
 std::vector<int> Descending(std::vector<int> levels)
@@ -144,13 +160,12 @@ void EditorScreen::SaveCurrentLevel(bool ask)
         return;
     }
     const int proposed = Files().ProposeNumber();
-    WindowController* window = OpenController("WindowSave");
-    SetLabel(window->GetDialog(), "LevelIndicator", Number(proposed));
-    (void)window->Show();
-    window->SetOnClosed([this, proposed](const KString& result) {
+    WindowOpening opening{.fill = LabelFiller({{"LevelIndicator", Number(proposed)}})};
+    opening.onClosed = [this, proposed](const KString& result) {
         if (Is(result, "Save"))
             SaveLevel(proposed);
-    });
+    };
+    OpenWindow("WindowSave", this, std::move(opening));
 }
 
 void EditorScreen::NewLevel()
@@ -164,23 +179,17 @@ void EditorScreen::NewLevel()
     UpdateLevelLabels();
 }
 
-WindowController* EditorScreen::OpenController(const char* dialog)
-{
-    auto* window = new WindowBase(this, nullptr);
-    if (window->Open(dialog) == nullptr)
-        KLog::print("Editor: the dialog \"%s\" is missing", dialog);
-    return window;
-}
-
 void EditorScreen::ShowOpenWindow()
 {
     SaveLevel(m_level);
     auto* window = new WindowLevelLoad(this, nullptr);
     const std::string folder = Files().GetFolder();
-    if (window->Open("WindowLoadLevel") != nullptr)
+    WindowOpening opening{.window = window};
+    opening.fill = [this, window, folder](Opal::Dialog&) {
         window->ShowFolder(Descending(Files().ListLevels()), folder, m_level);
-    (void)window->Show();
-    window->SetOnClosed([this, window, folder](const KString& result) {
+        return true;
+    };
+    opening.onClosed = [this, window, folder](const KString& result) {
         int level = 0;
         if (Is(result, "Open"))
             level = window->GetSelectedLevel();
@@ -188,19 +197,23 @@ void EditorScreen::ShowOpenWindow()
             return;
         RebuildGrid(!LoadLevel(level));
         UpdateLevelLabels();
-    });
+    };
+    OpenWindow("WindowLoadLevel", this, std::move(opening));
 }
 
 void EditorScreen::ShowInsertWindow()
 {
     auto* window = new WindowLevelLoad(this, nullptr);
-    if (window->Open("WindowSelectLevel") != nullptr)
+    WindowOpening opening{.window = window};
+    opening.fill = [this, window](Opal::Dialog&) {
         window->ShowFolder(Descending(Files().ListLevels()), Files().GetFolder(), 0);
-    (void)window->Show();
-    window->SetOnClosed([this, window](const KString& result) {
+        return true;
+    };
+    opening.onClosed = [this, window](const KString& result) {
         if (Is(result, "Select"))
             ShiftAndSave(window->GetSelectedLevel());
-    });
+    };
+    OpenWindow("WindowSelectLevel", this, std::move(opening));
 }
 
 void EditorScreen::ShiftAndSave(int after)
@@ -214,11 +227,9 @@ void EditorScreen::ShiftAndSave(int after)
 void EditorScreen::ShowMoveWindow()
 {
     const int target = EditorLevelFiles::NextMainNumber();
-    WindowController* window = OpenController("WindowMoveLevel");
-    SetLabel(window->GetDialog(), "LevelIndicator1", Number(m_level));
-    SetLabel(window->GetDialog(), "LevelIndicator2", Number(target));
-    (void)window->Show();
-    window->SetOnClosed([this, target](const KString& result) {
+    WindowOpening opening{.fill =
+                              LabelFiller({{"LevelIndicator1", Number(m_level)}, {"LevelIndicator2", Number(target)}})};
+    opening.onClosed = [this, target](const KString& result) {
         if (!Is(result, "Move"))
             return;
         SaveLevel(m_level);
@@ -229,15 +240,14 @@ void EditorScreen::ShowMoveWindow()
         }
         (void)Files().MoveToMain(level, target);
         (void)LoadLevel(level);
-    });
+    };
+    OpenWindow("WindowMoveLevel", this, std::move(opening));
 }
 
 void EditorScreen::ShowRemoveWindow()
 {
-    WindowController* window = OpenController("WindowRemoveLevel");
-    SetLabel(window->GetDialog(), "LevelIndicator", Number(m_level));
-    (void)window->Show();
-    window->SetOnClosed([this](const KString& result) {
+    WindowOpening opening{.fill = LabelFiller({{"LevelIndicator", Number(m_level)}})};
+    opening.onClosed = [this](const KString& result) {
         if (!Is(result, "Remove") || m_level <= 0)
             return;
         const int level = m_level;
@@ -247,7 +257,8 @@ void EditorScreen::ShowRemoveWindow()
         if (!files.Shift(level, -1))
             KLog::print("Editor: the levels above %d keep their numbers", level);
         (void)LoadLevel(level);
-    });
+    };
+    OpenWindow("WindowRemoveLevel", this, std::move(opening));
 }
 
 bool EditorScreen::SwapLevels(int a, int b)

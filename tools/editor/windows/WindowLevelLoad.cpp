@@ -1,6 +1,7 @@
 #include "tools/editor/windows/WindowLevelLoad.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/system/KLog.h"
 #include "engine/system/VeltraAssert.h"
@@ -8,6 +9,7 @@
 #include "game/level/LevelFile.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
+#include "game/windows/OpenWindow.h"
 #include "sources/opal/Animation/controls/Dialog.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
@@ -138,10 +140,12 @@ void WindowLevelLoad::OpenFolderWindow()
     if (owner == nullptr)
         return;
     auto* folders = new WindowFolderSelect(owner);
-    (void)folders->Open("WindowChangeFolder");
-    folders->ShowFolders(LevelFile::ListLevelFolders(), EditorLevelFiles::ResolveFolder(GetEditorFolder().c_str()));
-    (void)folders->Show();
-    folders->SetOnClose([this, folders](const KString& result) {
+    WindowOpening opening{.window = folders};
+    opening.fill = [folders](Opal::Dialog&) {
+        folders->ShowFolders(LevelFile::ListLevelFolders(), EditorLevelFiles::ResolveFolder(GetEditorFolder().c_str()));
+        return true;
+    };
+    opening.onClose = [this, folders](const KString& result) {
         if (Is(result, "Select")) {
             const std::string folder = folders->GetSelectedFolder();
             std::vector<int> levels = EditorLevelFiles(folder).ListLevels();
@@ -150,9 +154,10 @@ void WindowLevelLoad::OpenFolderWindow()
         }
         if (Opal::ScreenWidget* screen = GetOwner())
             (void)screen->PlayMutatorList(GetDialog(), "SubWindowShow", false, false);
-    });
-    if (Opal::ScreenWidget* screen = GetOwner())
-        (void)screen->PlayMutatorList(GetDialog(), "SubWindowHide", false, false);
+    };
+    // The browser steps aside only for a folder window that shows.
+    if (OpenWindow("WindowChangeFolder", owner, std::move(opening)) != nullptr)
+        (void)owner->PlayMutatorList(GetDialog(), "SubWindowHide", false, false);
 }
 
 ListSelector* WindowFolderSelect::FolderList() const

@@ -24,6 +24,7 @@
 #include "game/windows/BlurVFX.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
+#include "sources/opal/Animation/controls/Dialog.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
@@ -99,7 +100,12 @@ std::string Layout()
                 "<DisplayObject name='teleportin'>" + Counter("value", "0,20") + "</DisplayObject>" +
                     "<DisplayObject name='teleportout'>" + Counter("value", "0,20;50,50") + "</DisplayObject>") +
         Options("PathType", {"asis", "empty", "path"}) + "<Label name='Notice'/></EditorPanel>";
-    return "<Stage><Library><Import path='screens/windows/blur.xml'/>" + dialogs +
+    // The browser's steps aside for the folder window, as the editor's library has them.
+    const std::string subWindow =
+        "<MutatorList export='SubWindowHide'><mutProperty property='alpha' value='0.3'"
+        " time='0.1'/></MutatorList><MutatorList export='SubWindowShow'>"
+        "<mutProperty property='alpha' value='1' time='0.1'/></MutatorList>";
+    return "<Stage><Library><Import path='screens/windows/blur.xml'/>" + dialogs + subWindow +
            "</Library><BlurVFX name='BlurShader' disabled='true'>"
            "<GameMatchObject name='GameMatchObject' x='10' y='60'/><GfxLayer name='GfxBoard'/>"
            "<CustomDrawLayer name='Grid' x='10' y='60'/>" +
@@ -459,6 +465,43 @@ TEST_F(EditorScreenTest, TheFolderWindowOverTheBrowserLeavesItsBlurOn)
     EXPECT_FALSE(Blur()->IsDisabled()) << "the browser still shows";
     Press("WindowLoadLevel", "Cancel");
     EXPECT_TRUE(Blur()->IsDisabled());
+}
+
+// The browser steps aside (fades) while the folder window shows over it and
+// comes back when it closes; without a folder dialog nothing opens and the
+// browser stays as it was.
+TEST_F(EditorScreenTest, TheBrowserStepsAsideOnlyForAFolderWindowThatShows)
+{
+    Put(1, 1);
+    for (const bool withFolderDialog : {true, false}) {
+        SCOPED_TRACE(withFolderDialog ? "with the folder dialog" : "without the folder dialog");
+        std::string layout = Layout();
+        if (!withFolderDialog) {
+            const size_t at = layout.find("<DialogData export='WindowChangeFolder'");
+            ASSERT_NE(at, std::string::npos);
+            layout.erase(at, layout.find("</DialogData>", at) + std::string("</DialogData>").size() - at);
+        }
+        std::ofstream(temp / "game/screens/editor/layout.xml") << layout;
+        ASSERT_TRUE(Enter());
+        screen->OnButtonClickedByName("Open");
+        WaitShown("WindowLoadLevel");
+        ASSERT_NE(Window("WindowLoadLevel"), nullptr);
+        Opal::Dialog* browser = Window("WindowLoadLevel")->GetDialog();
+        const float shownAlpha = browser->GetAlpha();
+        Window("WindowLoadLevel")->OnDialogButton("WindowLoadLevel", "Folder");
+        Steps(60);
+        if (withFolderDialog) {
+            ASSERT_NE(Window("WindowChangeFolder"), nullptr);
+            EXPECT_FLOAT_EQ(browser->GetAlpha(), 0.3f) << "the browser stepped aside";
+            Press("WindowChangeFolder", "Cancel");
+        } else {
+            EXPECT_EQ(Window("WindowChangeFolder"), nullptr);
+        }
+        EXPECT_FLOAT_EQ(browser->GetAlpha(), shownAlpha) << "the browser shows again";
+        Press("WindowLoadLevel", "Cancel");
+        EXPECT_EQ(Window("WindowLoadLevel"), nullptr);
+        Leave();
+    }
 }
 
 // Without blur in the settings the editor keeps the blur's content in its
