@@ -481,11 +481,11 @@ bool KVideo::start(KVideoAudioSink* sink)
         m_thread.reset();
         return false;
     }
-    // The idle class only runs when nothing else wants the processor; where
-    // it is refused the lowest nice value still applies. Closing lifts the
-    // thread back before it waits for the thread's end (KSysThread::waitForEnd).
+    // The normal class at its lowest priority (the highest nice value): the
+    // logic and drawing threads come first, yet the decoder keeps a share of
+    // a busy processor. The idle class would give it none while anything
+    // else runs, and a film on a loaded machine would crawl.
     m_thread->setPriority(-1);
-    m_thread->setIdleClass();
     if (hasSound()) {
         m_sink = sink;
         const vorbis_info& info = m_codec->vorbisInfo;

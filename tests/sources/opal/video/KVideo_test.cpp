@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -123,29 +125,40 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
     }
 }
 
-// The scheduling class of this process's thread of that name; -1 when no
-// thread has it.
-int ClassOfThread(const std::string& name)
+// How this process's thread of that name is scheduled; a policy of -1 when
+// no thread has the name.
+struct Scheduling {
+    int policy = -1;
+    int nice = 0;
+};
+Scheduling SchedulingOfThread(const std::string& name)
 {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string comm = ReadAll((task.path() / "comm").string());
         if (!comm.empty() && comm.back() == '\n')
             comm.pop_back();
-        if (comm == name)
-            return sched_getscheduler(std::stoi(task.path().filename().string()));
+        if (comm == name) {
+            const int tid = std::stoi(task.path().filename().string());
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+            return {sched_getscheduler(tid), errno == 0 ? nice : -100};
+        }
     }
-    return -1;
+    return {};
 }
 
-// The decode thread yields the processor to everything else while the video
-// plays; closing ends it (lifted to the normal class before the wait).
-TEST_F(KVideoTest, TheDecodeThreadRunsInTheIdleClassUntilClosed)
+// The decode thread runs in the normal class at the highest nice value a
+// thread may take: below everything else, yet never starved by a busy
+// machine as it would be in the idle class. Closing ends it.
+TEST_F(KVideoTest, TheDecodeThreadRunsAtTheLowestNormalPriorityUntilClosed)
 {
     ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
-    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return ClassOfThread("video decode") != -1; }));
-    EXPECT_EQ(ClassOfThread("video decode"), SCHED_IDLE);
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return SchedulingOfThread("video decode").policy != -1; }));
+    const Scheduling decode = SchedulingOfThread("video decode");
+    EXPECT_EQ(decode.policy, SCHED_OTHER);
+    EXPECT_EQ(decode.nice, 19);
     video.close();
-    EXPECT_EQ(ClassOfThread("video decode"), -1);
+    EXPECT_EQ(SchedulingOfThread("video decode").policy, -1);
 }
 
 TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)
