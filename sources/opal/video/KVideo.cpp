@@ -117,6 +117,64 @@ int16_t ToSample(float value)
     return static_cast<int16_t>(std::clamp(scaled, -32768.0, 32767.0));
 }
 
+bool StartsWith(const ogg_packet& packet, const char* magic, std::size_t length)
+{
+    return packet.bytes >= static_cast<long>(length) && std::memcmp(packet.packet, magic, length) == 0;
+}
+
+uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+uint32_t LittleEndian32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The first packet of a stream that the search did not take: when it is a
+// Theora or Vorbis identification header that the codec refuses (a frame
+// rate or size of 0, no channels, no rate), the stream is dropped and the
+// film plays without it, so the log says what the header claims. A header
+// the codec accepts (a second picture stream, sound without a sink) is
+// passed over in silence.
+void LogRefusedStream(const char* path, const ogg_packet& firstPacket)
+{
+    // The codecs read the packet without changing it.
+    ogg_packet packet = firstPacket;
+    const unsigned char* bytes = packet.packet;
+    if (StartsWith(packet, "\x80theora", 7) && packet.bytes >= 30) {
+        th_info info;
+        th_comment comment;
+        th_setup_info* setup = nullptr;
+        th_info_init(&info);
+        th_comment_init(&comment);
+        const bool taken = th_decode_headerin(&info, &comment, &setup, &packet) > 0;
+        th_setup_free(setup);
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        if (!taken)
+            KLog::print("KVideo: %s: Theora header refused (frame %ux%u, frame rate %u/%u): no picture, WARNING", path,
+                        BigEndian(bytes + 10, 2) * 16, BigEndian(bytes + 12, 2) * 16, BigEndian(bytes + 22, 4),
+                        BigEndian(bytes + 26, 4));
+    } else if (StartsWith(packet, "\x01vorbis", 7) && packet.bytes >= 16) {
+        vorbis_info info;
+        vorbis_comment comment;
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        const bool taken = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+        if (!taken)
+            KLog::print("KVideo: %s: Vorbis header refused (%u channels, rate %u): no sound, WARNING", path,
+                        static_cast<unsigned>(bytes[11]), LittleEndian32(bytes + 12));
+    }
+}
+
 // The videos whose picture may call back. A renderer that replays uploads on
 // a thread of its own can call a video's callback while its owner closes or
 // deletes it (even just after it was taken away): the call only reaches a
@@ -256,6 +314,8 @@ bool KVideo::findStreams(bool takeSound)
                 c.hasVorbisStream = true;
                 m_vorbisHeaders = 1;
             } else {
+                if (hasPacket)
+                    LogRefusedStream(m_path, packet);
                 ogg_stream_clear(&probe);
             }
         }
@@ -481,11 +541,11 @@ bool KVideo::start(KVideoAudioSink* sink)
         m_thread.reset();
         return false;
     }
-    // The idle class only runs when nothing else wants the processor; where
-    // it is refused the lowest nice value still applies. Closing lifts the
-    // thread back before it waits for the thread's end (KSysThread::waitForEnd).
+    // The normal class at its lowest priority (the highest nice value): the
+    // logic and drawing threads come first, yet the decoder keeps a share of
+    // a busy processor. The idle class would give it none while anything
+    // else runs, and a film on a loaded machine would crawl.
     m_thread->setPriority(-1);
-    m_thread->setIdleClass();
     if (hasSound()) {
         m_sink = sink;
         const vorbis_info& info = m_codec->vorbisInfo;

@@ -1,10 +1,11 @@
 #pragma once
 
 // Plays an Ogg file with a Theora video stream and, when the caller supplies
-// an audio sink, its Vorbis sound stream. A decode thread of its own (lowest
-// priority) reads the file in 4096-byte chunks, or from memory when
-// preloaded, and decodes up to eight frames ahead into RGBA buffers and up to
-// eight buffers of 16-bit sound; frames already late when decoded are
+// an audio sink, its Vorbis sound stream. A decode thread of its own (the
+// normal scheduling class at the lowest priority; the idle class would starve
+// it on a busy machine) reads the file in 4096-byte chunks, or from memory
+// when preloaded, and decodes up to eight frames ahead into RGBA buffers and
+// up to eight buffers of 16-bit sound; frames already late when decoded are
 // dropped, and each drop lowers the decoder's post-processing level by one so
 // decoding catches up. The logic thread calls update() once per frame: it
 // uploads the oldest decoded frame whose time has come into the picture

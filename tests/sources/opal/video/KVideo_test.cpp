@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "tests/sources/opal/video/VideoTestSupport.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/video/DamagedFilms.h"
 #include "tests/support/video/RecordingVideoSink.h"
 
 using namespace videotest;
@@ -123,29 +126,40 @@ TEST_F(KVideoTest, FlatFramesAppearWithExactColoursWhenTheTimerReachesThem)
     }
 }
 
-// The scheduling class of this process's thread of that name; -1 when no
-// thread has it.
-int ClassOfThread(const std::string& name)
+// How this process's thread of that name is scheduled; a policy of -1 when
+// no thread has the name.
+struct Scheduling {
+    int policy = -1;
+    int nice = 0;
+};
+Scheduling SchedulingOfThread(const std::string& name)
 {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string comm = ReadAll((task.path() / "comm").string());
         if (!comm.empty() && comm.back() == '\n')
             comm.pop_back();
-        if (comm == name)
-            return sched_getscheduler(std::stoi(task.path().filename().string()));
+        if (comm == name) {
+            const int tid = std::stoi(task.path().filename().string());
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+            return {sched_getscheduler(tid), errno == 0 ? nice : -100};
+        }
     }
-    return -1;
+    return {};
 }
 
-// The decode thread yields the processor to everything else while the video
-// plays; closing ends it (lifted to the normal class before the wait).
-TEST_F(KVideoTest, TheDecodeThreadRunsInTheIdleClassUntilClosed)
+// The decode thread runs in the normal class at the highest nice value a
+// thread may take: below everything else, yet never starved by a busy
+// machine as it would be in the idle class. Closing ends it.
+TEST_F(KVideoTest, TheDecodeThreadRunsAtTheLowestNormalPriorityUntilClosed)
 {
     ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
-    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return ClassOfThread("video decode") != -1; }));
-    EXPECT_EQ(ClassOfThread("video decode"), SCHED_IDLE);
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return SchedulingOfThread("video decode").policy != -1; }));
+    const Scheduling decode = SchedulingOfThread("video decode");
+    EXPECT_EQ(decode.policy, SCHED_OTHER);
+    EXPECT_EQ(decode.nice, 19);
     video.close();
-    EXPECT_EQ(ClassOfThread("video decode"), -1);
+    EXPECT_EQ(SchedulingOfThread("video decode").policy, -1);
 }
 
 TEST_F(KVideoTest, OddSizedPictureIsCutFromItsCodedFrame)
@@ -173,6 +187,13 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
     const std::string cut64 = write("cut64.ogv", flat.substr(0, 64));
     const std::string cut1000 = write("cut1000.OGG", flat.substr(0, 1000));
     const std::string text = write("text.ogv", std::string(5000, 'x'));
+    std::string noRate = flat;
+    testsupport::PatchStreamHeader(noRate, testsupport::kTheoraMagic, testsupport::kTheoraFrameRate,
+                                   std::string(8, '\0'));
+    const std::string rate00 = write("rate00.ogv", noRate);
+    testsupport::PatchStreamHeader(noRate, testsupport::kTheoraMagic, testsupport::kTheoraFrameRate,
+                                   std::string("\0\0\0\x01\0\0\0\0", 8));
+    const std::string rate10 = write("rate10.ogv", noRate);
     struct Case {
         std::string path;
         const char* line;  // expected in the log, or null for none at all
@@ -184,6 +205,9 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
         {cut1000, "end of file while searching for codec headers, ERROR"},
         {text, "end of file while searching for codec headers, ERROR"},
         {Fixture("oversize.ogv"), "frame size 4112x16 is not within 1x1 to 4096x4096, ERROR"},
+        // The picture stream is not taken, and there is nothing else.
+        {rate00, "Theora header refused (frame 64x48, frame rate 0/0): no picture, WARNING"},
+        {rate10, "Theora header refused (frame 64x48, frame rate 1/0): no picture, WARNING"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -202,6 +226,25 @@ TEST_F(KVideoTest, BadFilesAreRefusedWithTheirReason)
     // The same object still opens a good file afterwards.
     ASSERT_TRUE(video.open(Fixture("flat.ogv").c_str(), false, nullptr, nullptr, false));
     EXPECT_TRUE(ShowsFrame(0, 64, 48));
+}
+
+// Without a sink the sound is never played, yet a bent sound header still
+// means a damaged film: the log says so once, and the picture plays. A good
+// sound header says nothing.
+TEST_F(KVideoTest, ABentSoundHeaderIsLoggedWithoutASinkAndThePicturePlays)
+{
+    TempFolder folder("video");
+    const std::string path = folder / "bent.ogv";
+    std::ofstream(path, std::ios::binary) << testsupport::BentSoundFilm(ReadAll(Fixture("tone.ogv")));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(video.open(path.c_str(), false, nullptr, nullptr, false));
+    EXPECT_EQ(log.count("KVideo: " + path + ": " + testsupport::kBentSoundLine), 1) << log.text();
+    clock.ms = kFrameMs;
+    EXPECT_TRUE(ShowsFrame(1, 32, 16));
+    video.close();
+    clock.ms = 0;
+    ASSERT_TRUE(video.open(Fixture("tone.ogv").c_str(), false, nullptr, nullptr, false));
+    EXPECT_EQ(log.count("header refused"), 1) << log.text();
 }
 
 TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
@@ -595,14 +638,21 @@ TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
         int page;
         std::size_t offset;
         std::string bytes;
-        const char* line;  // the error, or null when the video plays by the timer
+        // The error, or when the video plays by the timer without its sound,
+        // the warning that says why.
+        const char* line;
+        bool opens;
     } cases[] = {
         // The identification header decides whether the stream is sound at
         // all: one with no channels or no rate is not taken.
-        {"no channels", vorbis, 0, 11, std::string(1, '\0'), nullptr},
-        {"rate 0", vorbis, 0, 12, std::string(4, '\0'), nullptr},
-        {"sound comment", vorbis, 1, 1, "x", "KVideo: %s: error parsing Vorbis stream headers; corrupt stream?"},
-        {"video comment", theora, 1, 1, "x", "KVideo: %s: error parsing Theora stream headers; corrupt stream?"},
+        {"no channels", vorbis, 0, 11, std::string(1, '\0'),
+         "KVideo: %s: Vorbis header refused (0 channels, rate 22050): no sound, WARNING", true},
+        {"rate 0", vorbis, 0, 12, std::string(4, '\0'),
+         "KVideo: %s: Vorbis header refused (2 channels, rate 0): no sound, WARNING", true},
+        {"no channels, rate 0", vorbis, 0, 11, std::string(5, '\0'),
+         "KVideo: %s: Vorbis header refused (0 channels, rate 0): no sound, WARNING", true},
+        {"sound comment", vorbis, 1, 1, "x", "KVideo: %s: error parsing Vorbis stream headers; corrupt stream?", false},
+        {"video comment", theora, 1, 1, "x", "KVideo: %s: error parsing Theora stream headers; corrupt stream?", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,13 +665,11 @@ TEST_F(KVideoSoundTest, DamagedSoundHeadersAreRefusedOrTheSoundIgnored)
         clock.ms = 0;
         const bool opened = video.open(path.c_str(), false, nullptr, &damagedSink, false);
         EXPECT_EQ(damagedSink.Opens(), 0);
-        if (c.line) {
-            EXPECT_FALSE(opened);
-            char expected[512];
-            std::snprintf(expected, sizeof(expected), c.line, path.c_str());
-            EXPECT_EQ(log.count(expected), 1) << log.text();
-        } else {
-            ASSERT_TRUE(opened);
+        char expected[512];
+        std::snprintf(expected, sizeof(expected), c.line, path.c_str());
+        EXPECT_EQ(log.count(expected), 1) << log.text();
+        ASSERT_EQ(opened, c.opens);
+        if (opened) {
             clock.ms = kFrameMs;
             EXPECT_TRUE(ShowsFrame(1, 32, 16));
         }
