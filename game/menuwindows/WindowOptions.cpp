@@ -239,8 +239,6 @@ void WindowOptions::Resume()
         if (owner != nullptr)
             (void)owner->PlayMutatorList(dialog, "Window_FadeIn", false, true);
     }
-    if (owner != nullptr && IsBlurEnabled())
-        (void)owner->PlayMutatorListOn("BlurShader", "EnableBlurVFX");
     faded = false;
 }
 

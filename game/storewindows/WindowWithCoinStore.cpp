@@ -2,7 +2,6 @@
 
 #include "engine/system/VeltraAssert.h"
 #include "game/panels/PanelCounts.h"
-#include "game/screens/AppSwitches.h"
 #include "game/screens/StringCompare.h"
 #include "game/storewindows/StoreWindowParts.h"
 #include "game/storewindows/WindowNotEnough.h"
@@ -43,8 +42,6 @@ void WindowWithCoinStore::ResumeAfterCoinStore(const KString& result)
         if (auto* coins = dynamic_cast<PanelCoins*>(owner->FindChild("PanelCoins")))
             coins->ShowPurchasedCoins();
     StoreWindowParts::PlayOnDialog(*this, "Window_FadeIn");
-    if (owner != nullptr && IsBlurEnabled())
-        (void)owner->PlayMutatorListOn("BlurShader", "EnableBlurVFX");
     m_handedOver = false;
 }
 

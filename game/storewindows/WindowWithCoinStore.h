@@ -6,8 +6,9 @@
 // buttons and a press outside do nothing) and opens "WindowStoreCoins" on
 // the same screen. When the coin store starts closing, the window runs the
 // owner's "PanelCoins" purchase animation (unless the coin store closed
-// with "Close"), fades back in ("Window_FadeIn"), blurs the screen again
-// and comes alive, so that the player can buy once more.
+// with "Close"), fades back in ("Window_FadeIn") and comes alive, so that
+// the player can buy once more. The screen stays blurred throughout: this
+// window holds the blur while the coin store is up.
 //
 // The update thread only.
 

@@ -399,15 +399,30 @@ void WindowBase::OnHide()
     PlayBlur(false);
 }
 
+bool WindowBase::BlurHeldOn(Opal::ScreenWidget* owner, const WindowBase* except)
+{
+    if (owner == nullptr)
+        return false;
+    for (const OpalAnimation::ChildEntry& entry : owner->GetChildren()) {
+        const auto* window = dynamic_cast<const WindowBase*>(entry.child);
+        if (window != nullptr && window != except && window->HoldsBlur() && window->GetDialog() != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void WindowBase::PlayBlur(bool enable)
 {
-    if (GetOwner() == nullptr)
+    if (GetOwner() == nullptr || enable == m_holdsBlur)
         return;
+    m_holdsBlur = enable;
     const bool blur = IsBlurEnabled();
     if (enable)
         Opal::LogPrintf("GAME: a window shows, the blur behind it %s", blur ? "on" : "off");
-    if (blur)
-        (void)GetOwner()->PlayMutatorListOn("BlurShader", enable ? "EnableBlurVFX" : "DisableBlurVFX");
+    // Another window of the screen keeps the blur as it is: on.
+    if (!blur || BlurHeldOn(GetOwner(), this))
+        return;
+    (void)GetOwner()->PlayMutatorListOn("BlurShader", enable ? "EnableBlurVFX" : "DisableBlurVFX");
 }
 
 void WindowBase::StartCharacter(bool start)

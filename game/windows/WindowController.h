@@ -189,6 +189,13 @@ private:
 // The base of most windows: closes on a press outside a non-modal dialog
 // (result ""), starts the dialog's character and blurs the owner screen's
 // "BlurShader" once the dialog becomes visible, and undoes both at hide.
+//
+// The blur is one per screen and its windows share it: a window holds it
+// from the moment its dialog shows until its hide, and the blur is switched
+// on by the first window of the screen to hold it and off by the last one to
+// let it go. A window that closes over another one therefore leaves the
+// blur on, and a window that shows over another one does not fade it in
+// again.
 class WindowBase : public WindowController {
 public:
     WindowBase(Opal::ScreenWidget* owner, WindowControllerListener* listener);
@@ -198,10 +205,22 @@ public:
     void OnShow() override;
     void OnHide() override;
 
+    // Whether this window holds its screen's blur (see above).
+    bool HoldsBlur() const { return m_holdsBlur; }
+    // Whether any window of `owner` other than `except` that still has its
+    // dialog holds the blur.
+    static bool BlurHeldOn(Opal::ScreenWidget* owner, const WindowBase* except);
+
 protected:
-    // Plays "EnableBlurVFX" or "DisableBlurVFX" on the owner's "BlurShader"
-    // when blur is switched on in the settings.
+    // Takes (true) or lets go of (false) the screen's blur. The first window
+    // to take it plays "EnableBlurVFX" on the owner's "BlurShader", the last
+    // to let it go "DisableBlurVFX", both only when blur is switched on in
+    // the settings; taking it twice, or letting go of it without holding it,
+    // does nothing.
     void PlayBlur(bool enable);
     // Starts or stops the dialog's first "Shaman" descendant, when it has one.
     void StartCharacter(bool start);
+
+private:
+    bool m_holdsBlur = false;
 };

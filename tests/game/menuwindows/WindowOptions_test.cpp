@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/analytics/KAnalytics.h"
+#include "engine/files/KPathRules.h"
 #include "game/controls/DragControls.h"
 #include "game/controls/DropList.h"
 #include "game/controls/LabelEffect.h"
@@ -18,6 +20,7 @@
 #include "game/profile/Profile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/windows/BlurVFX.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "sources/opal/Animation/controls/CheckboxGroup.h"
 #include "sources/opal/Animation/controls/Slider.h"
@@ -236,6 +239,56 @@ TEST_F(WindowOptionsTest, ResetNeedsConfirmationAndKeepsTheProfileAside)
         EXPECT_EQ(500, kept.GetInt("coins", 0));
     }
     EXPECT_EQ(1, copies);
+}
+
+TEST_F(WindowOptionsTest, TheScreenStaysBlurredUnderTheOptionsWhileASubWindowComesAndGoes)
+{
+    // The shipped blur lists and a "BlurShader" of no size (it never sets
+    // up; its switch is what the windows turn).
+    KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
+    ASSERT_TRUE(library()->OpenRepository(VELTRA_SOURCE_DIR "/content/screens/windows/blur.xml"));
+    KPathRules::setGameFolder("");
+    auto* blur = new BlurVFX();
+    blur->SetName("BlurShader");
+    blur->SetDisabled(true);
+    Screen()->AddChild(blur, true);
+    // Half a second, longer than every list: whether the blur went off at
+    // any step, and whether a list ran on it after the first.
+    bool everOff = false;
+    bool played = false;
+    auto watch = [&] {
+        everOff = played = false;
+        for (int i = 0; i < 50; ++i) {
+            Step();
+            everOff = everOff || blur->IsDisabled();
+            played = played || blur->HasMutators();
+        }
+        Frame();
+    };
+    WindowOptions* window = Open();
+    watch();
+    ASSERT_FALSE(blur->IsDisabled());
+
+    const std::pair<const char*, const char*> subWindows[] = {{"ResetGame", "WindowResetGame"},
+                                                              {"Languages", "WindowLanguages"}};
+    for (const auto& [button, dialog] : subWindows) {
+        SCOPED_TRACE(dialog);
+        window->OnDialogButton("WindowOptions", button);
+        watch();
+        EXPECT_FALSE(everOff);
+        EXPECT_FALSE(played) << "the blur already on is not faded in again";
+        WindowController* sub = FindWindow(dialog);
+        ASSERT_NE(nullptr, sub);
+        (void)sub->Close();
+        watch();
+        EXPECT_FALSE(window->IsFaded());
+        EXPECT_FALSE(everOff) << "the options window is still open";
+        EXPECT_FALSE(played) << "the blur already on is not faded in again";
+    }
+    PressButton("WindowOptions", "Close");
+    watch();
+    EXPECT_EQ("", OpenWindows());
+    EXPECT_TRUE(blur->IsDisabled()) << "the last window closed";
 }
 
 TEST_F(WindowOptionsTest, RateButtonRatesAndOpensThePage)

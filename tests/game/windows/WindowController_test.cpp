@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/KPathRules.h"
+#include "game/windows/BlurVFX.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 
 using namespace windows_test;
@@ -220,4 +222,72 @@ TEST_F(WindowControllerTest, DestroyingTheManagerWithALibraryDialogOpenDeletesIt
     app.reset();
     EXPECT_EQ(deletions, 1);
     EXPECT_TRUE(window.expired()) << "the window went with the manager";
+}
+
+namespace {
+
+// The screen's "BlurShader" (of no size: it never sets up, so it needs no
+// shaders; its switch is what the windows turn) with the shipped blur lists.
+class WindowBlurTest : public WindowControllerTest {
+protected:
+    WindowBlurTest()
+    {
+        KPathRules::setGameFolder(VELTRA_SOURCE_DIR "/content");
+        EXPECT_TRUE(library()->OpenRepository(VELTRA_SOURCE_DIR "/content/screens/windows/blur.xml"));
+        KPathRules::setGameFolder("");
+        AddDialog("WindowTop");
+        blur = new BlurVFX();
+        blur->SetName("BlurShader");
+        blur->SetDisabled(true);
+        screen->AddChild(blur, true);
+    }
+    // Steps through half a second (longer than every list): whether the
+    // blur was switched off at any step, and whether any list still ran on
+    // it after the first step.
+    struct Watched {
+        bool everOff = false;
+        bool played = false;
+    };
+    Watched Watch()
+    {
+        Watched seen;
+        for (int i = 0; i < 50; ++i) {
+            Step();
+            seen.everOff = seen.everOff || blur->IsDisabled();
+            seen.played = seen.played || blur->HasMutators();
+        }
+        Frame();
+        return seen;
+    }
+
+    BlurVFX* blur = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WindowBlurTest, TheBlurStaysOnWhileAnyWindowOfTheScreenIsOpenAndGoesWithTheLast)
+{
+    // Either window may close first; the blur goes only with the second.
+    for (const bool topFirst : {true, false}) {
+        SCOPED_TRACE(topFirst ? "the top window closes first" : "the window underneath closes first");
+        CountingWindow* under = OpenShown();
+        Watch();
+        ASSERT_FALSE(blur->IsDisabled()) << "a window shows: the screen behind it is blurred";
+        ASSERT_FALSE(blur->HasMutators());
+
+        CountingWindow* top = OpenShown("WindowTop");
+        Watched seen = Watch();
+        EXPECT_FALSE(seen.everOff);
+        EXPECT_FALSE(seen.played) << "the blur already on is not faded in again";
+
+        EXPECT_TRUE((topFirst ? top : under)->Close());
+        seen = Watch();
+        EXPECT_FALSE(seen.everOff) << "a window is still open";
+        EXPECT_FALSE(seen.played);
+
+        EXPECT_TRUE((topFirst ? under : top)->Close());
+        seen = Watch();
+        EXPECT_TRUE(blur->IsDisabled()) << "the last window closed";
+        EXPECT_TRUE(seen.played);
+    }
 }
