@@ -158,7 +158,12 @@ void VideoMovie::OnAncestorRemoved()
 
 bool VideoMovie::IsFinished() const
 {
-    return m_player == nullptr || m_player->IsEnded();
+    return m_player == nullptr || m_player->IsEnded() || (m_started && !IsOpen());
+}
+
+bool VideoMovie::IsOpen() const
+{
+    return m_player != nullptr && m_player->IsOpen();
 }
 
 float VideoMovie::GetTime() const

@@ -55,8 +55,14 @@ public:
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
     void OnAncestorRemoved() override;
 
-    // True without a player or once the video has ended.
+    // True without a player, once the video has ended, and once the first
+    // update has found no video open (none named, or it could not be
+    // opened: the log says why), so that a film that cannot play never
+    // holds up what waits for its end.
     bool IsFinished() const;
+    // Whether the player has a video open (from the first update that
+    // opened it until the movie is taken out of its tree).
+    bool IsOpen() const;
     // Seconds of playback.
     float GetTime() const;
     Opal::OpalVideo* GetPlayer() const { return m_player.get(); }

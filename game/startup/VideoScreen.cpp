@@ -17,9 +17,12 @@ constexpr float kFilmMusicVolume = 0.7f;
 void VideoScreen::OnInit()
 {
     ListenForAppFocus(true);
-    OpenFile("screens/video/layout");
+    OpenFile(kLayout);
     LoadLibrary(true);
     InitAll();
+    // A layout that does not read (the reader logged why) leaves the screen
+    // empty: no film, no Exit.
+    m_layoutRead = GetChildCount() != 0;
     OpalAnimation::DisplayObject* video = FindChild("Video");
     m_video = video != nullptr && video->IsA("VideoMovie") ? video : nullptr;
     Opal::FadeOutMusic(1.0f);
@@ -67,9 +70,14 @@ bool VideoScreen::IsFilmFinished() const
 void VideoScreen::OnUpdate(float dt)
 {
     ScreenWidgetStretch::OnUpdate(dt);
+    if (!m_layoutRead) {
+        Leave("its layout could not be read");
+        return;
+    }
     if (m_video != nullptr && IsFilmFinished() && !m_done && !HasMutators()) {
         m_done = true;
-        Leave("the film has ended");
+        const auto* film = dynamic_cast<const VideoMovie*>(m_video);
+        Leave(film != nullptr && !film->IsOpen() ? "the film could not be played" : "the film has ended");
     }
 }
 

@@ -8,14 +8,20 @@
 // animation runs) or when the player skips it: Exit, any key or a click
 // anywhere. It leaves once, whichever comes first, and the log says which.
 //
-// Without a film object ("Video", a VideoMovie) in the layout the screen
-// never leaves by itself and leaves by Exit; the application puts it on the
-// stack only when the film's layout is shipped.
+// A film that cannot be opened (missing, empty, damaged, or refused for its
+// size or frame rate) counts as ended, and a layout that cannot be read
+// leaves at the first update: either way the log says why, and the player
+// is not kept waiting on a screen with nothing to watch or press. A layout
+// that reads but has no film object ("Video", a VideoMovie) keeps the screen
+// until Exit, a key or a click; the application puts it on the stack only
+// when the film's layout is shipped.
 
 #include "game/screens/ScreenWidgetStretch.h"
 
 class VideoScreen : public ScreenWidgetStretch {
 public:
+    static constexpr const char* kLayout = "screens/video/layout";
+
     VideoScreen() = default;
 
     void OnInit() override;
@@ -42,6 +48,7 @@ private:
 
     OpalAnimation::DisplayObject* m_video = nullptr;  // in the layout
     bool m_done = false;
-    bool m_left = false;  // the screen has popped itself
+    bool m_left = false;       // the screen has popped itself
+    bool m_layoutRead = true;  // OnInit's layout gave the screen its objects
     float m_savedMusicVolume = 1.0f;
 };

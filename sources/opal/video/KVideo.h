@@ -97,6 +97,8 @@ public:
     void resume();
 
     bool isFinished();
+    // From a successful open until close (or a failed open).
+    bool isOpen() const { return m_open; }
     bool hasPicture();
     KGraphic* getGraphic() { return m_graphic.get(); }
     // The picture's size while open, else 0.

@@ -49,6 +49,9 @@ public:
     // Seconds of playback.
     float GetTime();
     bool IsEnded() const { return m_ended; }
+    // A file is open: from a successful OpenFile until Close (a failed
+    // OpenFile leaves none open, and the ended flag as it was).
+    bool IsOpen() const { return m_video->isOpen(); }
 
     // For tests: the clock the video runs by (see KVideo::setClock).
     KVideo& Video() { return *m_video; }

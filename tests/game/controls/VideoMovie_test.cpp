@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
 #include "sources/opal/video/OpalVideo.h"
 #include "tests/game/controls/ControlsTestSupport.h"
+#include "tests/support/log/LogCapture.h"
+#include "tests/support/temp/TempFolder.h"
+#include "tests/support/video/DamagedFilms.h"
 #include "tests/support/wait/StateWait.h"
 
 namespace {
@@ -67,6 +72,8 @@ TEST_F(VideoMovieTest, AMoviePlaysToItsEndAndAClonePlaysOnItsOwnPlayer)
     EXPECT_FALSE(movie->IsFinished());
     movie->Update(0.01f);
     EXPECT_TRUE(movie->IsStarted());
+    EXPECT_TRUE(movie->IsOpen());
+    EXPECT_FALSE(movie->IsFinished());
     EXPECT_EQ(movie->GetPlayer()->GetWidth(), 64);
 
     std::unique_ptr<OpalAnimation::DisplayObject> copy = movie->Clone(true);
@@ -82,6 +89,37 @@ TEST_F(VideoMovieTest, AMoviePlaysToItsEndAndAClonePlaysOnItsOwnPlayer)
     clone->Update(0.01f);
     EXPECT_FALSE(clone->IsFinished()) << "the clone starts from the beginning";
     ASSERT_TRUE(UpdateUntil([&] { clone->Update(0.01f); }, [&] { return clone->IsFinished(); }));
+}
+
+// A movie whose video cannot be played, or that names none, is finished at
+// its first update, with the reason in the log: nothing waits for a film
+// that never comes. Before that update it is not finished.
+TEST_F(VideoMovieTest, AVideoThatCannotBePlayedIsFinishedAtTheFirstUpdate)
+{
+    TempFolder folder("movie");
+    std::ifstream in(Fixture("flat.ogv"), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), {});
+    std::vector<testsupport::DamagedFilm> films = testsupport::UnplayableFilms(good);
+    films.push_back({"no video named", std::nullopt, ""});
+    for (std::size_t i = 0; i < films.size(); ++i) {
+        const testsupport::DamagedFilm& film = films[i];
+        SCOPED_TRACE(film.name);
+        const std::string path = folder / ("film" + std::to_string(i) + ".ogv");
+        if (film.bytes)
+            std::ofstream(path, std::ios::binary) << *film.bytes;
+        const std::string video = *film.line != '\0' ? " video='" + path + "'" : "";
+        testsupport::LogCapture log;
+        auto movie = Read<VideoMovie>("<VideoMovie name='Video'" + video + "/>");
+        ASSERT_NE(movie, nullptr);
+        movie->InitAll();
+        EXPECT_FALSE(movie->IsFinished());
+        movie->Update(0.01f);
+        EXPECT_TRUE(movie->IsStarted());
+        EXPECT_FALSE(movie->IsOpen());
+        EXPECT_TRUE(movie->IsFinished());
+        EXPECT_TRUE(log.contains(film.line)) << log.text();
+        EXPECT_EQ(RenderDraws(*movie), 0u);
+    }
 }
 
 TEST_F(VideoMovieTest, PausingFreezesThePictureAndRemovalClosesIt)

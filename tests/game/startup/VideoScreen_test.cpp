@@ -2,8 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/files/KPathRules.h"
 #include "tests/game/screens/ScreenSupport.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/temp/TempFolder.h"
+#include "tests/support/video/DamagedFilms.h"
 
 namespace {
 
@@ -71,5 +83,86 @@ TEST(VideoScreen, AKeyAClickOrExitSkipsItOnce)
         screen.OnButtonClickedByName("Exit");
         EXPECT_EQ(log.count(c.line), 1);
         EXPECT_EQ(log.count("GAME: intro film:"), 1) << log.text();
+    }
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The screen's layout and its film in a game folder of the test's own.
+class VideoScreenGameFolder {
+public:
+    VideoScreenGameFolder() : m_previous(KPathRules::getGameFolder().c_str())
+    {
+        std::filesystem::create_directories(m_folder / "screens/video");
+        KPathRules::setGameFolder(m_folder.c_str());
+    }
+    ~VideoScreenGameFolder() { KPathRules::setGameFolder(m_previous.c_str()); }
+    VideoScreenGameFolder(const VideoScreenGameFolder&) = delete;
+    VideoScreenGameFolder& operator=(const VideoScreenGameFolder&) = delete;
+
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(m_folder / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    void Remove(const std::string& name) const { std::filesystem::remove(m_folder / name); }
+
+private:
+    TempFolder m_folder{"videoscreen"};
+    std::string m_previous;
+};
+
+}  // namespace
+
+// A film that cannot be played, or a layout that cannot be read, sends the
+// screen on by itself at once, and the log says why; a good film leaves
+// when it has ended. A cut layout has no Skip either, so nothing else would.
+TEST(VideoScreen, AFilmThatCannotPlayOrALayoutThatCannotBeReadLeavesByItself)
+{
+    const std::string layout =
+        "<Stage><VideoMovie name='Video' video='screens/video/film.ogv'/>"
+        "<Button name='Exit' size='130,44'/></Stage>";
+    const std::string good = ReadAll(std::string(VELTRA_FIXTURES) + "/video/flat.ogv");
+    struct Case {
+        std::string name;
+        std::string layout;
+        std::optional<std::string> film;
+        std::vector<std::string> lines;
+    };
+    std::vector<Case> cases;
+    for (const testsupport::DamagedFilm& film : testsupport::UnplayableFilms(good))
+        cases.push_back({film.name, layout, film.bytes, {film.line, "GAME: intro film: the film could not be played"}});
+    cases.push_back({"layout cut short",
+                     layout.substr(0, layout.size() / 2),
+                     good,
+                     {"Opening screens/video/layout", "GAME: intro film: its layout could not be read"}});
+    cases.push_back({"good film", layout, good, {"GAME: intro film: the film has ended"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_test::TestApp app;
+        VideoScreenGameFolder game;
+        game.Write("screens/video/layout.xml", c.layout);
+        if (c.film)
+            game.Write("screens/video/film.ogv", *c.film);
+        testsupport::LogCapture log;
+        VideoScreen screen;
+        screen.OnInit();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!log.contains("GAME: intro film:") && std::chrono::steady_clock::now() < deadline) {
+            screen.Update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+        // Once, however many updates follow.
+        for (int i = 0; i < 3; ++i)
+            screen.Update(0.01f);
+        EXPECT_EQ(log.count("GAME: intro film:"), 1) << log.text();
+        screen.OnCleanup();
     }
 }
