@@ -14,7 +14,7 @@
 // layouts' own ids are measured too: a hint's "note" with its "hint_text",
 // every line of a film's subtitles. Each misfit is one line:
 //
-//   screens/x.xml: object 'Dialog/Part/Caption': text 'Send' (de) needs 120x45, box is 80x28
+//   screens/x.xml: object 'Dialog/Part/Caption': text 'Senden' (de) needs 98x29, box is 80x28
 
 #include <gtest/gtest.h>
 
