@@ -16,6 +16,7 @@
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tests/support/video/DamagedFilms.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(VideoScreen, AFilmThatCannotPlayOrALayoutThatCannotBeReadLeavesByItself)
         testsupport::LogCapture log;
         VideoScreen screen;
         screen.OnInit();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = testsupport::StateDeadline();
         while (!log.contains("GAME: intro film:") && std::chrono::steady_clock::now() < deadline) {
             screen.Update(0.01f);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
