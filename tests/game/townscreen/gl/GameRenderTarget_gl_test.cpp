@@ -130,14 +130,12 @@ TEST_F(TownAppWorld, TheShippedScreensDrawTheirSceneIntoTheTargetTheirRipplesBen
     std::map<std::string, std::string> faults;
     OpalAnimation::DisplayObject* menu = nullptr;
     auto& s = app->script;
-    s.push_back({"the game loads",
-                 [this] {
+    s.push_back({"the game loads", [this] {
                      if (!GameLoaded())
                          return false;
                      Hints::SetShown(MainMenuScreen::kStartHintId, true);
                      return Screens()->ReplaceScreen("MainMenu");
-                 },
-                 6000});
+                 }});
     s.push_back({"the menu rests", [&] {
                      auto* screen = dynamic_cast<MainMenuScreen*>(Screens()->FindScreen("MainMenu"));
                      if (!IsCurrent("MainMenu") || screen->GetSecondsShown() < 2.0f)
@@ -213,8 +211,7 @@ TEST_F(TownAppWorld, ARippleOnTheBoardBendsTheBoardAroundTheCellItStartsAt)
     int elsewhere = 0;
     int settled = 0;
     auto& s = app->script;
-    s.push_back({"the game loads",
-                 [this] {
+    s.push_back({"the game loads", [this] {
                      if (!GameLoaded())
                          return false;
                      // A player past the first-time hints (the gameplay
@@ -223,8 +220,7 @@ TEST_F(TownAppWorld, ARippleOnTheBoardBendsTheBoardAroundTheCellItStartsAt)
                          Hints::SetShown(id, true);
                      Hints::Save();
                      return ReplaceWithLevel(*Screens(), 1);
-                 },
-                 6000});
+                 }});
     s.push_back({"the start window opens", [&] {
                      gameplay = dynamic_cast<GameplayScreen*>(Screens()->FindScreen("Gameplay"));
                      if (!IsCurrent("Gameplay"))

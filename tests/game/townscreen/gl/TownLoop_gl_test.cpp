@@ -36,8 +36,7 @@ TEST_F(TownAppWorld, BuyRestoreAndCompleteTownOne)
 {
     Seen seen;
     auto& s = app->script;
-    s.push_back({"the game loads",
-                 [this] {
+    s.push_back({"the game loads", [this] {
                      if (!GameLoaded())
                          return false;
                      // A player with the stars of eight levels and two islands.
@@ -48,8 +47,7 @@ TEST_F(TownAppWorld, BuyRestoreAndCompleteTownOne)
                      Hints::SetShown(TownScreen::kHintBuilding, true);
                      Hints::SetShown(TownScreen::kHintBuilding2, true);
                      return Screens()->ReplaceScreen("Town");
-                 },
-                 6000});
+                 }});
     s.push_back({"the town shows", [this] { return TownShown(0.5f); }});
     AddPurchase(0, [this, &seen] {
         seen.stars = ProfileManager::GetStars();
