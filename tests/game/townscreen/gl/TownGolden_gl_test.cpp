@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/MeshEffects.h"
+#include "game/effects/MeshGrid.h"
 #include "game/town/TownRecord.h"
 #include "game/windows/Hints.h"
 #include "sources/opal/buffer/Buffer.h"
@@ -44,6 +46,27 @@ protected:
         ProfileManager::SetTownProgress(1, 2, 6);
         return Screens()->ReplaceScreen("Town");
     }
+    // The mesh grids that move with the clock (the whirlpool, the glitter,
+    // the pennants and the lantern flames) are hidden once the town shows,
+    // and the sea's swell is sent away from wherever the display's pointer
+    // put it: the frame is compared pixel by pixel, and the grids' clocks
+    // start anywhere.
+    bool HideMovingGrids()
+    {
+        if (!TownShown(0.0f))
+            return false;
+        auto* sea = dynamic_cast<MeshGrid*>(Town()->FindChild("Water"));
+        if (sea == nullptr || sea->GetEffect() == nullptr)
+            return false;
+        sea->GetEffect()->Touch(-100000, -100000);
+        for (const char* name : {"Whirlpool", "Glitter", "PennantLeft", "PennantRight", "FlameLeft", "FlameRight"}) {
+            OpalAnimation::DisplayObject* grid = Town()->FindChild(name);
+            if (grid == nullptr)
+                return false;
+            grid->SetVisible(false);
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -53,6 +76,7 @@ TEST_F(TownGolden, TownOneWithTwoStagesMatchesItsGoldenImage)
     std::vector<uint32_t> frame;
     auto& s = app->script;
     s.push_back({"the game loads", [this] { return EnterTownOne(); }});
+    s.push_back({"the town shows", [this] { return HideMovingGrids(); }});
     s.push_back({"the town settles", [this, &frame] {
                      if (!TownShown(2.5f))
                          return false;
@@ -73,6 +97,7 @@ TEST_F(TownGolden, AnOpenOfferMatchesItsGoldenImage)
     std::vector<uint32_t> frame;
     auto& s = app->script;
     s.push_back({"the game loads", [this] { return EnterTownOne(); }});
+    s.push_back({"the town shows", [this] { return HideMovingGrids(); }});
     s.push_back({"the town settles and an offer opens", [this] {
                      if (!TownShown(2.5f))
                          return false;
