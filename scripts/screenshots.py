@@ -54,11 +54,11 @@ SHOTS = {
                   list(range(880, 1180, 15))),
     # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
     "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
-    # The town's first purchase: its wave (a glowing dot) on the way from the screen's middle to the new stage,
-    # the island at full size (see CROP). The purchase comes at the town's 90th tick, on whatever frame the load
-    # lets that be, and the wave flies for a quarter second of game time, so the game itself takes the picture
-    # from the first frame shown 0.1 s of game time after the purchase starts ("town_buy_shot_ms"): no frame
-    # number would catch the wave in flight on every machine.
+    # The town's first purchase: its wave (a glowing orb with its tail) on the way from the screen's middle to the
+    # new stage, the island at full size (see CROP). The purchase comes at the town's 90th tick, on whatever frame
+    # the load lets that be, and the wave flies for a quarter second of game time, so the game itself takes the
+    # picture from the first frame shown 0.1 s of game time after the purchase starts ("town_buy_shot_ms"): no
+    # frame number would catch the wave in flight on every machine.
     "town_wave": ({"cheat_keys": "true", "start_screen": "Town", "town_buy": "true", "town_buy_shot_ms": "100"},
                   600, []),
 }

@@ -23,7 +23,6 @@ constexpr float kFadeIn = 0.2f;
 constexpr float kTrailWidth = 6.0f;
 constexpr float kTrailSegment = 200.0f;
 constexpr float kTrailJitter = 5.0f;
-const Opal::Color kTrailColour(1.0f, 1.0f, 0.6f, 0.35f);
 
 // 1 ± rand(0.2) with the item's sign: 0.8 to 1.2 s.
 float FlightDuration(float sign)
@@ -38,6 +37,8 @@ Opal::RectF CelRect(Opal::Image& image, int cel)
 }
 
 }  // namespace
+
+const Opal::Color kFlightTrailColour(1.0f, 1.0f, 0.6f, 0.35f);
 
 std::unique_ptr<TrailStrip> MakeFlightTrail(int maxPoints, float emitInterval, float randomSpread, float fadeDelay,
                                             float fadeTime, TrailStrip::Source source)
@@ -54,10 +55,10 @@ std::unique_ptr<TrailStrip> MakeFlightTrail(int maxPoints, float emitInterval, f
     return trail;
 }
 
-void DrawFlightTrail(Opal::Graphics& g, TrailStrip& trail, Opal::Image* image)
+void DrawFlightTrail(Opal::Graphics& g, TrailStrip& trail, Opal::Image* image, const Opal::Color& colour)
 {
     const GfxDrawState saved(g);
-    Opal::Color c = kTrailColour;
+    Opal::Color c = colour;
     c.a *= saved.SavedAlpha();
     g.SetColor(c);
     g.SetColorizeImages(true);

@@ -30,6 +30,7 @@
 
 #include <memory>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/GfxParticleRef.h"
@@ -167,6 +168,8 @@ private:
 // Makes a trail with the settings of a flight kind, following `source`.
 std::unique_ptr<TrailStrip> MakeFlightTrail(int maxPoints, float emitInterval, float randomSpread, float fadeDelay,
                                             float fadeTime, TrailStrip::Source source);
-// Draws a flight's trail in the trail colour (pale yellow, 35 % opaque, times
-// the graphics' alpha), colourised.
-void DrawFlightTrail(Opal::Graphics& g, TrailStrip& trail, Opal::Image* image);
+// The colour of the flights' trails: pale yellow, 35 % opaque.
+extern const Opal::Color kFlightTrailColour;
+// Draws a flight's trail in a colour (times the graphics' alpha), colourised.
+void DrawFlightTrail(Opal::Graphics& g, TrailStrip& trail, Opal::Image* image,
+                     const Opal::Color& colour = kFlightTrailColour);

@@ -115,6 +115,8 @@ void GfxFlyItem::Draw(Opal::Graphics* graphics)
 
 // --- GfxFlyWave -----------------------------------------------------------------------
 
+const Opal::Color GfxFlyWave::kTrailColour(0.75f, 0.95f, 1.0f, 0.8f);
+
 GfxFlyWave::GfxFlyWave(GfxImage image, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onArrival)
     : m_start(start), m_position(start), m_target(target), m_image(std::move(image)), m_onArrival(std::move(onArrival))
 {}
@@ -192,7 +194,7 @@ void GfxFlyWave::Draw(Opal::Graphics* graphics)
             graphics->DrawImage(image, m_position.x, m_position.y, true);
     }
     if (m_trail)
-        DrawFlightTrail(*graphics, *m_trail, m_trailImage.Get());
+        DrawFlightTrail(*graphics, *m_trail, m_trailImage.Get(), kTrailColour);
 }
 
 // --- GfxFlyButterfly ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "game/effects/GfxFactory.h"
 #include "game/effects/TrailStrip.h"
@@ -76,6 +77,8 @@ public:
     static constexpr float kTrailFadeDelay = 0.1f;
     static constexpr float kTrailFadeTime = 0.1f;
     static constexpr float kTrailWidth = 14.0f;
+    // The tail takes the orb's glow: pale cyan, 80 % opaque.
+    static const Opal::Color kTrailColour;
 
     GfxFlyWave(GfxImage image, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onArrival);
     // Never calls back.

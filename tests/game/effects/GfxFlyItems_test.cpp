@@ -136,9 +136,13 @@ TEST(GfxFlyWave, AtASoftwareRenderersFrameRateItsTrailHoldsVisiblePointsBehindTh
 
         f.Draw();
         int opaque = 0;
-        for (const KBatchVertex& v : trail->GetVertices())
+        float strongest = 0.0f;
+        for (const KBatchVertex& v : trail->GetVertices()) {
             opaque += v.a > 0.0f ? 1 : 0;
+            strongest = std::max(strongest, v.a);
+        }
         EXPECT_GE(opaque, 6) << "at least one quad of the ribbon shows";
+        EXPECT_GE(strongest, 0.5f) << "the tail stands out from what it crosses";
     }
     EXPECT_EQ(arrived, 0);
     f->Step(kSlowFrame);
