@@ -284,6 +284,59 @@ TEST_F(MainMenuScreenTest, PlayMarksTheStartHintShownWhateverItLeadsTo)
     }
 }
 
+// The first visit's start hint covers the menu. A press on a button under
+// it puts the hint away and presses the button as well: Play plays, the
+// gear opens the options. A press on nothing only puts the hint away.
+TEST_F(MainMenuScreenTest, APressOnAButtonUnderTheStartHintPutsItAwayAndPressesTheButton)
+{
+    auto* listeners = static_cast<Opal::EventListenerManager*>(Opal::GetEventListenerRegistry());
+    ASSERT_NE(nullptr, listeners);
+    const struct {
+        const char* button;  // null: a press on the sea between the islands and Play
+        const char* line;
+        const char* window;
+    } cases[] = {
+        {"Play", "GAME: MainMenu: Play at level 1 leads to level play", ""},
+        {"Options", nullptr, "WindowOptions"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button != nullptr ? c.button : "nothing");
+        Hints::SetShown(MainMenuScreen::kStartHintId, false);
+        Enter();
+        testsupport::LogCapture log;
+        for (int i = 0; i < 1000 && FindWindow(MainMenuScreen::kStartHint) == nullptr; ++i)
+            Step();
+        ASSERT_NE(nullptr, FindWindow(MainMenuScreen::kStartHint));
+        Steps(60);  // the hint has faded in
+        int x = 200;
+        int y = 570;
+        if (c.button != nullptr) {
+            OpalAnimation::DisplayObject* button = menu->FindChild(c.button);
+            ASSERT_NE(nullptr, button);
+            const Opal::PointF at = button->GetPosition(true);
+            x = static_cast<int>(at.x + button->GetWidth() / 2.0f);
+            y = static_cast<int>(at.y + button->GetHeight() / 2.0f);
+        }
+        listeners->MouseMove(x, y);
+        listeners->MouseDown(x, y, Opal::kClickLeft);
+        Step();
+        listeners->MouseUp(x, y, Opal::kClickLeft);
+        Settle();
+        Steps(60);
+        Frame();
+        EXPECT_TRUE(log.contains("GAME: MainMenu: the start hint is put away")) << log.text();
+        EXPECT_EQ(nullptr, FindWindow(MainMenuScreen::kStartHint));
+        if (c.line != nullptr) {
+            EXPECT_TRUE(log.contains(c.line)) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("GAME: MainMenu: Play at")) << log.text();
+        }
+        EXPECT_EQ(c.window, OpenWindows());
+        Leave();
+    }
+}
+
 // The counter of unread messages follows the inbox while the menu shows:
 // it is refreshed on every 100th tick, 0 included.
 TEST_F(MainMenuScreenTest, TheNotificationCounterIsRefreshedEveryHundredTicks)
