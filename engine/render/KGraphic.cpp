@@ -243,8 +243,22 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
         updateTexture(0, w, h, nullptr);
         return true;
     }
-    const KSplice whole{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0, 0.0f, 0.0f};
-    return uploadPiece(0, w, h, pixels, width, height, &whole, 1, format);
+    // A texture larger than the picture gets the picture's last row and
+    // column copied once more just beyond them, as spliced pieces get their
+    // borders: filtered sampling along the bottom and right edges then reads
+    // the edge's own colour, as the clamped top and left edges do, instead
+    // of fading into the transparent rest of the texture.
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+    const bool below = height < h;
+    const bool beside = width < w;
+    const KSplice parts[4] = {
+        {0.0f, 0.0f, fw, fh, 0, 0.0f, 0.0f},
+        {0.0f, fh - 1.0f, fw, fh, below ? 0 : -1, 0.0f, fh},
+        {fw - 1.0f, 0.0f, fw, fh, beside ? 0 : -1, fw, 0.0f},
+        {fw - 1.0f, fh - 1.0f, fw, fh, below && beside ? 0 : -1, fw, fh},
+    };
+    return uploadPiece(0, w, h, pixels, width, height, parts, 4, format);
 }
 
 bool KGraphic::uploadPiece(int32_t index, int32_t w, int32_t h, const uint32_t* pixels, int32_t width, int32_t height,

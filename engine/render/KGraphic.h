@@ -77,8 +77,13 @@ public:
     // Uploads width x height pixels (the caller keeps its handle). With
     // allowSplice a picture larger than one texture is split; `splices`, when
     // given, is a caller-made placement ending at the first entry whose x2 is
-    // not greater than its x1. When the device is lost nothing is presented:
-    // the upload fails and the pixels stay pending (retryPendingUpload).
+    // not greater than its x1. A picture on one texture larger than itself
+    // has its last row and column copied once more beyond them (spliced
+    // pieces get such borders from the packer), so that filtered sampling
+    // along its bottom and right edges reads its own colour, not the
+    // transparent rest of the texture. When the device is lost nothing is
+    // presented: the upload fails and the pixels stay pending
+    // (retryPendingUpload).
     virtual bool makePictureFromArray(const KPixelRef& pixels, int32_t width, int32_t height, bool trueColor,
                                       bool alpha, bool allowSplice = true, const KSplice* splices = nullptr);
     virtual void freePicture();

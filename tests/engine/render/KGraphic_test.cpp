@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "engine/render/KGraphic.h"
@@ -85,7 +87,7 @@ TEST_F(GraphicTest, UploadSizesFollowTheDeviceAndMipmaps)
         EXPECT_EQ(texture->getHeight(), c.height) << c.what;
         EXPECT_EQ(texture->getMipmaps(), c.mipmaps) << c.what;
         EXPECT_EQ(texture->pixels[0], rgba(1, 2, 3, 255)) << c.what;
-        EXPECT_EQ(texture->pixels[100], 0u) << c.what;  // padding is transparent
+        EXPECT_EQ(texture->pixels[101], 0u) << c.what;  // padding is transparent
         EXPECT_EQ(picture.getWidth(), 100.0f);
         EXPECT_EQ(picture.getPieceCount(), 1);
     }
@@ -93,6 +95,48 @@ TEST_F(GraphicTest, UploadSizesFollowTheDeviceAndMipmaps)
     scaled.setScale(2.0f);
     scaled.makePictureFromArray(solidPixels(256, 256, 0), 256, 256, true, true);
     EXPECT_EQ(scaled.getTextureWidth(0), 128.0f);
+}
+
+// A picture smaller than its texture has its last row and column copied
+// once more just beyond them (filtered sampling along those edges then reads
+// the edge's colour, not the transparent padding); the rest of the padding
+// stays transparent, and a side that fills the texture gets nothing beyond.
+TEST_F(GraphicTest, APictureSmallerThanItsTextureRepeatsItsLastRowAndColumnOnce)
+{
+    mock.device.fields().capabilities = static_cast<uint32_t>(K_CAPS_NPOT_TEXTURES);
+    struct Case {
+        int32_t width, height;
+        bool alpha;
+    } cases[] = {{100, 60, true}, {100, 60, false}, {64, 40, true}, {40, 64, true}, {64, 64, true}, {1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.alpha ? " with alpha" : ""));
+        // Every pixel differs, so that a copy of the wrong one shows.
+        KPixelRef pixels;
+        pixels.Allocate(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                pixels[static_cast<size_t>(y * c.width + x)] = rgba(uint32_t(x), uint32_t(y), 7, 255);
+        KGraphic picture(&mock.device);
+        ASSERT_TRUE(picture.makePictureFromArray(pixels, c.width, c.height, true, c.alpha));
+        MockTexture* texture = piece(picture, 0);
+        ASSERT_NE(texture, nullptr);
+        const auto w = static_cast<int32_t>(texture->getWidth());
+        const auto h = static_cast<int32_t>(texture->getHeight());
+        ASSERT_EQ(texture->pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+        int wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const bool repeated = x <= c.width && y <= c.height;
+                const uint32_t expected =
+                    repeated ? rgba(uint32_t(std::min(x, c.width - 1)), uint32_t(std::min(y, c.height - 1)), 7, 255)
+                             : 0u;
+                const uint32_t got = texture->pixels[static_cast<size_t>(y * w + x)];
+                if (got != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "texel " << x << ", " << y << ": " << std::hex << got << " instead of "
+                                  << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(GraphicTest, TransparentPixelsBleedFromNeighboursInOrder)

@@ -5,13 +5,17 @@
 
 #include "tests/support/gl/GLTestSupport.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/KBatch.h"
 #include "game/windows/BlurVFX.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
+#include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/image/ImageBase.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -116,6 +120,38 @@ protected:
 
 }  // namespace
 
+// A picture of one colour stretched with filtering over the whole object, as
+// the screens' backgrounds are: 260 x 192 pixels, which a texture holds
+// only rounded up to 512 x 256, so that the picture's right and bottom
+// edges border on texels outside it.
+class Backdrop : public OpalAnimation::DisplayObject {
+public:
+    static constexpr int kPictureWidth = 260;
+    static constexpr int kPictureHeight = 192;
+
+    Backdrop(KRenderSystem* device, const gltest::Rgba& colour) : m_picture(std::make_unique<Opal::ImageBase>(device))
+    {
+        Opal::CountedRef<uint32_t[]> pixels;
+        pixels.Allocate(std::size_t(kPictureWidth) * std::size_t(kPictureHeight));
+        const uint32_t packed =
+            uint32_t(colour[0]) | uint32_t(colour[1]) << 8 | uint32_t(colour[2]) << 16 | 0xFF000000u;
+        for (std::size_t i = 0; i < std::size_t(kPictureWidth) * std::size_t(kPictureHeight); ++i)
+            pixels[i] = packed;
+        m_picture->SetBits(pixels, kPictureWidth, kPictureHeight);
+    }
+    void Draw(Opal::Graphics* graphics) override
+    {
+        const bool filter = graphics->linearFilter;
+        graphics->SetLinearFilter(true);
+        graphics->DrawImageStretched(m_picture.get(), Opal::RectF(0.0f, 0.0f, kPictureWidth, kPictureHeight),
+                                     Opal::RectF(0.0f, 0.0f, width, height));
+        graphics->SetLinearFilter(filter);
+    }
+
+private:
+    std::unique_ptr<Opal::ImageBase> m_picture;
+};
+
 // Switched on at no strength the blur is a copy of the screen through both
 // passes: every band stays where it is, the bottom one too (a capture whose
 // texture coordinates count against the asked size instead of the rounded
@@ -184,6 +220,74 @@ TEST_F(BlurVFXGL, AScreenOfOneColourBlurredKeepsItsColourToItsEdges)
                 expect(d, y);
                 expect(size.width - 1 - d, y);
             }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A screen as the game's are built: a blur around the render target that
+// holds the scene, a picture of one colour stretched over the window. Drawn
+// from the render target's texture, plainly and blurred, the picture keeps
+// its colour to the last row and column of the window: the rows along the
+// bottom (and the columns along the right) look like those before them.
+// (The picture's texture is larger than the picture; filtering along its
+// bottom and right edges read the transparent texels beyond them, which
+// darkened the last rows of every screen by up to 38 %, and a few more
+// once blurred.)
+TEST_F(BlurVFXGL, APictureStretchedOverTheScreenKeepsItsColourToTheBottomRow)
+{
+    const gltest::Rgba colour = {70, 110, 250, 255};
+    MakeBlurOf("<RenderTarget name='GameRTT' layoutnew='' size='1024,768'/>", kWidth, kHeight);
+    ASSERT_NE(blur, nullptr);
+    auto* target = dynamic_cast<OpalAnimation::RenderTargetDO*>(blur->FindChild("GameRTT"));
+    ASSERT_NE(target, nullptr);
+    auto backdrop = std::make_unique<Backdrop>(gl->renderer.get(), colour);
+    backdrop->SetLayout("");
+    backdrop->SetWidth(float(kWidth));
+    backdrop->SetHeight(float(kHeight));
+    target->AddChild(std::move(backdrop));
+    blur->InitAll();
+    // A frame of the game: the drawing, then the render target refreshes
+    // its texture (the application's overlay step).
+    const auto frame = [&] {
+        gl->frame([&] {
+            blur->Update(1.0f / 60.0f);
+            Opal::Graphics g(true);
+            g.SetLinearFilter(false);
+            g.BeginBatch();
+            blur->Render(&g);
+            g.EndBatch();
+            target->DrawOverlay(&g);
+        });
+    };
+    for (const bool blurred : {false, true}) {
+        SCOPED_TRACE(blurred ? "blurred" : "plain");
+        if (blurred) {
+            blur->SetDisabled(false);
+            blur->SetUniformFloat("blurAmount", 4.0f);
+        }
+        for (int i = 0; i < 6; ++i)
+            frame();
+        ASSERT_EQ(target->GetState(), OpalAnimation::RenderTargetDO::kContentReady);
+        if (blurred) {
+            ASSERT_EQ(blur->GetState(), BlurVFX::kRunning);
+        }
+        const std::vector<uint32_t> shown = testsupport::ReadFrame(kWidth, kHeight, kHeight);
+        int wrong = 0;
+        const auto expect = [&](int x, int y) {
+            const uint32_t p = shown[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+            const gltest::Rgba got = {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                      static_cast<int>((p >> 16) & 0xFF), 255};
+            if (!gltest::near(got, colour, 3) && ++wrong <= 5)
+                ADD_FAILURE() << "at " << x << ", " << y << ": " << got[0] << "," << got[1] << "," << got[2];
+        };
+        // The 24 rows above the bottom and the bottom row by row (and the
+        // same along the right), every fifth pixel along them.
+        for (int d = 0; d < 24; ++d) {
+            for (int x = 0; x < kWidth; x += 5)
+                expect(x, kHeight - 1 - d);
+            for (int y = 0; y < kHeight; y += 5)
+                expect(kWidth - 1 - d, y);
+        }
         EXPECT_EQ(wrong, 0);
     }
 }
