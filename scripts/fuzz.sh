@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/.
-#   scripts/fuzz.sh                 run every target once over its seed corpus
+#   scripts/fuzz.sh                 build every target of the tree, then run
+#                                   every fuzz target once over its seed corpus
 #   scripts/fuzz.sh run NAME SECS   fuzz one target for SECS seconds
+# The first form is CI's clang build: besides the fuzz targets it builds the
+# program and the tools, so clang (with warnings as errors, as in every
+# sanitizer build) compiles every source of the product, not only those a
+# fuzz target links.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRA_TESTS=OFF -DVELTRA_FUZZ=ON -DVELTRA_SANITIZE=address \
   "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link" "-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link"
-cmake --build "$ROOT/build-fuzz" --target fuzzers -j "$JOBS"
+if [ "${1:-}" = "run" ]; then
+  cmake --build "$ROOT/build-fuzz" --target fuzzers -j "$JOBS"
+else
+  cmake --build "$ROOT/build-fuzz" -j "$JOBS"
+fi
 mkdir -p "$ROOT/fuzz/artifacts"
 export ASAN_OPTIONS="detect_leaks=1"
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, checks the format and the layers (includes and DEPS),
-# builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-test/), runs the fuzz targets once over their seed corpora, then runs
-# every test (labels unit, slow and gl) under a virtual X display. Ends with
-# CTest's summary.
+# Sets up the machine, checks the format, the layers (includes and DEPS) and
+# that every stated thread rule is asserted, builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer with GCC (build-test/) and
+# with clang (build-fuzz/, which also runs the fuzz targets once over their
+# seed corpora), checks that both builds compiled every product source with
+# warnings as errors, then runs every test (labels unit, slow and gl) under a
+# virtual X display. Ends with CTest's summary.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -20,6 +22,10 @@ t=$SECONDS
 elapsed "layer check" $t
 
 t=$SECONDS
+"$ROOT/scripts/check_thread_rules.py"
+elapsed "thread rule check" $t
+
+t=$SECONDS
 # Line tables only (-g1): sanitizer reports keep their file and line numbers,
 # and the build writes far less debug information. Benchmarks are built by
 # scripts/bench.sh, not here.
@@ -30,7 +36,11 @@ elapsed "build" $t
 
 t=$SECONDS
 "$ROOT/scripts/fuzz.sh"
-elapsed "fuzz regression" $t
+elapsed "clang build and fuzz regression" $t
+
+t=$SECONDS
+"$ROOT/scripts/check_strict_builds.py" build-test build-fuzz
+elapsed "strict build check" $t
 
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 # Leak checking stays on (the default); a test program may turn it off for
