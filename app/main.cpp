@@ -7,7 +7,10 @@
 // screens (logo, loader) and the frame loop until the window is closed (or
 // the process gets SIGINT/SIGTERM, which arrive as a close request), and the
 // settings saved at the end. A run that ends that way exits with 0, also
-// when more signals arrive during its clean-up. The log goes to "log.txt" in
+// when more signals arrive during its clean-up. Data the game needs that is
+// missing or damaged (a pack, a screen's layout, a library document) is
+// named in a message box, and the program then ends through its clean-up
+// with 1. The log goes to "log.txt" in
 // the user-data folder (~/.local/share/Dovang Studio/Veltra/, or <program
 // folder>/Dovang Studio/Veltra/ when the base folder cannot be made); when
 // that file cannot be written there is no log, and one line on standard error
@@ -227,7 +230,8 @@ int main(int argc, char** argv)
         app->AddScreenshotFrame(frame);
     if (!app->Init()) {
         const bool other = app->IsOtherInstanceRunning();
-        if (!other) {
+        // A game that refused to start has told the player why.
+        if (!other && !app->DidInitHookFail()) {
             KLog::print("Veltra: the game window could not be created");
             if (app->GetLogPath().empty())
                 std::fprintf(stderr, "Veltra: the game window could not be created\n");
@@ -245,9 +249,10 @@ int main(int argc, char** argv)
     app->ParseCommandLine(JoinArguments(argc, argv));
     app->StartFirstScreens();
     app->MainLoop();
+    const bool failed = app->HasEndedForUnusableData();
     app.reset();
     KLog::close();
     if (windowSystem)
         KPlatform::stopVideo();
-    return KSystem::unansweredMessageBoxes() > 0 ? 1 : 0;
+    return failed || KSystem::unansweredMessageBoxes() > 0 ? 1 : 0;
 }

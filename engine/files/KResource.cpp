@@ -144,6 +144,16 @@ bool KResource::stat(const char* name, KResourceStat* out)
     return !path.empty() && direct()->stat(path.c_str(), out);
 }
 
+KString KResource::archiveHolding(const char* name)
+{
+    KString normalized = normalizeName(name ? name : "");
+    KResourceStat found;
+    for (KResourceArchive* a = g_archives.getFirst(); a; a = KList<KResourceArchive>::getNext(a))
+        if (a->stat(normalized.c_str(), &found))
+            return KString(a->getName());
+    return KString();
+}
+
 void KResource::setVerbose(bool verbose)
 {
     g_verbose = verbose;

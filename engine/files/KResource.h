@@ -27,6 +27,9 @@ public:
     // missing, empty or short.
     [[nodiscard]] static bool loadFile(const char* name, unsigned char** data, std::size_t* size);
     static bool stat(const char* name, KResourceStat* stat);
+    // The name (as mounted) of the first archive that lists `name`, the one a
+    // read takes it from; "" when no mounted archive lists it.
+    static KString archiveHolding(const char* name);
     static void setVerbose(bool verbose);
 
     // Name as looked up in archives: the game folder cut from an absolute name

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine/files/KResource.h"
@@ -77,6 +78,29 @@ bool CanReadPackedEntry(const char* entry)
     const bool read = Opal::ResourceLoader::LoadFile(entry, &data, &size);
     delete[] data;
     return read;
+}
+
+// Whether the game cannot go on without the document `path` (a name as
+// resolved, with its extension): every one but the intro film's layout,
+// without which the film screen moves on by itself.
+bool IsNeededDocument(const KString& path)
+{
+    const std::string& name = path;
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && name.find('/', dot) == std::string::npos;
+    const std::string stem = extension ? name.substr(0, dot) : name;
+    return KString::compareNoCase(stem.c_str(), kIntroVideoLayout) != 0;
+}
+
+// The data file the player is told about when the document `path` cannot be
+// read: the pack a read takes it from, else the document on disk.
+KString DataFileHolding(const KString& path)
+{
+    const KString pack = Opal::ResourceLoader::ArchiveHolding(path.c_str());
+    const KString& file = pack.empty() ? path : pack;
+    if (!file.empty() && file[0] == '/')
+        return file;
+    return Opal::GetGameFolder() + file;
 }
 
 // Opens a library document and says so in the log (the library logs its
@@ -243,7 +267,7 @@ void GameApp::CheckFontCharsets()
         (void)WriteCharsetReport(Opal::GetUserDataFolder(), GetLanguage(), codePoints);
 }
 
-void GameApp::InitHook()
+bool GameApp::InitHook()
 {
     VELTRA_ASSERT(KSystem::isMainThread(), "the application's hooks run on the main thread only");
     // The profiles remember the active slot in these settings; the manager
@@ -278,19 +302,22 @@ void GameApp::InitHook()
         Opal::PropertiesParser parser(&properties);
         (void)parser.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store"));
     }
-    if (!ok) {
-        KString text = "Can't open properties/resources";
-        if (!m_unusablePacks.empty()) {
-            // Without its packs the game has nothing to show: it says why
-            // (on standard error too) and ends.
-            text = MissingPackText(Opal::GetGameFolder() + m_unusablePacks.front());
-            KLog::print("ERROR: GAME: %s", text.c_str());
-            std::fprintf(stderr, "%s: %s\n", GetTitle().c_str(), text.c_str());
-        }
-        ShowMessageBox(text, "");
-        ShutdownHook();
+    // A pack that could not be used, else a document of the libraries just
+    // read that is damaged.
+    KString unusable;
+    if (!m_unusablePacks.empty())
+        unusable = Opal::GetGameFolder() + m_unusablePacks.front();
+    for (const KString& damaged : DamagedDataPaths())
+        if (unusable.empty() && IsNeededDocument(damaged))
+            unusable = DataFileHolding(damaged);
+    if (!ok || !unusable.empty()) {
+        if (!unusable.empty())
+            EndForUnusableData(unusable);
+        else
+            ShowMessageBox("Can't open properties/resources", "");
         Shutdown();
-        return;
+        ShutdownHook();
+        return false;
     }
     // The program-wide generator and the application's own one.
     Opal::SeedRandFromTime();
@@ -314,6 +341,27 @@ void GameApp::InitHook()
         m_console = std::make_unique<DeveloperConsole>(*GetWidgetManager(),
                                                        Opal::SharedItem<Opal::Font>(GetDefaultFont(), false));
     GameStore::Init();
+    return true;
+}
+
+void GameApp::EndForUnusableData(const KString& file)
+{
+    if (m_endedForUnusableData)
+        return;
+    m_endedForUnusableData = true;
+    // Without its data the game has nothing to show: it says why (on
+    // standard error too) and ends.
+    const KString text = MissingPackText(file);
+    KLog::print("ERROR: GAME: %s", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", GetTitle().c_str(), text.c_str());
+    ShowMessageBox(text, "");
+    Shutdown();
+}
+
+void GameApp::DamagedDataHook(const KString& path)
+{
+    if (IsNeededDocument(path))
+        EndForUnusableData(DataFileHolding(path));
 }
 
 void QueueFirstScreens(Opal::GameScreenManager& screens, const FirstScreenChoice& choice)
@@ -489,7 +537,8 @@ bool GameApp::Reboot()
     ShutdownHook();
     if (GetLibrary() != nullptr)
         GetLibrary()->Clear();
-    InitHook();
+    if (!InitHook())
+        return false;
     StartFirstScreens();
     return true;
 }

@@ -6,8 +6,7 @@
 //                         present, "custom.pak", in that order, and checks
 //                         that each of the first two gives an entry the
 //                         game needs; when one is missing or damaged,
-//                         InitHook says so (log, standard error, message
-//                         box) and the game ends;
+//                         InitHook says so (EndForUnusableData) and fails;
 //   PropertiesLoadedHook  applies "config" (config.xml), reports the debug
 //                         and developer flags, reads the offline properties;
 //   InitHook              hands the user settings to the player profiles,
@@ -16,6 +15,12 @@
 //                         "properties/resources" into the main library,
 //                         creates the screen manager with "Loader" and
 //                         "Video" and the application-wide event listener;
+//                         a library document it read that is damaged ends
+//                         the game as a damaged pack does;
+//   DamagedDataHook       a screen layout or library document read later
+//                         is damaged: EndForUnusableData with its pack
+//                         (not for the intro film's layout: the film screen
+//                         then moves on by itself);
 //   ShutdownHook          tears those down again and ends the profile
 //                         manager (the active slot is remembered in the
 //                         settings, which the shell saves next, and the
@@ -65,8 +70,9 @@ public:
 
     void PreInitHook() override;
     void PropertiesLoadedHook() override;
-    void InitHook() override;
+    [[nodiscard]] bool InitHook() override;
     void ShutdownHook() override;
+    void DamagedDataHook(const KString& path) override;
     bool Reboot() override;
     // The shell's Shutdown, with the profile's saves held until the
     // shutdown hook ends its manager (one write).
@@ -108,6 +114,14 @@ public:
     void SetMenuFrameLimit(long frames);
     void FrameDrawnHook() override;
 
+    // Data the game cannot do without is missing or damaged (`file`, the
+    // pack or file as the player finds it): the player is told so once (log,
+    // standard error, message box: install the game again) and the game
+    // shuts down. Later calls do nothing.
+    void EndForUnusableData(const KString& file);
+    // True once EndForUnusableData has run: the program ends with a failure.
+    bool HasEndedForUnusableData() const { return m_endedForUnusableData; }
+
     Opal::GameScreenManager* GetScreenManager() const { return m_screens.get(); }
     Opal::Library* GetLanguageLibrary() const { return m_languageLibrary.get(); }
     // The screen to come back to after a reboot; empty otherwise.
@@ -131,6 +145,7 @@ private:
     // The data packs that could not be mounted or are damaged: the game
     // cannot start.
     std::vector<const char*> m_unusablePacks;
+    bool m_endedForUnusableData = false;
     std::vector<long> m_screenshotFrames;
     std::vector<std::pair<KString, ScreenMaker>> m_screenMakers;
     long m_framesDrawn = 0;

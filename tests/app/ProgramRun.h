@@ -4,6 +4,9 @@
 // variables changed, its standard output and error captured in files, and
 // waits for it to end with a timeout. The waits sleep on events (the
 // process's pidfd, inotify on a file's folder), never for a fixed time.
+// A program that a signal ends or whose sanitizer reports an error fails the
+// running test when it is reaped, whatever the test then checks of its exit
+// code (tests/support/process/ChildExit.h).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +28,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/process/ChildExit.h"
 
 namespace apptest {
 
@@ -42,25 +47,48 @@ inline int msLeft(std::chrono::steady_clock::time_point until)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits until the child process `pid` ends and reaps it: its exit code
-// (128 + signal when a signal ended it), or -1 when it still runs after
-// `timeout`.
-inline int waitForExit(pid_t pid, std::chrono::milliseconds timeout)
+// The exit code a wait status stands for: 128 + the signal when a signal
+// ended the process.
+inline int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Fails the running test when the end of the child `program` was a fault (a
+// signal, a sanitizer's report in its exit code or in `err`).
+inline void expectNoFault(const std::string& program, int status, const std::string& err = "")
+{
+    if (const std::string fault = testsupport::FaultOfEnd(status, err); !fault.empty())
+        ADD_FAILURE() << program << " " << fault << "\n" << err;
+}
+
+// Waits until the child process `pid` ends and reaps it into `status`; false
+// when it still runs after `timeout`.
+inline bool waitForStatus(pid_t pid, std::chrono::milliseconds timeout, int& status)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
-        return -1;
+        return false;
     pollfd ready{fd, POLLIN, 0};
     int result = 0;
     do {
         result = poll(&ready, 1, msLeft(until));
     } while (result < 0 && errno == EINTR);
     close(fd);
+    return result > 0 && waitpid(pid, &status, 0) == pid;
+}
+
+// Waits until the child program `pid` ends and reaps it: its exit code
+// (exitCodeOf), or -1 when it still runs after `timeout`. An end that was a
+// fault also fails the running test.
+inline int waitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
     int status = 0;
-    if (result <= 0 || waitpid(pid, &status, 0) != pid)
+    if (!waitForStatus(pid, timeout, status))
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    expectNoFault("the program", status);
+    return exitCodeOf(status);
 }
 
 // Waits until the file at `path` holds `text`, waking on changes in its
@@ -96,20 +124,15 @@ inline bool waitForText(const std::string& path, const std::string& text, std::c
 class ProgramRun {
 public:
     // `folder` receives the captured "stdout.txt" and "stderr.txt".
+    // The environment's sanitizer options are added to this process's own
+    // (testsupport::ChildEnvironment).
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& environment, const std::string& folder)
-        : m_out(folder + "/stdout.txt"), m_err(folder + "/stderr.txt")
+        : m_program(program), m_out(folder + "/stdout.txt"), m_err(folder + "/stderr.txt")
     {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> envp;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (environment.count(entry.substr(0, entry.find('='))) == 0)
-                envp.push_back(entry);
-        }
-        for (const auto& [name, value] : environment)
-            envp.push_back(name + "=" + value);
+        std::vector<std::string> envp = testsupport::ChildEnvironment(environment);
 
         std::vector<char*> argp;
         for (std::string& a : argv)
@@ -149,8 +172,7 @@ public:
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) != m_pid)
             return true;
-        m_ended = true;
-        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        Ended(status);
         return false;
     }
     // True when the program ended within `timeout`; its exit code is then in code().
@@ -158,18 +180,26 @@ public:
     {
         if (!running())
             return m_ended;
-        const int code = waitForExit(m_pid, timeout);
-        if (code < 0)
+        int status = 0;
+        if (!waitForStatus(m_pid, timeout, status))
             return false;
-        m_ended = true;
-        m_code = code;
+        Ended(status);
         return true;
     }
+    // The exit code (exitCodeOf); -1 while the program runs.
     int code() const { return m_code; }
     std::string out() const { return readFile(m_out); }
     std::string err() const { return readFile(m_err); }
 
 private:
+    void Ended(int status)
+    {
+        m_ended = true;
+        m_code = exitCodeOf(status);
+        expectNoFault(m_program, status, err());
+    }
+
+    std::string m_program;
     std::string m_out;
     std::string m_err;
     pid_t m_pid = -1;

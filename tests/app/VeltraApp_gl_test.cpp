@@ -11,14 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,15 +38,10 @@ protected:
     // Without `runtimeFolder` the program gets no $XDG_RUNTIME_DIR.
     pid_t Start(const std::vector<std::string>& args, bool runtimeFolder = true)
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v(*e);
-            if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                env.push_back(v);
-        }
-        env.push_back("XDG_DATA_HOME=" + m_root + "/data");
+        std::map<std::string, std::string> changes{{"XDG_DATA_HOME", m_root + "/data"}};
         if (runtimeFolder)
-            env.push_back("XDG_RUNTIME_DIR=" + m_root + "/run");
+            changes["XDG_RUNTIME_DIR"] = m_root + "/run";
+        std::vector<std::string> env = testsupport::ChildEnvironment(changes, {"XDG_RUNTIME_DIR"});
         std::vector<char*> argv{const_cast<char*>(VELTRA_PROGRAM)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -112,6 +112,7 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     m_gameThread->Bind(this, nullptr);
     renderer->discardFrame();
     KSystem::setMainThread();
+    HandleDamagedData();
     if (!m_deferred.empty())
         ProcessDeferredDeletes();
     // A use count reached 0 somewhere: fonts and images nobody holds any

@@ -71,6 +71,7 @@ OpalAppBase::OpalAppBase()
     SetAppServices(this);
     SetLayoutServices(this);
     SetSoundHost(this);
+    SetDamagedDataHandler(this);
     m_textInput = std::make_unique<AppTextInputHost>(*this);
     SetTextInputHost(m_textInput.get());
 }
@@ -131,6 +132,8 @@ OpalAppBase::~OpalAppBase()
         SetLayoutServices(nullptr);
     if (GetSoundHost() == this)
         SetSoundHost(nullptr);
+    if (GetDamagedDataHandler() == this)
+        SetDamagedDataHandler(nullptr);
     if (GetInstalledTextInputHost() == m_textInput.get())
         SetTextInputHost(nullptr);
     OpalAppBase* self = this;
@@ -312,7 +315,14 @@ bool OpalAppBase::Init()
     UpdateScreenScale(nullptr, true);
     ApplySettingsToManagers();
     KSystem::startTaskQueues();
-    InitHook();
+    if (!InitHook()) {
+        // The game may have taken down what the rest of the start uses (the
+        // screen frame among them): the start ends here.
+        m_initHookFailed = true;
+        KLog::print("OPAL: the game refused to start");
+        Shutdown();
+        return false;
+    }
     const int runs = m_settings->GetIntegerOr("RunCount", 0);
     m_settings->SetInteger("RunCount", runs + 1);
     KAnalytics::init(AnalyticsName(m_title), runs, std::make_unique<OpalAnalyticsClock>());
@@ -407,6 +417,33 @@ void OpalAppBase::Shutdown()
     if (m_listeners)
         m_listeners->Shutdown();
     KSystem::stopTaskQueues();
+}
+
+void OpalAppBase::OnDamagedData(const KString& path)
+{
+    std::lock_guard<std::mutex> guard(m_damagedLock);
+    if (std::find(m_damagedPaths.begin(), m_damagedPaths.end(), path) != m_damagedPaths.end())
+        return;
+    m_damagedPaths.push_back(path);
+    KLog::print("ERROR: OPAL: the data file %s is damaged", path.c_str());
+}
+
+std::vector<KString> OpalAppBase::DamagedDataPaths() const
+{
+    std::lock_guard<std::mutex> guard(m_damagedLock);
+    return m_damagedPaths;
+}
+
+void OpalAppBase::HandleDamagedData()
+{
+    std::vector<KString> fresh;
+    {
+        std::lock_guard<std::mutex> guard(m_damagedLock);
+        fresh.assign(m_damagedPaths.begin() + static_cast<std::ptrdiff_t>(m_damagedHanded), m_damagedPaths.end());
+        m_damagedHanded = m_damagedPaths.size();
+    }
+    for (const KString& path : fresh)
+        DamagedDataHook(path);
 }
 
 void OpalAppBase::RequestReboot()

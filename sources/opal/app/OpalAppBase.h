@@ -11,8 +11,9 @@
 // the hooks and Reboot.
 //
 // It implements the narrow interfaces the lower parts of the high layer see
-// (AppServices, LayoutServices, SoundHost, EventListenerRegistry through its
-// listener manager) and installs itself for them while it lives.
+// (AppServices, LayoutServices, SoundHost, DamagedDataHandler,
+// EventListenerRegistry through its listener manager) and installs itself for
+// them while it lives.
 //
 // Threads: everything here belongs to the main thread, except UpdateFrame and
 // what it calls (DrawFrame and the listeners' updates), which run on the game
@@ -21,8 +22,10 @@
 // called from either.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/math/Matrix4.h"
@@ -32,6 +35,7 @@
 #include "sources/opal/app/FrameTimer.h"
 #include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/DamagedData.h"
 #include "sources/opal/shell/LayoutServices.h"
 #include "sources/opal/sound/SoundHost.h"
 
@@ -60,7 +64,7 @@ class SoundManager;
 class TouchDispatcher;
 class WidgetManager;
 
-class OpalAppBase : public AppServices, public LayoutServices, public SoundHost {
+class OpalAppBase : public AppServices, public LayoutServices, public SoundHost, public DamagedDataHandler {
 public:
     OpalAppBase();
     OpalAppBase(const OpalAppBase&) = delete;
@@ -68,7 +72,10 @@ public:
     ~OpalAppBase() override;
 
     // --- hooks for the game
-    virtual void InitHook() {}
+    // False when the game cannot start; it has told the player why and shut
+    // down what it made. Init then ends the start: nothing more is made or
+    // laid out, and it answers false.
+    [[nodiscard]] virtual bool InitHook() { return true; }
     virtual void PreInitHook() {}
     virtual void PropertiesLoadedHook() {}
     virtual void ShutdownHook() {}
@@ -78,6 +85,10 @@ public:
     // On the main thread after the frame has been drawn into the back buffer
     // and before it is presented (a screenshot there holds the whole frame).
     virtual void FrameDrawnHook() {}
+    // On the main thread between two passes of the loop (the game thread
+    // idle), once for each document reported as damaged, in the order
+    // reported. The report is logged; nothing else happens here.
+    virtual void DamagedDataHook(const KString& path) { (void)path; }
 
     // --- names and flags
     virtual void SetTitle(const KString& title) { m_title = title; }
@@ -114,9 +125,11 @@ public:
     virtual void StartLog();
 
     // --- start-up, loop, scale
-    // False when another instance runs (it was asked to come to the front)
-    // or no render device could be made.
+    // False when another instance runs (it was asked to come to the front),
+    // no render device could be made, or InitHook refused the start.
     [[nodiscard]] bool Init();
+    // True after InitHook refused the start (the game has told the player).
+    bool DidInitHookFail() const { return m_initHookFailed; }
     void MainLoop();
     void SetScreenScaleMode(int mode);
     virtual void SwitchScreenMode(bool windowed);
@@ -196,6 +209,13 @@ public:
     float GetScreenAreaWidth() override { return GetScreenScale().gameWidth; }
     float GetScreenAreaHeight() override { return GetScreenScale().gameHeight; }
 
+    // --- DamagedDataHandler
+    // Any thread: logs the report and keeps the document for DamagedDataHook
+    // (a document reported again is ignored).
+    void OnDamagedData(const KString& path) override;
+    // The documents reported as damaged so far, in the order reported.
+    std::vector<KString> DamagedDataPaths() const;
+
     // --- SoundHost
     SoundManager* GetSoundManager() override { return m_sound.get(); }
     MusicManager* GetMusicManager() override { return m_music.get(); }
@@ -272,6 +292,8 @@ private:
     void HandleKeyDown(const KWindowEvent& event);
     void DispatchEvent(const KWindowEvent& event);
     void RunPass(FrameTimer& timer, KRenderer* renderer);
+    // Hands DamagedDataHook the documents reported since the last call.
+    void HandleDamagedData();
     // Saves the screenshots asked for since the last pass from the frame the
     // last replay drew.
     void SaveWantedScreenshots(KRenderer& renderer);
@@ -321,6 +343,12 @@ private:
     std::unique_ptr<TouchDispatcher> m_touch;
     bool m_ownsInstanceLock = false;
     bool m_otherInstance = false;
+    bool m_initHookFailed = false;
+    // The damaged documents reported (from any thread), and how many of
+    // them DamagedDataHook has had.
+    mutable std::mutex m_damagedLock;
+    std::vector<KString> m_damagedPaths;
+    std::size_t m_damagedHanded = 0;
     bool m_clockAcquired = false;
     long m_frameLimit = 0;
     int m_renderPreference = 0;

@@ -39,6 +39,11 @@ int ResourceLoader::FileExists(const char* path)
     return st.inArchive ? 1 : 2;
 }
 
+KString ResourceLoader::ArchiveHolding(const char* path)
+{
+    return KResource::archiveHolding(path);
+}
+
 std::uint64_t ResourceLoader::GetFileSize(const char* path)
 {
     KResourceStat st;

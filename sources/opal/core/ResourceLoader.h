@@ -28,6 +28,9 @@ public:
     // 0 when the path does not exist or is a folder; 1 for a file inside an
     // archive, 2 for a file on disk. Callers treat any non-zero value as yes.
     static int FileExists(const char* path);
+    // The mounted archive (its name as mounted) that a read of the path takes
+    // it from; empty when none lists it.
+    static KString ArchiveHolding(const char* path);
     // Size of the file; 0 when it does not exist or is a folder.
     static std::uint64_t GetFileSize(const char* path);
 

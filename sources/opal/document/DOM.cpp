@@ -9,6 +9,7 @@
 #include "sources/opal/document/XMLDOM.h"
 #include "sources/opal/document/XMLWriter.h"
 #include "sources/opal/document/XUBJ.h"
+#include "sources/opal/shell/DamagedData.h"
 
 namespace Opal {
 
@@ -38,9 +39,14 @@ int DOMDoc::TypeFromExtension(const KString& name)
     return -1;
 }
 
-DOMDoc* DOMDoc::FromFileName(const KString& name)
+namespace {
+
+// Reads the document `name` resolves to; `resolved` receives that name (empty
+// when none exists). Null, after a log line, when it is missing or cannot be
+// read or parsed.
+DOMDoc* ReadResolved(const KString& name, KString& resolved)
 {
-    KString resolved = ResolveFileName(name);
+    resolved = DOMDoc::ResolveFileName(name);
     if (resolved.empty()) {
         LogPrintf("ERROR: DOMDoc::FromFileName: File Not Found %s", name.c_str());
         return nullptr;
@@ -50,7 +56,25 @@ DOMDoc* DOMDoc::FromFileName(const KString& name)
         LogPrintf("ERROR: DOMDoc::FromFileName: Failed to open %s", resolved.c_str());
         return nullptr;
     }
-    return FromBufferByType(buffer, TypeFromExtension(resolved));
+    return DOMDoc::FromBufferByType(buffer, DOMDoc::TypeFromExtension(resolved));
+}
+
+}  // namespace
+
+DOMDoc* DOMDoc::FromFileName(const KString& name)
+{
+    KString resolved;
+    return ReadResolved(name, resolved);
+}
+
+DOMDoc* DOMDoc::FromDataFile(const KString& name)
+{
+    KString resolved;
+    DOMDoc* document = ReadResolved(name, resolved);
+    // A name of no document kind is a caller's mistake, not damage.
+    if (document == nullptr && !resolved.empty() && TypeFromExtension(resolved) >= 0)
+        ReportDamagedData(resolved);
+    return document;
 }
 
 DOMDoc* DOMDoc::FromBufferByName(Buffer& buffer, const KString& name)

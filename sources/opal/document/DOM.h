@@ -402,6 +402,10 @@ public:
     // 0 xml, 1 xjsn, 2 ubj (extension compared without case), -1 otherwise.
     static int TypeFromExtension(const KString& name);
     static DOMDoc* FromFileName(const KString& name);
+    // A document the program cannot do without (a screen's layout, a library
+    // document): as FromFileName, and one that exists but cannot be read or
+    // parsed is reported as damaged data (sources/opal/shell/DamagedData.h).
+    static DOMDoc* FromDataFile(const KString& name);
     static DOMDoc* FromBufferByName(Buffer& buffer, const KString& name);
     static DOMDoc* FromBufferByType(Buffer& buffer, int type);
     // The same over plain bytes (the readers behind the buffer forms).

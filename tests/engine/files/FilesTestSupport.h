@@ -20,6 +20,7 @@
 #include "engine/files/KPathRules.h"
 #include "engine/files/KResource.h"
 #include "engine/system/KLog.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace files_test {
@@ -59,7 +60,8 @@ inline void makeOld(const std::string& path)
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// Output of a shell command made from fixed test text.
+// Output of a shell command made from fixed test text; whatever its exit
+// code, a command that crashed fails the test.
 inline std::string commandOutput(const std::string& command)
 {
     std::string out;
@@ -68,7 +70,7 @@ inline std::string commandOutput(const std::string& command)
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
             out.append(buffer, n);
-        pclose(p);
+        EXPECT_TRUE(testsupport::CommandEndedWithoutFault(pclose(p))) << command;
     }
     return out;
 }

@@ -26,6 +26,11 @@ TEST_F(SearchListTest, ArchivesInMountOrderThenTheGameFolder)
     EXPECT_EQ(loadString("secret.txt").size(), 270u);
     EXPECT_EQ(loadString("only-on-disk.txt"), "disk");
     EXPECT_EQ(loadString((m_game + "/secret.txt").c_str()).size(), 270u) << "absolute name inside the game folder";
+    // The archive a read takes a name from.
+    EXPECT_EQ(std::string(KResource::archiveHolding("readme.txt")), fixture("concat.tar"));
+    EXPECT_EQ(std::string(KResource::archiveHolding("\\secret.txt")), fixture("mixed.zip"));
+    EXPECT_EQ(std::string(KResource::archiveHolding("only-on-disk.txt")), "");
+    EXPECT_EQ(std::string(KResource::archiveHolding("nowhere.txt")), "");
 
     // Unmounting the last pack leaves the first.
     EXPECT_EQ(KResource::removeArchive(fixture("mixed.zip").c_str()), K_RES_OK);

@@ -66,6 +66,7 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        testsupport::EndOnSanitizerReport();
         KSysFile::setBeforeRenameHook([](const char*) { _exit(0); });
         std::string big(1 << 20, 'n');
         // Never returns: the hook ends the process before the rename.
@@ -74,8 +75,7 @@ TEST(SysFile, SaveKilledBeforeRenameKeepsThePreviousFile)
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child stopped between write and rename";
+    EXPECT_TRUE(testsupport::ExitedWith(status, 0)) << "the child stopped between write and rename";
     EXPECT_EQ(readFile(path), "<old/>");
 }
 
@@ -90,6 +90,7 @@ std::string killedSave(const std::string& path)
         return "";
     pid_t child = fork();
     if (child == 0) {
+        testsupport::EndOnSanitizerReport();
         static int out = -1;
         out = pipeFds[1];
         KSysFile::setBeforeRenameHook([](const char* temp) {
@@ -105,6 +106,7 @@ std::string killedSave(const std::string& path)
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    EXPECT_TRUE(testsupport::ExitedWith(status, 0)) << "the child stopped between write and rename";
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
 }
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/process/ChildExit.h"
+
 namespace {
 
 // A random UUID in braces: lower-case hex, version 4, variant 10xx.
@@ -105,6 +107,7 @@ TEST_F(DeviceIdTest, ProcessesStartingTogetherAgree)
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            testsupport::EndOnSanitizerReport();
             std::string id = KSystem::getDeviceId();
             std::ofstream(folder + "child" + std::to_string(i)) << id;
             _exit(0);
@@ -113,7 +116,8 @@ TEST_F(DeviceIdTest, ProcessesStartingTogetherAgree)
     }
     for (pid_t pid : children) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(testsupport::ExitedWith(status, 0));
     }
     std::string stored = readFile(folder + "deviceid");
     for (int i = 0; i < 6; ++i)

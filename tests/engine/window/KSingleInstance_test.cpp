@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
@@ -67,6 +68,7 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        testsupport::EndOnSanitizerReport();
         close(ready[0]);
         bool first = !KSystem::activateExistingInstance("VeltraTwin");
         char c = first ? '1' : '0';
@@ -86,8 +88,7 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
     EXPECT_TRUE(KSystem::activateExistingInstance("VeltraTwin"));
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(testsupport::ExitedWith(status, 0));
     // Once the first has gone, the next start is the first again.
     EXPECT_FALSE(KSystem::activateExistingInstance("VeltraTwin"));
 }

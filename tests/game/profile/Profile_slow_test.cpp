@@ -16,6 +16,7 @@
 
 #include "game/profile/Profile.h"
 #include "tests/game/profile/ProfileTestSupport.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 using namespace profile_test;
@@ -92,6 +93,7 @@ TEST(ProfileSlow, KilledSavesLeaveTheOldOrTheNewFileWhole)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            testsupport::EndOnSanitizerReport();
             close(ready[0]);
             const char go = 1;
             if (write(ready[1], &go, 1) != 1)
@@ -108,7 +110,7 @@ TEST(ProfileSlow, KilledSavesLeaveTheOldOrTheNewFileWhole)
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(testsupport::KilledBy(status, SIGKILL));
 
         const int found = LoadedVersion(path);
         ASSERT_GE(found, version) << "the file is whole and no older than before";

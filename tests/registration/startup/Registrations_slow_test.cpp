@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "tests/registration/startup/RegistrationTables.h"
+#include "tests/support/process/ChildExit.h"
+#include "tests/support/temp/TempFolder.h"
 
 TEST(ProgramRegistrations, TheProgramListsExactlyTheTables)
 {
-    const std::string command = std::string("\"") + VELTRA_PROGRAM + "\" --list-registrations";
+    const TempFolder folder("registrations");
+    const std::string errors = folder.path() + "/stderr.txt";
+    const std::string command =
+        testsupport::ShellSanitizerOptions() + "\"" + VELTRA_PROGRAM + "\" --list-registrations 2>'" + errors + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> listed;
@@ -23,7 +30,9 @@ TEST(ProgramRegistrations, TheProgramListsExactlyTheTables)
             text.pop_back();
         listed.insert(text);
     }
-    EXPECT_EQ(pclose(pipe.release()), 0);
+    const int status = pclose(pipe.release());
+    std::ifstream err(errors);
+    EXPECT_TRUE(testsupport::CommandExitedWith(status, 0, std::string(std::istreambuf_iterator<char>(err), {})));
     for (const std::string& expected : registration_test::ExpectedRegistrations())
         EXPECT_EQ(listed.count(expected), 1u) << "missing: " << expected;
     for (const std::string& name : listed)

@@ -40,6 +40,7 @@
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/opal/TestLayoutServices.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
@@ -181,6 +182,7 @@ pid_t StartChild(bool waitToBeKilled, int& readEnd)
         return -1;
     const pid_t child = fork();
     if (child == 0) {
+        testsupport::EndOnSanitizerReport();
         close(ends[0]);
         GrantInChild(ends[1], waitToBeKilled);
     }
@@ -194,19 +196,24 @@ bool ReadAll(int fd, void* into, std::size_t size)
     return read(fd, into, size) == ssize_t(size);
 }
 
-// The profile's coins after a whole start that grants what waits.
-int CoinsAfterRestart()
+// The profile's coins after a whole start that grants what waits; -1, with
+// the reason in `why`, when the start did not report or did not end cleanly.
+int CoinsAfterRestart(std::string& why)
 {
     int fd = -1;
     const pid_t child = StartChild(false, fd);
     char before = 0;
     int coins = -1;
-    if (child < 0 || !ReadAll(fd, &before, 1) || !ReadAll(fd, &coins, sizeof coins))
+    if (child < 0 || !ReadAll(fd, &before, 1) || !ReadAll(fd, &coins, sizeof coins)) {
         coins = -1;
+        why = "the restart did not report";
+    }
     close(fd);
     int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
+    if (child > 0 && waitpid(child, &status, 0) == child && !testsupport::ExitedWith(status, 0)) {
+        coins = -1;
+        why = "the restart " + testsupport::DescribeEnd(status);
+    }
     return coins;
 }
 
@@ -237,8 +244,13 @@ bool Calibrate(const Place& place, const std::string& slots, int firstRound, Tal
         const bool reported = ReadAll(fd, &coins, sizeof coins);
         grantNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        const bool killed = waitpid(child, &status, 0) == child && testsupport::KilledBy(status, SIGKILL);
         close(fd);
+        if (!killed) {
+            Fail(tally, "the granting child " + testsupport::DescribeEnd(status), round);
+            return false;
+        }
         tally.badCalibrations += !reported || coins != kPackCoins;
     }
     std::sort(grantNs.begin(), grantNs.end());
@@ -265,10 +277,11 @@ bool KillOnce(const Place& place, const std::string& slots, int round, long paus
     const timespec pause{0, pauseNs};
     nanosleep(&pause, nullptr);
     int status = 0;
-    const bool killed = kill(child, SIGKILL) == 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+    const bool killed =
+        kill(child, SIGKILL) == 0 && waitpid(child, &status, 0) == child && testsupport::KilledBy(status, SIGKILL);
     close(fd);
     if (!killed) {
-        Fail(tally, "the granting child was not killed", round);
+        Fail(tally, "the granting child was not killed: it " + testsupport::DescribeEnd(status), round);
         return false;
     }
     ++tally.kills;
@@ -286,9 +299,10 @@ bool KillOnce(const Place& place, const std::string& slots, int round, long paus
     else
         ++tally.afterGrant;
 
-    const int coins = CoinsAfterRestart();
+    std::string why;
+    const int coins = CoinsAfterRestart(why);
     if (coins < 0) {
-        Fail(tally, "the restart did not report", round);
+        Fail(tally, why, round);
         return false;
     }
     tally.doubled += coins > kPackCoins;
@@ -328,6 +342,7 @@ TEST_F(GameStoreKill, AGrantKilledAtAnyMomentGivesThePackExactlyOnce)
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            testsupport::EndOnSanitizerReport();
             close(ends[0]);
             const Tally tally = RunKills(place, state / "slots", r * 1000, kills, 20261215u + uint32_t(r));
             _exit(write(ends[1], &tally, sizeof tally) == ssize_t(sizeof tally) ? 0 : 2);
@@ -341,7 +356,8 @@ TEST_F(GameStoreKill, AGrantKilledAtAnyMomentGivesThePackExactlyOnce)
         const bool reported = ReadAll(runner.fd, &tally, sizeof tally);
         close(runner.fd);
         int status = 0;
-        waitpid(runner.pid, &status, 0);
+        ASSERT_EQ(waitpid(runner.pid, &status, 0), runner.pid);
+        EXPECT_TRUE(testsupport::ExitedWith(status, 0)) << "a runner";
         ASSERT_TRUE(reported) << "a runner ended without its tally";
         EXPECT_STREQ(tally.error, "");
         EXPECT_EQ(tally.badCalibrations, 0) << "a whole grant gives the pack once";

@@ -75,7 +75,7 @@ void ScreenWidget::OpenFile(const KString& path)
     OpalAnimation::OpenDocumentScope scope(file.empty() ? path : file);
     if (!scope.IsEntered())
         return;
-    std::unique_ptr<DOMDoc> document(DOMDoc::FromFileName(path));
+    std::unique_ptr<DOMDoc> document(DOMDoc::FromDataFile(path));
     if (!document) {
         LogPrintf("ERROR: OpalAnimation::Stage<Base>::OpenFile() Opening %s", path.c_str());
         return;

@@ -86,7 +86,9 @@ public:
     // The clone's library falls back to the source's library.
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
     // Reads every top-level "Stage"/"Screen" element of the document, with
-    // the document's folder as the library's current folder.
+    // the document's folder as the library's current folder. A document that
+    // exists but cannot be read is reported as damaged data
+    // (DOMDoc::FromDataFile).
     virtual void OpenFile(const KString& path);
     virtual void LoadLibrary(bool blocking);
     virtual void ResetLibrary();

@@ -119,6 +119,8 @@ public:
     void Clear();
 
     // ---- documents (LibraryDocument.cpp)
+    // Reads a library document (and what it imports); one that exists but
+    // cannot be read is reported as damaged data (DOMDoc::FromDataFile).
     [[nodiscard]] bool OpenRepository(const KString& path);
     [[nodiscard]] bool OpenStringMap(const KString& path, const KString& prefix);
     void ParseDOM(const DOMNodeIterator& node, const KString& prefix, const KString& folder);

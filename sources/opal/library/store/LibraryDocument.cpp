@@ -130,7 +130,7 @@ bool Library::OpenRepository(const KString& path)
     LibraryDocumentReader::OpenScope scope(*this, path);
     if (!scope.Entered())
         return false;
-    std::unique_ptr<DOMDoc> doc(DOMDoc::FromFileName(path));
+    std::unique_ptr<DOMDoc> doc(DOMDoc::FromDataFile(path));
     if (!doc) {
         LogPrintf("ERROR: Opal::Library::OpenRepository() Opening %s", path.c_str());
         return false;

@@ -24,6 +24,7 @@
 #include "engine/crypto/KEncoding.h"
 #include "engine/render/dx9/KShaderProgramD3D9.h"
 #include "tests/engine/render/dx9/DX9TestSupport.h"
+#include "tests/support/process/ChildExit.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ TEST(BuiltInShadersDX9, AssemblySourcesGiveTheBuiltInBlobs)
     const int status = pclose(pipe);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         GTEST_SKIP() << "python3 is not available";
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(testsupport::CommandExitedWith(status, 0, out)) << out;
     std::istringstream lines(out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -4,12 +4,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/KDeferredRenderer.h"
@@ -20,6 +22,7 @@
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/app/ScreenFrame.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
@@ -28,6 +31,7 @@
 #include "sources/opal/font/FontFiles.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/shell/DamagedData.h"
 #include "sources/opal/shell/ShellClock.h"
 #include "sources/opal/shell/EventListener.h"
 #include "sources/opal/sound/AudioInit.h"
@@ -480,6 +484,100 @@ TEST_F(MockDeviceAppTest, AnalyticsStartsWithTheRunCountBeforeThisRun)
         }
         // The application's end shut analytics down with its clock.
         EXPECT_EQ(analytics.deletedManagers, run + 1);
+    }
+}
+
+// A game that refuses to start after taking its screen frame down, as the
+// game does when its data is missing.
+class RefusingApp : public WindowApp {
+public:
+    bool InitHook() override
+    {
+        SetScreenFrame(nullptr);
+        return false;
+    }
+};
+
+TEST_F(MockDeviceAppTest, AStartUpHookThatFailsEndsTheStartThere)
+{
+    testsupport::RecordingAnalytics analytics;
+    {
+        RefusingApp app;
+        EXPECT_FALSE(app.Init());
+        EXPECT_TRUE(app.DidInitHookFail());
+        EXPECT_FALSE(app.IsOtherInstanceRunning());
+        EXPECT_TRUE(app.IsShuttingDown());
+        EXPECT_EQ(app.GetScreenFrame(), nullptr);
+        EXPECT_EQ(app.GetSettings()->GetIntegerOr("RunCount", 0), 0) << "a run that never started does not count";
+        EXPECT_TRUE(analytics.starts.empty());
+        app.SetFrameLimit(5);
+        app.MainLoop();  // nothing to run
+    }
+    WindowApp app;
+    ASSERT_TRUE(app.Init());
+    EXPECT_FALSE(app.DidInitHookFail());
+    EXPECT_NE(app.GetScreenFrame(), nullptr);
+}
+
+// Reports two damaged documents from its third update, the first twice (on
+// the game thread while that is on).
+class DamageReporter : public Opal::EventListener {
+public:
+    DamageReporter() : EventListener(kUpdateEvents) {}
+    void Update() override
+    {
+        if (++updates != 3)
+            return;
+        Opal::ReportDamagedData("first.xml");
+        Opal::ReportDamagedData("second.xml");
+        Opal::ReportDamagedData("first.xml");
+    }
+    std::atomic<int> updates{0};
+};
+
+// Ends its loop from the damaged-data hook, noting where that ran.
+class DamageApp : public KeyApp {
+public:
+    void DamagedDataHook(const KString& path) override
+    {
+        hooks.push_back(path.c_str());
+        hookThreads.push_back(std::this_thread::get_id());
+        Shutdown();
+    }
+    std::vector<std::string> hooks;
+    std::vector<std::thread::id> hookThreads;
+};
+
+// Each document once, in the order reported, after the pass that reported.
+TEST_F(MockDeviceAppTest, DamagedDataReachesTheHookOnceOnTheMainThreadBetweenPasses)
+{
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded);
+        DamageApp app;
+        ASSERT_TRUE(app.Init());
+        if (!threaded) {
+            // F12 with the overlay on switches the game thread off.
+            app.SetDebugInfoShown(true);
+            app.PressFunction(12);
+            app.SetDebugInfoShown(false);
+        }
+        ASSERT_EQ(app.IsUsingGameThread(), threaded);
+        EXPECT_TRUE(app.DamagedDataPaths().empty());
+        DamageReporter reporter;
+        app.SetFrameLimit(1000);
+        app.MainLoop();
+        const std::vector<std::string> reported{"first.xml", "second.xml"};
+        EXPECT_EQ(app.hooks, reported);
+        EXPECT_EQ(app.hookThreads, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+        const std::vector<KString> kept = app.DamagedDataPaths();
+        EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), reported);
+        const std::string log = app.LogText();
+        EXPECT_EQ(log.find("stopped after"), std::string::npos) << "the hook ended the loop";
+        for (const std::string& path : reported) {
+            const std::string line = "ERROR: OPAL: the data file " + path + " is damaged";
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+            EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once: " << log;
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/shell/AppFolders.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(OpalAppBaseSettings, KilledSavesNeverLeaveADamagedOrMissingFile)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            testsupport::EndOnSanitizerReport();
             SavingApp app;
             for (;;)
                 (void)app.SaveSettings();
@@ -62,7 +64,9 @@ TEST(OpalAppBaseSettings, KilledSavesNeverLeaveADamagedOrMissingFile)
         // The moment of the kill is what is under test.
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(testsupport::KilledBy(status, SIGKILL));
         Opal::Properties read;
         Opal::PropertiesParser parser(&read);
         ASSERT_TRUE(parser.ParsePropertiesFile((user + "settings.xml").c_str()));

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/document/GenericDOM.h"
+#include "sources/opal/shell/DamagedData.h"
 #include "tests/sources/opal/document/DocTestSupport.h"
 
 using namespace Opal;
@@ -153,6 +155,56 @@ TEST(DocumentOpen, FromFileNamePicksTheFormAndReportsFailures)
               dir.Log().find("ERROR: DOMDoc::FromFileName: Failed to open " + dir.Path("empty.xml")));
     EXPECT_EQ(nullptr, DOMDoc::FromFileName(dir.Path("missing")));
     EXPECT_NE(std::string::npos, dir.Log().find("ERROR: DOMDoc::FromFileName: File Not Found " + dir.Path("missing")));
+}
+
+// Keeps what was reported as damaged while it is installed.
+class DamagedDataRecord : public Opal::DamagedDataHandler {
+public:
+    DamagedDataRecord() : m_before(Opal::GetDamagedDataHandler()) { Opal::SetDamagedDataHandler(this); }
+    ~DamagedDataRecord() override { Opal::SetDamagedDataHandler(m_before); }
+    void OnDamagedData(const KString& path) override { paths.push_back(path.c_str()); }
+    std::vector<std::string> paths;
+
+private:
+    Opal::DamagedDataHandler* m_before;
+};
+
+// Only a document that is there and cannot be read counts as damaged: a
+// missing one may be a probe for an optional document, and a name of no
+// document kind is the caller's mistake.
+TEST(DocumentOpen, FromDataFileReportsWhatExistsButCannotBeRead)
+{
+    ScratchFolder dir;
+    dir.Write("good.xml", "<Root a='1'/>");
+    dir.Write("cut.xml", "<Root><Child a='1'/>");
+    dir.Write("empty.xjsn", "");
+    dir.Write("zeros.xml", std::string(64, '\0'));
+    dir.Write("data.json", "{\"a\":1}");
+    const struct {
+        const char* asked;
+        bool read;
+        const char* reported;
+    } cases[] = {
+        {"good", true, nullptr},           {"cut", false, "cut.xml"},   {"empty", false, "empty.xjsn"},
+        {"zeros.xml", false, "zeros.xml"}, {"missing", false, nullptr}, {"data.json", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        DamagedDataRecord record;
+        std::unique_ptr<DOMDoc> doc(DOMDoc::FromDataFile(dir.Path(c.asked)));
+        EXPECT_EQ(doc != nullptr, c.read);
+        EXPECT_EQ(record.paths,
+                  c.reported != nullptr ? std::vector<std::string>{dir.Path(c.reported)} : std::vector<std::string>{});
+        // The plain open reports nothing.
+        record.paths.clear();
+        doc.reset(DOMDoc::FromFileName(dir.Path(c.asked)));
+        EXPECT_TRUE(record.paths.empty());
+    }
+    // With no handler installed a report goes nowhere.
+    Opal::DamagedDataHandler* installed = Opal::GetDamagedDataHandler();
+    Opal::SetDamagedDataHandler(nullptr);
+    EXPECT_EQ(DOMDoc::FromDataFile(dir.Path("cut")), nullptr);
+    Opal::SetDamagedDataHandler(installed);
 }
 
 TEST(DocumentOpen, TypeFromExtensionAndEmptyBuffers)

@@ -11,6 +11,7 @@
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/properties/PropertiesWriter.h"
 #include "tests/sources/opal/document/DocTestSupport.h"
+#include "tests/support/process/ChildExit.h"
 
 using namespace Opal;
 using doctest_support::BufferBytes;
@@ -29,7 +30,9 @@ public:
             return;
         }
         std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(testsupport::CommandEndedWithoutFault(status)) << command;
+        if (status != 0)
             return;
         setenv("LOCPATH", folder.c_str(), 1);
         m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;

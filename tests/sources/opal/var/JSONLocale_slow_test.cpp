@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
@@ -27,7 +28,9 @@ public:
         folder.emplace("locale");
         const std::string dir = folder->path();
         const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(testsupport::CommandEndedWithoutFault(status)) << command;
+        if (status == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
             std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
         }

@@ -22,6 +22,7 @@
 #include "engine/system/KLog.h"
 #include "game/level/LevelFile.h"
 #include "sources/opal/shell/AppFolders.h"
+#include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tools/editor/files/EditorLevelFiles.h"
 
@@ -109,15 +110,17 @@ TEST_F(EditorFilesKill, EveryLevelFileSurvivesExactlyOnce)
         fs::remove(log);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
+        if (child == 0) {
+            testsupport::EndOnSanitizerReport();
             Churn(log);
+        }
         // The pause picks the moment of the kill; it waits for nothing.
         const timespec pause{0, delay(random)};
         nanosleep(&pause, nullptr);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(testsupport::KilledBy(status, SIGKILL));
 
         std::ifstream in(log);
         const std::string logText((std::istreambuf_iterator<char>(in)), {});
