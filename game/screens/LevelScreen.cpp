@@ -20,7 +20,10 @@ int LevelToPlay()
         return ProfileManager::GetGameLevel();
     Opal::OpalAppBase* app = Opal::GetApp();
     const Opal::Properties* settings = app != nullptr ? app->GetSettings() : nullptr;
-    return settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
+    // The editor leaves 0 behind for a map it never saved: no level to play,
+    // so Play starts the first one, as with no setting at all.
+    const int level = settings != nullptr ? settings->GetIntegerOr("EditorLevel", 1) : 1;
+    return level >= 1 ? level : 1;
 }
 
 bool ReplaceWithLevel(Opal::GameScreenManager& screens, int level)

@@ -28,7 +28,8 @@ protected:
 };
 
 // The level Play starts: in developer mode the editor's level (the setting
-// "EditorLevel", default 1), otherwise the profile's next level.
+// "EditorLevel", default 1; 0, the editor's unsaved map, and below give 1),
+// otherwise the profile's next level.
 int LevelToPlay();
 
 // Hands `level` to the level screen that `screens` manages and changes to

@@ -30,7 +30,8 @@ looks there), and every picture a set lists must exist and be a PNG picture. The
 background set (SCREENS_WITH_BACKGROUND) must hold the layer and its bubbles or motes. The screens whose
 windows blur what lies behind them hold their blur "BlurShader", and those with distortion ripples their
 render target "GameRTT" (SCREEN_OBJECTS); the libraries of the screens whose windows switch that blur hold
-the lists that switch it (WINDOW_BLUR_SCREENS).
+the lists that switch it (WINDOW_BLUR_SCREENS). Every shipped language file (content/language/language_*.xml)
+gives the same strings: a player of one language never sees another's text, or none.
 
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
@@ -591,6 +592,20 @@ def background_asks(content):
     return missing
 
 
+def language_gaps():
+    """Lines for the strings one shipped language has and another lacks: the player of that language would see
+    the layout's own English text, or none."""
+    folder = os.path.join(CONTENT, "language")
+    ids = {}
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("language_") and name.endswith(".xml"):
+            tree = ET.parse(os.path.join(folder, name))
+            ids[name] = {e.attrib["id"] for e in tree.iter("String") if "id" in e.attrib}
+    every = set().union(*ids.values()) if ids else set()
+    return ["language/%s lacks the string '%s' that another language has" % (name, missing)
+            for name, have in sorted(ids.items()) for missing in sorted(every - have)]
+
+
 def main():
     content = Content()
     content.read_code()
@@ -628,10 +643,13 @@ def main():
         print("%s '%s' asked by %s before %s reads its export (move it earlier)" % (kind, name, where, library))
     for line in content.errors:
         print(line)
+    gaps = language_gaps()
+    for line in gaps:
+        print(line)
     asked_count = len(content.code_asks) + sum(len(d.asks) for d in content.documents.values())
     print("%d names asked for in %d documents and the code; %d missing; %d file errors" % (
         asked_count, len(content.documents), len(missing), len(content.errors)))
-    return 1 if missing or early or content.errors else 0
+    return 1 if missing or early or content.errors or gaps else 0
 
 
 if __name__ == "__main__":

@@ -61,6 +61,10 @@ TEST_F(LevelScreenTest, PlayStartsTheProfilesNextLevelOrInDeveloperModeTheEditor
     EXPECT_EQ(LevelToPlay(), 7);
     app.settings().RemoveInteger("EditorLevel");
     EXPECT_EQ(LevelToPlay(), 1) << "the editor's level defaults to 1";
+    for (const int unsaved : {0, -3}) {
+        app.settings().SetInteger("EditorLevel", unsaved);
+        EXPECT_EQ(LevelToPlay(), 1) << "the editor left " << unsaved << ": no level of its own to play";
+    }
 }
 
 TEST_F(LevelScreenTest, TheLevelIsHandedBeforeTheScreenIsEntered)
