@@ -1,5 +1,6 @@
 #include "game/town/DockPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "sources/opal/Animation/mutators/framework/MutatorMoveTo.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
 #include "sources/opal/Animation/tweener/EaseNames.h"
+#include "sources/opal/core/Log.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
@@ -154,6 +156,13 @@ void DockPanel::ZoomIn(DockItem* item)
         ZoomOut();
     item->ClearMutators(false);
     MoveItem(item, item->zoomX, item->zoomY, BACK, 1.0f);
+    // Its popup's buttons are in place once the zoom has ended.
+    const auto at = std::find(m_items.begin(), m_items.end(), item);
+    const int place = static_cast<int>(at - m_items.begin()) + 1;
+    item->AddMutator(std::make_unique<OpalAnimation::MutatorWait>(0.0f, true), false);
+    item->AddMutator(
+        std::make_unique<MutatorLambda>([place] { Opal::LogPrintf("GAME: DockPanel: offer %d zoomed in", place); }),
+        false);
     // The popup grows over its neighbours, badges and all, and stays on top
     // while it shrinks back.
     MoveChildToTop(item);

@@ -179,9 +179,11 @@ void WindowController::EndOfShow()
     if (dialog == nullptr)
         return;
     dialog->SetAllowMouse(true);
+    const KString name = dialog->GetName();
     OnShown();
     if (m_listener != nullptr)
-        m_listener->OnWindowShown(dialog->GetName());
+        m_listener->OnWindowShown(name);
+    Opal::LogPrintf("GAME: window ready: %s", name.c_str());
 }
 
 bool WindowController::Close(const KString& hideOverride)
@@ -219,6 +221,7 @@ void WindowController::EndOfClose()
     Detach();
     if (m_listener != nullptr)
         m_listener->OnWindowClosed(name);
+    Opal::LogPrintf("GAME: window closed: %s", name.c_str());
 }
 
 void WindowController::PlayMutators(const KString& names)

@@ -8,6 +8,11 @@
 // result, plays the hide lists, reports the result and then detaches and
 // deletes itself at the end of the frame.
 //
+// The dialog ignores the pointer and its buttons while its show lists play.
+// When they have ended the log says "GAME: window ready: NAME": the window
+// takes input from then on. "GAME: window closed: NAME" follows the end of
+// its hide lists (a window torn down with its screen logs neither).
+//
 // Screens open windows through OpenWindow (game/windows/OpenWindow.h), which
 // carries out Open, the caller's filling of the dialog, the callbacks and
 // Show. The caller never deletes a window: it lives until its close ends, or

@@ -15,45 +15,31 @@
 #include <vector>
 
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
 
 namespace {
 
-struct Point {
-    int x, y;
-};
-// "Press any key to play" on the loader; the menu's Play.
+using apptest::Point;
+using apptest::ScreenReady;
+using apptest::WindowReady;
+
+// "Press any key to play" on the loader; the menu's Play; the sea beside
+// the menu's islands, where a press only puts the start hint away.
 constexpr Point kLoaderPressKey{512, 550};
 constexpr Point kMenuPlay{512, 646};
-
-bool Xdotool(const std::string& actions)
-{
-    const std::string command = "xdotool search --sync --name '^Veltra$' " + actions + " > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
-bool ClickAt(Point p)
-{
-    return Xdotool("mousemove --window %1 " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                   " mousedown 1 sleep 0.1 mouseup 1");
-}
-
-// A key goes to the window under the pointer (the display has no window
-// manager to give the focus).
-bool PressEscape()
-{
-    return Xdotool("mousemove --window %1 512 384 key Escape");
-}
+constexpr Point kMenuSea{200, 570};
 
 class BackKeyAndLoaderClick : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (system("command -v xdotool > /dev/null 2>&1") != 0)
+        if (!apptest::HasXdotool())
             GTEST_SKIP() << "xdotool is not installed: nothing can press or click";
         m_folder = std::make_unique<apptest::GameFolder>("backkey", "");
         m_root = m_folder->root();
         m_user = m_folder->user();
+        m_log = std::make_unique<apptest::ProgramLog>(m_user + "log.txt");
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -69,20 +55,10 @@ protected:
                                     {"ASAN_OPTIONS", "detect_leaks=0"}},
                                    m_root);
     }
-    bool WaitForLog(const std::string& text, int seconds) const
-    {
-        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
-    }
-    std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
-    // Clicks until the log shows the line: a click during a screen's or a
-    // window's fade is not taken.
-    bool ClickUntil(Point p, const std::string& text) const
-    {
-        for (int tries = 0; tries < 10; ++tries)
-            if (ClickAt(p) && WaitForLog(text, 3))
-                return true;
-        return false;
-    }
+    // The first lines of a run may take long: the program starts under the
+    // sanitizers on a busy machine.
+    bool WaitForStart(const std::string& text) const { return m_log->WaitFor(text, 0, std::chrono::seconds(120)); }
+    std::string Log() const { return m_log->Text(); }
     // The rest of the last log line that holds `text`, from right after it;
     // "" without one.
     std::string AfterLast(const std::string& text) const
@@ -97,6 +73,7 @@ protected:
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user;
+    std::unique_ptr<apptest::ProgramLog> m_log;
 };
 
 }  // namespace
@@ -105,10 +82,12 @@ TEST_F(BackKeyAndLoaderClick, AClickAtPressAnyKeyReachesTheMenu)
 {
     apptest::ProgramRun run = Run("");
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(WaitForLog("GAME: the main library has loaded", 120)) << Log();
-    ASSERT_TRUE(ClickUntil(kLoaderPressKey, "Screen enter: MainMenu")) << Log();
+    // The loader takes a press once it has faded in and the library is in.
+    ASSERT_TRUE(WaitForStart("GAME: the main library has loaded")) << Log();
+    ASSERT_TRUE(WaitForStart(ScreenReady("Loader"))) << Log();
+    ASSERT_TRUE(m_log->Click(kLoaderPressKey, "Screen enter: MainMenu")) << Log();
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(60))) << run.err();
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
 }
 
@@ -117,12 +96,10 @@ TEST_F(BackKeyAndLoaderClick, EscapeOnTheMenuEndsTheProgram)
     // Developer mode: the loader leaves for the menu by itself.
     apptest::ProgramRun run = Run("<config developer=\"true\"/>\n");
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
-    // A press during the menu's fade-in is not taken.
-    bool ended = false;
-    for (int tries = 0; tries < 10 && !ended; ++tries)
-        ended = PressEscape() && run.waitEnd(std::chrono::seconds(3));
-    ASSERT_TRUE(ended) << Log();
+    // The back key is not taken while a screen changes.
+    ASSERT_TRUE(WaitForStart(ScreenReady("MainMenu"))) << Log();
+    ASSERT_TRUE(apptest::PressKey("Escape"));
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << Log();
     EXPECT_EQ(run.code(), 0) << run.err();
 }
 
@@ -131,17 +108,22 @@ TEST_F(BackKeyAndLoaderClick, EscapeInALevelStoresItAndTheNextPlayResumesTheSame
     // The level opens at once and the computer player moves.
     apptest::ProgramRun run = Run("<config cheat_keys=\"true\" start_screen=\"Gameplay\" autoplay=\"true\"/>\n");
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(WaitForLog("GAME: level 1: first move", 300)) << Log();
-    bool back = false;
-    for (int tries = 0; tries < 10 && !back; ++tries)
-        back = PressEscape() && WaitForLog("Screen enter: MainMenu", 3);
-    ASSERT_TRUE(back) << Log();
+    ASSERT_TRUE(m_log->WaitFor("GAME: level 1: first move", 0, std::chrono::seconds(300))) << Log();
+    ASSERT_TRUE(m_log->WaitFor(ScreenReady("Gameplay"))) << Log();
+    const std::size_t back = m_log->Mark();
+    ASSERT_TRUE(m_log->Press("Escape", "Screen enter: MainMenu")) << Log();
     const std::string stored = AfterLast("GAME: level 1 stored in progress (board ");
     ASSERT_FALSE(stored.empty()) << Log();
-    // The first visit's start hint may take the first press.
-    ASSERT_TRUE(ClickUntil(kMenuPlay, "GAME: level 1 resumed from the stored game (board ")) << Log();
+    ASSERT_TRUE(m_log->WaitFor(ScreenReady("MainMenu"), back)) << Log();
+    // The first visit's start hint comes soon after; a press on the sea puts
+    // it away (a press on Play would reach Play through it as well, but
+    // might come before it shows).
+    ASSERT_TRUE(m_log->WaitFor("GAME: MainMenu: the start hint", back)) << Log();
+    ASSERT_TRUE(m_log->WaitFor(WindowReady("WindowHint_Start"), back)) << Log();
+    ASSERT_TRUE(m_log->Click(kMenuSea, "GAME: MainMenu: the start hint is put away")) << Log();
+    ASSERT_TRUE(m_log->Click(kMenuPlay, "GAME: level 1 resumed from the stored game (board ")) << Log();
     EXPECT_EQ(AfterLast("GAME: level 1 resumed from the stored game (board "), stored) << "the same bricks";
     run.signal(SIGTERM);
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(60))) << run.err();
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
 }

@@ -1,10 +1,10 @@
 // The level editor as a developer uses it, headless: build/veltra with its
 // packed content, developer mode and the cheat keys on, starts straight on
 // the editor ("start_screen"), on level 3 of a level set "test" made in a
-// temporary game folder. The run clicks like a developer (xdotool): it
-// paints three cells with two brushes, test-plays the level with the
-// computer player at fast speed until the moves run out, returns to editing
-// and leaves. The level file then holds what was painted, the parameters the
+// temporary game folder. The run clicks like a developer (xdotool, once the
+// editor has faded in): it paints three cells with two brushes, test-plays
+// the level with the computer player at fast speed until the moves run out,
+// returns to editing and leaves. The level file then holds what was painted, the parameters the
 // panel has no control for included; a second run reopens the level and
 // leaves the file as it was.
 
@@ -22,6 +22,7 @@
 
 #include "game/level/LevelFile.h"
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
 
 namespace {
@@ -51,12 +52,19 @@ int OptionY(int index)
 
 // The buttons on top, from (344, 8): Play, Edit, Save, Open, New (64 wide),
 // the two arrows (44), Auto, Fast, Exit, 6 apart; their centres at y 28.
+constexpr apptest::Point kPlay{376, 28};
+constexpr apptest::Point kEdit{446, 28};
+constexpr apptest::Point kComputer{826, 28};
+constexpr apptest::Point kFast{896, 28};
+constexpr apptest::Point kExit{966, 28};
 
-bool ClickAt(int x, int y)
+apptest::Point Cell(int column, int row)
 {
-    const std::string command = "xdotool search --sync --name '^Veltra$' mousemove --window %1 " + std::to_string(x) +
-                                " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
+    return {CellX(column), CellY(row)};
+}
+apptest::Point Option(int index)
+{
+    return {OptionX(index), OptionY(index)};
 }
 
 class EditorProgram : public ::testing::Test {
@@ -72,6 +80,7 @@ protected:
                                                   "\t<String id=\"EditorFolder\">test</String>\n</Properties>\n";
         m_level = m_root + "/game/levels/test/0003.lvl";
         m_userLevel = m_user + "levels/test/0003.lvl";
+        m_log = std::make_unique<apptest::ProgramLog>(m_user + "log.txt");
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -109,17 +118,9 @@ protected:
     }
     bool WaitForLog(const std::string& text, int seconds = 60) const
     {
-        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
+        return m_log->WaitFor(text, 0, std::chrono::seconds(seconds));
     }
-    std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
-    // A click during a fade is not taken: click until the log shows it.
-    bool ClickUntil(int x, int y, const std::string& text) const
-    {
-        for (int tries = 0; tries < 10; ++tries)
-            if (ClickAt(x, y) && WaitForLog(text, 3))
-                return true;
-        return false;
-    }
+    std::string Log() const { return m_log->Text(); }
     // SIGTERM closes the window; the program cleans up as after its own
     // exit and ends with 0.
     void Stop(apptest::ProgramRun& run) const
@@ -136,31 +137,34 @@ protected:
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user, m_level, m_userLevel;
+    std::unique_ptr<apptest::ProgramLog> m_log;
 };
 
 }  // namespace
 
 TEST_F(EditorProgram, PaintTestPlaySaveAndReopen)
 {
-    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+    if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: nothing can click";
     WriteLevel();
     {
         apptest::ProgramRun run = Run();
         ASSERT_TRUE(WaitForLog("Editor: entered on level 3 of set 'test'", 180)) << Log();
+        ASSERT_TRUE(WaitForLog(apptest::ScreenReady("Editor"), 180)) << Log();
         // The keep brush first (a simple cell), then colour 1, then bomb 1.
-        ASSERT_TRUE(ClickUntil(CellX(0), CellY(0), "Editor: cell (0, 0) painted")) << Log();
-        ASSERT_TRUE(ClickAt(OptionX(3), OptionY(3)));
-        ASSERT_TRUE(ClickUntil(CellX(2), CellY(2), "Editor: cell (2, 2) painted")) << Log();
-        ASSERT_TRUE(ClickAt(OptionX(7), OptionY(7)));
-        ASSERT_TRUE(ClickUntil(CellX(3), CellY(2), "Editor: cell (3, 2) painted")) << Log();
+        // A brush's press logs nothing: the cell painted after it tells.
+        ASSERT_TRUE(m_log->Click(Cell(0, 0), "Editor: cell (0, 0) painted")) << Log();
+        ASSERT_TRUE(apptest::ClickAt(Option(3)));
+        ASSERT_TRUE(m_log->Click(Cell(2, 2), "Editor: cell (2, 2) painted")) << Log();
+        ASSERT_TRUE(apptest::ClickAt(Option(7)));
+        ASSERT_TRUE(m_log->Click(Cell(3, 2), "Editor: cell (3, 2) painted")) << Log();
 
-        ASSERT_TRUE(ClickUntil(376, 28, "Editor: level 3 plays")) << Log();
-        ASSERT_TRUE(ClickUntil(826, 28, "Editor: the computer plays: on")) << Log();
-        ASSERT_TRUE(ClickUntil(896, 28, "Editor: fast update on")) << Log();
+        ASSERT_TRUE(m_log->Click(kPlay, "Editor: level 3 plays")) << Log();
+        ASSERT_TRUE(m_log->Click(kComputer, "Editor: the computer plays: on")) << Log();
+        ASSERT_TRUE(m_log->Click(kFast, "Editor: fast update on")) << Log();
         ASSERT_TRUE(WaitForLog("Editor: the test game of level 3 ended (limit reached)", 300)) << Log();
-        ASSERT_TRUE(ClickUntil(446, 28, "Editor: back to editing level 3")) << Log();
-        ASSERT_TRUE(ClickUntil(966, 28, "Screen enter: MainMenu")) << Log();
+        ASSERT_TRUE(m_log->Click(kEdit, "Editor: back to editing level 3")) << Log();
+        ASSERT_TRUE(m_log->Click(kExit, "Screen enter: MainMenu")) << Log();
         Stop(run);
     }
     const std::string saved = Saved();

@@ -19,18 +19,13 @@
 #include <vector>
 
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/video/DamagedFilms.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Xdotool(const std::string& actions)
-{
-    const std::string command = "xdotool search --sync --name '^Veltra$' " + actions + " > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
 
 class IntroFilm : public ::testing::Test {
 protected:
@@ -54,15 +49,6 @@ protected:
         return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
     }
     std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
-    // Presses until the log shows the line: a press during the screen's fade
-    // in is not taken. The film lasts 4 s: a skip must come before it ends.
-    bool PressUntil(const std::string& actions, const std::string& text) const
-    {
-        for (int tries = 0; tries < 8; ++tries)
-            if (Xdotool(actions) && WaitForLog(text, 1))
-                return true;
-        return false;
-    }
     // Closes the program as a player does (it saves on the way out).
     static void Close(apptest::ProgramRun& run)
     {
@@ -108,7 +94,7 @@ protected:
 
 TEST_F(IntroFilm, AKeyOrAClickSkipsItOnTheFirstStartAndLaterStartsGoWithoutIt)
 {
-    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+    if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: nothing can press a key";
     const struct {
         const char* what;
@@ -127,8 +113,12 @@ TEST_F(IntroFilm, AKeyOrAClickSkipsItOnTheFirstStartAndLaterStartsGoWithoutIt)
         fs::create_directories(m_user);
         {
             apptest::ProgramRun run = Run();
-            ASSERT_TRUE(WaitForLog("Screen enter: Video", 120)) << Log();
-            ASSERT_TRUE(PressUntil(c.actions, c.line)) << Log();
+            // A press during the screen's fade in is not taken; the film
+            // lasts 4 s from the screen's start, and a skip must come
+            // before it ends.
+            ASSERT_TRUE(WaitForLog(apptest::ScreenReady("Video"), 120)) << Log();
+            ASSERT_TRUE(apptest::Xdotool(c.actions));
+            ASSERT_TRUE(WaitForLog(c.line, 60)) << Log();
             ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
             Close(run);
             const std::string log = Log();

@@ -26,6 +26,7 @@
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/render/GoldenImage.h"
 
@@ -57,13 +58,13 @@ std::vector<Box> BobbingGrounds()
     return boxes;
 }
 
-// One click of the left button at a point of the game's window.
-bool ClickAt(int x, int y)
-{
-    const std::string command = "xdotool search --sync --name '^Veltra$' mousemove --window %1 " + std::to_string(x) +
-                                " " + std::to_string(y) + " mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
+using apptest::Point;
+using apptest::ScreenReady;
+using apptest::WindowClosed;
+using apptest::WindowReady;
+
+// The sea beside the islands: a press there only puts the start hint away.
+constexpr Point kSea{200, 570};
 
 class MainMenuProgram : public ::testing::Test {
 protected:
@@ -72,6 +73,7 @@ protected:
         m_folder = std::make_unique<apptest::GameFolder>("menu", "<config developer=\"true\"/>\n");
         m_root = m_folder->root();
         m_user = m_folder->user();
+        m_log = std::make_unique<apptest::ProgramLog>(m_user + "log.txt");
     }
     void TearDown() override { m_folder.reset(); }
 
@@ -82,21 +84,21 @@ protected:
     }
     bool WaitForLog(const std::string& text, int seconds = 60) const
     {
-        return apptest::waitForText(m_user + "log.txt", text, std::chrono::seconds(seconds));
+        return m_log->WaitFor(text, 0, std::chrono::seconds(seconds));
     }
-    std::string Log() const { return apptest::readFile(m_user + "log.txt"); }
-    // Clicks until the log shows the line: a click during a screen's or a
-    // window's fade is not taken.
-    bool ClickUntil(int x, int y, const std::string& text) const
+    std::string Log() const { return m_log->Text(); }
+    // The first visit's start hint shows soon after the menu comes in; a
+    // press on the sea puts it away.
+    void PutTheStartHintAway() const
     {
-        for (int tries = 0; tries < 10; ++tries)
-            if (ClickAt(x, y) && WaitForLog(text, 3))
-                return true;
-        return false;
+        ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
+        ASSERT_TRUE(m_log->WaitFor(WindowReady("WindowHint_Start"))) << Log();
+        ASSERT_TRUE(m_log->Click(kSea, "GAME: MainMenu: the start hint is put away")) << Log();
     }
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_root, m_user;
+    std::unique_ptr<apptest::ProgramLog> m_log;
 };
 
 // The screenshot's pixels as the golden helper takes them (R in the low
@@ -120,12 +122,10 @@ std::vector<uint32_t> ReadScreenshot(const std::string& path)
 
 TEST_F(MainMenuProgram, TheMenuResting)
 {
-    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+    if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: the first visit's hint cannot be put away";
     apptest::ProgramRun run = Run({"--frames", "1800", "--screenshot", "1790"});
-    // A press on the sea puts the start hint away.
-    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
-    ASSERT_TRUE(ClickUntil(200, 570, "GAME: MainMenu: the start hint is put away")) << Log();
+    PutTheStartHintAway();
     ASSERT_TRUE(run.waitEnd(std::chrono::seconds(300))) << run.err();
     ASSERT_EQ(run.code(), 0) << run.err();
     const std::string log = Log();
@@ -149,27 +149,31 @@ TEST_F(MainMenuProgram, TheMenuResting)
 
 TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
 {
-    if (system("command -v xdotool > /dev/null 2>&1") != 0)
+    if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: nothing can click";
     apptest::ProgramRun run = Run({"--frames", "4000"});
-    ASSERT_TRUE(WaitForLog("Screen enter: MainMenu", 120)) << Log();
+    ASSERT_TRUE(WaitForLog(ScreenReady("MainMenu"), 120)) << Log();
+    PutTheStartHintAway();
 
-    // Options (bottom left; the first press may only put the start hint
-    // away): the music button pops its slider open, and the slider's middle
-    // (it pops about its middle) is a volume of 0.25.
-    ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 30)) << Log();
-    ASSERT_TRUE(ClickUntil(60, 708, "GAME: WindowOptions_Open")) << Log();
-    ASSERT_TRUE(ClickAt(347, 276));
-    ASSERT_TRUE(ClickAt(592, 276));
-    ASSERT_TRUE(ClickUntil(764, 156, "GAME: WindowOptions_Close")) << Log();  // its close button
+    // Options (bottom left): the music button pops its slider open, and the
+    // slider's middle (it pops about its middle) is a volume of 0.25. The
+    // next window opens once this one has gone.
+    ASSERT_TRUE(m_log->Click({60, 708}, WindowReady("WindowOptions"))) << Log();
+    ASSERT_TRUE(apptest::ClickAt({347, 276}));
+    ASSERT_TRUE(apptest::ClickAt({592, 276}));
+    std::size_t closing = m_log->Mark();
+    ASSERT_TRUE(m_log->Click({764, 156}, "GAME: WindowOptions_Close")) << Log();  // its close button
+    ASSERT_TRUE(m_log->WaitFor(WindowClosed("WindowOptions"), closing)) << Log();
 
     // Profiles (beside it): the third slot's row.
-    ASSERT_TRUE(ClickUntil(144, 708, "GAME: WindowProfiles_Open")) << Log();
-    ASSERT_TRUE(ClickUntil(512, 411, "User profile activated: 2")) << Log();
-    ASSERT_TRUE(ClickUntil(724, 201, "GAME: WindowProfiles_Close")) << Log();
+    ASSERT_TRUE(m_log->Click({144, 708}, WindowReady("WindowProfiles"))) << Log();
+    ASSERT_TRUE(m_log->Click({512, 411}, "User profile activated: 2")) << Log();
+    closing = m_log->Mark();
+    ASSERT_TRUE(m_log->Click({724, 201}, "GAME: WindowProfiles_Close")) << Log();
+    ASSERT_TRUE(m_log->WaitFor(WindowClosed("WindowProfiles"), closing)) << Log();
 
     // Play.
-    ASSERT_TRUE(ClickUntil(512, 646, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
+    ASSERT_TRUE(m_log->Click({512, 646}, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
     // Play leads to level 1 on the gameplay screen, and the run ends at its
     // frame limit there; without that screen the menu stays and Exit ends it.
     const bool gameplay = WaitForLog("Screen enter: Gameplay", 60);
@@ -177,15 +181,15 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
         EXPECT_EQ(Log().find("GAME: level 1 cannot start"), std::string::npos) << Log();
     } else {
         EXPECT_NE(Log().find("no screen 'Gameplay' to go to"), std::string::npos) << Log();
-        ASSERT_TRUE(ClickAt(960, 708));
+        ASSERT_TRUE(apptest::ClickAt({960, 708}));
     }
     ASSERT_TRUE(run.waitEnd(std::chrono::seconds(600))) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
 
-    // Saved at the window's close and again at the exit. The click may land
-    // while the slider is still popping open, which moves its middle by a
-    // fraction of a pixel: the volume, saved in whole hundredths cut down,
-    // can then read 24.
+    // Saved at the window's close and again at the exit. The slider's press
+    // may land while it is still popping open (nothing logs its end), which
+    // moves its middle by a fraction of a pixel: the volume, saved in whole
+    // hundredths cut down, can then read 24.
     const std::string settings = apptest::readFile(m_user + "settings.xml");
     const std::string music = "<Integer id=\"MusicVolume\">";
     const std::size_t at = settings.find(music);

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -91,9 +92,10 @@ inline int waitForExit(pid_t pid, std::chrono::milliseconds timeout)
     return exitCodeOf(status);
 }
 
-// Waits until the file at `path` holds `text`, waking on changes in its
-// folder (which must exist); false after `timeout`.
-inline bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds timeout)
+// Waits until the file at `path` holds `text` at or after byte `from`, waking
+// on changes in its folder (which must exist); false after `timeout`.
+inline bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds timeout,
+                        std::size_t from = 0)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -105,7 +107,7 @@ inline bool waitForText(const std::string& path, const std::string& text, std::c
     }
     bool found = false;
     for (;;) {
-        found = readFile(path).find(text) != std::string::npos;
+        found = readFile(path).find(text, from) != std::string::npos;
         if (found)
             break;
         pollfd ready{fd, POLLIN, 0};
@@ -116,7 +118,7 @@ inline bool waitForText(const std::string& path, const std::string& text, std::c
         while (read(fd, events, sizeof events) > 0) {}
     }
     if (!found)
-        found = readFile(path).find(text) != std::string::npos;
+        found = readFile(path).find(text, from) != std::string::npos;
     close(fd);
     return found;
 }

@@ -274,6 +274,21 @@ bool GameScreenManager::StartEnterTransition()
     return true;
 }
 
+void GameScreenManager::EnterTransitionOrReady()
+{
+    if (!StartEnterTransition())
+        ReportReady();
+}
+
+void GameScreenManager::ReportReady()
+{
+    // A screen whose Init asked for another change leaves again: it never
+    // takes input.
+    if (transition != nullptr || currentName.empty())
+        return;
+    KLog::print("Opal::GameScreenManager: Screen ready: %s", currentName.c_str());
+}
+
 void GameScreenManager::OnTransitionComplete()
 {
     if (preparing != nullptr) {
@@ -281,12 +296,14 @@ void GameScreenManager::OnTransitionComplete()
         return;
     }
     if (pendingKind == kScreenChangeNone) {
+        // The enter transition has ended: the screen takes input from now on.
         DropTransition();
         pendingTarget.clear();
+        ReportReady();
         return;
     }
     if (FinishTransition())
-        (void)StartEnterTransition();
+        EnterTransitionOrReady();
 }
 
 void GameScreenManager::OnScreenPrepared(GameScreen* screen)
@@ -307,7 +324,7 @@ bool GameScreenManager::PushScreen(const KString& name)
     (void)Cleanup(false);
     const bool entered = Init(name, true);
     if (entered)
-        (void)StartEnterTransition();
+        EnterTransitionOrReady();
     return entered;
 }
 
@@ -320,7 +337,7 @@ bool GameScreenManager::ReplaceScreen(const KString& name)
     (void)Cleanup(true);
     if (!Init(name, true))
         return false;
-    (void)StartEnterTransition();
+    EnterTransitionOrReady();
     return true;
 }
 
@@ -333,7 +350,7 @@ bool GameScreenManager::QueueScreen(const KString& name, bool enter)
     if (StartExitTransition(currentName, name, kScreenChangePush))
         return true;
     if (Init(name, true))
-        (void)StartEnterTransition();
+        EnterTransitionOrReady();
     return true;
 }
 
@@ -355,13 +372,20 @@ bool GameScreenManager::PopDirect(bool enter)
     if (!Init(stack.back(), false))
         return false;
     if (enter)
-        (void)StartEnterTransition();
+        EnterTransitionOrReady();
     return true;
 }
 
 bool GameScreenManager::PopTo(const KString& name)
 {
-    return PopToDirect(name);
+    const KString top = TopName();
+    if (!PopToDirect(name))
+        return false;
+    // Entered without a transition; a screen that was on top already stays
+    // as it was.
+    if (TopName() != top)
+        ReportReady();
+    return true;
 }
 
 bool GameScreenManager::PopToDirect(const KString& name)

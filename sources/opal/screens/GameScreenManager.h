@@ -13,6 +13,11 @@
 // the new request proceeds without a transition. A screen without a
 // transition, or a missing host, makes a change immediate.
 //
+// A screen takes input once its enter transition has ended, or at once when
+// it comes without one; the log then says "Screen ready: NAME" (Init's
+// "Screen enter: NAME" comes while the transition still covers it). A screen
+// that is left before that is never ready.
+//
 // The manager owns the screens it manages; screens and transition widgets
 // leave through the application's deferred deletion (they may still be in
 // use during the frame); a screen that is no display object is deleted at
@@ -117,6 +122,11 @@ private:
     bool BeginTransitionTo(const KString& name, int kind);
     bool FinishTransition();
     bool StartEnterTransition();
+    // StartEnterTransition; without a transition the screen is ready at once.
+    void EnterTransitionOrReady();
+    // Logs that the current screen takes input; nothing while a change runs
+    // (its Init asked for another screen) or without a current screen.
+    void ReportReady();
     // Pops the top and enters the one below; false when none remains.
     bool PopDirect(bool enter);
     bool PopToDirect(const KString& name);

@@ -9,6 +9,7 @@
 #include "game/town/PreviewControl.h"
 #include "sources/opal/Animation/controls/ButtonWidget.h"
 #include "tests/game/town/TownTestSupport.h"
+#include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingGraphics.h"
 
 using namespace town_test;
@@ -125,6 +126,22 @@ TEST_F(DockTest, PressingAnotherItemSwitchesWithOneSoundAndAGrowingItemZoomsOutS
     EXPECT_EQ(dock->GetZoomed(), nullptr);
     EXPECT_EQ(sounds.played.size(), 1u) << "no sound for zooming out the pressed item";
     EXPECT_FALSE(dock->CloseZoomed());
+}
+
+// The log says when a zoom has ended (the popup's buttons are then in
+// place); a zoom that another press cuts short says nothing.
+TEST_F(DockTest, TheLogSaysWhenAnOffersZoomHasEnded)
+{
+    testsupport::LogCapture log;
+    dock->OnButtonPressed(a);
+    Run(*dock, 0.2f);
+    dock->OnButtonPressed(c);
+    Run(*dock, 0.3f);
+    EXPECT_FALSE(log.contains("zoomed in")) << "the zoom still runs";
+    Run(*dock, 0.3f);
+    EXPECT_FLOAT_EQ(c->GetZoom(), 1.0f);
+    EXPECT_EQ(log.count("GAME: DockPanel: offer 3 zoomed in"), 1);
+    EXPECT_FALSE(log.contains("offer 1 zoomed in"));
 }
 
 TEST_F(DockTest, BuyingTheMiddleItemMovesItToTheEndAndReturnsIt)

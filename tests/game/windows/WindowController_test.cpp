@@ -5,6 +5,7 @@
 #include "engine/files/KPathRules.h"
 #include "game/windows/BlurVFX.h"
 #include "tests/game/windows/WindowsTestSupport.h"
+#include "tests/support/log/LogCapture.h"
 
 using namespace windows_test;
 
@@ -80,6 +81,27 @@ TEST_F(WindowControllerTest, ClicksWhileBusyAreIgnoredAndTheResultReachesBothCal
     Frame();
     EXPECT_TRUE(alive.expired()) << "the window deleted itself at the end of the frame";
     EXPECT_NE(library()->GetDisplayObject("WindowTest"), nullptr);
+}
+
+// The log says when the window takes input (its show lists have ended) and
+// when its close has ended, each once.
+TEST_F(WindowControllerTest, TheLogSaysReadyAfterTheShowAndClosedAfterTheHide)
+{
+    testsupport::LogCapture captured;
+    CountingWindow* w = OpenShown();
+    Steps(20);
+    EXPECT_TRUE(w->IsBusy());
+    EXPECT_FALSE(captured.contains("GAME: window ready: WindowTest")) << "the show list still plays";
+    Steps(20);
+    EXPECT_FALSE(w->IsBusy());
+    EXPECT_EQ(captured.count("GAME: window ready: WindowTest"), 1);
+    dialog->OnButtonClickedByName("Ok");
+    EXPECT_EQ(screen->log, (Log{"button WindowTest Ok"})) << "ready: the click is taken";
+    Steps(20);
+    EXPECT_FALSE(captured.contains("GAME: window closed: WindowTest")) << "the hide list still plays";
+    Steps(20);
+    EXPECT_EQ(captured.count("GAME: window closed: WindowTest"), 1);
+    EXPECT_EQ(captured.count("GAME: window ready: WindowTest"), 1);
 }
 
 TEST_F(WindowControllerTest, AnEmptyShowListCompletesAtOnceAndAMissingDialogDeletesTheWindowAtShow)

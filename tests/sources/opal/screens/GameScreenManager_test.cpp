@@ -138,6 +138,60 @@ TEST_F(ScreenManagerTest, PushCoversTheChangeWithAnExitAndAnEnterFade)
     EXPECT_EQ(b->GetPrepareState(), kScreenPrepared);
 }
 
+// "Screen ready" says when a screen takes input: after its enter fade, not
+// at its Init while the fade still covers it.
+TEST_F(ScreenManagerTest, AScreenIsReadyWhenItsEnterFadeHasEndedNotAtItsInit)
+{
+    Manage("A");
+    Manage("B");
+    testsupport::LogCapture log;
+    const std::string readyA = "Opal::GameScreenManager: Screen ready: A";
+    const std::string readyB = "Opal::GameScreenManager: Screen ready: B";
+    ASSERT_TRUE(manager->PushScreen("A"));
+    EXPECT_TRUE(log.contains("Screen enter: A"));
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    EXPECT_FALSE(log.contains(readyA)) << "the enter fade still runs";
+    Frame();
+    EXPECT_FALSE(manager->IsTransitionRunning());
+    EXPECT_EQ(log.count(readyA), 1);
+
+    ASSERT_TRUE(manager->PushScreen("B"));
+    for (int i = 0; i < 26; ++i)
+        Frame();
+    EXPECT_TRUE(log.contains("Screen enter: B")) << "the exit fade has ended";
+    EXPECT_FALSE(log.contains(readyB)) << "B's enter fade has begun";
+    EXPECT_EQ(RunTransitions(), 26);
+    EXPECT_EQ(log.count(readyB), 1);
+    EXPECT_GT(log.find(readyB), log.find("Screen enter: B"));
+    EXPECT_EQ(log.count(readyA), 1);
+}
+
+// Without a fade a screen is ready at once; one left while a change is cut
+// short never is, and PopTo's screen is ready as it comes back.
+TEST_F(ScreenManagerTest, AScreenWithoutAFadeIsReadyAtOnceAndOneCutShortNever)
+{
+    Manage("A", false, false);
+    Manage("B");
+    Manage("C");
+    testsupport::LogCapture log;
+    ASSERT_TRUE(manager->PushScreen("A"));
+    EXPECT_EQ(log.count("Screen ready: A"), 1);
+
+    ASSERT_TRUE(manager->PushScreen("B"));
+    Frame();
+    ASSERT_TRUE(manager->PushScreen("C"));  // cuts B's enter fade short
+    EXPECT_FALSE(log.contains("Screen ready: C")) << "C's enter fade runs";
+    RunTransitions();
+    EXPECT_EQ(log.count("Screen ready: C"), 1);
+    EXPECT_FALSE(log.contains("Screen ready: B"));
+
+    ASSERT_TRUE(manager->PopTo("A"));
+    EXPECT_EQ(log.count("Screen ready: A"), 2);
+    ASSERT_TRUE(manager->PopTo("A"));  // on top already: nothing changes
+    EXPECT_EQ(log.count("Screen ready: A"), 2);
+}
+
 TEST_F(ScreenManagerTest, APreparingTargetKeepsTheExitCoverUntilItIsReady)
 {
     Manage("A");
