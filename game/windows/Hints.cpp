@@ -255,7 +255,15 @@ auto WindowHint::ThroughModal(F&& call)
     const int add = manager->GetModalAdd();
     const int remove = manager->GetModalRemove();
     manager->SetModalMasks(0, 0);
+    // The hint's own dialog covers the screen: while the event passes, the
+    // pointer looks through it, so the widget under the hint takes it.
+    Opal::Dialog* dialog = GetDialog();
+    const bool pointer = dialog != nullptr && dialog->GetMouseVisible();
+    if (dialog != nullptr)
+        dialog->SetMouseVisible(false);
     auto result = call(*manager);
+    if (dialog != nullptr)
+        dialog->SetMouseVisible(pointer);
     manager->SetModalMasks(add, remove);
     return result;
 }

@@ -112,8 +112,8 @@ private:
         WindowHint* m_owner;
     };
 
-    // Runs the call with the manager's modal masks off, so the widget under
-    // the hint takes the pointer.
+    // Runs the call with the manager's modal masks off and the hint's dialog
+    // not taking the pointer, so the widget under the hint takes it.
     template <class F>
     auto ThroughModal(F&& call);
 

@@ -148,13 +148,13 @@ TEST_F(GameEndToEnd, FromTheLogoThroughLevelOneAndTheTownBackToTheMenuThenResume
         ASSERT_TRUE(m_log->WaitFor(ScreenReady("Town"), town)) << Log();
 
         // The star buys the first offer, so the building hint points at it
-        // soon after the town is in. A press on the offer puts the hint
-        // away; once the hint has shown, its dialog takes that press and
-        // the offer does not hear it, so a second press zooms the offer in.
-        // Once it has, Build buys its next stage.
+        // soon after the town is in. A press on the offer puts the hint away
+        // and reaches the offer, which zooms in. Once it has, Build buys its
+        // next stage.
         ASSERT_TRUE(m_log->WaitFor(WindowReady("WindowHint_Building"), town)) << Log();
-        ASSERT_TRUE(m_log->Click(kTownOffer1, apptest::WindowClosed("WindowHint_Building"))) << Log();
+        const std::size_t press = m_log->Mark();
         ASSERT_TRUE(m_log->Click(kTownOffer1, "GAME: DockPanel: offer 1 zoomed in")) << Log();
+        ASSERT_TRUE(m_log->WaitFor(apptest::WindowClosed("WindowHint_Building"), press)) << Log();
         const std::string bought = "GAME: TownScreen: building ";
         ASSERT_TRUE(m_log->Click(kTownBuild, bought)) << Log();
         int building = -1, stage = -1, price = -1, town1 = -1, current = -1, total = -1;

@@ -4,6 +4,7 @@
 
 #include "game/profile/ProfileBlobs.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/shell/EventListenerManager.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 
 using namespace windows_test;
@@ -111,6 +112,36 @@ TEST_F(HintsTest, AnAutoClickAreaCoversHalfTheDiagonalAndLetsAPressThrough)
     Steps(5);
     EXPECT_EQ(results, (Log{"Close"}));
     EXPECT_EQ(screen->log, (Log{"button HintAuto Close"}));
+}
+
+TEST_F(HintsTest, APressInTheClickAreaReachesTheWidgetTheHintPointsAt)
+{
+    struct PressWidget : Opal::Widget {
+        void MouseDown(int, int) override { ++downs; }
+        int downs = 0;
+    };
+    auto* button = new PressWidget();
+    button->SetName("Button");
+    button->SetX(400);
+    button->SetY(300);
+    button->SetWidth(80);
+    button->SetHeight(40);
+    screen->AddChild(button, true);
+    // A hint over the whole screen, as the shipped ones are.
+    AddDialogXml<HintData>("HintButton", "<HintData hint_object='Button' hint_click='auto' width='1024' height='768'/>");
+    Hints::Show(screen, "HintButton", 3, Record());
+    ASSERT_NE(OpenHint(), nullptr);
+    Steps(5);
+    // As the application hands a press out: to its listeners, the hint's
+    // among them, and to the widgets.
+    auto* listeners = static_cast<Opal::EventListenerManager*>(Opal::GetEventListenerRegistry());
+    ASSERT_NE(listeners, nullptr);
+    listeners->MouseMove(440, 320);
+    listeners->MouseDown(440, 320, 1);
+    listeners->MouseUp(440, 320, 1);
+    Steps(5);
+    EXPECT_EQ(button->downs, 1) << "the press went through the hint to the button";
+    EXPECT_EQ(results, (Log{"Close"}));
 }
 
 TEST_F(HintsTest, WithoutAClickAreaAnyPressClosesWithAnEmptyResult)
