@@ -128,7 +128,8 @@ TEST_F(HintsTest, APressInTheClickAreaReachesTheWidgetTheHintPointsAt)
     button->SetHeight(40);
     screen->AddChild(button, true);
     // A hint over the whole screen, as the shipped ones are.
-    AddDialogXml<HintData>("HintButton", "<HintData hint_object='Button' hint_click='auto' width='1024' height='768'/>");
+    AddDialogXml<HintData>("HintButton",
+                           "<HintData hint_object='Button' hint_click='auto' width='1024' height='768'/>");
     Hints::Show(screen, "HintButton", 3, Record());
     ASSERT_NE(OpenHint(), nullptr);
     Steps(5);
