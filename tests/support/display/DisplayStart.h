@@ -52,13 +52,13 @@ bool StartDisplayWithRetries(Start&& start)
 // if the run requires a display and skips it otherwise; `reason` (streamable)
 // says why the display did not open. Not for a global environment or
 // SetUpTestSuite: GoogleTest reports a failure there as skips of every test.
-#define VELTRA_NEED_DISPLAY(started, reason)                                                    \
-    do {                                                                                        \
-        if (!(started)) {                                                                       \
-            if (::testsupport::DisplayRequired()) {                                             \
-                FAIL() << "the display did not open, and this run requires one: " << (reason);  \
-            } else {                                                                            \
-                GTEST_SKIP() << "no display (VELTRA_REQUIRE_DISPLAY is not set): " << (reason); \
-            }                                                                                   \
-        }                                                                                       \
+#define VELTRA_NEED_DISPLAY(started, reason)                                                   \
+    do {                                                                                       \
+        if (!(started)) {                                                                      \
+            if (::testsupport::DisplayRequired()) {                                            \
+                FAIL() << "the display did not open, and this run requires one: " << (reason); \
+            } else {                                                                           \
+                GTEST_SKIP() << "no display, and this run does not require one: " << (reason); \
+            }                                                                                  \
+        }                                                                                      \
     } while (0)
