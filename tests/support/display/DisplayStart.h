@@ -27,11 +27,11 @@ inline bool DisplayRequired()
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-inline constexpr int kDisplayStartTries = 6;
+inline constexpr int kDisplayStartTries = 8;
 
 // Calls `start` (true when the display opened; a failed start must leave
 // nothing started) until it succeeds, at most kDisplayStartTries times, with
-// pauses growing from 100 ms to 1 s (2.5 s in all) between the tries.
+// pauses growing from 100 ms to 1 s (4.5 s in all) between the tries.
 template <typename Start>
 bool StartDisplayWithRetries(Start&& start)
 {
