@@ -5,7 +5,8 @@
 # with clang (build-fuzz/, which also runs the fuzz targets once over their
 # seed corpora), checks that both builds compiled every product source with
 # warnings as errors, then runs every test (labels unit, slow and gl) under a
-# virtual X display. Ends with CTest's summary.
+# virtual X display. Ends with CTest's summary and a count of the skipped
+# tests; a skip that tests/expected_skips.txt does not name fails the run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -46,5 +47,16 @@ export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 # Leak checking stays on (the default); a test program may turn it off for
 # itself when a system library it cannot avoid keeps untraceable allocations.
 export ASAN_OPTIONS="abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The virtual display is always there: a window test that cannot open it
+# fails instead of skipping (tests/support/display/DisplayStart.h).
+export VELTRA_REQUIRE_DISPLAY=1
 cd "$ROOT/build-test"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$JOBS" "$@"
+results="$ROOT/build-test/ctest-results.xml"
+rm -f "$results"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$JOBS" \
+  --output-junit "$results" "$@" || status=$?
+# After CTest's summary: the number of skipped tests, and a failure for any
+# skip that tests/expected_skips.txt does not name.
+"$ROOT/scripts/check_skips.py" "$results" "$ROOT/tests/expected_skips.txt" || status=$((status ? status : 1))
+exit "$status"

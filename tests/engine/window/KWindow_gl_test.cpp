@@ -7,25 +7,47 @@
 #include "engine/window/KWindowSDL.h"
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
+#include "tests/support/display/DisplayStart.h"
 #include "tests/support/render/MockRenderSystem.h"
+#include "tests/support/wait/StateWait.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
 // Keeps the window system running across the tests (starting it costs time).
+// A failed start is reported by each test (GameWindow::SetUp): GoogleTest
+// would report a failure here as every test skipped.
 class WindowSystem : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(KPlatform::startVideo()) << KPlatform::lastError(); }
-    void TearDown() override { KPlatform::stopVideo(); }
+    void SetUp() override
+    {
+        started = testsupport::StartDisplayWithRetries([] { return KPlatform::startVideo(); });
+        if (!started)
+            reason = KPlatform::lastError();
+    }
+    void TearDown() override
+    {
+        if (started)
+            KPlatform::stopVideo();
+        started = false;
+    }
+
+    bool started = false;
+    std::string reason;
 };
-const auto* const g_windowSystem = ::testing::AddGlobalTestEnvironment(new WindowSystem);
+WindowSystem* const g_windowSystem = [] {
+    auto* environment = new WindowSystem;
+    ::testing::AddGlobalTestEnvironment(environment);  // owns it
+    return environment;
+}();
 
 // Other test programs may open windows on the same display at the same time,
 // take the focus and uncover (expose) ours. The tests keep focus and exposure
@@ -45,6 +67,7 @@ class GameWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        VELTRA_NEED_DISPLAY(g_windowSystem->started, g_windowSystem->reason);
         SDL_SetEventFilter(&keepFocusScripted, nullptr);
         KSystem::initTimer();
         mock = new mockrender::MockRenderSystem();
@@ -273,19 +296,35 @@ TEST_F(GameWindow, AnExposedWindowIsPresentedAgainOnlyWhileWaiting)
     push(SDL_WINDOWEVENT_FOCUS_LOST);
     window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
     ASSERT_EQ(mock->flips, 2);
-    // While waiting: each exposure presents once more, until focus returns.
-    // Exposures pushed before the wait starts are handled as in a running loop.
-    std::thread expose([id = windowId()] {
-        for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // While waiting (after the frame's own present, the third): an exposure
+    // presents the last frame once more. One that comes before the wait is
+    // handled as in a running loop, with no present of its own, so the window
+    // is exposed again until a present comes; then focus returns.
+    std::atomic<int> exposures{0};
+    std::atomic<bool> presentedAgain{false};
+    std::thread expose([this, id = windowId(), &exposures, &presentedAgain] {
+        const auto deadline = testsupport::StateDeadline();
+        while (!presentedAgain && std::chrono::steady_clock::now() < deadline) {
             push(SDL_WINDOWEVENT_EXPOSED, id);
+            ++exposures;
+            const auto exposeAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+            while (!(presentedAgain = mock->flips > 3) && std::chrono::steady_clock::now() < exposeAgain)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
     });
     window->flipBackBuffer(true);
     expose.join();
-    EXPECT_GE(mock->flips, 4);
-    EXPECT_LE(mock->flips, 9);
+    EXPECT_TRUE(presentedAgain) << "no exposure was presented while the window waited";
+    EXPECT_TRUE(window->isForeground());
+    // Never more than one present for each exposure, besides the frame's own.
+    EXPECT_LE(mock->flips, 3 + exposures);
+
+    // Active again: an exposure adds no present.
+    const int before = mock->flips;
+    push(SDL_WINDOWEVENT_EXPOSED);
+    window->flipBackBuffer(true);
+    EXPECT_EQ(mock->flips, before + 1);
 }
 
 TEST_F(GameWindow, ClosingWhileInactiveEndsTheWait)

@@ -16,6 +16,7 @@
 #include "engine/render/KDeferredRenderer.h"
 #include "engine/window/KWindowSDL.h"
 #include "platform/window/KPlatformVideo.h"
+#include "tests/support/display/DisplayStart.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/wait/StateWait.h"
 
@@ -25,7 +26,8 @@ class TestGameWindow {
 public:
     TestGameWindow()
     {
-        started = KPlatform::startVideo();
+        // A display server under load may refuse a connection for a moment.
+        started = testsupport::StartDisplayWithRetries([] { return KPlatform::startVideo(); });
         // Other test programs on the same display may take the focus; only
         // the focus events this window pushes get through.
         SDL_SetEventFilter(&OnlyPushedFocus, nullptr);

@@ -199,7 +199,9 @@ public:
     std::vector<KShaderUniform> appliedUniforms;
     std::vector<std::pair<int32_t, int32_t>> matrixConstants;  // (location, kind)
     KTextureStageCommand stages[4];
-    int flips = 0;
+    // Read by tests from a thread that scripts window events while the window
+    // waits in its present.
+    std::atomic<int> flips{0};
     // Device objects may be created on loader threads.
     std::atomic<int> texturesAlive{0};
     std::atomic<int> programsAlive{0};
