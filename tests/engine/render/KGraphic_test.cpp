@@ -159,7 +159,7 @@ TEST_F(GraphicTest, ASplicedPictureRepeatsItsLastRowAndColumnBeyondThemInEveryPi
         mock.device.fields().capabilities = c.npot ? static_cast<uint32_t>(K_CAPS_NPOT_TEXTURES) : 0u;
         KPixelRef pixels;
         pixels.Allocate(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
-        const auto pixel = [&c](int32_t x, int32_t y) { return rgba(uint32_t(x % 256), uint32_t(y % 256), 7, 255); };
+        const auto pixel = [](int32_t x, int32_t y) { return rgba(uint32_t(x % 256), uint32_t(y % 256), 7, 255); };
         for (int32_t y = 0; y < c.height; ++y)
             for (int32_t x = 0; x < c.width; ++x)
                 pixels[static_cast<size_t>(y * c.width + x)] = pixel(x, y);
