@@ -3,7 +3,9 @@
 // needs (a screen's layout, a window document, a library) and a first start
 // without config.xml. A run with --frames has nobody to answer a message box:
 // the box's text goes to the log and to standard error and the run ends with
-// 1, through its clean-up (ProgramRun fails the test on a crash).
+// 1, through its clean-up (ProgramRun fails the test on a crash). A player's
+// run shows the box; on an X server of the test's own, which the test then
+// ends, the box's display goes away while it is up.
 
 #include <gtest/gtest.h>
 #include <poll.h>
