@@ -71,6 +71,7 @@ void KSplicePacker::reset()
     m_slotCount = 0;
     m_textureCount = 0;
     m_spliceCount = 0;
+    m_borderCount = 0;
 }
 
 void KSplicePacker::startPieces(int32_t width, int32_t height)
@@ -108,8 +109,10 @@ bool KSplicePacker::pack(int32_t width, int32_t height)
                 n = i;
             pieceArea += static_cast<double>(node.width()) * node.height();
         }
-        if (n < 0)
-            return true;  // every piece is split or placed
+        if (n < 0) {
+            appendBorders();  // every piece is split or placed
+            return true;
+        }
         double slotArea = 0.0;
         for (int32_t i = 0; i < m_slotCount; ++i) {
             const Node& node = m_slots[i];
@@ -184,19 +187,46 @@ bool KSplicePacker::place(int32_t pieceIndex, int32_t slotIndex)
 
     if (!append(f(n.x1), f(n.y1), f(n.x2), f(n.y2), t.texture, f(t.x1 + gl), f(t.y1 + gt)))
         return false;
-    if (n.borderLeft && t.x1 > 0 && !append(f(n.x1), f(n.y1), f(n.x1 + 1), f(n.y2), t.texture, f(t.x1), f(t.y1 + gt)))
-        return false;
-    if (n.borderTop && t.y1 > 0 && !append(f(n.x1), f(n.y1), f(n.x2), f(n.y1 + 1), t.texture, f(t.x1 + gl), f(t.y1)))
-        return false;
-    if (n.borderBottom && n.y2 + t.y1 < m_textureHeight &&
-        !append(f(n.x1), f(n.y2 - 1), f(n.x2), f(n.y2), t.texture, f(t.x1 + gl), f(t.y2 - 1)))
-        return false;
-    if (n.borderRight && t.x1 + n.x2 < m_textureWidth &&
-        !append(f(n.x2 - 1), f(n.y1), f(n.x2), f(n.y2), t.texture, f(t.x2 - 1), f(t.y1 + gt)))
-        return false;
+    if (gl != 0)
+        addBorder(KSplice{f(n.x1), f(n.y1), f(n.x1 + 1), f(n.y2), t.texture, f(t.x1), f(t.y1 + gt)}, false);
+    if (gt != 0)
+        addBorder(KSplice{f(n.x1), f(n.y1), f(n.x2), f(n.y1 + 1), t.texture, f(t.x1 + gl), f(t.y1)}, false);
+    // The slot is the piece's size plus the borders pack() found room for:
+    // a bottom or right border is copied wherever the slot holds one more
+    // row or column than the piece (and its top or left border). Along the
+    // picture's own bottom and right edges this repeats the last row and
+    // column, as a picture on one texture gets them; where both are copied
+    // the corner texel between them repeats the corner pixel too.
+    const bool below = n.borderBottom && t.height() > gt + n.height();
+    const bool beside = n.borderRight && t.width() > gl + n.width();
+    const bool lastRow = n.y2 == m_sourceHeight;
+    const bool lastColumn = n.x2 == m_sourceWidth;
+    if (below)
+        addBorder(KSplice{f(n.x1), f(n.y2 - 1), f(n.x2), f(n.y2), t.texture, f(t.x1 + gl), f(t.y2 - 1)}, lastRow);
+    if (beside)
+        addBorder(KSplice{f(n.x2 - 1), f(n.y1), f(n.x2), f(n.y2), t.texture, f(t.x2 - 1), f(t.y1 + gt)}, lastColumn);
+    if (below && beside)
+        addBorder(KSplice{f(n.x2 - 1), f(n.y2 - 1), f(n.x2), f(n.y2), t.texture, f(t.x2 - 1), f(t.y2 - 1)},
+                  lastRow || lastColumn);
     t.used = true;
     n.used = true;
     return true;
+}
+
+void KSplicePacker::addBorder(const KSplice& border, bool outer)
+{
+    if (m_borderCount < kBorders)
+        m_borders[m_borderCount++] = Border{border, outer};
+}
+
+void KSplicePacker::appendBorders()
+{
+    for (const bool outer : {true, false})
+        for (int32_t i = 0; i < m_borderCount; ++i) {
+            const KSplice& b = m_borders[i].splice;
+            if (m_borders[i].outer == outer && !append(b.x1, b.y1, b.x2, b.y2, b.texture, b.tx, b.ty))
+                return;
+        }
 }
 
 int32_t KSplicePacker::findLargestSlot() const

@@ -2,10 +2,14 @@
 
 // Cuts a picture larger than the device's largest texture into rectangular
 // pieces placed on up to 32 textures. Pieces that meet inside the picture
-// share one row or column of pixels, and most pieces get one-pixel borders
-// copied from their own edge, so filtered sampling near a seam reads the
-// right colours. One packer serves the process; pictures may be made on
-// loader threads, so a lock covers each pack and the copy of its result.
+// share one row or column of pixels, and a piece that does not reach its
+// texture's edge gets a one-pixel border copied from its own edge beyond it,
+// so filtered sampling near a seam, and along the picture's own edges, reads
+// the right colours. The pieces' splices come first, then the borders', as
+// many as the 32 splices leave room for: those along the picture's bottom
+// and right edges before the ones at seams. One packer serves the process;
+// pictures may be made on loader threads, so a lock covers each pack and the
+// copy of its result.
 
 #include <cstdint>
 
@@ -43,9 +47,14 @@ private:
         bool inUse = false;
         int32_t root = -1;
     };
+    struct Border {
+        KSplice splice;
+        bool outer = false;
+    };
 
     static constexpr int32_t kPieceNodes = 64;
     static constexpr int32_t kSlotNodes = 96;
+    static constexpr int32_t kBorders = 5 * K_MAX_SPLICES;  // up to five a placed piece
 
     bool pack(int32_t width, int32_t height);
     int32_t findLargestSlot() const;
@@ -57,6 +66,10 @@ private:
     void startPieces(int32_t width, int32_t height);
     bool place(int32_t piece, int32_t slot);
     bool append(float x1, float y1, float x2, float y2, int32_t texture, float tx, float ty);
+    // Borders wait until every piece is placed; `outer` ones lie along the
+    // picture's bottom or right edge.
+    void addBorder(const KSplice& border, bool outer);
+    void appendBorders();
 
     static KSplicePacker& instance();
 
@@ -68,6 +81,8 @@ private:
     int32_t m_textureCount = 0;
     KSplice m_splices[K_MAX_SPLICES];
     int32_t m_spliceCount = 0;
+    Border m_borders[kBorders];
+    int32_t m_borderCount = 0;
     int32_t m_sourceWidth = 0;
     int32_t m_sourceHeight = 0;
     int32_t m_textureWidth = 512;

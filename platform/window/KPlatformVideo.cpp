@@ -3,10 +3,17 @@
 #include "platform/window/KKeyboardTables.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#include "engine/system/KLog.h"
 
 namespace KPlatform {
 
@@ -23,6 +30,56 @@ Rect toRect(const SDL_Rect& r)
     out.height = r.h;
     return out;
 }
+
+// Xlib's handler of a broken display connection, as a pointer to a function
+// taking the connection (the program does not link Xlib: SDL loads it).
+using DisplayLostHandler = int (*)(void*);
+using SetDisplayLostHandler = DisplayLostHandler (*)(DisplayLostHandler);
+
+std::mutex g_displayLossLock;         // guards the installation
+std::atomic<pid_t> g_displayUser{0};  // the process that installed onDisplayLost
+
+// Xlib calls this when a display connection breaks and ends the process when
+// it returns. Its own handler calls exit(), which runs the exit handlers and
+// static destructors while the program's threads still run, from inside
+// whatever drew or polled: the audio library's clean-up then aborts on a
+// lock, and other destructors wait for threads that will not stop.
+// - SDL shows a message box on X11 from a copy of the process made by
+//   fork(), which has the memory but none of the other threads: there the
+//   destructors would wait for ever, and so would the program waiting for
+//   the copy. The copy leaves at once; the box counts as not shown.
+// - The program itself can show nothing more: it says why, closes its log
+//   and ends with 1.
+int onDisplayLost(void*)
+{
+    if (getpid() != g_displayUser.load())
+        _exit(1);
+    const char* display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    KLog::print("ERROR: the connection to the display (DISPLAY is '%s') was lost: the program ends", display);
+    std::fprintf(stderr, "the connection to the display (DISPLAY is '%s') was lost: the program ends\n", display);
+    std::fflush(stderr);
+    KLog::close();
+    _exit(1);
+}
+
+// Puts onDisplayLost in place once Xlib is loaded (by the X11 video driver,
+// or by a box shown without it); on Wayland nothing is done.
+void watchDisplayLoss()
+{
+    std::lock_guard<std::mutex> guard(g_displayLossLock);
+    if (g_displayUser.load() == getpid())
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    auto set = reinterpret_cast<SetDisplayLostHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib);  // whoever loaded it keeps it loaded
+    if (set == nullptr)
+        return;
+    g_displayUser.store(getpid());
+    set(&onDisplayLost);
+}
+
 }  // namespace
 
 bool startVideo()
@@ -55,6 +112,7 @@ bool startVideo()
         SDL_SetError("no display could be opened (DISPLAY is '%s')", display);
         return false;
     }
+    watchDisplayLoss();
     ++g_videoStarts;
     if (!wasRunning)
         ++g_videoBringUps;
@@ -212,6 +270,7 @@ int showMessageBox(const char* title, const char* text, const char* const* label
     data.numbuttons = count;
     data.buttons = buttons;
     int pressed = -1;
+    watchDisplayLoss();  // also when the box is shown without the video
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
         return -2;
     return pressed < 0 ? -1 : pressed;

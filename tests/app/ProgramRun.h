@@ -161,6 +161,7 @@ public:
         }
     }
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     // Sends a signal (SIGTERM asks the program to close its window).
     void signal(int number)
     {

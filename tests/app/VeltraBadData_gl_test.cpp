@@ -3,26 +3,189 @@
 // needs (a screen's layout, a window document, a library) and a first start
 // without config.xml. A run with --frames has nobody to answer a message box:
 // the box's text goes to the log and to standard error and the run ends with
-// 1, through its clean-up (ProgramRun fails the test on a crash).
+// 1, through its clean-up (ProgramRun fails the test on a crash). A player's
+// run shows the box; on an X server of the test's own, which the test then
+// ends, the box's display goes away while it is up.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// An X server of the test's own on a display number it picks itself, which
+// the test ends to take the display away from the program. A bare server
+// has no font that the window system's message box takes, so the server is
+// given one (blank glyphs of the printable ASCII range, in both encodings
+// the box asks for): the box is then really shown.
+class OwnDisplay {
+public:
+    explicit OwnDisplay(const std::string& folder)
+    {
+        const std::string fonts = folder + "/fonts/";
+        fs::create_directories(fonts);
+        WriteFonts(fonts);
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        std::vector<std::string> args{
+            "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp",  "-fp",        fonts + ",built-ins"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string log = folder + "/xvfb.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes connections.
+        const auto until = testsupport::StateDeadline();
+        std::string number;
+        for (char c = 0; m_pid > 0 && c != '\n';) {
+            pollfd readable{ready[0], POLLIN, 0};
+            if (poll(&readable, 1, apptest::msLeft(until)) <= 0 || read(ready[0], &c, 1) != 1)
+                break;
+            if (c >= '0' && c <= '9')
+                number += c;
+        }
+        close(ready[0]);
+        if (!number.empty())
+            m_name = ":" + number;
+    }
+    ~OwnDisplay() { End(); }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // ":N", empty when the server did not start.
+    const std::string& name() const { return m_name; }
+
+    // Ends the server; true when it ended on being asked.
+    bool End()
+    {
+        if (m_pid <= 0)
+            return true;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        const bool ended = apptest::waitForStatus(m_pid, testsupport::kStateWait, status);
+        if (!ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        return ended;
+    }
+
+private:
+    static void WriteFonts(const std::string& folder)
+    {
+        std::ostringstream glyphs;
+        for (int code = 32; code < 127; ++code) {
+            glyphs << "STARTCHAR c" << code << "\nENCODING " << code
+                   << "\nSWIDTH 538 0\nDWIDTH 7 0\nBBX 7 13 0 -2\nBITMAP\n";
+            for (int row = 0; row < 13; ++row)
+                glyphs << "00\n";
+            glyphs << "ENDCHAR\n";
+        }
+        std::ofstream list(folder + "fonts.dir");
+        list << "2\n";
+        for (const char* encoding : {"iso8859-1", "iso10646-1"}) {
+            const std::string name = std::string("-misc-fixed-medium-r-normal--13-120-75-75-c-70-") + encoding;
+            const std::string file = std::string(encoding) + ".bdf";
+            std::ofstream(folder + file) << "STARTFONT 2.1\nFONT " << name
+                                         << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 7 13 0 -2\nSTARTPROPERTIES 2\n"
+                                            "FONT_ASCENT 11\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n"
+                                         << glyphs.str() << "ENDFONT\n";
+            list << file << " " << name << "\n";
+        }
+    }
+
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (command) state ppid ...": the command may hold spaces.
+        const std::string stat = apptest::readFile(entry.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// Waits until a window without a name besides the root window is shown on
+// `display`: the box (the game's window has the game's name). xdotool's own
+// wait cannot tell the box from the root window, which has no name either,
+// so the search is asked again until the deadline; false when the run
+// ended first.
+bool WaitForTheBox(const std::string& display, apptest::ProgramRun& run)
+{
+    const std::string search = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^$' 2> /dev/null";
+    const auto until = testsupport::StateDeadline();
+    while (std::chrono::steady_clock::now() < until && run.running()) {
+        std::FILE* found = popen(search.c_str(), "r");
+        if (found == nullptr)
+            return false;
+        int windows = 0;
+        char line[64];
+        while (std::fgets(line, sizeof line, found) != nullptr)
+            ++windows;
+        pclose(found);
+        if (windows >= 2)
+            return true;
+        std::this_thread::sleep_for(100ms);  // between two looks
+    }
+    return false;
+}
+
+// True while the process `pid` runs (a zombie has ended).
+bool Runs(pid_t pid)
+{
+    const std::string stat = apptest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
 
 class VeltraBadData : public ::testing::Test {
 protected:
@@ -33,14 +196,16 @@ protected:
     }
     void TearDown() override { m_folder.reset(); }
 
-    apptest::ProgramRun Run(const std::vector<std::string>& args)
+    // The program on the test's display, or on the display `display` names.
+    apptest::ProgramRun Run(const std::vector<std::string>& args, const std::string& display = "")
     {
-        return apptest::ProgramRun(m_folder->program(), args,
-                                   {{"XDG_DATA_HOME", m_folder->data()},
-                                    {"HOME", m_root},
-                                    {"ALSOFT_DRIVERS", "null"},
-                                    {"ASAN_OPTIONS", "detect_leaks=0"}},
-                                   m_root);
+        std::map<std::string, std::string> environment{{"XDG_DATA_HOME", m_folder->data()},
+                                                       {"HOME", m_root},
+                                                       {"ALSOFT_DRIVERS", "null"},
+                                                       {"ASAN_OPTIONS", "detect_leaks=0"}};
+        if (!display.empty())
+            environment["DISPLAY"] = display;
+        return apptest::ProgramRun(m_folder->program(), args, environment, m_root);
     }
     // A pack is a link to the build's: it is removed, never written through.
     void RemovePack(const std::string& pack = "main.pak") const { fs::remove(m_folder->game() + pack); }
@@ -211,6 +376,50 @@ TEST_F(VeltraBadData, ADamagedFilmLayoutLeavesOnlyTheFilmOut)
         EXPECT_NE(log.find(line), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
+}
+
+// A player's run (no frame limit) shows the box in a window of its own,
+// from a copy of the program that the window system's library forks. When
+// the display goes away while the box is up, the copy leaves, the box
+// counts as not shown, and the program, which can show nothing more, says
+// so, closes its log and ends with 1. (The copy ran the program's exit
+// handlers and static destructors, which wait for worker threads that only
+// the program has: it never ended, nor did the program waiting for it; and
+// the program itself, once past the box, aborted in the same clean-up.)
+TEST_F(VeltraBadData, ABoxWhoseDisplayGoesAwayEndsTheRun)
+{
+    if (!apptest::HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    ReplacePack("");
+    OwnDisplay display(m_root);
+    ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
+    apptest::ProgramRun run = Run({}, display.name());
+    ASSERT_TRUE(run.started());
+    std::vector<pid_t> box;
+    // Whatever happens, nothing the run started is left behind.
+    struct Strays {
+        std::vector<pid_t>& pids;
+        ~Strays()
+        {
+            for (pid_t pid : pids)
+                if (Runs(pid))
+                    kill(pid, SIGKILL);
+        }
+    } strays{box};
+    ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
+    box = ChildrenOf(run.pid());
+    ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+    ASSERT_TRUE(display.End());
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << "the run did not end when its display went away";
+    EXPECT_EQ(run.code(), 1) << run.err();
+    const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+    EXPECT_NE(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: the connection to the display (DISPLAY is '" + display.name() + "') was lost"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("End log"), std::string::npos) << "the run closed its log\n" << log;
+    for (pid_t pid : box)
+        EXPECT_FALSE(Runs(pid)) << "process " << pid << " of the box is left";
 }
 
 TEST_F(VeltraBadData, AFirstStartWithoutConfigLogsNoError)

@@ -139,6 +139,79 @@ TEST_F(GraphicTest, APictureSmallerThanItsTextureRepeatsItsLastRowAndColumnOnce)
     }
 }
 
+// A spliced picture gets the same repeat along its outer bottom and right
+// edges: in the texture of every piece drawn there, the texel just beyond
+// the piece's last row (column) holds the picture's last row (column), and
+// the corner texel its last pixel, unless the piece fills its texture to
+// that side (clamping then reads the edge itself).
+TEST_F(GraphicTest, ASplicedPictureRepeatsItsLastRowAndColumnBeyondThemInEveryPiece)
+{
+    struct Case {
+        int32_t width, height, maxTexture;
+        bool npot, nonSquare;
+    } cases[] = {{1000, 700, 512, false, false}, {700, 1000, 512, true, true}, {1000, 1000, 512, false, false},
+                 {600, 520, 512, true, false},   {300, 200, 128, true, true},  {1500, 600, 1024, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in textures of " +
+                     std::to_string(c.maxTexture) + (c.npot ? ", any size" : "") + (c.nonSquare ? ", not square" : ""));
+        KSplicePacker::setMaxTextureSize(c.maxTexture, c.maxTexture);
+        KSplicePacker::setNonSquareAllowed(c.nonSquare);
+        mock.device.fields().capabilities = c.npot ? static_cast<uint32_t>(K_CAPS_NPOT_TEXTURES) : 0u;
+        KPixelRef pixels;
+        pixels.Allocate(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        const auto pixel = [](int32_t x, int32_t y) { return rgba(uint32_t(x % 256), uint32_t(y % 256), 7, 255); };
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                pixels[static_cast<size_t>(y * c.width + x)] = pixel(x, y);
+        KGraphic picture(&mock.device);
+        ASSERT_TRUE(picture.makePictureFromArray(pixels, c.width, c.height, true, true));
+        ASSERT_TRUE(picture.isSpliced());
+        KSplice cells[K_MAX_SPLICES];
+        const int32_t cellCount = KGraphic::spliceCells(picture.getSpliceCount(), picture.getSplices(), float(c.width),
+                                                        float(c.height), cells);
+        int wrong = 0;
+        int edgeCells = 0;
+        const auto expect = [&](MockTexture& texture, int32_t tx, int32_t ty, int32_t x, int32_t y) {
+            const auto w = static_cast<int32_t>(texture.getWidth());
+            const auto h = static_cast<int32_t>(texture.getHeight());
+            if (tx >= w || ty >= h)
+                return;  // the piece fills its texture to that side
+            const uint32_t got = texture.pixels[static_cast<size_t>(ty * w + tx)];
+            if (got != pixel(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "texel " << tx << ", " << ty << ": " << std::hex << got << " instead of pixel "
+                              << std::dec << x << ", " << y;
+        };
+        for (int32_t i = 0; i < cellCount; ++i) {
+            const KSplice& cell = cells[i];
+            const bool bottom = cell.y2 == float(c.height);
+            const bool right = cell.x2 == float(c.width);
+            if (!bottom && !right)
+                continue;
+            ++edgeCells;
+            MockTexture* texture = piece(picture, cell.texture);
+            ASSERT_NE(texture, nullptr);
+            const auto x1 = static_cast<int32_t>(cell.x1);
+            const auto y1 = static_cast<int32_t>(cell.y1);
+            const auto x2 = static_cast<int32_t>(cell.x2);
+            const auto y2 = static_cast<int32_t>(cell.y2);
+            const auto tx = static_cast<int32_t>(cell.tx) - x1;  // texture column of picture column 0
+            const auto ty = static_cast<int32_t>(cell.ty) - y1;
+            if (bottom)
+                for (int32_t x = x1; x < x2; ++x)
+                    expect(*texture, tx + x, ty + y2, x, y2 - 1);
+            if (right)
+                for (int32_t y = y1; y < y2; ++y)
+                    expect(*texture, tx + x2, ty + y, x2 - 1, y);
+            if (bottom && right)
+                expect(*texture, tx + x2, ty + y2, x2 - 1, y2 - 1);
+        }
+        EXPECT_GE(edgeCells, 2);
+        EXPECT_EQ(wrong, 0);
+    }
+    KSplicePacker::setMaxTextureSize(512, 512);
+    KSplicePacker::setNonSquareAllowed(false);
+}
+
 TEST_F(GraphicTest, TransparentPixelsBleedFromNeighboursInOrder)
 {
     const uint32_t clear = rgba(9, 9, 9, 0);

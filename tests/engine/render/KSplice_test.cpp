@@ -39,20 +39,23 @@ TEST_F(SpliceTest, A1000By700PictureIsCutAt512AndCoversEveryPixel)
     // part across y at 512 (511..700 below). The first attempt leaves a
     // 21-pixel sliver slot that the bordered corner piece can never fit, so
     // packing restarts with one texture more, and each piece then gets a
-    // whole texture of its own at (0, 0) without border copies.
-    const KSplice expected[] = {{0, 0, 512, 512, 3, 0, 0},
-                                {511, 0, 1000, 512, 2, 0, 0},
-                                {0, 511, 512, 700, 1, 0, 0},
-                                {511, 511, 1000, 700, 0, 0, 0}};
-    ASSERT_EQ(count, 4);
+    // whole texture of its own at (0, 0). After the pieces come their
+    // borders: a piece that does not fill its texture along the picture's
+    // right or bottom edge has its last column or row copied once beyond it,
+    // and the corner piece its last pixel too.
+    const KSplice expected[] = {
+        {0, 0, 512, 512, 3, 0, 0},        {511, 0, 1000, 512, 2, 0, 0},     {0, 511, 512, 700, 1, 0, 0},
+        {511, 511, 1000, 700, 0, 0, 0},   {999, 0, 1000, 512, 2, 489, 0},   {0, 699, 512, 700, 1, 0, 189},
+        {511, 699, 1000, 700, 0, 0, 189}, {999, 511, 1000, 700, 0, 489, 0}, {999, 699, 1000, 700, 0, 489, 189}};
+    ASSERT_EQ(count, 9);
     for (int32_t i = 0; i < count; ++i) {
         EXPECT_FLOAT_EQ(out[i].x1, expected[i].x1) << i;
         EXPECT_FLOAT_EQ(out[i].y1, expected[i].y1) << i;
         EXPECT_FLOAT_EQ(out[i].x2, expected[i].x2) << i;
         EXPECT_FLOAT_EQ(out[i].y2, expected[i].y2) << i;
         EXPECT_EQ(out[i].texture, expected[i].texture) << i;
-        EXPECT_FLOAT_EQ(out[i].tx, 0) << i;
-        EXPECT_FLOAT_EQ(out[i].ty, 0) << i;
+        EXPECT_FLOAT_EQ(out[i].tx, expected[i].tx) << i;
+        EXPECT_FLOAT_EQ(out[i].ty, expected[i].ty) << i;
     }
 
     // Every splice fits its texture, and the splices cover the picture.

@@ -3,8 +3,12 @@
 #include "tests/support/gl/GLTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/render/KGraphic.h"
+#include "engine/render/KSplicePacker.h"
 #include "engine/render/gl/KGLStateCache.h"
 #include "engine/render/gl/KTextureGL.h"
 
@@ -264,6 +268,75 @@ TEST_F(KTextureGLTest, PictureUploadAndBlit)
     EXPECT_TRUE(near(readPixel(105, 110, kHeight), {255, 0, 0, 255}));
     EXPECT_TRUE(near(readPixel(135, 110, kHeight), {0, 255, 0, 255}));
     EXPECT_TRUE(near(readPixel(150, 110, kHeight), {0, 0, 0, 255}));
+}
+
+// A picture larger than the packer's textures is spliced into pieces; drawn
+// enlarged with filtering it looks as the same picture on one texture does,
+// to its last row and column. (The pieces along the picture's bottom and
+// right edges lacked the repeated last row and column that a picture on one
+// texture has beyond them: filtering there read the transparent texels
+// that follow, and a 1000 x 700 picture drawn 1.2 times its size darkened
+// its last rows and columns by up to 74 levels.)
+TEST_F(KTextureGLTest, ASplicedPictureDrawnEnlargedKeepsItsEdgesAsOneTextureDoes)
+{
+    KSplicePacker::setMaxTextureSize(512, 512);
+    KSplicePacker::setNonSquareAllowed(false);
+    constexpr float kScale = 1.2f;
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1000, 700}, {700, 850}, {1050, 850}, {600, 520}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // Smooth colours: a seam or an edge that reads a wrong texel shows.
+        KPixelRef pixels;
+        ASSERT_TRUE(pixels.Allocate(static_cast<size_t>(c.width) * static_cast<size_t>(c.height)));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                pixels.Get()[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)] =
+                    0xFF000000u | uint32_t(200 - 150 * y / c.height) << 16 | uint32_t(40 + 200 * y / c.height) << 8 |
+                    uint32_t(30 + 220 * x / c.width);
+        const int shownWidth = static_cast<int>(static_cast<float>(c.width) * kScale);
+        const int shownHeight = static_cast<int>(static_cast<float>(c.height) * kScale);
+        ASSERT_LE(shownWidth, kWidth);
+        ASSERT_LE(shownHeight, kHeight);
+        std::vector<uint32_t> shown[2];
+        for (const bool spliced : {false, true}) {
+            std::unique_ptr<KGraphic> picture(rs().createGraphic());
+            ASSERT_TRUE(picture->makePictureFromArray(pixels, c.width, c.height, true, true, spliced));
+            ASSERT_EQ(picture->isSpliced(), spliced);
+            picture->setFilter(true);
+            rs().beginFrame(true);
+            const float w = static_cast<float>(c.width);
+            const float h = static_cast<float>(c.height);
+            const float sw = static_cast<float>(shownWidth);
+            const float sh = static_cast<float>(shownHeight);
+            picture->blitQuad(0, 0, w, 0, w, h, 0, h, 0, 0, sw, 0, sw, sh, 0, sh);
+            // Rows bottom first; both pictures are read alike.
+            std::vector<uint32_t>& read = shown[spliced ? 1 : 0];
+            read.resize(static_cast<size_t>(kWidth) * static_cast<size_t>(kHeight));
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        }
+        // Every pixel of the drawn picture, its edges first among them.
+        int wrong = 0;
+        int worst = 0;
+        for (int y = 0; y < shownHeight; ++y)
+            for (int x = 0; x < shownWidth; ++x) {
+                const size_t at = static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x);
+                const uint32_t whole = shown[0][at];
+                const uint32_t pieces = shown[1][at];
+                int difference = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    difference =
+                        std::max(difference, std::abs(int((whole >> shift) & 0xFF) - int((pieces >> shift) & 0xFF)));
+                worst = std::max(worst, difference);
+                if (difference > 2 && ++wrong <= 5)
+                    ADD_FAILURE() << "at " << x << ", " << y << " (of " << shownWidth << " x " << shownHeight
+                                  << "): " << std::hex << pieces << " spliced, " << whole << " whole";
+            }
+        EXPECT_EQ(wrong, 0) << "the largest difference is " << worst;
+    }
 }
 
 TEST_F(KTextureGLTest, CoverageSamplesWhiteAndColourUploadsRestoreTheChannels)
