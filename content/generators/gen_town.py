@@ -385,8 +385,8 @@ def _pine(c, cx, base, size, needles, snow=None):
                                 (cx + half, base - size * (0.25 + 0.22 * k))])
         _outlined(c, tier, draw.solid(needles), 1.5)
         if snow is not None:
-            cap = draw.sd_polygon([(cx - half * 0.45, top + size * 0.16), (cx, top + 1), (cx + half * 0.45,
-                                                                                          top + size * 0.16)])
+            cap = draw.sd_polygon([(cx - half * 0.45, top + size * 0.16), (cx, top + 1),
+                                   (cx + half * 0.45, top + size * 0.16)])
             c.shape(cap, draw.solid(snow))
 
 
@@ -405,8 +405,8 @@ def frost_decor(c, ground):
     for k, (x, y) in enumerate(DECOR_SPOTS[2:]):
         if k % 2 == 0:
             pond = draw.sd_ellipse(x, y, 22, 7)
-            c.shape(pond, draw.linear_gradient(x - 22, y, draw.lighter(ice, 0.4), x + 22, y, ice), _around((x - 22, y - 7,
-                                                                                                          x + 22, y + 7)))
+            paint = draw.linear_gradient(x - 22, y, draw.lighter(ice, 0.4), x + 22, y, ice)
+            c.shape(pond, paint, _around((x - 22, y - 7, x + 22, y + 7)))
             c.shape(_sd_segment(x - 10, y - 2, x + 2, y - 2, 1.0), draw.solid((255, 255, 255, 200)))
         else:
             drift = draw.sd_ellipse(x, y, 16, 6)
@@ -423,13 +423,9 @@ def ember_decor(c, ground):
               [(260, 208), (285, 198), (300, 210), (330, 200)], [(70, 160), (92, 150), (104, 166)]]
     for line in cracks:
         for (x0, y0), (x1, y1) in zip(line, line[1:]):
-            c.shape(_sd_segment(x0, y0, x1, y1, 3.0), draw.solid((255, 120, 30, 90)), _around((min(x0, x1), min(y0, y1),
-                                                                                               max(x0, x1),
-                                                                                               max(y0, y1)), 6))
-            c.shape(_sd_segment(x0, y0, x1, y1, 1.2), draw.solid((255, 220, 120, 255)), _around((min(x0, x1),
-                                                                                                 min(y0, y1),
-                                                                                                 max(x0, x1),
-                                                                                                 max(y0, y1))))
+            box = (min(x0, x1), min(y0, y1), max(x0, x1), max(y0, y1))
+            c.shape(_sd_segment(x0, y0, x1, y1, 3.0), draw.solid((255, 120, 30, 90)), _around(box, 6))
+            c.shape(_sd_segment(x0, y0, x1, y1, 1.2), draw.solid((255, 220, 120, 255)), _around(box))
     for x, y in DECOR_SPOTS[:2]:
         pool = draw.sd_ellipse(x, y + 6, 26, 9)
         _outlined(c, pool, draw.radial_gradient(x, y + 4, 26, (255, 235, 130, 255), lava), 2.5)
