@@ -293,6 +293,8 @@ TEST_F(TownScreenTest, ANewBonusToolUnlocksWithOneAndAnOwnedOneGainsTheCount)
 
 TEST_F(TownScreenTest, ATownWithoutContentFallsBackToTownOne)
 {
+    // Damaged data: every island of the carousel has its town, so only a
+    // profile that names an island the game lacks meets the fallback.
     ProfileManager::SetTownSelected(7);
     EnterTown();
     EXPECT_EQ(screen->GetTownNumber(), 1);
