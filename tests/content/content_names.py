@@ -33,6 +33,10 @@ render target "GameRTT" (SCREEN_OBJECTS); the libraries of the screens whose win
 the lists that switch it (WINDOW_BLUR_SCREENS). Every shipped language file (content/language/language_*.xml)
 gives the same strings: a player of one language never sees another's text, or none.
 
+Every island of the carousel has its town: the library screens/town/NN/town.xml (opened below the town
+screen's layout) with the town's "TownLayer" and "PreviewLayer", and the price table "TownPriceNN" in the main
+library. An island without them would show another island's town.
+
 Run: python3 tests/content/content_names.py [--list]   (--list prints every name asked for, by kind)
 Exit code 0 when every name is found, 1 otherwise (the missing ones are printed).
 """
@@ -184,6 +188,13 @@ EXPORT_KINDS["BackgroundsInfo"] = "background set"
 ACCEPTS["background set"] = {"background set"}
 # The main menu's carousel: one island per item, each with its background set.
 ISLANDS_LAYOUT = "screens/mainmenu/layout.xml"
+# The towns: one per island of the carousel, each with its price table in the main library.
+TOWN_LAYOUT = "screens/town/layout.xml"
+TOWN_CONTENT = "screens/town/%02d/town.xml"
+TOWN_CONTENT_PATTERN = re.compile(r"screens/town/\d\d/town\.xml$")
+TOWN_OBJECTS = ("TownLayer", "PreviewLayer")
+EXPORT_KINDS["TownPrice"] = "price table"
+ACCEPTS["price table"] = {"price table"}
 # The screens that show a background set (an island's sea floor, the menu's sky and sea), and what they
 # hold for it.
 SCREENS_WITH_BACKGROUND = {
@@ -495,8 +506,6 @@ OPENED_BELOW = {
     "screens/dialog_test.xml": ["screens/mainmenu/layout.xml"],
     "screens/other/window_facebook.xml": ["screens/mainmenu/layout.xml"],
     "screens/store_test.xjsn": ["screens/mainmenu/layout.xml"],
-    "screens/town/01/town.xml": ["screens/town/layout.xml"],
-    "screens/town/02/town.xml": ["screens/town/layout.xml"],
 }
 OPENED_WITH = {"screens/loader/layout.xml": ["screens/loader/title_en.xml"]}
 
@@ -529,7 +538,8 @@ def scopes(content):
     for rel in roots:
         if os.path.join(CONTENT, rel) in imported:
             continue
-        for owner in OPENED_BELOW.get(rel, [None]):
+        owners = [TOWN_LAYOUT] if TOWN_CONTENT_PATTERN.match(rel) else OPENED_BELOW.get(rel, [None])
+        for owner in owners:
             roots = [rel] + OPENED_WITH.get(rel, [])
             own = content.closure(roots)
             below = set(parents)
@@ -592,6 +602,31 @@ def background_asks(content):
     return missing
 
 
+def town_asks(content):
+    """The towns and price tables the carousel's islands need and the content lacks: (kind, name, library) ->
+    where."""
+    missing = {}
+    main_exports = set()
+    for path in content.closure(MAIN_LIBRARY):
+        main_exports |= content.document(path).exports
+    islands = content.document(os.path.join(CONTENT, ISLANDS_LAYOUT)).islands
+    for number in range(1, islands + 1):
+        where = "island %d of %s" % (number, ISLANDS_LAYOUT)
+        rel = TOWN_CONTENT % number
+        path = os.path.join(CONTENT, rel)
+        if not os.path.isfile(path):
+            missing[("town", rel, "content")] = where
+        else:
+            exports = content.document(path).exports
+            for name in TOWN_OBJECTS:
+                if not found(exports, "prototype", name):
+                    missing[("prototype", name, rel)] = where
+        name = "TownPrice%02d" % number
+        if not found(main_exports, "price table", name):
+            missing[("price table", name, "main library")] = where
+    return missing
+
+
 def language_gaps():
     """Lines for the strings one shipped language has and another lacks: the player of that language would see
     the layout's own English text, or none."""
@@ -629,6 +664,8 @@ def main():
         if not found(everything, kind, name):
             missing.setdefault((kind, name, "any library"), where)
     for (kind, name, library), where in background_asks(content).items():
+        missing.setdefault((kind, name, library), where)
+    for (kind, name, library), where in town_asks(content).items():
         missing.setdefault((kind, name, library), where)
     if "--list" in sys.argv:
         asked = dict(content.code_asks)

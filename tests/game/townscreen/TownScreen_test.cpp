@@ -8,6 +8,7 @@
 #include "game/storewindows/WindowBonusOffers.h"
 #include "game/storewindows/WindowIslands.h"
 #include "game/storewindows/WindowNotEnough.h"
+#include "game/town/TownPrice.h"
 #include "game/townscreen/TownProfile.h"
 #include "game/windows/Hints.h"
 #include "game/windows/WindowController.h"
@@ -292,6 +293,8 @@ TEST_F(TownScreenTest, ANewBonusToolUnlocksWithOneAndAnOwnedOneGainsTheCount)
 
 TEST_F(TownScreenTest, ATownWithoutContentFallsBackToTownOne)
 {
+    // Damaged data: every island of the carousel has its town, so only a
+    // profile that names an island the game lacks meets the fallback.
     ProfileManager::SetTownSelected(7);
     EnterTown();
     EXPECT_EQ(screen->GetTownNumber(), 1);
@@ -306,6 +309,67 @@ TEST_F(TownScreenTest, TheSecondTownHasItsOwnBuildingsAndPrices)
     EXPECT_EQ(screen->GetTownNumber(), 2);
     EXPECT_EQ(Item(0)->GetPrice().stars, 2);
     EXPECT_EQ(Item(2)->GetPrice().stars, 3);
+}
+
+TEST_F(TownScreenTest, EveryIslandOfTheCarouselShowsItsOwnTownWhoseOffersSellForStars)
+{
+    // The main menu's carousel shows six islands (the content test checks
+    // that each has its town and its price table).
+    constexpr int kIslands = 6;
+    ProfileManager::SetTownCount(kIslands);
+    for (int town = 1; town <= kIslands; ++town) {
+        SCOPED_TRACE(town);
+        const TownPrice* prices = TownPrice::Find(&appLibrary, TownPriceName(town));
+        ASSERT_NE(prices, nullptr);
+        const TownPriceEntry first = prices->Lookup(0, 1);
+        ASSERT_EQ(first.building, 0) << "the table sells the first building's first stage";
+        ProfileManager::SetTownSelected(town);
+        ProfileManager::SetStars(100);
+        testsupport::LogCapture log;
+        EnterTown();
+        EXPECT_FALSE(log.contains("has no content"));
+        EXPECT_EQ(screen->GetTownNumber(), town);
+        EXPECT_EQ(ProfileManager::GetTownSelected(), town) << "the island stays selected";
+        ASSERT_EQ(screen->GetBuildings().size(), 3u);
+        ASSERT_NE(ItemFor(0), nullptr);
+        EXPECT_EQ(ItemFor(0)->GetPrice(), first);
+        Buy(0);
+        EXPECT_EQ(ProfileManager::GetStars(), 100 - first.stars);
+        EXPECT_EQ(Building(0)->GetStage(), 1);
+        EXPECT_EQ(OnDisk(K::TownCurrent(town), 0), 1) << "the purchase is saved under the island's own number";
+        LeaveTown();
+    }
+}
+
+TEST_F(TownScreenTest, PlayAndExitLieApartFromEveryOfferOfTheDock)
+{
+    // At the narrowest game width the layouts see: wider windows only move
+    // the offers further from the corners.
+    EnterTown();
+    ASSERT_FLOAT_EQ(screen->GetWidth(), 1024.0f);
+    ASSERT_NE(screen->GetDock(), nullptr);
+    ASSERT_FALSE(screen->GetDock()->GetItems().empty());
+    // A button grows by 6% under the pointer; it must stay clear then too.
+    constexpr float kGap = 16.0f;
+    // The buttons and the pictures they draw (a scaled picture shrinks about
+    // its middle).
+    for (const char* name : {"Play", "Play/Face", "Play/label", "Exit", "Exit/Face"}) {
+        SCOPED_TRACE(name);
+        OpalAnimation::DisplayObject* button = screen->FindChild(name);
+        ASSERT_NE(button, nullptr);
+        const Opal::PointF b0 = button->LocalToGlobal(Opal::PointF(0.0f, 0.0f));
+        const Opal::PointF b1 = button->LocalToGlobal(Opal::PointF(button->GetWidth(), button->GetHeight()));
+        for (DockItem* item : screen->GetDock()->GetItems()) {
+            SCOPED_TRACE(item->GetName().c_str());
+            OpalAnimation::DisplayObject* dock = item->GetParent();
+            const Opal::PointF i0 = dock->LocalToGlobal(Opal::PointF(item->restX, item->restY));
+            const Opal::PointF i1 =
+                dock->LocalToGlobal(Opal::PointF(item->restX + item->restWidth, item->restY + item->restHeight));
+            const bool apart = b1.x + kGap <= i0.x || i1.x + kGap <= b0.x || b1.y + kGap <= i0.y || i1.y + kGap <= b0.y;
+            EXPECT_TRUE(apart) << "button " << b0.x << "," << b0.y << " to " << b1.x << "," << b1.y << "; offer "
+                               << i0.x << "," << i0.y << " to " << i1.x << "," << i1.y;
+        }
+    }
 }
 
 TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
