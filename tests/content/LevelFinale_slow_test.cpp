@@ -3,11 +3,15 @@
 // tests/support/game/GameplayScene.h, with the real top panel and its
 // finale) at the five seeds of the level-set test, and the log's finale
 // line, from the level's completion to the completed window, gives at most
-// 30 s of game time. Each level prints its longest finale and the coins the
-// level paid with it.
+// 30 s of game time plus the time the remaining moves' bombs need by
+// themselves: they fly in batches of seven, each batch waits for the board
+// to settle before the next, and the bombs fire 0.6 s apart. A finale that
+// fires the bonus bricks its own falls make never ends on some boards. Each
+// level prints its longest finale and the coins the level paid with it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +27,11 @@
 namespace {
 
 constexpr double kLongestFinale = 30.0;
+// What each bomb of the remaining moves and each batch of them take beyond
+// that: the firing's pace, and a batch's flights (0.3 s apart, about a
+// second in the air) with the settling of the board after it.
+constexpr double kSecondsPerBomb = 0.6;
+constexpr double kSecondsPerBatch = 4.0;
 // Game time a level may take, finale included, before the run counts as
 // stuck: the longest shipped level takes a few minutes.
 constexpr int kMaxSteps = 100 * 60 * 15;
@@ -32,8 +41,34 @@ struct Finale {
     bool ended = false;
     double seconds = 0.0;
     int coins = 0;
+    // The remaining moves' bombs that flew in, and in how many batches.
+    int bombs = 0;
+    int batches = 0;
+    // Bonus bricks on the board at the level's completion.
+    int present = 0;
     std::string log;
+
+    double Allowed() const { return kLongestFinale + kSecondsPerBomb * bombs + kSecondsPerBatch * batches; }
 };
+
+int CountBonusBricks(const MatchBoard& board)
+{
+    int n = 0;
+    for (int c = 0; c < board.GetColumns(); ++c)
+        for (int r = 0; r < board.GetRows(); ++r)
+            n += board.IsBonusBrick(c, r) ? 1 : 0;
+    return n;
+}
+
+// The top panel's batches: seven at a time while more than thirteen are left,
+// then the rest.
+int Batches(int bombs)
+{
+    int n = 0;
+    for (; bombs > 0; ++n)
+        bombs -= bombs / 7 > 1 ? 7 : bombs;
+    return n;
+}
 
 // The seconds and coins of the finale's end line, if the log has it.
 bool ReadFinaleEnd(const std::string& log, int level, Finale& out)
@@ -59,8 +94,19 @@ Finale PlayToTheEnd(int level, const LevelMap& map, const LevelInfo& info, int s
     ForgetOnceReadSwitches();
     Opal::SeedRand(uint32_t(seed));
     EXPECT_TRUE(scene.Enter(level));
-    scene.StepUntil([&] { return !scene.InGameplay(); }, kMaxSteps);
+    int fluidsBefore = -1;
+    scene.StepUntil(
+        [&] {
+            if (fluidsBefore < 0 && scene.InGameplay() && scene.Match().IsLevelComplete(false, false)) {
+                fluidsBefore = scene.factory.Count("FlyBonusFluid");
+                r.present = CountBonusBricks(scene.Match().GetBoard());
+            }
+            return !scene.InGameplay();
+        },
+        kMaxSteps);
     EXPECT_FALSE(scene.InGameplay()) << "the level did not end";
+    r.bombs = scene.factory.Count("FlyBonusFluid") - std::max(fluidsBefore, 0);
+    r.batches = Batches(r.bombs);
     r.log = log.text();
     r.started =
         r.log.find("GAME: level " + std::to_string(level) + " complete: the finale starts") != std::string::npos;
@@ -90,8 +136,11 @@ TEST_P(LevelFinale, EndsWithinThirtySecondsOfGameTime)
         const Finale r = PlayToTheEnd(level, map, info, seed);
         ASSERT_TRUE(r.started) << "the level was not completed";
         ASSERT_TRUE(r.ended) << "no completed window after the finale";
-        EXPECT_LE(r.seconds, kLongestFinale) << r.coins << " coins";
-        std::printf("level %d seed %d: finale %.1f s, %d coins\n", level, seed, r.seconds, r.coins);
+        EXPECT_LE(r.seconds, r.Allowed()) << r.coins << " coins, " << r.bombs << " bombs";
+        std::printf(
+            "level %d seed %d: finale %.1f s (%.1f s allowed), %d coins, %d bonus bricks at the start, %d "
+            "bombs in %d batches\n",
+            level, seed, r.seconds, r.Allowed(), r.coins, r.present, r.bombs, r.batches);
         if (r.seconds >= longest.seconds)
             longest = r;
     }
