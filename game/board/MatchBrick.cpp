@@ -67,6 +67,7 @@ void MatchBrick::SetKind(int32_t kind)
     if (IsButterflyKind(kind) && kind != m_kind)
         m_wings.Reset();
     m_kind = kind;
+    m_finaleMark = false;
     if (kind == BrickKind::None)
         m_flags = 0;
     else if (IsBonusKind(kind))

@@ -72,7 +72,8 @@ public:
     // At rest on the cell's centre, settled, every motion and animation off.
     void PlaceAt(int column, int row);
     // Kind 0 clears every flag; a bonus kind (19..29) sets the bonus bit; a
-    // new butterfly kind gives the wings new base values.
+    // new butterfly kind gives the wings new base values. Any kind given
+    // takes the finale's mark away: the brick is a new one.
     void SetKind(int32_t kind);
     // With raw false a brick in a sack of colour c reports 42 + c.
     int32_t GetKind(bool raw) const { return !raw && m_sack != 0 ? BrickKind::AnyColour + m_sack : m_kind; }
@@ -80,6 +81,11 @@ public:
     void SetFlags(int32_t flags) { m_flags = flags; }
     int32_t GetSack() const { return m_sack; }
     void SetSack(int32_t colour) { m_sack = colour; }
+    // A bonus brick the level's finale fires (GameBonusExplodeBonuses): the
+    // ones on the board when it starts and the bombs it drops. The mark
+    // travels with the brick as it falls or is swapped.
+    void SetFinaleMark(bool marked) { m_finaleMark = marked; }
+    bool HasFinaleMark() const { return m_finaleMark; }
 
     // Starts moving towards the cell's centre; a move that follows a finished
     // one at once starts from its overshoot. Without bounce it lands flat.
@@ -196,6 +202,7 @@ private:
     float m_flashTime = 0.0f;
     float m_renderTime = 0.0f;
     bool m_visible = true;
+    bool m_finaleMark = false;
     ButterflyWings m_wings;
     LifeWatch m_life;
 };

@@ -55,16 +55,22 @@ bool GameBonusExplodeBonuses::Apply(int /*column*/, int /*row*/)
     // Whether the board was busy before this firing: the brick removed
     // below makes it busy in any case.
     const bool busy = m_match.IsBusy(false);
+    // Only bricks with the finale's mark are fired. The falls that firing
+    // causes make new bonus bricks, and on some boards they make them as
+    // fast as they are fired: firing those too would never end.
     std::vector<GridCell> candidates;
     int waiting = 0;
+    int elsewhere = 0;
     for (int c = 0; c < board.GetColumns(); ++c) {
         for (int r = 0; r < board.GetRows(); ++r) {
-            if (!board.IsBonusBrick(c, r))
+            if (!board.IsBonusBrick(c, r) || !board.GetBrick(c, r).HasFinaleMark())
                 continue;
             if (board.CanMoveBrick(c, r, true))
                 candidates.push_back({c, r});
             else if (board.CanMoveBrick(c, r, false))
                 ++waiting;
+            else
+                ++elsewhere;
         }
     }
     if (!candidates.empty()) {
@@ -74,7 +80,9 @@ bool GameBonusExplodeBonuses::Apply(int /*column*/, int /*row*/)
         if (id != BonusId::None)
             m_match.ApplyBonus(pick.column, pick.row, id, 0.0f);
     }
-    if (candidates.size() >= 2 || waiting > 0 || busy)
+    // A busy board may still free a marked brick that is held or blocked
+    // now; with none left there is nothing to wait for.
+    if (candidates.size() >= 2 || waiting > 0 || (busy && elsewhere > 0))
         m_match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, kRerunDelay);
     return false;
 }

@@ -228,9 +228,11 @@ public:
     bool Apply(int column, int row) override;
 };
 
-// The end of a level: fires one remaining bonus brick at random and asks
-// the driver to run it again in 0.6 s while more are left or the board is
-// busy. Always false (never counted).
+// The end of a level: fires one bonus brick with the finale's mark
+// (MatchBrick::HasFinaleMark) at random and asks the driver to run it again
+// in 0.6 s while more marked ones are left to fire or to wait for. Bonus
+// bricks without the mark, such as those the firing's own falls make, stay
+// on the board, so the firing ends. Always false (never counted).
 class GameBonusExplodeBonuses : public BoardBonus {
 public:
     using BoardBonus::BoardBonus;

@@ -115,6 +115,7 @@ void GameplayScreen::OnInit()
     m_discardOnLeave = false;
     m_leaveTo.clear();
     m_moved = false;
+    m_finaleSeconds.reset();
     m_levelRefused = false;
     m_refusalShown = false;
     m_combos->Reset();

@@ -181,6 +181,8 @@ private:
 
     // The level's end.
     void SettleOutcome(LevelEnd end);
+    // Notes the level's completion in the log and counts the finale's time.
+    void TimeFinale(bool complete, float dt);
     void Win();
     void Fail();
     void OnFailureClosed(const KString& result);
@@ -218,6 +220,9 @@ private:
     // Whether the level counted a move at the last update (the log notes the
     // first).
     bool m_moved = false;
+    // Game time since the level was complete, while it is (the log gives
+    // the finale's length with the win).
+    std::optional<float> m_finaleSeconds;
     bool m_levelRefused = false;
     bool m_refusalShown = false;
     std::function<bool()> m_hintShowing;

@@ -53,6 +53,7 @@ void GameplayScreen::OnUpdate(float dt)
         KLog::print("GAME: level %d: first move", m_level);
     m_moved = moved;
     const bool complete = match->IsLevelComplete(false, false);
+    TimeFinale(complete, dt);
     const bool limit = match->IsLimitReached();
     if (m_outcome.Detect(complete, limit)) {
         PauseBoard(true, false);
@@ -64,6 +65,20 @@ void GameplayScreen::OnUpdate(float dt)
     SettleOutcome(m_outcome.Settle(complete, limit, busy, IsHintShowing()));
     m_combos->Update(dt);
     GameplayMusicList::Get().Advance();
+}
+
+void GameplayScreen::TimeFinale(bool complete, float dt)
+{
+    if (!complete) {
+        m_finaleSeconds.reset();
+        return;
+    }
+    if (m_finaleSeconds) {
+        *m_finaleSeconds += dt;
+        return;
+    }
+    m_finaleSeconds = 0.0f;
+    KLog::print("GAME: level %d complete: the finale starts", m_level);
 }
 
 void GameplayScreen::SettleOutcome(LevelEnd end)
@@ -89,6 +104,9 @@ void GameplayScreen::Win()
     if (match->GetLevel() != nullptr)
         GameAnalytics::LogLevelCompleted(match->GetStats(), *match->GetLevel());
     const int coins = match->GetStats().GetParam(BoardStat::Coins);
+    if (m_finaleSeconds)
+        KLog::print("GAME: level %d: the finale ended after %.1f s of game time, %d coins", m_level,
+                    double(*m_finaleSeconds), coins);
     ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
     ProfileManager::SetStars(ProfileManager::GetStars() + 1);
     if (!IsDeveloperMode()) {

@@ -19,6 +19,16 @@ namespace {
 
 constexpr int kCompletionCoins = 50;
 
+// The bonus bricks on the board when the finale starts are the ones its
+// firing takes, with the bombs it drops later.
+void MarkBonusBricks(MatchBoard& board)
+{
+    for (int c = 0; c < board.GetColumns(); ++c)
+        for (int r = 0; r < board.GetRows(); ++r)
+            if (board.IsBonusBrick(c, r))
+                board.GetBrick(c, r).SetFinaleMark(true);
+}
+
 }  // namespace
 
 void TopPanel::RunFinaleStep()
@@ -31,6 +41,7 @@ void TopPanel::RunFinaleStep()
         if (!completeAndQuiet)
             return;
         m_finale = 1;
+        MarkBonusBricks(match->GetBoard());
         static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.5f));
         RewardCompletion();
         AddMutator(std::make_unique<MutatorDelay>(0.1f, Guard([](TopPanel& panel) { panel.SwitchToCoins(); })), false);
@@ -109,7 +120,8 @@ bool TopPanel::LaunchRemainingMoves()
                 const uint32_t r5 = Opal::Rand(5);
                 const int id =
                     r5 == 0 ? BonusId::MakeBonus20 + 2 : (r3 == 0 ? BonusId::MakeBonus20 + 1 : BonusId::MakeBonus20);
-                static_cast<void>(m->ApplyBonus(column, row, id, 0.0f));
+                if (m->ApplyBonus(column, row, id, 0.0f))
+                    m->GetBoard().GetBrick(column, row).SetFinaleMark(true);
             }
         });
         LaunchLater(0.3f * float(i), flight, true);

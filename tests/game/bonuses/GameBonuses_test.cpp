@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -141,6 +142,16 @@ protected:
             for (int r = 0; r < Board().GetRows(); ++r)
                 n += (Board().GetCell(c, r).GetFlags() & CellFlag::Highlight) != 0;
         return n;
+    }
+
+    // Every bonus brick on the board gets the finale's mark, as the finale
+    // gives it when it starts.
+    void MarkBonusBricks()
+    {
+        for (int c = 0; c < Board().GetColumns(); ++c)
+            for (int r = 0; r < Board().GetRows(); ++r)
+                if (Board().IsBonusBrick(c, r))
+                    Board().GetBrick(c, r).SetFinaleMark(true);
     }
 
     testsupport::RecordingGfxFactory factory;
@@ -413,6 +424,7 @@ TEST_F(BonusTest, AMixerDroppedOffTheGridFiresAtTheTopLeftCellOrIsRefused)
 TEST_F(BonusTest, TheRemainingBonusBricksFireOneAtATimeEverySixTenthsOfASecond)
 {
     ASSERT_TRUE(Start(Picture({{1, 1, 'R'}, {10, 8, 'C'}})));
+    MarkBonusBricks();
     EXPECT_FALSE(match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.0f));
     EXPECT_EQ(listener.Count("bonus"), 1);
     EXPECT_EQ(match.GetPendingBonusCount(), 1);
@@ -426,10 +438,61 @@ TEST_F(BonusTest, TheRemainingBonusBricksFireOneAtATimeEverySixTenthsOfASecond)
 
     // One left on a quiet board: it fires and nothing is queued.
     ASSERT_TRUE(Start(Picture({{4, 4, 'R'}})));
+    MarkBonusBricks();
     listener.events.clear();
     EXPECT_FALSE(match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.0f));
     EXPECT_EQ(listener.Count("bonus 4 4 9"), 1);
     EXPECT_EQ(match.GetPendingBonusCount(), 0);
+}
+
+namespace {
+
+// Puts a new bomb on the board each time a bonus fires, as the falls of a
+// firing make new bonus bricks on a busy board: at the next free place of a
+// list of cells that no bonus of the test reaches.
+class BombMaker : public GameMatchListener {
+public:
+    explicit BombMaker(MatchBoard& board) : m_board(board) {}
+    void OnBonusFired(int, int, int) override
+    {
+        if (made.size() == kCells.size())
+            return;
+        const GridCell cell = kCells[made.size()];
+        m_board.GetBrick(cell.column, cell.row).SetKind(BrickKind::Bomb1);
+        made.push_back(cell);
+    }
+    std::vector<GridCell> made;
+
+private:
+    static constexpr std::array<GridCell, 5> kCells{{{0, 9}, {3, 9}, {6, 9}, {0, 6}, {3, 6}}};
+    MatchBoard& m_board;
+};
+
+}  // namespace
+
+TEST_F(BonusTest, TheRemainingBonusFiringTakesOnlyTheMarkedBricks)
+{
+    // The row and the column bonus have the finale's mark; a bomb on the
+    // board without it and the bombs made while the firing runs stay.
+    ASSERT_TRUE(Start(Picture({{1, 1, 'R'}, {10, 8, 'C'}, {6, 6, 'B'}})));
+    MarkBonusBricks();
+    Board().GetBrick(6, 6).SetFinaleMark(false);
+    BombMaker maker(Board());
+    match.AddListener(&maker);
+    listener.events.clear();
+    EXPECT_FALSE(match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.0f));
+    ASSERT_TRUE(Settle());
+    match.RemoveListener(&maker);
+    EXPECT_EQ(listener.Count("bonus 1 1 9"), 1);
+    EXPECT_EQ(listener.Count("bonus 10 8 10"), 1);
+    EXPECT_EQ(listener.Count("bonus"), 2) << "only the two marked bricks fire";
+    EXPECT_EQ(match.GetPendingBonusCount(), 0) << "and the firing ends";
+    EXPECT_EQ(maker.made.size(), 2u);
+    maker.made.push_back({6, 6});
+    for (const GridCell& cell : maker.made) {
+        SCOPED_TRACE(testing::Message() << cell.column << "," << cell.row);
+        EXPECT_TRUE(Board().IsBonusBrick(cell.column, cell.row));
+    }
 }
 
 TEST_F(BonusTest, TheNoMovesLaserAndTheMadeBombHitAndTurnARandomPlainBrick)

@@ -267,6 +267,29 @@ TEST_F(TopPanelTest, TheFinaleTurnsRemainingMovesIntoBombs)
     }
 }
 
+TEST_F(TopPanelTest, TheFinaleFiresTheBonusBricksItStartsWithAndItsBombsButNoneMadeLater)
+{
+    ASSERT_TRUE(Start({{LevelParam::Moves, 2}}));
+    MatchBoard& board = Match().GetBoard();
+    board.GetBrick(2, 2).SetKind(BrickKind::Row);
+    ASSERT_TRUE(board.IsBonusBrick(2, 2));
+    ASSERT_TRUE(RunUntil([&] { return panel->GetFinalePhase() >= 1; }));
+    // Made after the finale started, as the falls of its firing make them.
+    board.GetBrick(12, 9).SetKind(BrickKind::Bomb1);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return panel->GetFinalePhase() == 3 && !Match().IsBusy(true) && MovesLeft() == 0 &&
+                   factory.Count("FlyBonusFluid") == 2;
+        },
+        20000));
+    int bonusBricks = 0;
+    for (int c = 0; c < board.GetColumns(); ++c)
+        for (int r = 0; r < board.GetRows(); ++r)
+            bonusBricks += board.IsBonusBrick(c, r) ? 1 : 0;
+    EXPECT_EQ(bonusBricks, 1) << "the brick it started with and its two bombs fired";
+    EXPECT_TRUE(board.IsBonusBrick(12, 9)) << "the later bomb is left";
+}
+
 TEST_F(TopPanelTest, AFinaleOnATimeLevelTakesFiveSecondsPerBomb)
 {
     ASSERT_TRUE(Start({{LevelParam::PlayType, 1}, {LevelParam::Seconds, 7}}));
