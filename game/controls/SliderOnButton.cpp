@@ -9,16 +9,20 @@
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
+#include "sources/opal/core/Log.h"
 #include "sources/opal/sound/GameSound.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManager.h"
 
 namespace {
 
-// The new volume (the square of the slider's value) in thousandths.
+// The new volume (the square of the slider's value) in thousandths, to the
+// analytics and to the log.
 void LogVolume(const char* event, float value)
 {
-    GameAnalytics::LogEvent(event, KString::fromInt(static_cast<int>(value * value * 1000.0f)));
+    const int thousandths = static_cast<int>(value * value * 1000.0f);
+    Opal::LogPrintf("GAME: %s set to %d", event, thousandths);
+    GameAnalytics::LogEvent(event, KString::fromInt(thousandths));
 }
 
 bool ShownAndHit(OpalAnimation::DisplayObject* part, int x, int y)

@@ -10,7 +10,9 @@
 // "SliderMusic" and "SliderSound" bind the slider to the music or sound
 // manager's master volume on a quadratic curve (volume = value^2). Released
 // (no left or right button held), the sound slider plays "UI_SFX_TEST" at
-// most every 0.1 s, so a drag is heard once, at its end. Both report their
+// most every 0.1 s, so a drag is heard once, at its end. Released, both log
+// the new volume in thousandths ("GAME: Volume_Music set to 250", and
+// Volume_Sound) and send it to the analytics. Both report their
 // own type name, so a cloned dialog keeps a working volume slider, and still
 // answer IsA("SliderOnButton").
 

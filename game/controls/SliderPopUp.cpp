@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
+#include "sources/opal/core/Log.h"
 
 SliderPopUp::SliderPopUp(SliderPopUpOwner* owner) : Opal::EventListener(0), m_owner(owner) {}
 
@@ -75,6 +76,9 @@ void SliderPopUp::Update(float dt, OpalAnimation::DisplayObject* slider)
     }
     if (m_openness == 0.0f || m_openness == 1.0f)
         m_animating = false;
+    // From here on a press lands where the slider is drawn at its full size.
+    if (!m_animating && !m_closing && slider != nullptr)
+        Opal::LogPrintf("GAME: slider ready: %s", slider->GetName().c_str());
 }
 
 void SliderPopUp::MouseDown(int x, int y, int button)

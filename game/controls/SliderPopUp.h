@@ -36,7 +36,9 @@ public:
     void Toggle(OpalAnimation::DisplayObject* slider);
     // Closed at once in state, with one frame left to show it.
     void Reset(OpalAnimation::DisplayObject* slider);
-    // Advances the pop and shows it on the slider (which may be null).
+    // Advances the pop and shows it on the slider (which may be null). The
+    // step that ends an opening logs "GAME: slider ready: <slider's name>":
+    // the slider then takes presses at its full size.
     void Update(float dt, OpalAnimation::DisplayObject* slider);
 
     bool IsClosing() const { return m_closing; }

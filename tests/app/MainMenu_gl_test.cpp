@@ -1,10 +1,13 @@
 // The main menu as a player meets it, run headless: build/veltra with its
 // packed content starts through the logo and the loader to the menu. Both
 // runs click like a player (with xdotool, when it is installed). One puts the
-// first visit's hint away and saves a screenshot of the menu resting on its
-// first island, compared with a golden picture; the other one uses the
-// options window's music slider, the profiles window's third slot, Play, then
-// Exit, and reads the log and the saved settings.
+// first visit's hint away and, once the hint's window has gone, asks for a
+// screenshot (F11) of the menu resting on its first island, compared with a
+// golden picture; the other one uses the options window's music slider, the
+// profiles window's third slot, Play, then Exit, and reads the log and the
+// saved settings. Each step waits for the log line of the state it needs,
+// never for a frame number or a time, so a slow machine only makes the runs
+// longer.
 //
 // The program runs from a folder of its own (links to the build's program and
 // packs) with a config.xml that turns developer mode on, so the loader leaves
@@ -12,12 +15,12 @@
 // point of the design is the same point of the window.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +69,11 @@ using apptest::WindowReady;
 // The sea beside the islands: a press there only puts the start hint away.
 constexpr Point kSea{200, 570};
 
+// A frame limit makes a run unattended (it never waits while its window is
+// inactive); this one no run reaches: each test ends its run with SIGTERM,
+// the window's close, once it has seen what it waits for.
+const std::vector<std::string> kUnattended = {"--frames", "100000000"};
+
 class MainMenuProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,11 +95,18 @@ protected:
         return m_log->WaitFor(text, 0, std::chrono::seconds(seconds));
     }
     std::string Log() const { return m_log->Text(); }
+    // Closes the window as the desktop does and waits for the clean exit.
+    void Close(apptest::ProgramRun& run) const
+    {
+        run.signal(SIGTERM);
+        ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
+        EXPECT_EQ(run.code(), 0) << run.err();
+    }
     // The first visit's start hint shows soon after the menu comes in; a
     // press on the sea puts it away.
     void PutTheStartHintAway() const
     {
-        ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 120)) << Log();
+        ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 240)) << Log();
         ASSERT_TRUE(m_log->WaitFor(WindowReady("WindowHint_Start"))) << Log();
         ASSERT_TRUE(m_log->Click(kSea, "GAME: MainMenu: the start hint is put away")) << Log();
     }
@@ -124,13 +139,17 @@ TEST_F(MainMenuProgram, TheMenuResting)
 {
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: the first visit's hint cannot be put away";
-    apptest::ProgramRun run = Run({"--frames", "1800", "--screenshot", "1790"});
+    apptest::ProgramRun run = Run(kUnattended);
+    const std::size_t start = m_log->Mark();
     PutTheStartHintAway();
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(300))) << run.err();
-    ASSERT_EQ(run.code(), 0) << run.err();
-    const std::string log = Log();
-    const std::size_t away = log.find("GAME: MainMenu: the start hint is put away");
-    ASSERT_NE(log.find("OPAL: Screenshot", away), std::string::npos) << "the shot was taken before the menu rested";
+    ASSERT_TRUE(m_log->WaitFor(WindowClosed("WindowHint_Start"), start)) << Log();
+    // The key goes with the pointer left on the sea, where it hovers over
+    // nothing.
+    const std::size_t asked = m_log->Mark();
+    ASSERT_TRUE(apptest::Xdotool("mousemove --window %1 " + std::to_string(kSea.x) + " " + std::to_string(kSea.y) +
+                                 " key F11"));
+    ASSERT_TRUE(m_log->WaitFor("OPAL: Screenshot", asked)) << Log();
+    Close(run);
     std::vector<uint32_t> frame = ReadScreenshot(m_user + "screenshots/image00.png");
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // The bobbing grounds, with the fireflies over them, and the band of
@@ -151,16 +170,18 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
 {
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: nothing can click";
-    apptest::ProgramRun run = Run({"--frames", "4000"});
-    ASSERT_TRUE(WaitForLog(ScreenReady("MainMenu"), 120)) << Log();
+    apptest::ProgramRun run = Run(kUnattended);
+    ASSERT_TRUE(WaitForLog(ScreenReady("MainMenu"), 240)) << Log();
     PutTheStartHintAway();
 
-    // Options (bottom left): the music button pops its slider open, and the
-    // slider's middle (it pops about its middle) is a volume of 0.25. The
-    // next window opens once this one has gone.
+    // Options (bottom left): the music button pops its slider open, and a
+    // press in the middle of the open slider is a volume of 0.25. The next
+    // window opens once this one has gone.
     ASSERT_TRUE(m_log->Click({60, 708}, WindowReady("WindowOptions"))) << Log();
-    ASSERT_TRUE(apptest::ClickAt({347, 276}));
-    ASSERT_TRUE(apptest::ClickAt({592, 276}));
+    ASSERT_TRUE(m_log->Click({347, 276}, "GAME: slider ready: MusicSlider")) << Log();
+    const std::size_t pressed = m_log->Mark();
+    ASSERT_TRUE(m_log->Click({592, 276}, "GAME: Volume_Music set to ")) << Log();
+    EXPECT_NE(Log().find("GAME: Volume_Music set to 250\n", pressed), std::string::npos) << Log();
     std::size_t closing = m_log->Mark();
     ASSERT_TRUE(m_log->Click({764, 156}, "GAME: WindowOptions_Close")) << Log();  // its close button
     ASSERT_TRUE(m_log->WaitFor(WindowClosed("WindowOptions"), closing)) << Log();
@@ -174,28 +195,21 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
 
     // Play.
     ASSERT_TRUE(m_log->Click({512, 646}, "GAME: MainMenu: Play at level 1 leads to level play")) << Log();
-    // Play leads to level 1 on the gameplay screen, and the run ends at its
-    // frame limit there; without that screen the menu stays and Exit ends it.
+    // Play leads to level 1 on the gameplay screen, where the window is
+    // closed; without that screen the menu stays and Exit ends the run.
     const bool gameplay = WaitForLog("Screen enter: Gameplay", 60);
     if (gameplay) {
         EXPECT_EQ(Log().find("GAME: level 1 cannot start"), std::string::npos) << Log();
+        Close(run);
     } else {
         EXPECT_NE(Log().find("no screen 'Gameplay' to go to"), std::string::npos) << Log();
         ASSERT_TRUE(apptest::ClickAt({960, 708}));
+        ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
+        EXPECT_EQ(run.code(), 0) << run.err();
     }
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(600))) << run.err();
-    EXPECT_EQ(run.code(), 0) << run.err();
 
-    // Saved at the window's close and again at the exit. The slider's press
-    // may land while it is still popping open (nothing logs its end), which
-    // moves its middle by a fraction of a pixel: the volume, saved in whole
-    // hundredths cut down, can then read 24.
+    // Saved at the window's close and again at the exit, in whole hundredths.
     const std::string settings = apptest::readFile(m_user + "settings.xml");
-    const std::string music = "<Integer id=\"MusicVolume\">";
-    const std::size_t at = settings.find(music);
-    ASSERT_NE(at, std::string::npos) << settings;
-    const int volume = std::atoi(settings.c_str() + at + music.size());
-    EXPECT_GE(volume, 23) << settings;
-    EXPECT_LE(volume, 27) << settings;
+    EXPECT_NE(settings.find("<Integer id=\"MusicVolume\">25</Integer>"), std::string::npos) << settings;
     EXPECT_NE(settings.find("<Integer id=\"UserProfile\">2</Integer>"), std::string::npos) << settings;
 }

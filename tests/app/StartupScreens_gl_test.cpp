@@ -1,13 +1,17 @@
 // The game as a player first sees it, run headless: build/veltra with its
 // packed content starts through the maker's logo and the loader (whose
 // progress bar fills while the main library loads) to the main menu. The
-// test reads the log and a screenshot the program saves of its last frames.
+// tests read the log and the screenshots the program saves: one asked for
+// (F11) once the menu takes input, the others of frames counted from the
+// start until the menu. Each waits for the log line of the state it needs,
+// so a slow machine only makes the runs longer.
 //
 // The program runs from a folder of its own (links to the build's program
 // and packs) with a config.xml that turns developer mode on, so the loader
 // leaves by itself instead of waiting for a key.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,7 +25,9 @@
 
 #include "engine/image/KImageBuffer.h"
 #include "tests/app/GameFolder.h"
+#include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -87,10 +93,19 @@ std::size_t At(const std::string& log, const std::string& line)
 
 TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 {
-    apptest::ProgramRun run = Run({"--frames", "1500", "--screenshot", "1490"});
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    if (!apptest::HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed: no screenshot can be asked for";
+    // A frame limit makes the run unattended (it never waits while its
+    // window is inactive); this one no run reaches: the test closes the
+    // window (SIGTERM) once the menu's screenshot is saved.
+    apptest::ProgramRun run = Run({"--frames", "100000000"});
+    const apptest::ProgramLog program(m_user + "log.txt");
+    ASSERT_TRUE(program.WaitFor(apptest::ScreenReady("MainMenu"), 0, std::chrono::seconds(240))) << program.Text();
+    ASSERT_TRUE(program.Press("F11", "OPAL: Screenshot")) << program.Text();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
     ASSERT_EQ(run.code(), 0) << run.err();
-    const std::string log = apptest::readFile(m_user + "log.txt");
+    const std::string log = program.Text();
     const std::vector<std::string> order = {
         "Resource: added archive 'main.pak'",
         "Resource: added archive 'settings.pak'",
@@ -124,36 +139,51 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 }
 
 // Every frame asked for is saved as the window shows it: whole, through the
-// logo, the intro film, the loader (drawn by the game thread while the main thread shows the
-// frame before) and the menu. None of these screens is all black; only the
-// fade between two screens passes through black, and holds it while the next
-// screen gets ready, so a few shots there may be black, never the last one.
+// logo, the intro film, the loader (drawn by the game thread while the main
+// thread shows the frame before) and the menu. None of these screens is all
+// black; only the fade between two screens passes through black, and holds
+// it while the next screen gets ready, so a few shots there may be black,
+// never the last one, taken once the menu takes input. Every tenth frame is
+// asked for, as far as any start could take to reach the menu.
 TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
 {
-    std::vector<std::string> args = {"--frames", "700"};
-    std::vector<long> frames;
-    for (long frame = 10; frame < 700; frame += 10) {
-        frames.push_back(frame);
+    constexpr long kEvery = 10;
+    constexpr long kLast = 10000;
+    std::vector<std::string> args = {"--frames", "100000000"};  // unattended, ended below
+    for (long frame = kEvery; frame <= kLast; frame += kEvery) {
         args.push_back("--screenshot");
         args.push_back(std::to_string(frame));
     }
     apptest::ProgramRun run = Run(args);
-    ASSERT_TRUE(run.waitEnd(std::chrono::seconds(240))) << run.err();
+    const apptest::ProgramLog program(m_user + "log.txt");
+    const std::string ready = apptest::ScreenReady("MainMenu");
+    ASSERT_TRUE(program.WaitFor(ready, 0, std::chrono::seconds(240))) << program.Text();
+    ASSERT_TRUE(program.WaitFor("OPAL: Screenshot", program.Text().find(ready)))
+        << "no frame asked for came after the menu took input\n"
+        << program.Text();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
     ASSERT_EQ(run.code(), 0) << run.err();
-    const std::string log = apptest::readFile(m_user + "log.txt");
+    const std::string log = program.Text();
     ASSERT_NE(At(log, "Screen enter: Loader"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR: Opal::TakeScreenshot"), std::string::npos) << log;
+
+    // The shots are saved in the order asked for, one file each.
     std::vector<long> black;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    long shots = 0;
+    for (std::size_t at = log.find("OPAL: Screenshot"); at != std::string::npos;
+         at = log.find("OPAL: Screenshot", at + 1)) {
         char name[32];
-        std::snprintf(name, sizeof name, "image%02zu.png", i);
+        std::snprintf(name, sizeof name, "image%02ld.png", shots);
+        ++shots;
         if (Black(m_user + "screenshots/" + name))
-            black.push_back(frames[i]);
+            black.push_back(shots * kEvery);
     }
     std::string which;
     for (long frame : black)
         which += " " + std::to_string(frame);
-    EXPECT_LE(black.size(), frames.size() / 4) << "black frames:" << which;
-    EXPECT_TRUE(black.empty() || black.back() != frames.back()) << "black frames:" << which;
+    EXPECT_LE(black.size(), static_cast<std::size_t>(shots / 4)) << "black frames:" << which;
+    EXPECT_TRUE(black.empty() || black.back() != shots * kEvery) << "black frames:" << which;
 }
 
 // --menu-frames counts from the main menu however long the start takes, and

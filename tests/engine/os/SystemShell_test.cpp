@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(OpenWithShell, PassesTheAddressAsOneArgument)
         SCOPED_TRACE(target);
         std::filesystem::remove(script + ".args");
         ASSERT_TRUE(KSystem::openWithShell(target, true));
-        for (int i = 0; i < 500 && !std::filesystem::exists(script + ".args"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return std::filesystem::exists(script + ".args"); }))
+            << "xdg-open never ran";
         std::stringstream args;
         args << std::ifstream(script + ".args").rdbuf();
         EXPECT_EQ(args.str(), std::string("1|") + target + "|");

@@ -6,14 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/process/ChildExit.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -73,12 +72,7 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
         bool first = !KSystem::activateExistingInstance("VeltraTwin");
         char c = first ? '1' : '0';
         (void)!write(ready[1], &c, 1);
-        for (int i = 0; i < 500; ++i) {
-            if (KSystem::pollActivationRequest())
-                _exit(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        _exit(1);
+        _exit(testsupport::PollUntil([] { return KSystem::pollActivationRequest(); }) ? 0 : 1);
     }
     close(ready[1]);
     char c = 0;

@@ -9,6 +9,7 @@
 #include "sources/opal/sound/SoundManager.h"
 #include "tests/game/controls/ControlsTestSupport.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
+#include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestEventRegistry.h"
 #include "tests/support/opal/TestSoundHost.h"
 
@@ -121,6 +122,41 @@ TEST_F(SliderOnButtonTest, VolumeSlidersLogTheNewVolumeInThousandthsOnceTheDragI
             if (key == KString("data"))
                 events += event.name + " " + value.c_str() + ";";
     EXPECT_EQ(events, "Volume_Music s:250;Volume_Sound s:62;");
+}
+
+// A program test reads these lines: the first to know when a press on the
+// slider lands at its full size, the second for the press's result.
+TEST_F(SliderOnButtonTest, TheLogSaysWhenThePopUpTakesPressesAndWhatVolumeWasSet)
+{
+    testsupport::LogCapture log;
+    auto m = Make<SliderOnButton>("SliderMusic");
+    ASSERT_NE(m, nullptr);
+    auto* button = dynamic_cast<Opal::ButtonWidget*>(m->FindChild("open"));
+    ASSERT_NE(button, nullptr);
+    const std::string ready = "GAME: slider ready: volume";
+    m->Update(0.01f);
+    EXPECT_FALSE(log.contains(ready)) << "a closed slider is not ready";
+
+    m->OnButtonClicked(button);
+    for (int i = 0; i < 19; ++i)
+        m->Update(0.01f);
+    EXPECT_LT(m->GetPopUp().GetOpenness(), 1.0f);
+    EXPECT_FALSE(log.contains(ready)) << "still popping open: " << log.text();
+    for (int i = 0; i < 10; ++i)
+        m->Update(0.01f);
+    EXPECT_EQ(log.count(ready), 1) << log.text();
+
+    m->OnButtonClicked(button);
+    for (int i = 0; i < 30; ++i)
+        m->Update(0.01f);
+    EXPECT_EQ(log.count(ready), 1) << "closing is not ready: " << log.text();
+    m->OnButtonClicked(button);
+    for (int i = 0; i < 30; ++i)
+        m->Update(0.01f);
+    EXPECT_EQ(log.count(ready), 2) << "each opening says so once: " << log.text();
+
+    m->GetSlider()->SetValue(0.5f, true);
+    EXPECT_TRUE(log.contains("GAME: Volume_Music set to 250")) << log.text();
 }
 
 TEST_F(SliderOnButtonTest, TheButtonTogglesAndAPressOutsideCloses)

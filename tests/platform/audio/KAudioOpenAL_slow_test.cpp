@@ -9,24 +9,12 @@
 
 #include "platform/audio/KAudio.h"
 #include "tests/support/audio/AudioFixtures.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
 using testsupport::Bytes;
 using testsupport::ToneFormat;
-
-// Polls `done` until it holds or `seconds` pass.
-template <typename Predicate>
-bool waitFor(Predicate done, double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(KAudioOpenAL, StreamsPlayToTheirEndOnTheFeederThread)
 {
@@ -41,14 +29,14 @@ TEST(KAudioOpenAL, StreamsPlayToTheirEndOnTheFeederThread)
     ASSERT_NE(module, 0u);
     ASSERT_TRUE(KAudio::play(stream, true));
     ASSERT_TRUE(KAudio::play(module, true));
-    EXPECT_TRUE(waitFor([&] { return KAudio::getPosition(stream) > 0; }, 5.0));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return KAudio::getPosition(stream) > 0; }));
     // Played from another thread while the feeder mixes.
     std::thread other([&] {
         for (int i = 0; i < 50; ++i)
             KAudio::setAttribute(stream, K_AUDIO_PAN, (i % 3) - 1.0f);
     });
     other.join();
-    EXPECT_TRUE(waitFor([&] { return KAudio::isActive(stream) == K_AUDIO_STOPPED; }, 5.0));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return KAudio::isActive(stream) == K_AUDIO_STOPPED; }));
     EXPECT_EQ(KAudio::isActive(module), K_AUDIO_PLAYING);  // looping
     KAudio::pause(module);
     const std::uint64_t at = KAudio::getPosition(module);

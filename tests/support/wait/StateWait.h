@@ -6,6 +6,7 @@
 // state never came, never that the machine was slow.
 
 #include <chrono>
+#include <thread>
 
 namespace testsupport {
 
@@ -15,6 +16,21 @@ inline constexpr std::chrono::seconds kStateWait{60};
 inline std::chrono::steady_clock::time_point StateDeadline()
 {
     return std::chrono::steady_clock::now() + kStateWait;
+}
+
+// Polls `done` until it holds; false when it still does not at the state
+// deadline. Only for a state that no event announces (a device's position,
+// a file another process writes).
+template <typename Done>
+bool PollUntil(Done done)
+{
+    const auto until = StateDeadline();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace testsupport

@@ -6,10 +6,8 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/KAudio.h"
@@ -82,20 +80,15 @@ TEST(KAudioWave, PitchUpAnOctaveDoublesTheFrequencyAndPanLeftSilencesTheRight)
     KAudio::setAttribute(h, K_AUDIO_FREQUENCY, rate * 2);  // +12 semitones
     KAudio::setAttribute(h, K_AUDIO_PAN, -1);
     KAudio::play(h, true);
-    const auto until = testsupport::StateDeadline();
-    while (KAudio::isActive(h) == K_AUDIO_PLAYING && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return KAudio::isActive(h) != K_AUDIO_PLAYING; }));
     EXPECT_EQ(KAudio::isActive(h), K_AUDIO_STOPPED);
     // The output still plays the buffers it had queued: the file holds the
     // whole sound once a twentieth of a second of silence follows it there.
-    bool played = false;
-    while (!played && std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
+    const bool played = testsupport::PollUntil([&] {
         int rate = 0;
         const std::vector<float> sofar = readStereo(output, &rate);
-        played = rate > 0 && silenceAfterTheSound(sofar) >= static_cast<std::size_t>(rate / 20);
-        if (!played)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return rate > 0 && silenceAfterTheSound(sofar) >= static_cast<std::size_t>(rate / 20);
+    });
     EXPECT_TRUE(played) << "the queued buffers never reached the file";
     ASSERT_TRUE(KAudio::free());
 

@@ -11,6 +11,7 @@
 #include "sources/opal/sound/MusicManagerAudio.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
 #include "tests/sources/opal/sound/SoundTestSupport.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ protected:
     }
 };
 
-template <typename Predicate>
-bool waitFor(Predicate done, double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST_F(SoundOpenALTest, SamplesAndMusicPlayOnTheDevice)
 {
     std::unique_ptr<Opal::MusicManager> music(Opal::CreateMusicManager(false));
@@ -46,12 +35,12 @@ TEST_F(SoundOpenALTest, SamplesAndMusicPlayOnTheDevice)
     ASSERT_GE(beep, 0);
     sounds->PlaySample(beep);
     EXPECT_TRUE(sounds->IsSamplePlaying(beep));
-    EXPECT_TRUE(waitFor([&] { return !sounds->IsSamplePlaying(beep); }, 5.0));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return !sounds->IsSamplePlaying(beep); }));
 
     const int song = music->AutoLoad("music/song", false);
     ASSERT_GE(song, 0);
     music->PlayMusic(song, true, 0.05f);
-    EXPECT_TRUE(waitFor([&] { return music->GetPosition(song) > 0.1f; }, 5.0));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return music->GetPosition(song) > 0.1f; }));
     for (int i = 0; i < 30; ++i)
         music->Update();
     EXPECT_EQ(music->GetVolume(song), 1.0f);
@@ -62,7 +51,7 @@ TEST_F(SoundOpenALTest, SamplesAndMusicPlayOnTheDevice)
     EXPECT_EQ(music->GetPosition(song), at);
     sounds->ResumeAll();
     music->ResumeAll();
-    EXPECT_TRUE(waitFor([&] { return music->GetPosition(song) > at; }, 5.0));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return music->GetPosition(song) > at; }));
     sounds->ReleaseAllSamples();
     music->UnloadAll();
 }
