@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kThreadRule = "the profile manager is used on the thread that runs the game logic only";
+[[maybe_unused]] constexpr const char* kThreadRule =
+    "the profile manager is used on the thread that runs the game logic only";
 
 // Deleted only by DestroyInstance: a manager never destroyed is not saved again
 // during static destruction (every change was saved when it was made, or by

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kThreadRule = "the rating prompt is used on the update thread only";
+[[maybe_unused]] constexpr const char* kThreadRule = "the rating prompt is used on the update thread only";
 
 constexpr const char* kTriggers = "triggers";
 constexpr const char* kOnce = "once";

@@ -23,7 +23,7 @@ namespace {
 
 // The rule of every event but the social network's ones, which any thread
 // may log.
-constexpr const char* kThreadRule = "the game's analytics run on the update thread only";
+[[maybe_unused]] constexpr const char* kThreadRule = "the game's analytics run on the update thread only";
 
 // -1 until "analytics" is read.
 std::atomic<int> g_analytics{-1};

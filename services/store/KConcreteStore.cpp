@@ -11,7 +11,8 @@ namespace {
 
 // The listener list's rule (the header): the thread that runs the game logic
 // runs the frame's update.
-constexpr const char* kThreadRule = "a store's listeners are used on the thread that runs the game logic only";
+[[maybe_unused]] constexpr const char* kThreadRule =
+    "a store's listeners are used on the thread that runs the game logic only";
 
 }  // namespace
 
