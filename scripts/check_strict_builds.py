@@ -5,9 +5,14 @@ compiles one without warnings as errors.
 The product is every tracked .cpp and .c file outside tests/, bench/ and
 fuzz/. For each build tree given, the commands its default target runs (what
 `cmake --build <tree>` builds, as `ninja -t commands` lists them) must
-compile every product source, each with -Wall, -Wextra and -Werror. The test
-command runs it on the GCC test build and the clang fuzz build, so both
-compilers see the whole product and neither lets a warning through.
+compile every product source, each with -Wall, -Wextra and -Werror and with
+none of the flags that take them back: -Wno-error (whole or for one warning,
+-Wno-error=<name>), -w (no warnings at all) and -fpermissive (some errors
+become warnings). Such a flag fails the check wherever it stands on the line,
+even before a -Werror that would turn it on again for part of it: the check
+stays simple, and the build has no reason to carry one. The test command runs
+it on the GCC test build and the clang fuzz build, so both compilers see the
+whole product and neither lets a warning through.
 
 Usage: scripts/check_strict_builds.py <build tree>...
 """
@@ -21,6 +26,11 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 OUTSIDE = ("tests/", "bench/", "fuzz/")
 REQUIRED = ("-Wall", "-Wextra", "-Werror")
+
+
+def lenient(flag):
+    """Whether a compiler flag lets a warning or an error through."""
+    return flag in ("-Wno-error", "-w", "-fpermissive") or flag.startswith("-Wno-error=")
 
 
 def product_sources(root):
@@ -55,6 +65,10 @@ def problems(sources, commands, root):
             missing = [f for f in REQUIRED if f not in words]
             if missing:
                 errors.append(f"{source}: compiled without {' '.join(missing)}")
+                break
+            loose = [f for f in words if lenient(f)]
+            if loose:
+                errors.append(f"{source}: compiled with {' '.join(loose)}")
                 break
     return errors
 

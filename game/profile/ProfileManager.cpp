@@ -1,6 +1,7 @@
 #include "game/profile/ProfileManager.h"
 
 #include "engine/files/FileUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
 #include "game/profile/DamagedFile.h"
@@ -10,8 +11,12 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
+
+[[maybe_unused]] constexpr const char* kThreadRule =
+    "the profile manager is used on the thread that runs the game logic only";
 
 // Deleted only by DestroyInstance: a manager never destroyed is not saved again
 // during static destruction (every change was saved when it was made, or by
@@ -60,6 +65,7 @@ ProfileManager::~ProfileManager()
 
 ProfileManager* ProfileManager::GetInstance()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (g_instance == nullptr) {
         ApplyScrambleKeySetting();
         // Set before the slots are read, so that what runs during start-up
@@ -80,6 +86,7 @@ ProfileManager* ProfileManager::GetExisting()
 
 void ProfileManager::DestroyInstance()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     // Taken away first: a save the destructor triggers finds no manager.
     std::unique_ptr<ProfileManager> manager(g_instance);
     g_instance = nullptr;
@@ -133,6 +140,7 @@ void ProfileManager::CheckSlots()
 
 bool ProfileManager::Save()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (m_holdSaves) {
         m_dirty = true;
         return true;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/os/KSystem.h"
+#include "engine/system/VeltraAssert.h"
 #include "game/profile/DamagedFile.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/core/Log.h"
@@ -11,8 +12,11 @@
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/properties/PropertiesWriter.h"
 #include "sources/opal/shell/AppFolders.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
+
+[[maybe_unused]] constexpr const char* kThreadRule = "the rating prompt is used on the update thread only";
 
 constexpr const char* kTriggers = "triggers";
 constexpr const char* kOnce = "once";
@@ -80,6 +84,7 @@ RateMe::~RateMe()
 
 RateMe* RateMe::GetInstance()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (g_instance == nullptr) {
         g_instance = new RateMe();
         g_instance->LoadRules();
@@ -90,6 +95,7 @@ RateMe* RateMe::GetInstance()
 
 void RateMe::DestroyInstance()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     std::unique_ptr<RateMe> rateMe(g_instance);
     g_instance = nullptr;
 }
@@ -141,6 +147,7 @@ void RateMe::SetPromptCallback(PromptCallback callback)
 
 void RateMe::PostEvent(const KString& name)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (m_rules.StringSetContains(kOnce, name)) {
         if (m_fired.count(name) > 0)
             return;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
@@ -28,6 +29,7 @@ ScreenContentLoad::~ScreenContentLoad()
 
 bool ScreenContentLoad::Start(std::function<void()> step, std::function<void()> then)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen's content load is started on the update thread only");
     Stop();
     if (!KSystem::areTaskQueuesStarted())
         return false;
@@ -73,6 +75,7 @@ bool ScreenContentLoad::Start(std::function<void()> step, std::function<void()> 
 
 bool ScreenContentLoad::TakeOver()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen's content load is taken over on the update thread only");
     if (!m_ticket)
         return false;
     bool done = false;
@@ -91,6 +94,7 @@ bool ScreenContentLoad::TakeOver()
 
 void ScreenContentLoad::Stop()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen's content load is stopped on the update thread only");
     if (!m_ticket)
         return;
     {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "game/level/BoardStats.h"
 #include "game/level/LevelInfo.h"
 #include "game/prices/GameplayPrices.h"
@@ -156,6 +158,7 @@ AppGameSwitches g_switches;
 
 void InstallServiceData()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the game's service data is installed on the main thread only");
     SetPlayerProfile(&g_profile);
     SetLevelRecords(&g_records);
     SetGamePrices(&g_prices);
@@ -164,6 +167,7 @@ void InstallServiceData()
 
 void RemoveServiceData()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the game's service data is removed on the main thread only");
     SetPlayerProfile(nullptr);
     SetLevelRecords(nullptr);
     SetGamePrices(nullptr);

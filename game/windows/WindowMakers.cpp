@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "engine/system/VeltraAssert.h"
 #include "game/windows/WindowController.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -23,11 +25,13 @@ std::map<KString, WindowMaker, NoCaseLess>& Makers()
 
 void RegisterWindowMaker(const KString& dialogName, WindowMaker maker)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "window makers are registered on the update thread only");
     Makers()[dialogName] = std::move(maker);
 }
 
 WindowBase* MakeWindow(const KString& dialogName, Opal::ScreenWidget* owner)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "windows are made on the update thread only");
     const auto it = Makers().find(dialogName);
     if (it != Makers().end() && it->second)
         if (WindowBase* window = it->second(owner))

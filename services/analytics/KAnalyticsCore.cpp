@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ FirebaseAnalytics& FirebaseAnalytics::Instance()
 KAnalyticsCore::KAnalyticsCore(const KString& appId, int /*runCount*/, std::unique_ptr<KAnalyticsClock> clock)
     : m_clock(std::move(clock)), m_appId(appId), m_worker(std::make_unique<Worker>(this))
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the analytics core is made on the main thread only");
     if (!m_worker->start("KAnalyticsWorkerThread"))
         KLog::print("ERROR: KAnalytics: the worker thread could not start; events stay queued");
     SinkRegistry& registry = Registry();
@@ -82,6 +85,7 @@ KAnalyticsCore::KAnalyticsCore(const KString& appId, int /*runCount*/, std::uniq
 
 KAnalyticsCore::~KAnalyticsCore()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the analytics core ends on the main thread only");
     {
         SinkRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
@@ -96,6 +100,7 @@ KAnalyticsCore::~KAnalyticsCore()
 
 void KAnalyticsCore::Install()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the analytics core is installed on the main thread only");
     KAnalytics::setManagerFactory([](const KString& appId, int runCount, std::unique_ptr<KAnalyticsClock> clock) {
         return std::unique_ptr<KAnalyticsManager>(new KAnalyticsCore(appId, runCount, std::move(clock)));
     });
@@ -103,6 +108,7 @@ void KAnalyticsCore::Install()
 
 void KAnalyticsCore::Flush()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the analytics core is flushed on the main thread only");
     SinkRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
     KAnalyticsCore* core = registry.running;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 namespace {
 
 std::atomic<GameSwitches*> g_switches{nullptr};
@@ -20,6 +23,7 @@ void SetGameSwitches(GameSwitches* switches)
 
 bool IsDeveloperSwitchOn()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the game's switches are read on the thread that runs the game logic only");
     const GameSwitches* switches = g_switches.load();
     return switches != nullptr && switches->IsDeveloperMode();
 }

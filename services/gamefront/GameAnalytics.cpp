@@ -5,6 +5,7 @@
 
 #include "engine/analytics/KAnalytics.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "services/analytics/JSONAnalytics.h"
 #include "services/analytics/KAnalyticsCore.h"
 #include "services/gamedata/GameSwitches.h"
@@ -16,8 +17,13 @@
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
+
+// The rule of every event but the social network's ones, which any thread
+// may log.
+[[maybe_unused]] constexpr const char* kThreadRule = "the game's analytics run on the update thread only";
 
 // -1 until "analytics" is read.
 std::atomic<int> g_analytics{-1};
@@ -165,6 +171,7 @@ void AddLevelResults(Params& params, const BoardStats& stats, const LevelInfo& i
 
 void LogLevel(const char* name, const BoardStats& stats, const LevelInfo& info, LevelEnd end)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddProgress();
     AddLevelResults(params, stats, info, end);
@@ -177,6 +184,7 @@ namespace GameAnalytics {
 
 void Init()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     KAnalyticsCore::Install();
     if (AnalyticsLevel() > 0 && !g_record)
         g_record = JSONAnalytics::StartRun(AppTitle());
@@ -187,6 +195,7 @@ void Init()
 
 void Shutdown()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     std::unique_ptr<JSONAnalytics> record = std::move(g_record);
     if (!record)
         return;
@@ -197,6 +206,7 @@ void Shutdown()
 
 int GetCurrentLevel()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (!IsDeveloperSwitchOn())
         return ProfileValue(PlayerProfile::Value::GameLevel);
     Opal::OpalAppBase* app = Opal::GetApp();
@@ -206,6 +216,7 @@ int GetCurrentLevel()
 
 void LogEvent(const KString& name, const KString& a, const KString& b)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddProgress();
     if (!a.empty()) {
@@ -219,6 +230,7 @@ void LogEvent(const KString& name, const KString& a, const KString& b)
 
 void LogBonusPurchased(const KString& bonus)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddProgress(false);
     params.Add("bonus", "s:" + bonus);
@@ -227,6 +239,7 @@ void LogBonusPurchased(const KString& bonus)
 
 void LogCoinsPurchased(int pack, int coins)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddInt("pack", pack);
     params.AddInt("coins", coins);
@@ -257,6 +270,7 @@ void LogFacebookShare()
 
 void LogIslandUnlockElement(int island, int element, int stars)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddInt("island", island);
     params.AddInt("island_element", element);
@@ -268,6 +282,7 @@ void LogIslandUnlockElement(int island, int element, int stars)
 
 void LogLevelEnter()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddProgress();
     params.Send("LevelEnter");
@@ -275,6 +290,7 @@ void LogLevelEnter()
 
 void LogLevelExit()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     Params params;
     params.AddProgress();
     params.Send("LevelExit");

@@ -21,6 +21,9 @@
 #include <set>
 #include <vector>
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
+
 namespace Opal {
 
 template <class T>
@@ -60,6 +63,7 @@ public:
     // A null observer is ignored; one already present is not added twice.
     void AddObserver(Observer* observer)
     {
+        VELTRA_ASSERT(KSystem::isMainThread(), kThreadRule);
         if (observer == nullptr)
             return;
         if (m_depth > 0) {
@@ -74,6 +78,7 @@ public:
 
     void RemoveObserver(Observer* observer)
     {
+        VELTRA_ASSERT(KSystem::isMainThread(), kThreadRule);
         if (observer == nullptr)
             return;
         if (m_depth > 0) {
@@ -111,6 +116,8 @@ public:
     std::size_t GetObserverCount() const { return m_observers.size(); }
 
 private:
+    static constexpr const char* kThreadRule = "a social observable is used on the main thread only";
+
     void Prune()
     {
         for (auto it = m_observers.begin(); it != m_observers.end();)

@@ -1,5 +1,8 @@
 #include "services/social/SocialSettings.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
+
 namespace {
 
 constexpr const char* kDefaultAppId = "1893751227041186";
@@ -17,6 +20,7 @@ struct Values {
 
 Values& TheValues()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "social settings are used on the main thread only");
     static Values values;
     return values;
 }

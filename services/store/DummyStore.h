@@ -8,7 +8,8 @@
 // it the store reports itself not available and the game takes its
 // inactive-store paths.
 //
-// Update thread only, like every store (see KPurchaseStore.h).
+// The thread that runs the game logic only, like every store (see
+// KPurchaseStore.h).
 
 #include <atomic>
 #include <memory>

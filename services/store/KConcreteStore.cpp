@@ -4,6 +4,17 @@
 #include <chrono>
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
+namespace {
+
+// The listener list's rule (the header): the thread that runs the game logic
+// runs the frame's update.
+[[maybe_unused]] constexpr const char* kThreadRule =
+    "a store's listeners are used on the thread that runs the game logic only";
+
+}  // namespace
 
 KConcreteStore::KConcreteStore() : m_shared(std::make_shared<KStoreItemsShared>())
 {
@@ -180,6 +191,7 @@ KOrderRef KConcreteStore::Purchase(const KString& sku)
 
 void KConcreteStore::Update()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (m_firstUpdate && IsAvailable()) {
         m_firstUpdate = false;
         ReleaseHold();
@@ -268,6 +280,7 @@ void KConcreteStore::ApplyListenerChanges()
 
 void KConcreteStore::AddListener(KPurchaseStoreListener* listener)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (listener == nullptr)
         return;
     listener->m_store = this;
@@ -279,6 +292,7 @@ void KConcreteStore::AddListener(KPurchaseStoreListener* listener)
 
 void KConcreteStore::RemoveListener(KPurchaseStoreListener* listener)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), kThreadRule);
     if (listener != nullptr && listener->m_store == this)
         listener->m_store = nullptr;
     if (m_dispatching)

@@ -8,8 +8,9 @@
 // the shipping clerk while it calls the back end), the items lock (the item
 // list and every field of every item and order), the active-orders lock,
 // the finished-orders lock, a queue's lock, the clerks lock, and last the
-// locks inside a KSharedRef. The listener list belongs to the update thread
-// alone. Listener calls run with no lock held.
+// locks inside a KSharedRef. The listener list belongs to the thread that
+// runs the game logic alone (see KPurchaseStore.h). Listener calls run with
+// no lock held.
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check_strict_builds.py on planted build commands: a product source
 that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
-is reported; the tests', benchmarks' and fuzz targets' own files are not the
+or with a flag that takes them back, is reported; the tests', benchmarks' and fuzz targets' own files are not the
 product."""
 
 import os
@@ -41,6 +41,27 @@ class CheckStrictBuildsTest(unittest.TestCase):
                 ["game/a/A.cpp: compiled without -Wall -Wextra -Werror"],
             ),
         ]
+        # A strict command that also carries a lenient flag, anywhere on it.
+        for flag in ("-Wno-error", "-Wno-error=unused-variable", "-w", "-fpermissive"):
+            for where, command in (
+                ("after", STRICT.format(sources[1]).replace(" -Werror", " -Werror " + flag)),
+                ("before", STRICT.format(sources[1]).replace(" -Wall", f" {flag} -Wall")),
+            ):
+                cases.append(
+                    (
+                        f"{flag} {where} -Werror",
+                        [STRICT.format(s) for s in sources if s != sources[1]] + [command],
+                        [f"game/a/A.cpp: compiled with {flag}"],
+                    )
+                )
+        # Switching one warning off is not lenient: what is left still stops the build.
+        cases.append(
+            (
+                "one warning switched off",
+                [STRICT.format(s).replace(" -Werror", " -Werror -Wno-unused-parameter") for s in sources],
+                [],
+            )
+        )
         for what, commands, errors in cases:
             with self.subTest(what):
                 self.assertEqual(check_strict_builds.problems(sources, commands, "/repo"), errors)

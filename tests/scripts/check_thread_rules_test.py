@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check_thread_rules.py on planted trees: a header that states a
-thread rule fails the check until the header or one of its sources asserts a
-thread; the repository itself passes."""
+thread rule, in any of the tree's wordings, fails the check until the header
+or one of its sources asserts that thread; the repository itself passes."""
 
 import os
 import subprocess
@@ -19,6 +19,17 @@ import check_thread_rules  # noqa: E402
 
 RULE_HEADER = "#pragma once\n\n// A planted class.\n// Update thread only.\n\nclass Planted {};\n"
 UPDATE_ASSERT = '    VELTRA_ASSERT(Opal::MayTouchTrees(), "a planted class is used on the update thread only");\n'
+# Names a thread in its text, but checks none.
+OTHER_ASSERT = '    VELTRA_ASSERT(n > 0, "the thread is named");\n'
+MAIN_ASSERT = '    VELTRA_ASSERT(KSystem::isMainThread(), "a planted class is used on the main thread only");\n'
+
+
+def with_source(header, assertion):
+    """A planted header with a source beside it that makes the given assert."""
+    return {
+        "game/planted/Planted.h": header,
+        "game/planted/Planted.cpp": "void f()\n{\n" + assertion + "}\n",
+    }
 
 
 class CheckThreadRulesTest(unittest.TestCase):
@@ -98,6 +109,14 @@ class CheckThreadRulesTest(unittest.TestCase):
                 [],
             ),
             ("no rule stated", {"game/planted/Planted.h": "// Any thread.\nclass Planted {};\n"}, []),
+            (
+                "a thread named in passing is no rule",
+                {
+                    "game/planted/Planted.h": "// Reads on the calling\n// thread, or on a loader thread; no state.\n"
+                    "// Update thread or a loader thread.\nclass Planted {};\n"
+                },
+                [],
+            ),
             ("outside game/, services/ and tools/", {"engine/planted/Planted.h": RULE_HEADER}, []),
         ]
         for what, files, failing in cases:
@@ -108,11 +127,94 @@ class CheckThreadRulesTest(unittest.TestCase):
                 errors = check_thread_rules.check(self.root)
                 self.assertEqual([e.split(":", 1)[0] for e in errors], failing, errors)
 
+    def test_every_wording_of_the_tree_needs_an_assert_of_its_thread(self):
+        # (wording, the assert that holds it)
+        wordings = [
+            ("// A planted class. Update thread only.\n", UPDATE_ASSERT),
+            ("// Main thread, before the services run.\n", MAIN_ASSERT),
+            ("// A planted class.\n// Main thread; read anywhere on it.\n", MAIN_ASSERT),
+            ("// A planted class.\n//\n// The update thread (the planted events: any thread).\n", UPDATE_ASSERT),
+            ("// One thread: the screens' update and input handling.\n", UPDATE_ASSERT),
+            ("// Registration at start-up; both operations belong to the update\n// thread.\n", UPDATE_ASSERT),
+            ("// It has no lock: it belongs to one thread (the main thread).\n", MAIN_ASSERT),
+            ("// The pumping thread only.\n", MAIN_ASSERT),
+            ("// The thread that runs the game logic, as the manager.\n", MAIN_ASSERT),
+            ("// Threads: every operation belongs to the thread that runs the game logic.\n", UPDATE_ASSERT),
+            ("// Installed at start-up. The logic thread, where the game reads it.\n", UPDATE_ASSERT),
+            ("/* A planted class.\n * Update thread only.\n */\n", UPDATE_ASSERT),
+            ("/* Main thread only. */\n", MAIN_ASSERT),
+        ]
+        for wording, holds in wordings:
+            header = "#pragma once\n\n" + wording + "class Planted {};\n"
+            for what, assertion, failing in [
+                ("no assert", "", ["game/planted/Planted.h"]),
+                ("an assert of something else", OTHER_ASSERT, ["game/planted/Planted.h"]),
+                ("its thread asserted", holds, []),
+            ]:
+                with self.subTest(wording=wording, case=what):
+                    self.tearDown()
+                    self.setUp()
+                    self.plant(with_source(header, assertion))
+                    errors = check_thread_rules.check(self.root)
+                    self.assertEqual([e.split(":", 1)[0] for e in errors], failing, errors)
+
+    def test_an_assert_of_another_thread_does_not_hold_a_rule(self):
+        cases = [
+            # (what, header, the assert made)
+            ("update rule, main-thread assert", "// Update thread only.\n", MAIN_ASSERT),
+            ("main rule, update-thread assert", "// Main thread only.\n", UPDATE_ASSERT),
+            ("update rule in a block comment, main-thread assert", "/*\n * Update thread only.\n */\n", MAIN_ASSERT),
+            (
+                "two threads named, one asserted",
+                "// Update thread only (the records: main thread only).\n",
+                UPDATE_ASSERT,
+            ),
+            ("a thread no assert checks", "// Loader thread only.\n", UPDATE_ASSERT + MAIN_ASSERT),
+        ]
+        for what, header, assertion in cases:
+            with self.subTest(what):
+                self.tearDown()
+                self.setUp()
+                self.plant(with_source(header + "class Planted {};\n", assertion))
+                errors = check_thread_rules.check(self.root)
+                self.assertEqual([e.split(":", 1)[0] for e in errors], ["game/planted/Planted.h"], errors)
+
+    def test_an_interface_rule_is_held_by_the_implementations_it_names(self):
+        interface = (
+            "// Who implements it: PlantedImpl, on this platform.\n"
+            "// Threads: every operation belongs to the thread that runs the game logic.\n"
+            "class Planted {};\n"
+        )
+        cases = [
+            # (what, files, failing headers)
+            (
+                "asserted by the named implementation",
+                {"game/planted/PlantedImpl.cpp": "void f()\n{\n" + MAIN_ASSERT + "}\n"},
+                [],
+            ),
+            (
+                "asserted by a class the sentence does not name",
+                {
+                    "game/planted/Other.h": "class Other {};\n",
+                    "game/planted/Other.cpp": "void f()\n{\n" + MAIN_ASSERT + "}\n",
+                },
+                ["game/planted/Planted.h"],
+            ),
+        ]
+        for what, files, failing in cases:
+            with self.subTest(what):
+                self.tearDown()
+                self.setUp()
+                implementation = {"game/planted/PlantedImpl.h": "class PlantedImpl {};\n"}
+                self.plant({"game/planted/Planted.h": interface, **implementation, **files})
+                errors = check_thread_rules.check(self.root)
+                self.assertEqual([e.split(":", 1)[0] for e in errors], failing, errors)
+
     def test_the_command_fails_naming_the_planted_header(self):
         self.plant({"game/planted/Planted.h": RULE_HEADER, "game/planted/Planted.cpp": "void f() {}\n"})
         run = subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
         self.assertEqual(run.returncode, 1)
-        self.assertIn('game/planted/Planted.h: states "update thread only"', run.stderr)
+        self.assertIn('game/planted/Planted.h: states "Update thread only"', run.stderr)
 
     def test_the_repository_passes(self):
         run = subprocess.run([sys.executable, SCRIPT, ROOT], capture_output=True, text=True)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -250,17 +251,20 @@ protected:
     void run() override { throw std::runtime_error("body failed"); }
 };
 
+// The exception reaches std::terminate, which names it and aborts: any other
+// death (a crash, a sanitizer report) is a different fault.
 TEST(KSysWorkerThreadDeathTest, AnExceptionFromTheBodyEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             ThrowingWorker worker;
             worker.start();
             worker.wake();
             worker.waitIdle();
         },
-        "");
+        ::testing::KilledBySignal(SIGABRT),
+        "terminate called after throwing an instance of 'std::runtime_error'.*body failed");
 }
 
 }  // namespace

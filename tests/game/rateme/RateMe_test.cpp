@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/rateme/RateMe.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/properties/PropertiesParser.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
@@ -247,3 +249,22 @@ TEST_F(RateMeTest, TheShippedRulesAskAfterFiveTargetsOnALaterDay)
 }
 
 }  // namespace
+
+// Another thread reaching the prompt while a frame's update runs is caught;
+// between frames any thread may.
+TEST_F(RateMeTest, UseFromAnotherThreadWhileAFrameRunsIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const Opal::UpdateFrameScope frame;
+            std::thread([] { (void)RateMe::GetInstance(); }).join();
+        },
+        "ASSERTION FAILED: the rating prompt is used on the update thread only");
+    std::thread([this] { Rate().PostEvent("GameStart"); }).join();
+    EXPECT_EQ(Rate().GetStateValue("GameStart"), 1);
+#endif
+}

@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/threads/TaskQueues.h"
 
 namespace {
 
@@ -87,6 +90,41 @@ TEST(SocialObserver, WeakReferenceExpiresWithTheObserver)
     EXPECT_FALSE(weak.expired());
     observer.reset();
     EXPECT_TRUE(weak.expired());
+}
+
+// Observers are added and removed on the main thread: the thread that pumps
+// the main-thread tasks (any thread before the first pump).
+TEST(SocialObserver, RegistrationFromAnotherThreadIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        void (*use)(Observable&, Named&);
+    } cases[] = {
+        {"add", [](Observable& o, Named& n) { o.AddObserver(&n); }},
+        {"remove", [](Observable& o, Named& n) { o.RemoveObserver(&n); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                KSystem::pumpMainThreadTasks();  // this thread becomes the main thread
+                Observable observable;
+                Named named("late");
+                std::thread([&] { c.use(observable, named); }).join();
+            },
+            "ASSERTION FAILED: a social observable is used on the main thread only");
+    }
+    KSystem::pumpMainThreadTasks();
+    Observable observable;
+    Named named("on time");
+    observable.AddObserver(&named);
+    EXPECT_EQ(Notify(observable), std::vector<std::string>{"on time"});
+    KSystem::resetMainThreadTaskPump();
+#endif
 }
 
 }  // namespace
