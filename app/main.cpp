@@ -25,7 +25,8 @@
 //                  message box: the box's text goes to the log and to
 //                  standard error, and the run ends with 1
 //     --menu-frames N  quit N frames (N >= 1) after the main menu is
-//                  entered; unattended as with --frames
+//                  entered; unattended as with --frames, and the loader
+//                  goes on to the menu without waiting for a key
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
 //                  user-data folder's "screenshots"; may be repeated
 //     --render K   the render back end to try first: 1 OpenGL (default),
@@ -166,7 +167,8 @@ void printHelp(const char* program)
         "  --frames N   quit after N frames, never waiting while the window is inactive;\n"
         "               a message box is not shown then: its text is printed, and the\n"
         "               run ends with 1\n"
-        "  --menu-frames N  quit N frames after the main menu is entered (as unattended)\n"
+        "  --menu-frames N  quit N frames after the main menu is entered (as unattended:\n"
+        "               the loader goes on to the menu without waiting for a key)\n"
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
         "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"

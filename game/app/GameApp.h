@@ -95,6 +95,7 @@ public:
     void RegisterGameScreens() override;
     void PrepareMainMenu() override;
     void ShowMainMenu() override;
+    bool IsUnattendedRun() const override { return m_menuFrames > 0; }
     // True when the intro film is shipped and the active player (the profile
     // manager is made on first use) has not seen it.
     bool ShouldShowIntroVideo();

@@ -267,7 +267,7 @@ void LoaderScreen::Complete()
         m_flow->RegisterGameScreens();
     m_loaded = true;
     KLog::print("GAME: the main library has loaded");
-    if (m_reload || IsDeveloperMode() || !GetStartScreen().empty())
+    if (m_reload || IsDeveloperMode() || !GetStartScreen().empty() || (m_flow != nullptr && m_flow->IsUnattendedRun()))
         LeaveAfterTransition();
     else
         (void)PlayMutatorList(this, "LoadCompleted", false, false);

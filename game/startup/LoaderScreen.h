@@ -7,8 +7,8 @@
 // measures the machine with two short frame-rate probes and stores the
 // result as the blur and render-to-texture quality switches, and loads
 // after them. When loading has finished it registers the game's screens and
-// leaves, as soon as its fade-in has ended (after a reboot or in developer
-// mode) or when the player presses
+// leaves, as soon as its fade-in has ended (after a reboot, in developer
+// mode or in an unattended run) or when the player presses
 // Play (a click) or any key but Escape (the back key, which ends the game
 // here), for the screen that was current before a reboot or the main menu.
 // It unregisters itself when it is left.

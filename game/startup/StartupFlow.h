@@ -23,4 +23,7 @@ public:
     virtual void PrepareMainMenu() = 0;
     // Replaces the loader by the pending screen, else by "MainMenu".
     virtual void ShowMainMenu() = 0;
+    // True for a run that counts its frames from the main menu (--menu-frames):
+    // nobody is there to press a key, so the loader leaves by itself.
+    virtual bool IsUnattendedRun() const = 0;
 };

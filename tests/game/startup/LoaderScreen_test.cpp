@@ -68,9 +68,11 @@ protected:
     void RegisterGameScreens() override { asked.push_back("register"); }
     void PrepareMainMenu() override { asked.push_back("prepare"); }
     void ShowMainMenu() override { asked.push_back("menu"); }
+    bool IsUnattendedRun() const override { return unattended; }
 
     LoaderScreen* loader = nullptr;
     std::vector<std::string> asked;
+    bool unattended = false;
 };
 
 }  // namespace
@@ -91,6 +93,16 @@ TEST_F(LoaderFlowTest, PlayOrAnyKeyButEscapeLeavesOnceLoaded)
     loader->KeyDown(K_VK_SPACE);
     loader->OnButtonClickedByName("play");
     EXPECT_EQ(asked, (std::vector<std::string>{"menu", "menu"}));
+}
+
+// A run counted from the main menu has nobody to press a key: once loaded,
+// the loader leaves for the menu by itself.
+TEST_F(LoaderFlowTest, AnUnattendedRunLeavesByItselfOnceLoaded)
+{
+    unattended = true;
+    loader->OnLibraryFinished(app->GetLibrary());
+    ASSERT_TRUE(loader->IsLoaded());
+    EXPECT_EQ(asked, (std::vector<std::string>{"register", "menu"}));
 }
 
 // The social button shows while the player is not logged in, refreshed
