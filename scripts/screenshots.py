@@ -7,7 +7,10 @@ Each picture comes from its own run of the built program under Xvfb (xvfb-run, s
 device), started from a temporary folder with links to the program and its packs, a config.xml that sets
 the run up, and a temporary user-data folder; the program's --screenshot option saves a few frames near
 the chosen one (a shot with no frames of its own is taken by the game, as its config asks), and the first of
-them that shows more than a black screen is kept (for a shot named in
+them that shows more than a black screen is kept. The shots named in PLAYED are taken as a player sees them
+instead: a player's config.xml (no developer mode, no cheat keys), the program on a virtual display of the
+script's own, xdotool's presses once the log says the screen or window takes input, and F11, the player's
+screenshot key (for a shot named in
 BRIGHTEST, the one with the most near-white pixels: the frame where the most particles glow). The pictures are
 halved (to 512 x 384; CROP names the ones cut out at full size instead) and written as RGB PNGs into
 docs/screenshots/.
@@ -25,6 +28,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
@@ -37,15 +41,10 @@ SHOTS = {
     "logo": ({}, 60, [30, 40, 50]),
     # The intro film of a new player, after the logo (see ON_SCREEN): the islands risen, the logo popped in.
     "film": ({}, 700, list(range(30, 700, 6))),
-    # The menu resting on the first island, with the first visit's hint (developer mode lets the loader
-    # leave by itself).
-    "menu": ({"developer": "true"}, 980, [920, 940, 960]),
     # Level 1 in play, the computer player moving.
     "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1280, [1220, 1240, 1260]),
     # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
     "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
-    # The town of the first island (a later start: no film).
-    "town": ({"cheat_keys": "true", "start_screen": "Town"}, 1000, [940, 960, 980]),
     # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
     # screen at full size.
     "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 880, [780, 800, 820]),
@@ -70,7 +69,20 @@ ON_SCREEN = {"film": "Video"}
 # Shots that keep the frame with the most glowing particles rather than the first one drawn.
 BRIGHTEST = {"particles"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
-PREPARE = {"town": ({"developer": "true"}, 780), "town_wave": ({"developer": "true"}, 780)}
+PREPARE = {"town_wave": ({"developer": "true"}, 780)}
+# Shots a player takes: name -> the steps, each a log line to wait for (written after the step before) and
+# then a press at (x, y) of the 1024 x 768 window, or None for the screenshot key. The program runs with
+# --menu-frames, so nobody needs to press a key on the loader.
+PLAYED = {
+    # The menu of a new player resting on the first island, with the first visit's hint pointing at Play.
+    "menu": [("GAME: window ready: WindowHint_Start", None)],
+    # The first island's town, entered as a player does: a press on the island in the menu's carousel (which
+    # also puts the start hint away).
+    "town": [("GAME: window ready: WindowHint_Start", (512, 330)),
+             ("Opal::GameScreenManager: Screen ready: Town", None)],
+}
+# How long a played shot may wait for each of its log lines, in seconds.
+PLAYED_DEADLINE = 120
 # Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
 # allowed (as the "Best" graphics level stores it).
 SETTINGS = {
@@ -241,6 +253,86 @@ def shoot(build, name, config, frames, saves, out):
     return False
 
 
+def wait_for_log(path, text, start, deadline):
+    """The byte offset just past the first line holding `text` written after offset `start`; None when no such
+    line comes within `deadline` seconds."""
+    end, needle = time.monotonic() + deadline, text.encode()
+    while time.monotonic() < end:
+        try:
+            with open(path, "rb") as f:
+                f.seek(start)
+                body = f.read()
+        except OSError:
+            body = b""
+        at = body.find(needle)
+        if at >= 0:
+            line_end = body.find(b"\n", at)
+            return start + (len(body) if line_end < 0 else line_end + 1)
+        time.sleep(0.2)
+    return None
+
+
+def played(build, name, steps, out):
+    """A shot taken as a player sees it: see PLAYED."""
+    with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
+        game = os.path.join(root, "game")
+        data = os.path.join(root, "data")
+        user = os.path.join(data, "Dovang Studio", "Veltra")
+        os.makedirs(game)
+        os.makedirs(user)
+        for file in ("veltra", "main.pak", "settings.pak"):
+            shutil.copy2(os.path.join(build, file), os.path.join(game, file))
+        with open(os.path.join(game, "config.xml"), "w") as f:
+            f.write("<config/>\n")
+        read, write = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                  pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            display = ":" + f.readline().strip()
+        env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data, ALSOFT_DRIVERS="null", LIBGL_ALWAYS_SOFTWARE="1",
+                   ASAN_OPTIONS="detect_leaks=0")
+        program = subprocess.Popen([os.path.join(game, "veltra"), "--menu-frames", "1000000"], env=env, cwd=root,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log = os.path.join(user, "log.txt")
+        ok, mark = True, 0
+        try:
+            for text, press in steps:
+                mark = wait_for_log(log, text, mark, PLAYED_DEADLINE)
+                if mark is None:
+                    print("%s: the log never said '%s'" % (name, text), file=sys.stderr)
+                    ok = False
+                    break
+                action = ["key", "--window", "%1", "F11"] if press is None else \
+                    ["mousemove", "--window", "%1", str(press[0]), str(press[1]), "click", "1"]
+                subprocess.run(["xdotool", "search", "--sync", "--name", "^Veltra$"] + action, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+            if ok and wait_for_log(log, "OPAL: Screenshot '", mark, PLAYED_DEADLINE) is None:
+                print("%s: the screenshot key saved nothing" % name, file=sys.stderr)
+                ok = False
+        finally:
+            program.terminate()
+            try:
+                program.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+            server.terminate()
+            server.wait()
+        folder = os.path.join(user, "screenshots")
+        shots = sorted(os.listdir(folder)) if ok and os.path.isdir(folder) else []
+        for shot in shots[-1:]:
+            with open(os.path.join(folder, shot), "rb") as f:
+                picture = read_png(f.read())
+            if picture is not None and not is_black(picture):
+                path = os.path.join(out, name + ".png")
+                write_png(path, *halve_rgb(*picture))
+                print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
+                return True
+    print("%s: no screenshot was taken" % name, file=sys.stderr)
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build-test"))
@@ -252,6 +344,9 @@ def main():
     for name, (config, frames, saves) in SHOTS.items():
         if not args.only or name in args.only:
             ok = shoot(os.path.abspath(args.build), name, config, frames, saves, args.out) and ok
+    for name, steps in PLAYED.items():
+        if not args.only or name in args.only:
+            ok = played(os.path.abspath(args.build), name, steps, args.out) and ok
     return 0 if ok else 1
 
 
