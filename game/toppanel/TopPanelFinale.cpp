@@ -29,13 +29,26 @@ void MarkBonusBricks(MatchBoard& board)
                 board.GetBrick(c, r).SetFinaleMark(true);
 }
 
+// The level is complete and what the finale did last is over: no firing
+// waits on the board's timer and, when asked, no effect runs (the bombs'
+// flights and delayed blasts are effects). The falls and matches of ordinary
+// bricks are not waited for: where refills keep lining up they go on for
+// many seconds, and the finale needs no quiet board: the firing takes the
+// settled marked bricks and comes back for the others, and a bomb lands on a
+// settled brick held in place for it. The completed window still waits for
+// the board to come to rest.
+bool FinaleStepDone(const GameMatch& match, bool effectsIdle)
+{
+    return match.IsLevelComplete(false, effectsIdle) && match.GetPendingBonusCount() == 0;
+}
+
 }  // namespace
 
 void TopPanel::RunFinaleStep()
 {
     GameMatch* match = GetMatch();
-    const bool complete = match->IsLevelComplete(true, false);
-    const bool completeAndQuiet = complete && match->IsLevelComplete(true, true);
+    const bool complete = FinaleStepDone(*match, false);
+    const bool completeAndQuiet = complete && FinaleStepDone(*match, true);
     switch (m_finale) {
     case 0:
         if (!completeAndQuiet)

@@ -3,11 +3,16 @@
 // tests/support/game/GameplayScene.h, with the real top panel and its
 // finale) at the five seeds of the level-set test, and the log's finale
 // line, from the level's completion to the completed window, gives at most
-// 30 s of game time plus the time the remaining moves' bombs need by
-// themselves: they fly in batches of seven, each batch waits for the board
-// to settle before the next, and the bombs fire 0.6 s apart. A finale that
-// fires the bonus bricks its own falls make never ends on some boards. Each
-// level prints its longest finale and the coins the level paid with it.
+// 30 s of game time. Only a finale whose remaining moves fly in more than
+// one batch (more than 13 bombs; they then fly seven at a time, each batch
+// after the last one's blasts) may take beyond that the time those bombs
+// need by themselves: the bombs fire 0.6 s apart and each batch flies and
+// settles. The four-colour hexagonal boards (levels 16 and 30, which leave
+// at most 13 moves at these seeds, so 30 s flat) cascade for many seconds
+// after every blast; a finale that waits for each cascade to end before its
+// next step, or that fires the bonus bricks its own falls make, runs long
+// or never ends there. Each level prints its longest finale and the coins
+// the level paid with it.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +33,10 @@ namespace {
 
 constexpr double kLongestFinale = 30.0;
 // What each bomb of the remaining moves and each batch of them take beyond
-// that: the firing's pace, and a batch's flights (0.3 s apart, about a
-// second in the air) with the settling of the board after it.
+// that when they need more than one batch (still needed: levels 1 and 29
+// drop up to 28 and 29 bombs and take up to 33 s): the firing's pace, and a
+// batch's flights (0.3 s apart, about a second in the air) with the
+// settling of the board after it.
 constexpr double kSecondsPerBomb = 0.6;
 constexpr double kSecondsPerBatch = 4.0;
 // Game time a level may take, finale included, before the run counts as
@@ -48,7 +55,12 @@ struct Finale {
     int present = 0;
     std::string log;
 
-    double Allowed() const { return kLongestFinale + kSecondsPerBomb * bombs + kSecondsPerBatch * batches; }
+    double Allowed() const
+    {
+        if (batches <= 1)
+            return kLongestFinale;
+        return kLongestFinale + kSecondsPerBomb * bombs + kSecondsPerBatch * batches;
+    }
 };
 
 int CountBonusBricks(const MatchBoard& board)

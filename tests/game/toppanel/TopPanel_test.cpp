@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Random.h"
 #include "game/board/MatchBrick.h"
 #include "game/effects/GfxLayer.h"
 #include "game/kinds/BrickKinds.h"
@@ -269,25 +270,57 @@ TEST_F(TopPanelTest, TheFinaleTurnsRemainingMovesIntoBombs)
 
 TEST_F(TopPanelTest, TheFinaleFiresTheBonusBricksItStartsWithAndItsBombsButNoneMadeLater)
 {
+    // The bombs' cells are drawn from the application's generator: seeded,
+    // none of them lands next to the later bomb, whatever ran before.
+    Opal::SeedRand(11);
     ASSERT_TRUE(Start({{LevelParam::Moves, 2}}));
     MatchBoard& board = Match().GetBoard();
     board.GetBrick(2, 2).SetKind(BrickKind::Row);
     ASSERT_TRUE(board.IsBonusBrick(2, 2));
     ASSERT_TRUE(RunUntil([&] { return panel->GetFinalePhase() >= 1; }));
     // Made after the finale started, as the falls of its firing make them.
-    board.GetBrick(12, 9).SetKind(BrickKind::Bomb1);
+    board.GetBrick(0, 9).SetKind(BrickKind::Bomb1);
     ASSERT_TRUE(RunUntil(
         [&] {
             return panel->GetFinalePhase() == 3 && !Match().IsBusy(true) && MovesLeft() == 0 &&
                    factory.Count("FlyBonusFluid") == 2;
         },
         20000));
-    int bonusBricks = 0;
+    // The falls may line up a bomb of their own; that one is left too.
+    int marked = 0;
     for (int c = 0; c < board.GetColumns(); ++c)
         for (int r = 0; r < board.GetRows(); ++r)
-            bonusBricks += board.IsBonusBrick(c, r) ? 1 : 0;
-    EXPECT_EQ(bonusBricks, 1) << "the brick it started with and its two bombs fired";
-    EXPECT_TRUE(board.IsBonusBrick(12, 9)) << "the later bomb is left";
+            marked += board.IsBonusBrick(c, r) && board.GetBrick(c, r).HasFinaleMark() ? 1 : 0;
+    EXPECT_FALSE(board.IsBonusBrick(2, 2));
+    EXPECT_EQ(marked, 0) << "the brick it started with and its two bombs fired";
+    EXPECT_TRUE(board.IsBonusBrick(0, 9)) << "the later bomb is left";
+}
+
+TEST_F(TopPanelTest, TheFinaleGoesOnWhileOrdinaryBricksKeepFalling)
+{
+    ASSERT_TRUE(Start({{LevelParam::Moves, 3}}));
+    MatchBoard& board = Match().GetBoard();
+    board.GetBrick(6, 2).SetKind(BrickKind::Row);
+    // Column 0 never comes to rest, as on a board whose refills keep lining
+    // up: its bottom brick goes whenever one lies there.
+    bool everQuiet = false;
+    auto finaleDone = [&] {
+        MatchBrick& bottom = board.GetBrick(0, 9);
+        if (bottom.IsSettled() && bottom.GetKind(false) != 0)
+            board.RemoveBrick(0, 9, 0.0f);
+        everQuiet = everQuiet || !Match().IsBusy(false);
+        int marked = 0;
+        for (int c = 0; c < board.GetColumns(); ++c)
+            for (int r = 0; r < board.GetRows(); ++r)
+                marked += board.GetBrick(c, r).HasFinaleMark() ? 1 : 0;
+        return panel->GetFinalePhase() == 3 && MovesLeft() == 0 && factory.Count("FlyBonusFluid") == 3 &&
+               Match().GetPendingBonusCount() == 0 && marked == 0;
+    };
+    EXPECT_TRUE(RunUntil(finaleDone, 3000))
+        << "phase " << panel->GetFinalePhase() << ", " << factory.Count("FlyBonusFluid") << " bombs";
+    EXPECT_FALSE(everQuiet) << "the board came to rest, so the test proves nothing";
+    EXPECT_FALSE(board.IsBonusBrick(6, 2)) << "the bonus brick it started with fired";
+    EXPECT_EQ(Match().GetStats().GetParam(BoardStat::CoinRewardGiven), 1);
 }
 
 TEST_F(TopPanelTest, AFinaleOnATimeLevelTakesFiveSecondsPerBomb)
