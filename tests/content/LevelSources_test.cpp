@@ -234,30 +234,40 @@ TEST(LevelSources, EveryLevelDeclaresTheFieldTypesOfWhatItUses)
 }
 
 // Every finished level gives one star and the towns' buildings are bought with
-// stars, so the level set must give at least as many stars as all the towns
-// cost together, or the last island can never be finished.
-TEST(LevelSources, TheLevelsGiveStarsEnoughForEveryTown)
+// stars. Finishing the first two towns opens the third island, so the level set
+// must give at least as many stars as those two cost together, or a player who
+// only plays could never get past the second island. The later islands are
+// sold for coins, and their towns may cost more stars than the levels give.
+TEST(LevelSources, TheLevelsGiveStarsEnoughForTheFirstTwoTowns)
 {
     const std::vector<uint8_t> bytes = ReadBytes(std::string(VELTRA_SOURCE_DIR) + "/content/screens/town/prices.xml");
     std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromBytes(bytes.data(), bytes.size(), Opal::DOMDOC_XML));
     ASSERT_NE(doc, nullptr);
     int towns = 0;
     int stars = 0;
-    // Elements nest as Library > TownPrice > building, below the document node.
-    std::function<void(const Opal::DOMNodeIterator&)> walk = [&](const Opal::DOMNodeIterator& node) {
+    // Elements nest as Library > TownPrice > building, below the document node;
+    // `counted` is whether the TownPrice being walked is one of the first two.
+    std::function<void(const Opal::DOMNodeIterator&, bool)> walk = [&](const Opal::DOMNodeIterator& node,
+                                                                       bool counted) {
         for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
             if (e.GetType() != Opal::DOMNODE_ELEMENT)
                 continue;
             const std::string name = e.GetName().c_str();
-            towns += name == "TownPrice";
+            bool inner = counted;
+            if (name == "TownPrice") {
+                const Opal::DOMAttributeIterator exported = e.FindAttribute("export");
+                const std::string id = exported.IsPresent() ? exported.GetString().c_str() : "";
+                inner = id == "TownPrice01" || id == "TownPrice02";
+                towns += inner;
+            }
             const Opal::DOMAttributeIterator a = e.FindAttribute("stars");
-            if (name == "building" && a.IsPresent())
+            if (counted && name == "building" && a.IsPresent())
                 stars += std::atoi(a.GetString().c_str());
-            walk(e);
+            walk(e, inner);
         }
     };
-    walk(doc->GetRoot());
-    EXPECT_GE(towns, 2);
+    walk(doc->GetRoot(), false);
+    EXPECT_EQ(towns, 2);
     EXPECT_GT(stars, 0);
     EXPECT_GE(int(testsupport::ListShippedLevels().size()), stars);
 }
