@@ -89,45 +89,54 @@ int FacebookObservable::Supports(int featureMask)
     return featureMask & GetSocialBackend().GetFacebookFeatures();
 }
 
+void FacebookObservable::NotifyOnMainThread(std::function<void(IFBAppListener*)> call)
+{
+    if (KSystem::isMainThread()) {
+        NotifyObservers(call);
+        return;
+    }
+    MainThreadJobQueue::Post([this, call = std::move(call)] { NotifyObservers(call); });
+}
+
 void FacebookObservable::PostLoginEvent()
 {
-    NotifyObservers([](IFBAppListener* o) { o->PostLoginEvent(); });
+    NotifyOnMainThread([](IFBAppListener* o) { o->PostLoginEvent(); });
 }
 
 void FacebookObservable::PostLogoutEvent()
 {
-    NotifyObservers([](IFBAppListener* o) { o->PostLogoutEvent(); });
+    NotifyOnMainThread([](IFBAppListener* o) { o->PostLogoutEvent(); });
 }
 
 void FacebookObservable::PostLoginError(const KString& title, const KString& message)
 {
-    NotifyObservers([&](IFBAppListener* o) { o->PostLoginError(title, message); });
+    NotifyOnMainThread([=](IFBAppListener* o) { o->PostLoginError(title, message); });
 }
 
 void FacebookObservable::PostUserInfo(const KString& name, const KString& firstName, const KString& gender,
                                       const KString& locale, const KString& userId)
 {
-    NotifyObservers([&](IFBAppListener* o) { o->PostUserInfo(name, firstName, gender, locale, userId); });
+    NotifyOnMainThread([=](IFBAppListener* o) { o->PostUserInfo(name, firstName, gender, locale, userId); });
 }
 
 void FacebookObservable::PostUserFriends(const Opal::OpalVar& friends)
 {
-    NotifyObservers([&](IFBAppListener* o) { o->PostUserFriends(friends); });
+    NotifyOnMainThread([=](IFBAppListener* o) { o->PostUserFriends(friends); });
 }
 
 void FacebookObservable::PostMeRequest(const FBDataBlock& data, int first, int second, const KString& userId)
 {
-    NotifyObservers([&](IFBAppListener* o) { o->PostMeRequest(data, first, second, userId); });
+    NotifyOnMainThread([=](IFBAppListener* o) { o->PostMeRequest(data, first, second, userId); });
 }
 
 void FacebookObservable::PostReservedA()
 {
-    NotifyObservers([](IFBAppListener* o) { o->PostReservedA(); });
+    NotifyOnMainThread([](IFBAppListener* o) { o->PostReservedA(); });
 }
 
 void FacebookObservable::PostReservedB()
 {
-    NotifyObservers([](IFBAppListener* o) { o->PostReservedB(); });
+    NotifyOnMainThread([](IFBAppListener* o) { o->PostReservedB(); });
 }
 
 // ---- the bridge's values

@@ -2,10 +2,12 @@
 
 // The bridge to the social network. The platform's bridge (none on this
 // platform) reports through the Post entries of FacebookObservable, from any
-// thread; the observable hands each report to every live observer's Post
-// entry, which posts a job to MainThreadJobQueue, and the job calls the
-// matching On operation on the main thread - unless the observer died in
-// between (the job holds a weak reference).
+// thread. Called off the main thread, such an entry first posts itself to
+// MainThreadJobQueue, since the observable is used on the main thread alone
+// (SocialObserver.h asserts it). There the observable hands the report to
+// every live observer's Post entry, which posts a job to MainThreadJobQueue,
+// and the job calls the matching On operation on the main thread - unless
+// the observer died in between (the job holds a weak reference).
 //
 // The share dialog is the one feature that works here: its address is built
 // from the share host (a setting, see SocialSettings.h) and opened in the
@@ -96,6 +98,11 @@ public:
     void PostMeRequest(const FBDataBlock& data, int first, int second, const KString& userId) override;
     void PostReservedA() override;
     void PostReservedB() override;
+
+private:
+    // Notifies now on the main thread, or from a job posted to it; the call
+    // holds copies of the report's values.
+    void NotifyOnMainThread(std::function<void(IFBAppListener*)> call);
 };
 
 // The bridge's values. The application id is set by the social helper; the

@@ -91,6 +91,7 @@ public:
     // Calls `call` with every live observer; see the header comment.
     void NotifyObservers(const std::function<void(T*)>& call)
     {
+        VELTRA_ASSERT(KSystem::isMainThread(), kThreadRule);
         ++m_depth;
         bool expired = false;
         for (const Weak& weak : m_observers) {

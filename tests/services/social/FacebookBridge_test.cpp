@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/threads/TaskQueues.h"
+#include "services/social/MainThreadJobQueue.h"
 #include "services/social/SocialSettings.h"
 
 namespace {
@@ -62,6 +65,46 @@ TEST(FacebookObservable, SupportsOnlyTheShareDialog)
     EXPECT_EQ(FacebookObservable::Supports(1), 1);
     EXPECT_EQ(FacebookObservable::Supports(2), 0);
     EXPECT_EQ(FacebookObservable::Supports(3), 1);
+}
+
+class Hearer : public Opal::IObserver<IFBAppListener> {
+public:
+    void OnLoginError(const KString& title, const KString& message) override
+    {
+        heard.push_back(std::string(title.c_str()) + ": " + message.c_str());
+        onMainThread = KSystem::isMainThread();
+    }
+    std::vector<std::string> heard;
+    bool onMainThread = false;
+};
+
+// The platform's bridge may report from any thread; the observable belongs
+// to the main thread, so the report reaches it (and the observers) only when
+// the main thread pumps the queue, with the report's own copies of its texts.
+TEST(FacebookObservable, AReportFromAnotherThreadIsHeardOnTheMainThread)
+{
+    MainThreadJobQueue::Clear();
+    KSystem::pumpMainThreadTasks();  // this thread becomes the main thread
+    Hearer hearer;
+    FacebookObservable::Instance().AddObserver(&hearer);
+    std::thread([] {
+        KString title("Login");
+        KString message("refused");
+        FacebookObservable::Instance().PostLoginError(title, message);
+    }).join();
+    EXPECT_TRUE(hearer.heard.empty());
+    MainThreadJobQueue::Pump();
+    EXPECT_EQ(hearer.heard, std::vector<std::string>{"Login: refused"});
+    EXPECT_TRUE(hearer.onMainThread);
+
+    // On the main thread the report goes straight to the observers' posts.
+    FacebookObservable::Instance().PostLoginError("Again", "now");
+    EXPECT_EQ(MainThreadJobQueue::GetCount(), 1);
+    MainThreadJobQueue::Pump();
+    EXPECT_EQ(hearer.heard.size(), 2u);
+
+    FacebookObservable::Instance().RemoveObserver(&hearer);
+    KSystem::resetMainThreadTaskPump();
 }
 
 TEST_F(BridgeTest, ShareDialogOpensTheEncodedAddressOnTheSettingsHost)

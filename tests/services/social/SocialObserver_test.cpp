@@ -92,9 +92,9 @@ TEST(SocialObserver, WeakReferenceExpiresWithTheObserver)
     EXPECT_TRUE(weak.expired());
 }
 
-// Observers are added and removed on the main thread: the thread that pumps
-// the main-thread tasks (any thread before the first pump).
-TEST(SocialObserver, RegistrationFromAnotherThreadIsCaught)
+// Observers are added, removed and notified on the main thread: the thread
+// that pumps the main-thread tasks (any thread before the first pump).
+TEST(SocialObserver, UseFromAnotherThreadIsCaught)
 {
 #if !defined(VELTRA_ASSERTS)
     GTEST_SKIP() << "checks are compiled out of this build";
@@ -106,6 +106,7 @@ TEST(SocialObserver, RegistrationFromAnotherThreadIsCaught)
     } cases[] = {
         {"add", [](Observable& o, Named& n) { o.AddObserver(&n); }},
         {"remove", [](Observable& o, Named& n) { o.RemoveObserver(&n); }},
+        {"notify", [](Observable& o, Named&) { Notify(o); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

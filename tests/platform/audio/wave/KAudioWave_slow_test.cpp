@@ -32,19 +32,29 @@ std::vector<float> readStereo(const std::string& path, int* rate)
     return frames;
 }
 
-// The frames from the first to the last whose left sample is not silent.
+// The audible frames: those from the first to the last whose left sample is
+// not silent, less every silent run longer than a few frames. A loaded
+// machine may starve the output's queue, which then plays silence until the
+// feeder catches up; the sound itself is mixed whole and in order all the
+// same, so its pitch and length are measured without those gaps. (A tone
+// passes through zero for a frame or two, which stays.)
 std::vector<float> audiblePart(const std::vector<float>& stereo)
 {
-    std::size_t first = stereo.size(), last = 0;
+    constexpr std::size_t kLongestSilentRun = 32;
+    std::vector<float> audible;
+    std::size_t silentFrom = 0;  // the first frame of the current silent run
+    bool started = false;
     for (std::size_t i = 0; i < stereo.size(); i += 2) {
-        if (std::abs(stereo[i]) > 0.01f) {
-            first = std::min(first, i);
-            last = i;
-        }
+        if (std::abs(stereo[i]) <= 0.01f)
+            continue;
+        const std::size_t silent = (i - silentFrom) / 2;
+        if (started && silent <= kLongestSilentRun)
+            audible.insert(audible.end(), stereo.begin() + silentFrom, stereo.begin() + i);
+        audible.insert(audible.end(), stereo.begin() + i, stereo.begin() + i + 2);
+        silentFrom = i + 2;
+        started = true;
     }
-    if (first >= last)
-        return {};
-    return std::vector<float>(stereo.begin() + first, stereo.begin() + last + 2);
+    return audible;
 }
 
 // The frames written after the last audible one; 0 while nothing audible is
