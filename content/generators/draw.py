@@ -64,6 +64,18 @@ def sd_round_rect(x0, y0, x1, y1, r):
     return f
 
 
+def sd_segment(x0, y0, x1, y1, r):
+    """A capsule: the segment from (x0, y0) to (x1, y1) grown by r."""
+    dx, dy = x1 - x0, y1 - y0
+    ll = dx * dx + dy * dy or 1.0
+
+    def f(x, y):
+        t = clamp(((x - x0) * dx + (y - y0) * dy) / ll)
+        return math.hypot(x - (x0 + dx * t), y - (y0 + dy * t)) - r
+
+    return f
+
+
 def sd_polygon(points):
     """Signed distance to a closed polygon given as [(x, y), ...]."""
     n = len(points)

@@ -56,19 +56,8 @@ def bolt_cel(canvas, ox, oy, width, height, seed, horizontal):
             points.append((ox + width / 2.0 + jitter * width, oy + t * height))
     for (x0, y0), (x1, y1) in zip(points, points[1:]):
         for radius, colour in ((3.2, (120, 190, 255, 110)), (1.3, WHITE)):
-            canvas.shape(segment_sdf(x0, y0, x1, y1, radius), draw.solid(colour),
+            canvas.shape(draw.sd_segment(x0, y0, x1, y1, radius), draw.solid(colour),
                          (min(x0, x1) - 5, min(y0, y1) - 5, max(x0, x1) + 5, max(y0, y1) + 5))
-
-
-def segment_sdf(x0, y0, x1, y1, r):
-    dx, dy = x1 - x0, y1 - y0
-    ll = dx * dx + dy * dy or 1.0
-
-    def f(x, y):
-        t = draw.clamp(((x - x0) * dx + (y - y0) * dy) / ll)
-        return math.hypot(x - (x0 + t * dx), y - (y0 + t * dy)) - r
-
-    return f
 
 
 def bolt_sheet(cel_w, cel_h, cels, horizontal, seed):

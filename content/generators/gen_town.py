@@ -332,20 +332,7 @@ def market(level, awning, wall):
     return c
 
 
-
 # --- the looks of the later islands: what lies on each island's top, and its buildings
-
-
-def _sd_segment(x0, y0, x1, y1, r):
-    """A capsule: the segment from (x0, y0) to (x1, y1) grown by r."""
-    dx, dy = x1 - x0, y1 - y0
-    ll = dx * dx + dy * dy or 1.0
-
-    def f(x, y):
-        t = draw.clamp(((x - x0) * dx + (y - y0) * dy) / ll)
-        return math.hypot(x - (x0 + dx * t), y - (y0 + dy * t)) - r
-
-    return f
 
 
 def _around(shape_bounds, pad=4):
@@ -373,7 +360,7 @@ def _crystal(c, cx, base, w, h, colour, tilt=0.0):
     shape = draw.sd_polygon(pts)
     _outlined(c, shape, draw.linear_gradient(cx - w / 2.0, 0, draw.lighter(colour, 0.45), cx + w / 2.0, 0,
                                              draw.darker(colour, 0.2)), 2)
-    c.shape(_sd_segment(cx + tilt * 0.3, base - 3, cx + tilt, base - h + 4, 1.0), draw.solid((255, 255, 255, 150)))
+    c.shape(draw.sd_segment(cx + tilt * 0.3, base - 3, cx + tilt, base - h + 4, 1.0), draw.solid((255, 255, 255, 150)))
 
 
 def _pine(c, cx, base, size, needles, snow=None):
@@ -407,7 +394,7 @@ def frost_decor(c, ground):
             pond = draw.sd_ellipse(x, y, 22, 7)
             paint = draw.linear_gradient(x - 22, y, draw.lighter(ice, 0.4), x + 22, y, ice)
             c.shape(pond, paint, _around((x - 22, y - 7, x + 22, y + 7)))
-            c.shape(_sd_segment(x - 10, y - 2, x + 2, y - 2, 1.0), draw.solid((255, 255, 255, 200)))
+            c.shape(draw.sd_segment(x - 10, y - 2, x + 2, y - 2, 1.0), draw.solid((255, 255, 255, 200)))
         else:
             drift = draw.sd_ellipse(x, y, 16, 6)
             c.shape(drift, draw.solid(draw.darker(ground, 0.12)), _around((x - 16, y - 6, x + 16, y + 6)))
@@ -424,8 +411,8 @@ def ember_decor(c, ground):
     for line in cracks:
         for (x0, y0), (x1, y1) in zip(line, line[1:]):
             box = (min(x0, x1), min(y0, y1), max(x0, x1), max(y0, y1))
-            c.shape(_sd_segment(x0, y0, x1, y1, 3.0), draw.solid((255, 120, 30, 90)), _around(box, 6))
-            c.shape(_sd_segment(x0, y0, x1, y1, 1.2), draw.solid((255, 220, 120, 255)), _around(box))
+            c.shape(draw.sd_segment(x0, y0, x1, y1, 3.0), draw.solid((255, 120, 30, 90)), _around(box, 6))
+            c.shape(draw.sd_segment(x0, y0, x1, y1, 1.2), draw.solid((255, 220, 120, 255)), _around(box))
     for x, y in DECOR_SPOTS[:2]:
         pool = draw.sd_ellipse(x, y + 6, 26, 9)
         _outlined(c, pool, draw.radial_gradient(x, y + 4, 26, (255, 235, 130, 255), lava), 2.5)
@@ -470,7 +457,7 @@ def igloo(level, ice):
         wall = draw.sd_subtract(draw.sd_ellipse(64, 112, 34, 22), _box(20, 112, 108, 140, 0))
         _outlined(c, wall, _vertical(90, 112, draw.lighter(ice, 0.5), ice), 2.5)
         for x in (46, 64, 82):
-            c.shape(_sd_segment(x, 94, x, 111, 0.8), draw.solid(draw.darker(ice, 0.25)))
+            c.shape(draw.sd_segment(x, 94, x, 111, 0.8), draw.solid(draw.darker(ice, 0.25)))
         for k in range(4):
             block = _box(28 + k * 20, 100, 44 + k * 20, 112, 2)
             _outlined(c, block, draw.solid(draw.lighter(ice, 0.35)), 2)
@@ -480,7 +467,7 @@ def igloo(level, ice):
         for y in (72, 92):
             c.shape(lambda x, yy, y=y: max(abs(yy - y) - 0.8, dome(x, yy) + 2), draw.solid(draw.darker(ice, 0.2)))
         for x, y0, y1 in ((50, 58, 72), (78, 58, 72), (40, 72, 92), (64, 72, 92), (88, 72, 92)):
-            c.shape(_sd_segment(x, y0, x, y1, 0.8), draw.solid(draw.darker(ice, 0.2)))
+            c.shape(draw.sd_segment(x, y0, x, y1, 0.8), draw.solid(draw.darker(ice, 0.2)))
         tunnel = draw.sd_subtract(draw.sd_ellipse(64, 112, 20, 22), _box(30, 112, 100, 140, 0))
         _outlined(c, tunnel, draw.solid(draw.lighter(ice, 0.3)), 2.5)
         c.shape(draw.sd_subtract(draw.sd_ellipse(64, 112, 11, 14), _box(40, 112, 90, 140, 0)),
@@ -494,7 +481,7 @@ def chalet(level, wood, snow):
     if level == 1:
         _walls(c, 36, 76, 92, 112, wood)
         for y in (86, 96, 106):
-            c.shape(_sd_segment(38, y, 90, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
+            c.shape(draw.sd_segment(38, y, 90, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
         _roof(c, 28, 100, 80, 50, snow)
         _door(c, 56, 92, 16, 20, draw.darker(wood, 0.3))
     else:
@@ -502,9 +489,9 @@ def chalet(level, wood, snow):
         c.shape(draw.sd_ellipse(86, 26, 9, 5), draw.solid(snow))
         body = _walls(c, 20, 60, 108, 112, wood)
         for y in (72, 84, 96):
-            c.shape(_sd_segment(22, y, 106, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
+            c.shape(draw.sd_segment(22, y, 106, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
         _roof(c, 10, 118, 66, 20, snow)
-        c.shape(_sd_segment(14, 68, 114, 68, 2.5), draw.solid(snow))
+        c.shape(draw.sd_segment(14, 68, 114, 68, 2.5), draw.solid(snow))
         _window(c, 30, 74, 14, (255, 215, 120, 255))
         _window(c, 84, 74, 14, (255, 215, 120, 255))
         _window(c, 57, 40, 14, (255, 215, 120, 255))
@@ -531,7 +518,7 @@ def watchtower(level, stone, flag):
         _roof(c, 34, 94, 40, 8, (120, 170, 230, 255))
         c.shape(draw.sd_polygon([(46, 40), (64, 14), (82, 40), (72, 34), (64, 38), (56, 34)]),
                 draw.solid((250, 252, 255, 255)))
-        c.shape(_sd_segment(64, 8, 64, 0, 1.2), draw.solid(OUTLINE))
+        c.shape(draw.sd_segment(64, 8, 64, 0, 1.2), draw.solid(OUTLINE))
         _outlined(c, draw.sd_polygon([(65, 0), (84, 4), (65, 9)]), draw.solid(flag), 1.5)
         _window(c, 58, 56, 12, (255, 215, 120, 255))
         _door(c, 56, 92, 16, 20)
@@ -582,8 +569,8 @@ def obsidian_tower(level, rock, glow):
         _crystal(c, 64, 20, 12, 18, (255, 140, 40, 255))
         for y in (50, 70, 90):
             c.shape(_box(60, y, 68, y + 10, 2), draw.solid(glow))
-        c.shape(_sd_segment(48, 104, 56, 90, 1.0), draw.solid((255, 180, 70, 255)))
-        c.shape(_sd_segment(80, 100, 74, 84, 1.0), draw.solid((255, 180, 70, 255)))
+        c.shape(draw.sd_segment(48, 104, 56, 90, 1.0), draw.solid((255, 180, 70, 255)))
+        c.shape(draw.sd_segment(80, 100, 74, 84, 1.0), draw.solid((255, 180, 70, 255)))
     return c
 
 
@@ -718,11 +705,11 @@ def fishing_hut(level, wood, roof):
         boat = draw.sd_polygon([(28, 64), (84, 64), (74, 78), (38, 78)])
         _outlined(c, boat, draw.solid((80, 150, 200, 255)), 2)
         _outlined(c, _box(96, 54, 100, 80, 1), draw.solid(draw.darker(wood, 0.3)), 1.5)
-        c.shape(_sd_segment(98, 56, 116, 70, 0.7), draw.solid(OUTLINE))
+        c.shape(draw.sd_segment(98, 56, 116, 70, 0.7), draw.solid(OUTLINE))
     else:
         body = _walls(c, 30, 42, 98, 80, wood)
         for y in (52, 62, 72):
-            c.shape(_sd_segment(32, y, 96, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
+            c.shape(draw.sd_segment(32, y, 96, y, 0.7), draw.solid(draw.darker(wood, 0.3)))
         _roof(c, 22, 106, 46, 14, roof)
         _window(c, 40, 54, 12)
         _door(c, 70, 56, 14, 24, draw.darker(wood, 0.3))
@@ -745,8 +732,8 @@ def barn(level, wall, roof):
         _roof(c, 14, 114, 62, 20, roof)
         door = _box(46, 78, 82, 112, 2)
         _outlined(c, door, draw.solid((250, 235, 200, 255)), 2)
-        c.shape(_sd_segment(48, 80, 80, 110, 1.2), draw.solid(draw.darker(wall, 0.2)))
-        c.shape(_sd_segment(80, 80, 48, 110, 1.2), draw.solid(draw.darker(wall, 0.2)))
+        c.shape(draw.sd_segment(48, 80, 80, 110, 1.2), draw.solid(draw.darker(wall, 0.2)))
+        c.shape(draw.sd_segment(80, 80, 48, 110, 1.2), draw.solid(draw.darker(wall, 0.2)))
         _outlined(c, draw.sd_circle(64, 48, 7), draw.solid((250, 235, 200, 255)), 2)
         _gloss(c, body, 58, 76)
     return c
