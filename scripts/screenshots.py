@@ -41,18 +41,9 @@ SHOTS = {
     "logo": ({}, 60, [30, 40, 50]),
     # The intro film of a new player, after the logo (see ON_SCREEN): the islands risen, the logo popped in.
     "film": ({}, 700, list(range(30, 700, 6))),
-    # Level 1 in play, the computer player moving.
-    "level": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1280, [1220, 1240, 1260]),
-    # The first window of level 1 for a new player, the swap tutorial, which waits for its button.
-    "window": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 1080, [1020, 1040, 1060]),
     # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
     # screen at full size.
     "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 880, [780, 800, 820]),
-    # Level 1 while the computer player's swaps break and collapse bricks: sparkles, bursts and coin flashes.
-    "particles": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 1180,
-                  list(range(880, 1180, 15))),
-    # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
-    "blur": ({"cheat_keys": "true", "start_screen": "Gameplay"}, 800, [740, 760, 780]),
     # The town's first purchase: its wave (a glowing orb with its tail) on the way from the screen's middle to the
     # new stage, the island at full size (see CROP). The purchase comes at the town's 90th tick, on whatever frame
     # the load lets that be, and the wave flies for a quarter second of game time, so the game itself takes the
@@ -71,16 +62,40 @@ BRIGHTEST = {"particles"}
 # The town shows the islands the main menu has counted into the profile: a visit to the menu first.
 PREPARE = {"town_wave": ({"developer": "true"}, 780)}
 # Shots a player takes: name -> the steps, each a log line to wait for (written after the step before) and
-# then a press at (x, y) of the 1024 x 768 window, or None for the screenshot key. The program runs with
+# then what the player does: a press at (x, y) of the 1024 x 768 window, SHOOT for the screenshot key, or SWAP
+# for swaps tried across the board until one is a move, then the screenshot key pressed a few times while its
+# bricks break (the shot named in BRIGHTEST keeps the brightest of those frames). The program runs with
 # --menu-frames, so nobody needs to press a key on the loader.
+SHOOT, SWAP = "shoot", "swap"
+# Level 1 reached from the menu as a new player reaches it: Play (which also puts the start hint away), the
+# swap tutorial's OK, Normal play in the relaxed-mode window, the cells hint's OK; then its start window.
+TO_LEVEL_1 = [("GAME: window ready: WindowHint_Start", (512, 646)),
+              ("GAME: window ready: WindowTutorialSwap", (512, 500)),
+              ("GAME: window ready: WindowRelaxedMode", (681, 500)),
+              ("GAME: window ready: WindowHintCells", (512, 500))]
+# Level 1 in play: its start window's Play pressed.
+IN_LEVEL_1 = TO_LEVEL_1 + [("GAME: window ready: WindowStart", (512, 500))]
 PLAYED = {
     # The menu of a new player resting on the first island, with the first visit's hint pointing at Play.
-    "menu": [("GAME: window ready: WindowHint_Start", None)],
+    "menu": [("GAME: window ready: WindowHint_Start", SHOOT)],
     # The first island's town, entered as a player does: a press on the island in the menu's carousel (which
     # also puts the start hint away).
     "town": [("GAME: window ready: WindowHint_Start", (512, 330)),
-             ("Opal::GameScreenManager: Screen ready: Town", None)],
+             ("Opal::GameScreenManager: Screen ready: Town", SHOOT)],
+    # Level 1's start window with the island guide.
+    "window": TO_LEVEL_1 + [("GAME: window ready: WindowStart", SHOOT)],
+    # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
+    "blur": TO_LEVEL_1[:1] + [("GAME: window ready: WindowTutorialSwap", SHOOT)],
+    # Level 1 in play, the board at rest before the first move.
+    "level": IN_LEVEL_1 + [("GAME: window closed: WindowStart", SHOOT)],
+    # Level 1's first move: the bricks it lines up break in sparkles and bursts.
+    "particles": IN_LEVEL_1 + [("GAME: window closed: WindowStart", SWAP)],
 }
+# Level 1's cells (x, y) in the 1024 x 768 window for SWAP: a band of the board's middle rows, each cell
+# swapped with its right-hand neighbour.
+SWAP_CELLS = [(229 + 61 * column, 178 + 61 * row) for row in (7, 6, 5, 4, 3, 2) for column in range(12)]
+# Screenshot key presses after a move, and the seconds between them.
+SWAP_SHOTS, SWAP_SHOT_GAP = 8, 0.1
 # How long a played shot may wait for each of its log lines, in seconds.
 PLAYED_DEADLINE = 120
 # Settings stored in the user-data folder before a shot's run: the loader's probe taken, with the blur
@@ -272,6 +287,25 @@ def wait_for_log(path, text, start, deadline):
     return None
 
 
+def xdotool(env, action):
+    """The action sent to the game's window once it is there."""
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^Veltra$"] + action, env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+
+
+def swap_until_moved(env, log, mark):
+    """Drags each cell of SWAP_CELLS onto its right-hand neighbour until the log says the level's first move was
+    made (a swap that lines nothing up springs back); the log offset past that line, or None."""
+    for x, y in SWAP_CELLS:
+        xdotool(env, ["mousemove", "--window", "%1", str(x), str(y), "mousedown", "1",
+                      "mousemove", "--window", "%1", str(x + 30), str(y),
+                      "mousemove", "--window", "%1", str(x + 61), str(y), "mouseup", "1"])
+        moved = wait_for_log(log, ": first move", mark, 1.0)
+        if moved is not None:
+            return moved
+    return None
+
+
 def played(build, name, steps, out):
     """A shot taken as a player sees it: see PLAYED."""
     with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
@@ -284,6 +318,9 @@ def played(build, name, steps, out):
             shutil.copy2(os.path.join(build, file), os.path.join(game, file))
         with open(os.path.join(game, "config.xml"), "w") as f:
             f.write("<config/>\n")
+        if name in SETTINGS:
+            with open(os.path.join(user, "settings.xml"), "w") as f:
+                f.write(SETTINGS[name])
         read, write = os.pipe()
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                   pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -297,16 +334,25 @@ def played(build, name, steps, out):
         log = os.path.join(user, "log.txt")
         ok, mark = True, 0
         try:
-            for text, press in steps:
+            for text, action in steps:
                 mark = wait_for_log(log, text, mark, PLAYED_DEADLINE)
                 if mark is None:
                     print("%s: the log never said '%s'" % (name, text), file=sys.stderr)
                     ok = False
                     break
-                action = ["key", "--window", "%1", "F11"] if press is None else \
-                    ["mousemove", "--window", "%1", str(press[0]), str(press[1]), "click", "1"]
-                subprocess.run(["xdotool", "search", "--sync", "--name", "^Veltra$"] + action, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+                if action == SWAP:
+                    mark = swap_until_moved(env, log, mark)
+                    if mark is None:
+                        print("%s: no swap of SWAP_CELLS was a move" % name, file=sys.stderr)
+                        ok = False
+                        break
+                    for _ in range(SWAP_SHOTS):
+                        xdotool(env, ["key", "--window", "%1", "F11"])
+                        time.sleep(SWAP_SHOT_GAP)
+                elif action == SHOOT:
+                    xdotool(env, ["key", "--window", "%1", "F11"])
+                else:
+                    xdotool(env, ["mousemove", "--window", "%1", str(action[0]), str(action[1]), "click", "1"])
             if ok and wait_for_log(log, "OPAL: Screenshot '", mark, PLAYED_DEADLINE) is None:
                 print("%s: the screenshot key saved nothing" % name, file=sys.stderr)
                 ok = False
@@ -321,14 +367,17 @@ def played(build, name, steps, out):
             server.wait()
         folder = os.path.join(user, "screenshots")
         shots = sorted(os.listdir(folder)) if ok and os.path.isdir(folder) else []
-        for shot in shots[-1:]:
+        kept = None
+        for shot in shots if name in BRIGHTEST else shots[-1:]:
             with open(os.path.join(folder, shot), "rb") as f:
                 picture = read_png(f.read())
-            if picture is not None and not is_black(picture):
-                path = os.path.join(out, name + ".png")
-                write_png(path, *halve_rgb(*picture))
-                print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
-                return True
+            if picture is not None and not is_black(picture) and (kept is None or glow(picture) > glow(kept)):
+                kept = picture
+        if kept is not None:
+            path = os.path.join(out, name + ".png")
+            write_png(path, *halve_rgb(*kept))
+            print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
+            return True
     print("%s: no screenshot was taken" % name, file=sys.stderr)
     return False
 
