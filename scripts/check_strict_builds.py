@@ -15,7 +15,11 @@ no flag that turns warnings off or down:
   off (cmake/Veltra.cmake gives -Wall -Wextra and -Werror only), so none is
   needed; one that the build comes to need on purpose goes into ALLOWED
   below, with its reason;
-- -fpermissive (some errors become warnings).
+- -fpermissive (some errors become warnings);
+- a folder of the repository given as a system include folder (-isystem,
+  -idirafter and their kin): the compilers report no warning in a system
+  header, so our own headers would go unchecked; and clang's
+  --system-header-prefix, which the build does not use.
 GCC's long spelling --warn-<name> counts as -W<name>, and a flag handed on to
 the preprocessor or the compiler proper (-Wp,<flags>, -Xpreprocessor <flag>,
 -Xclang <flag>) counts as given. A response file (@file) counts as the flags
@@ -44,6 +48,8 @@ REQUIRED = ("-Wall", "-Wextra", "-Werror")
 # The -Wno-<name> flags the build sets on purpose: none. An entry names the
 # flag exactly, with a comment saying which code needs it and why.
 ALLOWED = ()
+# Flags that make the headers of a folder (the flag's value) system headers.
+SYSTEM_FOLDERS = ("-isystem", "-idirafter", "-isystem-after", "-cxx-isystem")
 # How deep response files may name further response files; deeper counts as
 # a loop.
 MAX_NESTING = 8
@@ -59,6 +65,28 @@ def lenient(flag):
     if len(flag) >= len("--no-w") and "--no-warnings".startswith(flag):
         return True
     return flag.startswith("-Wno-") and flag not in ALLOWED
+
+
+def system_folders(words, root, cwd):
+    """The flags (as "flag folder") that make a folder of the repository, or
+    any header by its name's prefix, a system header."""
+    found = []
+    for i, word in enumerate(words):
+        if word.startswith("--system-header-prefix"):
+            found.append(word if "=" in word or i + 1 >= len(words) else f"{word} {words[i + 1]}")
+            continue
+        for flag in SYSTEM_FOLDERS:
+            if word == flag and i + 1 < len(words):
+                folder = words[i + 1]
+            elif word.startswith(flag) and word != flag and not word[len(flag) :].startswith("-"):
+                folder = word[len(flag) :]
+            else:
+                continue
+            inside = os.path.relpath(os.path.normpath(os.path.join(cwd, folder)), root)
+            if inside == "." or not inside.startswith(".."):
+                found.append(f"{flag} {folder}")
+            break
+    return found
 
 
 def given_flags(words):
@@ -135,7 +163,7 @@ def compiled(commands, root, cwd):
         if at >= len(words):
             continue
         path = os.path.relpath(os.path.normpath(os.path.join(cwd, words[at])), root)
-        flags.setdefault(path, []).append(given_flags(words))
+        flags.setdefault(path, []).append((given_flags(words), system_folders(words, root, cwd)))
     return flags, errors
 
 
@@ -148,12 +176,12 @@ def problems(sources, commands, root, cwd=None):
         if source not in flags:
             errors.append(f"{source}: never compiled")
             continue
-        for words in flags[source]:
+        for words, system in flags[source]:
             missing = [f for f in REQUIRED if f not in words]
             if missing:
                 errors.append(f"{source}: compiled without {' '.join(missing)}")
                 break
-            loose = [f for f in words if lenient(f)]
+            loose = [f for f in words if lenient(f)] + system
             if loose:
                 errors.append(f"{source}: compiled with {' '.join(loose)}")
                 break

@@ -68,6 +68,10 @@ class CheckStrictBuildsTest(unittest.TestCase):
             ("-Wp,-DX,-w", "-w"),
             ("-Xpreprocessor -w", "-w"),
             ("-Xclang -Wno-everything", "-Wno-everything"),
+            ("-isystem /repo/engine", "-isystem /repo/engine"),  # our headers as system headers
+            ("-isystem/repo", "-isystem /repo"),
+            ("-idirafter /repo/game/../game", "-idirafter /repo/game/../game"),
+            ("--system-header-prefix=engine/", "--system-header-prefix=engine/"),
         ):
             for where, command in (
                 ("after", STRICT.format(PLANTED).replace(" -Werror", " -Werror " + written)),
@@ -79,8 +83,12 @@ class CheckStrictBuildsTest(unittest.TestCase):
         # Flags that look close but turn nothing down.
         cases.append(
             (
-                "more warnings and errors",
-                [STRICT.format(s).replace(" -Werror", " -Werror -Wpedantic -Werror=vla -Weverything") for s in SOURCES],
+                "more warnings and errors, a system folder outside the repository",
+                [
+                    STRICT.format(s).replace(" -Werror", " -Werror -Wpedantic -Werror=vla -Weverything")
+                    + " -isystem /usr/include/SDL2"
+                    for s in SOURCES
+                ],
                 [],
             )
         )
@@ -113,7 +121,11 @@ class CheckStrictBuildsTest(unittest.TestCase):
             cases = [
                 # (what, the planted command, errors)
                 ("strict flags in a response file", plain.format("@strict.rsp"), []),
-                ("-w in a response file", plain.format("-Wall -Wextra -Werror @quiet.rsp"), [f"{PLANTED}: compiled with -w"]),
+                (
+                    "-w in a response file",
+                    plain.format("-Wall -Wextra -Werror @quiet.rsp"),
+                    [f"{PLANTED}: compiled with -w"],
+                ),
                 (
                     "-Wno-everything two files deep, by an absolute name",
                     plain.format(f"@strict.rsp @{tree}/outer.rsp"),
