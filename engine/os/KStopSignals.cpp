@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/system/KLog.h"
+#include "platform/window/KMessageBoxCopy.h"
 
 namespace {
 
@@ -15,10 +16,13 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 std::atomic<bool> g_installed{false};
 
+// A message box shown now waits for a person who may not come: it ends, and
+// so does every later one.
 extern "C" void noteStopSignal(int number)
 {
     int none = 0;
     (void)g_signal.compare_exchange_strong(none, number);
+    KPlatform::stopMessageBoxes();
 }
 
 }  // namespace
@@ -58,6 +62,7 @@ int signalNumber()
 void reset()
 {
     g_signal.store(0);
+    KPlatform::allowMessageBoxes();
 }
 
 }  // namespace KStopSignals

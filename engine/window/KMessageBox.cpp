@@ -1,5 +1,6 @@
 #include "engine/window/KMessageBox.h"
 
+#include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
 #include "engine/window/KWindow.h"
@@ -82,6 +83,9 @@ int showMessageBox(KMessageBoxListener* listener, const char* title, const char*
     beep();
 
     int pressed = g_presenter.load()(title ? title : "", text ? text : "", labels, count);
+    if (KStopSignals::requested())
+        KLog::print("System: signal %d asks the program to stop: the message box ends unanswered",
+                    KStopSignals::signalNumber());
 
     if (cursorHidden)
         KPlatform::showSystemCursor(false);

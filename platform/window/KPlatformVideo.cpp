@@ -1,6 +1,7 @@
 #include "platform/window/KPlatformVideo.h"
 
 #include "platform/window/KKeyboardTables.h"
+#include "platform/window/KMessageBoxCopy.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -271,7 +272,13 @@ int showMessageBox(const char* title, const char* text, const char* const* label
     data.buttons = buttons;
     int pressed = -1;
     watchDisplayLoss();  // also when the box is shown without the video
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+    if (!beginShowingMessageBox()) {
+        SDL_SetError("a stop signal arrived: no message box is shown");
+        return -2;
+    }
+    const int shown = SDL_ShowMessageBox(&data, &pressed);
+    endShowingMessageBox();
+    if (shown != 0)
         return -2;
     return pressed < 0 ? -1 : pressed;
 }

@@ -58,7 +58,8 @@ bool mousePosition(int32_t* x, int32_t* y);
 // A modal warning box with one to three buttons, left to right: Enter presses
 // the first, Escape the second (the first when there is one). The pressed
 // button's index; -1 when it was closed without a button; -2 when it could not
-// be shown.
+// be shown (also when a stop signal ended it or came before it:
+// KMessageBoxCopy.h).
 int showMessageBox(const char* title, const char* text, const char* const* labels, int count);
 
 }  // namespace KPlatform

@@ -434,4 +434,65 @@ TEST_F(VeltraBadData, AFirstStartWithoutConfigLogsNoError)
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
+// A stop signal while the box is up (a service manager stopping the game, a
+// session ending) ends the box, and the program goes on as after a closed
+// box: it ends with 1 through its clean-up. A signal to the box's own
+// process ends the box alone. (The box's copy of the program kept the
+// program's handlers, which only note a stop for a main loop the copy never
+// runs: the box stayed, and so did the program waiting for it.)
+TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
+{
+    if (!apptest::HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    ReplacePack("");
+    OwnDisplay display(m_root);
+    ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
+    const struct {
+        const char* what;
+        bool toProgram;
+        bool toBox;
+    } cases[] = {
+        {"to the program", true, false},
+        {"to the program and its box", true, true},
+        {"to the box", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(m_folder->user() + "log.txt");
+        apptest::ProgramRun run = Run({}, display.name());
+        ASSERT_TRUE(run.started());
+        std::vector<pid_t> box;
+        struct Strays {
+            std::vector<pid_t>& pids;
+            ~Strays()
+            {
+                for (pid_t pid : pids)
+                    if (Runs(pid))
+                        kill(pid, SIGKILL);
+            }
+        } strays{box};
+        ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
+        box = ChildrenOf(run.pid());
+        ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+        // The program's signal first: it is noted before the box can end.
+        if (c.toProgram)
+            run.signal(SIGTERM);
+        if (c.toBox) {
+            for (pid_t pid : box)
+                kill(pid, SIGTERM);
+        }
+        ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << "the run did not end on SIGTERM";
+        EXPECT_EQ(run.code(), 1) << run.err();
+        const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+        EXPECT_NE(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
+        EXPECT_EQ(log.find("System: signal 15 asks the program to stop: the message box ends unanswered") !=
+                      std::string::npos,
+                  c.toProgram)
+            << log;
+        EXPECT_NE(log.find("End log"), std::string::npos) << "the run closed its log\n" << log;
+        for (pid_t pid : box)
+            EXPECT_FALSE(Runs(pid)) << "process " << pid << " of the box is left";
+    }
+}
+
 }  // namespace

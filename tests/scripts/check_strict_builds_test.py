@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """scripts/check_strict_builds.py on planted build commands: a product source
 that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
-or with a flag that takes them back, is reported; the tests', benchmarks' and fuzz targets' own files are not the
-product."""
+or with a flag that turns warnings off or down (on the line, handed on to the
+preprocessor or the compiler proper, or in a response file), is reported; the
+tests', benchmarks' and fuzz targets' own files are not the product."""
 
 import os
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -16,55 +19,144 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import check_strict_builds  # noqa: E402
 
 STRICT = "/usr/bin/ccache /usr/bin/clang++ -I/repo -O2 -Wall -Wextra -Werror -o x.o -c /repo/{}"
+SOURCES = ["app/main.cpp", "game/a/A.cpp", "engine/b/b.c"]
+PLANTED = SOURCES[1]
+
+
+def with_planted(command):
+    """Strict commands for every source but the planted one, which `command`
+    compiles."""
+    return [STRICT.format(s) for s in SOURCES if s != PLANTED] + [command]
 
 
 class CheckStrictBuildsTest(unittest.TestCase):
     def test_every_product_source_is_compiled_with_warnings_as_errors(self):
-        sources = ["app/main.cpp", "game/a/A.cpp", "engine/b/b.c"]
         cases = [
             # (what, commands, errors)
-            ("all strict", [STRICT.format(s) for s in sources] + ["/usr/bin/ar qc liba.a x.o"], []),
+            ("all strict", [STRICT.format(s) for s in SOURCES] + ["/usr/bin/ar qc liba.a x.o"], []),
             (
                 "one never compiled",
-                [STRICT.format(s) for s in sources[1:]],
+                [STRICT.format(s) for s in SOURCES[1:]],
                 ["app/main.cpp: never compiled"],
             ),
             (
                 "one without -Werror",
-                [STRICT.format(s) for s in sources[:2]] + [STRICT.format(sources[2]).replace(" -Werror", "")],
+                [STRICT.format(s) for s in SOURCES[:2]] + [STRICT.format(SOURCES[2]).replace(" -Werror", "")],
                 ["engine/b/b.c: compiled without -Werror"],
             ),
             (
                 "one strict and once more without warnings",
-                [STRICT.format(s) for s in sources]
-                + ["/usr/bin/clang++ -I/repo -O2 -o y.o -c /repo/game/a/A.cpp"],
+                [STRICT.format(s) for s in SOURCES] + ["/usr/bin/clang++ -I/repo -O2 -o y.o -c /repo/game/a/A.cpp"],
                 ["game/a/A.cpp: compiled without -Wall -Wextra -Werror"],
             ),
         ]
-        # A strict command that also carries a lenient flag, anywhere on it.
-        for flag in ("-Wno-error", "-Wno-error=unused-variable", "-w", "-fpermissive"):
+        # A strict command that also carries a flag turning warnings off or
+        # down, anywhere on it: (flag as written, as reported).
+        for written, reported in (
+            ("-w", "-w"),
+            ("--no-warnings", "--no-warnings"),
+            ("--no-warn", "--no-warn"),  # GCC takes the abbreviation
+            ("-Wno-all", "-Wno-all"),
+            ("-Wno-extra", "-Wno-extra"),
+            ("-Wno-everything", "-Wno-everything"),
+            ("-Wno-pedantic", "-Wno-pedantic"),
+            ("-Wno-error", "-Wno-error"),
+            ("-Wno-error=unused-variable", "-Wno-error=unused-variable"),
+            ("-Wno-unused-parameter", "-Wno-unused-parameter"),  # one warning, not one the build allows
+            ("--warn-no-all", "--warn-no-all"),
+            ("-fpermissive", "-fpermissive"),
+            ("-Wp,-DX,-w", "-w"),
+            ("-Xpreprocessor -w", "-w"),
+            ("-Xclang -Wno-everything", "-Wno-everything"),
+            ("-isystem /repo/engine", "-isystem /repo/engine"),  # our headers as system headers
+            ("-isystem/repo", "-isystem /repo"),
+            ("-idirafter /repo/game/../game", "-idirafter /repo/game/../game"),
+            ("--system-header-prefix=engine/", "--system-header-prefix=engine/"),
+        ):
             for where, command in (
-                ("after", STRICT.format(sources[1]).replace(" -Werror", " -Werror " + flag)),
-                ("before", STRICT.format(sources[1]).replace(" -Wall", f" {flag} -Wall")),
+                ("after", STRICT.format(PLANTED).replace(" -Werror", " -Werror " + written)),
+                ("before", STRICT.format(PLANTED).replace(" -Wall", f" {written} -Wall")),
             ):
                 cases.append(
-                    (
-                        f"{flag} {where} -Werror",
-                        [STRICT.format(s) for s in sources if s != sources[1]] + [command],
-                        [f"game/a/A.cpp: compiled with {flag}"],
-                    )
+                    (f"{written} {where} -Werror", with_planted(command), [f"{PLANTED}: compiled with {reported}"])
                 )
-        # Switching one warning off is not lenient: what is left still stops the build.
+        # Flags that look close but turn nothing down.
         cases.append(
             (
-                "one warning switched off",
-                [STRICT.format(s).replace(" -Werror", " -Werror -Wno-unused-parameter") for s in sources],
+                "more warnings and errors, a system folder outside the repository",
+                [
+                    STRICT.format(s).replace(" -Werror", " -Werror -Wpedantic -Werror=vla -Weverything")
+                    + " -isystem /usr/include/SDL2"
+                    for s in SOURCES
+                ],
                 [],
             )
         )
         for what, commands, errors in cases:
             with self.subTest(what):
-                self.assertEqual(check_strict_builds.problems(sources, commands, "/repo"), errors)
+                self.assertEqual(check_strict_builds.problems(SOURCES, commands, "/repo"), errors)
+
+    def test_a_narrow_flag_the_build_allows_passes(self):
+        command = STRICT.format(PLANTED).replace(" -Werror", " -Werror -Wno-unused-parameter")
+        with mock.patch.object(check_strict_builds, "ALLOWED", ("-Wno-unused-parameter",)):
+            self.assertEqual(check_strict_builds.problems(SOURCES, with_planted(command), "/repo"), [])
+
+    def test_response_files_count_as_the_flags_they_hold(self):
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, "rsp"))
+
+            def write(name, text):
+                with open(os.path.join(tree, name), "w") as f:
+                    f.write(text)
+
+            write("strict.rsp", "-Wall -Wextra\n-Werror\n")
+            write("quiet.rsp", "-O2 '-w'\n")
+            write("outer.rsp", "-DA @rsp/inner.rsp\n")
+            write("rsp/inner.rsp", "-DB @deepest.rsp\n")  # beside itself
+            write("rsp/deepest.rsp", "-Wno-everything\n")
+            write("loop.rsp", "@loop.rsp\n")
+            write("all.rsp", "-Wall -Wextra -Werror -o x.o -c /repo/game/a/A.cpp -Wno-extra\n")
+            plain = "/usr/bin/clang++ -I/repo -O2 {} -o x.o -c /repo/" + PLANTED
+            depth = check_strict_builds.MAX_NESTING
+            cases = [
+                # (what, the planted command, errors)
+                ("strict flags in a response file", plain.format("@strict.rsp"), []),
+                (
+                    "-w in a response file",
+                    plain.format("-Wall -Wextra -Werror @quiet.rsp"),
+                    [f"{PLANTED}: compiled with -w"],
+                ),
+                (
+                    "-Wno-everything two files deep, by an absolute name",
+                    plain.format(f"@strict.rsp @{tree}/outer.rsp"),
+                    [f"{PLANTED}: compiled with -Wno-everything"],
+                ),
+                (
+                    "the source and its flags all in a response file",
+                    "/usr/bin/clang++ @all.rsp",
+                    [f"{PLANTED}: compiled with -Wno-extra"],
+                ),
+                (
+                    "a response file that names itself",
+                    plain.format("@strict.rsp @loop.rsp"),
+                    [
+                        f"{PLANTED}: response file loop.rsp is nested more than {depth} deep",
+                        f"{PLANTED}: never compiled",
+                    ],
+                ),
+                (
+                    "a missing response file",
+                    plain.format("@strict.rsp @gone.rsp"),
+                    [
+                        f"{PLANTED}: response file gone.rsp cannot be read (No such file or directory)",
+                        f"{PLANTED}: never compiled",
+                    ],
+                ),
+            ]
+            for what, command, errors in cases:
+                with self.subTest(what):
+                    commands = with_planted(command) + ["/usr/bin/clang++ @gone-link.rsp -o veltra"]
+                    self.assertEqual(check_strict_builds.problems(SOURCES, commands, "/repo", tree), errors)
 
     def test_the_product_leaves_out_tests_benchmarks_and_fuzz_targets(self):
         sources = check_strict_builds.product_sources(ROOT)

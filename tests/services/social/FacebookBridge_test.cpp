@@ -67,20 +67,30 @@ TEST(FacebookObservable, SupportsOnlyTheShareDialog)
     EXPECT_EQ(FacebookObservable::Supports(3), 1);
 }
 
+// Records on which thread the observable handed it the report (its Post
+// entry) and on which one the report was heard.
 class Hearer : public Opal::IObserver<IFBAppListener> {
 public:
+    void PostLoginError(const KString& title, const KString& message) override
+    {
+        handedOnMainThread.push_back(KSystem::isMainThread());
+        IFBAppListener::PostLoginError(title, message);
+    }
     void OnLoginError(const KString& title, const KString& message) override
     {
         heard.push_back(std::string(title.c_str()) + ": " + message.c_str());
         onMainThread = KSystem::isMainThread();
     }
     std::vector<std::string> heard;
+    std::vector<bool> handedOnMainThread;
     bool onMainThread = false;
 };
 
 // The platform's bridge may report from any thread; the observable belongs
 // to the main thread, so the report reaches it (and the observers) only when
 // the main thread pumps the queue, with the report's own copies of its texts.
+// The test sees the threads itself, so it holds in builds without the
+// observable's thread assert too.
 TEST(FacebookObservable, AReportFromAnotherThreadIsHeardOnTheMainThread)
 {
     MainThreadJobQueue::Clear();
@@ -93,12 +103,15 @@ TEST(FacebookObservable, AReportFromAnotherThreadIsHeardOnTheMainThread)
         FacebookObservable::Instance().PostLoginError(title, message);
     }).join();
     EXPECT_TRUE(hearer.heard.empty());
+    EXPECT_TRUE(hearer.handedOnMainThread.empty()) << "the observers were called from the reporting thread";
     MainThreadJobQueue::Pump();
+    EXPECT_EQ(hearer.handedOnMainThread, std::vector<bool>{true});
     EXPECT_EQ(hearer.heard, std::vector<std::string>{"Login: refused"});
     EXPECT_TRUE(hearer.onMainThread);
 
     // On the main thread the report goes straight to the observers' posts.
     FacebookObservable::Instance().PostLoginError("Again", "now");
+    EXPECT_EQ(hearer.handedOnMainThread, (std::vector<bool>{true, true}));
     EXPECT_EQ(MainThreadJobQueue::GetCount(), 1);
     MainThreadJobQueue::Pump();
     EXPECT_EQ(hearer.heard.size(), 2u);
