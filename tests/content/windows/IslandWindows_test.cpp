@@ -30,6 +30,7 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/render/KGraphic.h"
+#include "engine/render/KSplice.h"
 #include "engine/threads/TaskQueues.h"
 #include "game/profile/ProfileManager.h"
 #include "game/storewindows/WindowIslands.h"
@@ -39,19 +40,17 @@
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
+#include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
-#include "sources/opal/sound/SoundNoSound.h"
 #include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingGraphics.h"
-#include "tests/support/opal/TestEventRegistry.h"
 #include "tests/support/opal/TestLayoutServices.h"
-#include "tests/support/opal/TestSoundHost.h"
 #include "tests/support/wait/StateWait.h"
 
 namespace {
@@ -86,6 +85,17 @@ Vertex Key(const KBatchVertex& v)
     return {v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
 }
 
+// A drawn vertex placed on the screen by its draw's world matrix (y up, as
+// the device takes it).
+KBatchVertex OnScreen(const mockrender::MockDraw& draw, const KBatchVertex& v)
+{
+    const Opal::Vector3 p = draw.world.TransformPoint(Opal::Vector3(v.x, v.y, v.z));
+    KBatchVertex out = v;
+    out.x = p.x;
+    out.y = p.y;
+    return out;
+}
+
 // An RGB colour, 0..1.
 struct Rgb {
     double r = 0.0, g = 0.0, b = 0.0;
@@ -105,28 +115,45 @@ double Contrast(const Rgb& a, const Rgb& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The mean colour of the covered texels of a picture's pixels (R, G, B, A
-// bytes), in the given texel rectangle.
-Rgb MeanColour(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1)
-{
+// Colours added up, each weighted by its texel's coverage.
+struct ColourSum {
     double r = 0.0, g = 0.0, b = 0.0, weight = 0.0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-            const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
-            const double a = bytes[3] / 255.0;
-            r += bytes[0] / 255.0 * a, g += bytes[1] / 255.0 * a, b += bytes[2] / 255.0 * a, weight += a;
-        }
-    if (weight <= 0.0)
-        return {};
-    return {r / weight, g / weight, b / weight};
-}
+    // The covered texels of a picture's pixels (R, G, B, A bytes, `width`
+    // to a row) in the given texel rectangle.
+    void Add(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+                const auto* bytes = reinterpret_cast<const unsigned char*>(&p);
+                const double a = bytes[3] / 255.0;
+                r += bytes[0] / 255.0 * a, g += bytes[1] / 255.0 * a, b += bytes[2] / 255.0 * a, weight += a;
+            }
+    }
+    Rgb Mean() const { return weight > 0.0 ? Rgb{r / weight, g / weight, b / weight} : Rgb{}; }
+};
 
 double Distance(const Rgb& a, const Rgb& b)
 {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
+// The application object without a window: its widget manager, listener
+// registry, sound host and deferred deletion (windows delete themselves
+// through it) are real.
+class WindowlessApp : public Opal::OpalAppBase {
+public:
+    WindowlessApp()
+    {
+        CreateCoreObjects();
+        CreateManagers();
+        GetWidgetManager()->width = 1024;
+        GetWidgetManager()->height = 768;
+    }
+};
+
+// The drawing services on the in-memory render system, with the font
+// manager's default font.
 class AppWithFonts : public testsupport::TestAppServices {
 public:
     Opal::Font* GetDefaultFont() override
@@ -161,9 +188,6 @@ protected:
         app.sharedImages = &images;
         Opal::SetAppServices(&app);
         Opal::SetSharedImageRepository(&images);
-        host.soundManager = &sounds;
-        host.musicManager = &music;
-        Opal::SetSoundHost(&host);
         fonts = std::make_unique<Opal::FontManager>();
         for (const char* repository : {"language/country", "language/language_en", "properties/fonts_en"})
             ASSERT_TRUE(languageLibrary.OpenRepository(repository)) << repository;
@@ -173,21 +197,24 @@ protected:
         main->Load(true);
         Opal::SetAppObjectLibrary(main.get());
         (void)profiles.Manager();
-        manager = std::make_unique<Opal::WidgetManager>();
-        manager->width = 1024;
-        manager->height = 768;
+        manager = windowless->GetWidgetManager();
         menu = OpenScreen("screens/mainmenu/layout");
         town = OpenScreen("screens/town/layout");
     }
     void TearDown() override
     {
-        manager.reset();
+        // The screens and windows go, and with the application the copies of
+        // dialogs still waiting for the end of a frame, while their fonts live.
+        manager->RemoveAllChildren(true);
+        windowless->ProcessDeferredDeletes();
+        manager = nullptr;
+        windowless.reset();
+        Opal::SetAppServices(&app);
         Opal::SetAppObjectLibrary(nullptr);
         main.reset();
         languageLibrary.Clear();
         fonts.reset();
         images.PurgeUnused(true);
-        Opal::SetSoundHost(nullptr);
         Opal::SetSharedImageRepository(nullptr);
         Opal::SetAppServices(&recorder.app);
         KSystem::finishTaskQueues();
@@ -221,6 +248,7 @@ protected:
                 return false;
             manager->Events().Update();
             manager->Events().UpdateF(0.01f);
+            windowless->ProcessDeferredDeletes();
         }
         return true;
     }
@@ -246,22 +274,23 @@ protected:
         ASSERT_TRUE(StepUntilLogged(closed, before)) << dialogName << " closes";
     }
 
-    // Every vertex the dialog draws.
-    std::vector<KBatchVertex> Draw(Opal::Dialog& dialog)
+    // What the dialog draws, each draw's vertices placed on the screen.
+    std::vector<mockrender::MockDraw> Draw(Opal::Dialog& dialog)
     {
         recorder.device.draws.clear();
         dialog.Render(recorder.get());
         recorder.get()->EndBatch();
-        std::vector<KBatchVertex> all;
-        for (const mockrender::MockDraw& d : recorder.device.draws)
-            all.insert(all.end(), d.vertices.begin(), d.vertices.end());
-        return all;
+        std::vector<mockrender::MockDraw> draws = recorder.device.draws;
+        for (mockrender::MockDraw& d : draws)
+            for (KBatchVertex& v : d.vertices)
+                v = OnScreen(d, v);
+        return draws;
     }
     // The draws of one part of the dialog: those that go when it is hidden.
     struct PartDrawing {
-        Box bounds;  // on the screen
+        Box bounds;  // on the screen, y down
         std::vector<KBatchVertex> vertices;
-        std::vector<const mockrender::MockDraw*> draws;
+        std::vector<mockrender::MockDraw> draws;  // each with its vertices on the screen
     };
     PartDrawing DrawnBy(Opal::Dialog& dialog, OpalAnimation::DisplayObject* part)
     {
@@ -271,11 +300,11 @@ protected:
         const bool wasVisible = part->visible;
         part->SetVisible(false);
         std::map<Vertex, int> without;
-        for (const KBatchVertex& v : Draw(dialog))
-            ++without[Key(v)];
+        for (const mockrender::MockDraw& d : Draw(dialog))
+            for (const KBatchVertex& v : d.vertices)
+                ++without[Key(v)];
         part->SetVisible(wasVisible);
-        (void)Draw(dialog);
-        for (const mockrender::MockDraw& d : recorder.device.draws) {
+        for (const mockrender::MockDraw& d : Draw(dialog)) {
             bool own = false;
             for (const KBatchVertex& v : d.vertices) {
                 auto found = without.find(Key(v));
@@ -288,7 +317,7 @@ protected:
                 out.bounds.Add(v.x, -v.y);
             }
             if (own)
-                out.draws.push_back(&d);
+                out.draws.push_back(d);
         }
         return out;
     }
@@ -302,9 +331,11 @@ protected:
             return {};
         const int w = static_cast<int>(texture->getWidth());
         const int h = static_cast<int>(texture->getHeight());
-        return MeanColour(texture->pixels, w, static_cast<int>(u0 * w), static_cast<int>(v0 * h),
-                          std::max(static_cast<int>(u0 * w) + 1, static_cast<int>(std::ceil(u1 * w))),
-                          std::max(static_cast<int>(v0 * h) + 1, static_cast<int>(std::ceil(v1 * h))));
+        ColourSum sum;
+        sum.Add(texture->pixels, w, static_cast<int>(u0 * w), static_cast<int>(v0 * h),
+                std::max(static_cast<int>(u0 * w) + 1, static_cast<int>(std::ceil(u1 * w))),
+                std::max(static_cast<int>(v0 * h) + 1, static_cast<int>(std::ceil(v1 * h))));
+        return sum.Mean();
     }
     // The mean colour of all the draw shows.
     static Rgb DrawnColour(const mockrender::MockDraw& draw)
@@ -349,12 +380,19 @@ protected:
                 library.Load(true);
                 Opal::SharedItem<Opal::Image> image = library.GetImage(name);
                 KGraphic* graphic = image.Get() != nullptr ? image->GetKGraphic() : nullptr;
-                auto* texture = graphic != nullptr
-                                    ? dynamic_cast<mockrender::MockTexture*>(graphic->getTexture(0, false))
-                                    : nullptr;
-                if (texture != nullptr && !texture->pixels.empty())
-                    mean = MeanColour(texture->pixels, static_cast<int>(texture->getWidth()), 0, 0,
-                                      static_cast<int>(texture->getWidth()), static_cast<int>(texture->getHeight()));
+                // A large picture may lie in several textures, each with
+                // its own texels at the start of its rows.
+                ColourSum sum;
+                for (int32_t piece = 0; graphic != nullptr && piece < K_MAX_PICTURE_TEXTURES; ++piece) {
+                    auto* texture = dynamic_cast<mockrender::MockTexture*>(graphic->getTexture(piece, false));
+                    if (texture == nullptr || texture->pixels.empty())
+                        break;
+                    const int w = static_cast<int>(texture->getWidth());
+                    const int h = static_cast<int>(texture->getHeight());
+                    sum.Add(texture->pixels, w, 0, 0, std::min(w, static_cast<int>(graphic->getTextureWidth(piece))),
+                            std::min(h, static_cast<int>(graphic->getTextureHeight(piece))));
+                }
+                mean = sum.Mean();
             }
             grounds.push_back(mean);
         }
@@ -385,12 +423,15 @@ protected:
         ASSERT_EQ(picture.draws.size(), 1u) << "the island's picture is drawn";
         EXPECT_TRUE(picture.bounds.Inside(frame.bounds, 8.0f))
             << "picture " << picture.bounds << " inside the frame " << frame.bounds;
-        const Rgb colour = DrawnColour(*picture.draws.front());
+        const Rgb colour = DrawnColour(picture.draws.front());
         int nearest = 0;
         for (int n = 1; n < kIslands; ++n)
             if (Distance(colour, grounds[n]) < Distance(colour, grounds[nearest]))
                 nearest = n;
-        EXPECT_EQ(nearest + 1, island) << "the picture shows the island of town " << island;
+        EXPECT_EQ(nearest + 1, island) << "the picture shows the island of town " << island << ": its mean colour ("
+                                       << colour.r << "," << colour.g << "," << colour.b << ") is "
+                                       << Distance(colour, grounds[island - 1]) << " from that town's ground, "
+                                       << Distance(colour, grounds[nearest]) << " from town " << nearest + 1 << "'s";
 
         // The name.
         auto* label = dynamic_cast<OpalAnimation::TextArea*>(dialog.FindChild(nameLabel));
@@ -411,19 +452,16 @@ protected:
     }
 
     testsupport::LogCapture log;
+    std::unique_ptr<WindowlessApp> windowless = std::make_unique<WindowlessApp>();
     testsupport::TestLayoutServices layout;
-    testsupport::TestEventRegistry events;
     testsupport::RecordingGraphics recorder;
     AppWithFonts app;
     Opal::SharedImageRepository images;
-    Opal::SoundManager_NoSound sounds;
-    Opal::MusicManager_NoSound music;
-    testsupport::TestSoundHost host;
     testsupport::ProfileSandbox profiles;
     std::unique_ptr<Opal::FontManager> fonts;
     Opal::Library languageLibrary;
     std::unique_ptr<Opal::Library> main;
-    std::unique_ptr<Opal::WidgetManager> manager;
+    Opal::WidgetManager* manager = nullptr;
     Opal::ScreenWidget* menu = nullptr;
     Opal::ScreenWidget* town = nullptr;
 };
@@ -473,7 +511,9 @@ TEST_F(IslandWindows, NotEnoughCoinsNumbersStandOutFromTheWindow)
     Opal::Dialog* dialog = Show(window, "WindowNoCoins", [&] { window->SetCoinsNeeded(8000); });
     ASSERT_NE(dialog, nullptr);
     const PartDrawing frame = DrawnBy(*dialog, dialog->FindChild("Frame"));
-    OpalAnimation::DisplayObject* label = dialog->FindChild("textCoins");
+    auto* label = dynamic_cast<OpalAnimation::TextArea*>(dialog->FindChild("textCoins"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->GetText().c_str()), std::string(NeededOfOwnedText(8000, 4995).c_str()));
     const PartDrawing numbers = DrawnBy(*dialog, label);
     ASSERT_FALSE(numbers.bounds.Empty()) << "the numbers are drawn";
 
@@ -481,9 +521,9 @@ TEST_F(IslandWindows, NotEnoughCoinsNumbersStandOutFromTheWindow)
     const float cx = (numbers.bounds.x0 + numbers.bounds.x1) / 2.0f;
     const float cy = (numbers.bounds.y0 + numbers.bounds.y1) / 2.0f;
     Rgb background;
-    for (const mockrender::MockDraw* d : frame.draws)
+    for (const mockrender::MockDraw& d : frame.draws)
         if (Luminance(background) <= 0.0)
-            background = ColourAt(*d, cx, cy);
+            background = ColourAt(d, cx, cy);
     ASSERT_GT(Luminance(background), 0.0) << "the frame lies behind the numbers";
 
     // Each colour the numbers are drawn in (the needed coins, the "/" and
@@ -498,4 +538,5 @@ TEST_F(IslandWindows, NotEnoughCoinsNumbersStandOutFromTheWindow)
             << "numbers in (" << text.r << "," << text.g << "," << text.b << ") on (" << background.r << ","
             << background.g << "," << background.b << ")";
     }
+    Close(window, "WindowNoCoins");
 }
