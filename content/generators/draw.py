@@ -216,6 +216,27 @@ class Canvas:
                     if c[3]:
                         self.blend(tx, ty, c)
 
+    def shrink(self, factor):
+        """A copy made smaller by a whole factor: each pixel averages a factor x factor block, weighted by
+        alpha, so that transparent pixels lend no colour to the edges."""
+        out = Canvas(self.width // factor, self.height // factor)
+        area = float(factor * factor)
+        for y in range(out.height):
+            for x in range(out.width):
+                sums = [0.0, 0.0, 0.0, 0.0]
+                for by in range(y * factor, (y + 1) * factor):
+                    for bx in range(x * factor, (x + 1) * factor):
+                        r, g, b, a = self.get(bx, by)
+                        sums[0] += r * a
+                        sums[1] += g * a
+                        sums[2] += b * a
+                        sums[3] += a
+                if sums[3] > 0.0:
+                    i = (y * out.width + x) * 4
+                    out.px[i:i + 4] = bytes([int(round(s / sums[3])) for s in sums[:3]] +
+                                            [int(round(sums[3] / area))])
+        return out
+
     def png_bytes(self):
         raw = bytearray()
         stride = self.width * 4

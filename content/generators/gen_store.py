@@ -1,6 +1,6 @@
 """Pictures of the store windows: the dialog frame and its buttons, the six coin packs (piles that grow
-from a few coins to a heap), the coin of the prices, the heart, the lock and the three islands of the
-island windows, and the sale badge.
+from a few coins to a heap), the coin of the prices, the heart, the lock and the sale badge. The islands
+the island windows show are drawn from the towns' islands (gen_town.py).
 
 Bright, rounded shapes with soft gradients and a dark outline, drawn small: the frame and the buttons
 are nine-slice pictures that the dialogs stretch.
@@ -97,27 +97,6 @@ def lock(content_dir):
     _save(c, content_dir, "store_lock.png")
 
 
-def islands(content_dir):
-    # Three islands with their own trees: a palm, a pine and a round bush.
-    greens = ((120, 210, 90, 255), (90, 180, 120, 255), (150, 210, 70, 255))
-    for n in range(1, 4):
-        c = draw.Canvas(96, 72)
-        water = draw.sd_ellipse(48, 58, 44, 11)
-        c.shape(water, draw.solid((90, 180, 240, 200)))
-        land = draw.sd_ellipse(48, 50, 36, 14)
-        _outlined(c, land, draw.linear_gradient(0, 36, greens[n - 1], 0, 64, (200, 170, 100, 255)), 3)
-        trunk = draw.sd_round_rect(45, 22, 51, 44, 3)
-        _outlined(c, trunk, draw.solid((140, 90, 50, 255)), 2)
-        if n == 2:
-            crown = draw.sd_polygon([(48, 4), (64, 30), (32, 30)])
-        elif n == 3:
-            crown = draw.sd_circle(48, 20, 13)
-        else:
-            crown = draw.sd_union(draw.sd_ellipse(40, 20, 13, 5), draw.sd_ellipse(56, 20, 13, 5))
-        _outlined(c, crown, draw.linear_gradient(0, 4, (120, 220, 110, 255), 0, 32, (40, 140, 60, 255)), 2)
-        _save(c, content_dir, "store_island%d.png" % n)
-
-
 def sale(content_dir):
     c = draw.Canvas(80, 80)
     burst = draw.sd_polygon(draw.star_points(40, 40, 37, 29, count=12))
@@ -133,5 +112,4 @@ def generate(content_dir):
     packs(content_dir)
     heart(content_dir)
     lock(content_dir)
-    islands(content_dir)
     sale(content_dir)

@@ -1,7 +1,8 @@
 """Pictures of the town screen: the sea, the lantern poles beside the island's name, the purchase's wave,
 the dock's slot panel, the offer badge, the Play arrow and the "completed" ribbon (screens/town/images),
 and per town its island ground and the stages of its three buildings (screens/town/NN/images): an empty
-lot for stage 0, then two looks per building.
+lot for stage 0, then two looks per building. From each town's island and finished buildings comes the
+small picture of that island that the island windows show (screens/windows/images/store_islandN.png).
 
 The building stages are skeletal movies: one skeleton for every stage (screens/town/building.json, formats
 in platform/skeletal/FORMATS.md) whose skins "b<building>_<stage>" show that stage's picture, with the
@@ -21,6 +22,7 @@ its previews.
 import json
 import math
 import os
+from xml.etree import ElementTree
 
 import draw
 
@@ -179,6 +181,7 @@ def island(content_dir, town, grass, cliff, sand, decor=None):
         decor(c, grass)
     _gloss(c, top, 54, 130)
     _save(c, content_dir, "screens/town/%02d/images/ground.png" % town)
+    return c
 
 
 def _stage_canvas(shadow=True):
@@ -800,10 +803,37 @@ TOWNS = {
 
 
 def town(content_dir, number, spec):
-    island(content_dir, number, *spec["ground"], decor=spec.get("decor"))
+    ground = island(content_dir, number, *spec["ground"], decor=spec.get("decor"))
+    finished = []
     for b, building in enumerate(spec["buildings"], start=1):
         for level in (1, 2):
-            _save(building(level), content_dir, "screens/town/%02d/images/building%d_%d.png" % (number, b, level))
+            stage = building(level)
+            _save(stage, content_dir, "screens/town/%02d/images/building%d_%d.png" % (number, b, level))
+        finished.append(stage)
+    window_picture(content_dir, number, ground, finished)
+
+
+def _building_places(number):
+    """Where the town's layout (screens/town/NN/town.xml, in the repository) stands each building on the
+    island, in building order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens/town/%02d/town.xml" % number)
+    root = ElementTree.parse(path).getroot()
+    places = []
+    for control in root.iter("BuildingControl"):
+        x, y = control.get("position").split(",")
+        places.append((int(x), int(y)))
+    return places
+
+
+def window_picture(content_dir, number, ground, finished):
+    """The island as the windows of its story show it (the store's and the town's island windows): the
+    town's island with its buildings finished, standing where the town places them, at a third of the
+    size (200 x 100)."""
+    c = draw.Canvas(ground.width, ground.height)
+    c.paste(ground, 0, 0)
+    for stage, (x, y) in zip(finished, _building_places(number)):
+        c.paste(stage, x, y)
+    _save(c.shrink(3), content_dir, "screens/windows/images/store_island%d.png" % number)
 
 
 # --- the skeletal stages

@@ -14,6 +14,21 @@ KString IslandName(Opal::ScreenWidget* screen, int island)
     return screen != nullptr ? screen->GetString("island" + KString::fromInt(island) + "_name") : KString();
 }
 
+namespace {
+
+// Of the dialog's parts tagged "island" (in tree order), the n-th shows and
+// every other one hides.
+void ShowIslandPicture(Opal::Dialog& dialog, int island)
+{
+    OpalAnimation::DisplayObjectContainer::ObjectList pictures;
+    dialog.CollectChildrenByTag("island", pictures, true);
+    int index = 0;
+    for (OpalAnimation::DisplayObject* picture : pictures)
+        picture->SetVisible(++index == island);
+}
+
+}  // namespace
+
 WindowNoIsland::WindowNoIsland(Opal::ScreenWidget* owner, WindowControllerListener* listener)
     : WindowWithCoinStore(owner, listener)
 {
@@ -27,6 +42,7 @@ void WindowNoIsland::SetIsland(int island)
         return;
     (void)StoreWindowParts::ShowPrice(*this, GameStore::GetIslandPrice());
     StoreWindowParts::SetLabel(*this, "islandName", IslandName(GetOwner(), island));
+    ShowIslandPicture(*GetDialog(), island);
 }
 
 void WindowNoIsland::OnShow()
@@ -88,9 +104,5 @@ void WindowNewIsland::SetIsland(int island)
     if (dialog == nullptr)
         return;
     StoreWindowParts::SetLabel(*this, "nameIslands", IslandName(GetOwner(), island));
-    OpalAnimation::DisplayObjectContainer::ObjectList pictures;
-    dialog->CollectChildrenByTag("island", pictures, true);
-    int index = 0;
-    for (OpalAnimation::DisplayObject* picture : pictures)
-        picture->SetVisible(++index == island);
+    ShowIslandPicture(*dialog, island);
 }

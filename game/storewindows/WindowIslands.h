@@ -3,6 +3,9 @@
 // The closed island ("WindowIslandClosed") and the island just opened
 // ("WindowIslandOpened").
 //
+// Both show the island's own picture: of the dialog's parts tagged
+// "island" (in tree order), the n-th for island n, the others hidden.
+//
 // WindowNoIsland offers the island for coins (one price for every island):
 // its first LabelBuy shows the price and "islandName" the island's name.
 // "Buy" (ASCII case ignored) with enough coins pays, unlocks the island,
@@ -12,8 +15,7 @@
 // the store is active, else it closes and the not-enough-coins note opens.
 // An opener that names no island offers the one the player has selected.
 //
-// WindowNewIsland names the island ("nameIslands") and shows the n-th of
-// the dialog's parts tagged "island" (in tree order), hiding the others.
+// WindowNewIsland names the island ("nameIslands").
 
 #include "game/storewindows/WindowWithCoinStore.h"
 

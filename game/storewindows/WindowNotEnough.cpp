@@ -21,7 +21,7 @@ void ShowNeeded(WindowController& window, const char* label, int needed, int own
 KString NeededOfOwnedText(int needed, int owned)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "^FF3030^%d^FFFFFF^/%d", needed, owned);
+    std::snprintf(text, sizeof text, "^FF3030^%d^6E3C14^/%d", needed, owned);
     return text;
 }
 

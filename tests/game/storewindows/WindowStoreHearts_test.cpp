@@ -125,7 +125,7 @@ TEST_F(CoinOffersTest, WithoutAStoreTooFewCoinsOpenTheNote)
     ASSERT_NE(note, nullptr);
     auto* text = dynamic_cast<OpalAnimation::Label*>(note->GetDialog()->FindChild("textCoins"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text->GetText().c_str()), "^FF3030^5000^FFFFFF^/10");
+    EXPECT_EQ(std::string(text->GetText().c_str()), "^FF3030^5000^6E3C14^/10");
 }
 
 TEST_F(CoinOffersTest, TheRefillOfferClosesWhenAHeartComesBack)

@@ -431,6 +431,8 @@ void MockRenderSystem::begin3D(bool clearDepth, bool depthWrite, int32_t cullMod
 void MockRenderSystem::setMatrix(int32_t kind, const Opal::Matrix4& matrix)
 {
     record("setMatrix %d %g", kind, matrix.m[12]);
+    if (kind == K_MATRIX_WORLD)
+        world = matrix;
 }
 
 void MockRenderSystem::end3D()
@@ -453,6 +455,7 @@ bool MockRenderSystem::drawGeometry(const KGeometry& geometry)
     draw.blendSource = stages[0].state.m_blendSource;
     draw.blendDestination = stages[0].state.m_blendDestination;
     getTextureParams(0, draw.textureParams);
+    draw.world = world;
     for (const KVertexStream& stream : geometry.getStreams()) {
         if (stream.kind != K_STREAM_BATCH_VERTEX)
             continue;

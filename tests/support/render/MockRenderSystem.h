@@ -143,6 +143,9 @@ struct MockDraw {
     // (KRenderSystem::getTextureParams: u scale, v scale, and each over the
     // texture's size).
     float textureParams[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    // The world matrix (setMatrix K_MATRIX_WORLD) at draw time: the
+    // vertices are in its space.
+    Opal::Matrix4 world;
 };
 
 class MockRenderSystem : public KRenderSystem {
@@ -199,6 +202,7 @@ public:
     std::vector<KShaderUniform> appliedUniforms;
     std::vector<std::pair<int32_t, int32_t>> matrixConstants;  // (location, kind)
     KTextureStageCommand stages[4];
+    Opal::Matrix4 world;  // the last K_MATRIX_WORLD set
     // Read by tests from a thread that scripts window events while the window
     // waits in its present.
     std::atomic<int> flips{0};
