@@ -7,8 +7,9 @@
 // finished town pays its reward and opens the next island. With one star a
 // win, the set must finish every town of the carousel and open every island,
 // each by play and in order. The test prints the level after which each
-// island opened and the coins at the end (the boards' coins without the
-// finale's, which the gameplay screen adds).
+// island opened and the coins at the end: what the towns paid, as a level's
+// coins come with its finale, which the gameplay screen runs and this play
+// without a screen does not.
 
 #include <gtest/gtest.h>
 
