@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,10 +193,19 @@ void PlayAsAPerson(std::set<std::string>& seen)
 
 }  // namespace
 
+// The levels are played in order until every effect was seen, so the test's
+// time does not grow with the set.
 TEST_F(LevelSetEffects, TheShippedLevelsTogetherShowEveryBoardEffect)
 {
     std::set<std::string> seen;
+    PlayAsAPerson(seen);
+    auto allSeen = [&seen] {
+        return std::all_of(std::begin(kDriverEffects), std::end(kDriverEffects),
+                           [&seen](const char* effect) { return seen.count(effect) == 1; });
+    };
     for (int level : testsupport::ListShippedLevels()) {
+        if (allSeen())
+            break;
         LevelMap map;
         LevelInfo info;
         ASSERT_TRUE(ReadShipped(level, map, info));
@@ -205,7 +215,6 @@ TEST_F(LevelSetEffects, TheShippedLevelsTogetherShowEveryBoardEffect)
             Collect(player, seen);
         }
     }
-    PlayAsAPerson(seen);
     for (const char* effect : kDriverEffects)
         EXPECT_EQ(seen.count(effect), 1u) << effect << " is shown by no shipped level";
 }

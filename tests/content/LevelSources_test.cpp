@@ -3,14 +3,16 @@
 // content/level-sources (byte for byte), the set is numbered without gaps,
 // and together the levels use every target, blocker, ground, wall, teleport,
 // path, faller and butterfly the board has, and they give stars enough to
-// build every town.
+// build every town of the carousel.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
 #include "sources/opal/document/DOM.h"
+#include "tests/support/game/ShippedIslands.h"
 #include "tests/support/game/ShippedLevels.h"
 #include "tools/leveltool/LevelDescription.h"
 
@@ -83,7 +86,7 @@ TEST(LevelSources, EveryLevelIsWhatTheToolMakesOfItsSource)
 TEST(LevelSources, TheSetIsNumberedFromOneWithoutGapsAndHasSquareAndHexagonalBoards)
 {
     const std::vector<ShippedLevel> levels = ReadShippedLevels();
-    ASSERT_GE(levels.size(), 30u);
+    ASSERT_GE(levels.size(), 60u);
     int hexagonal = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         EXPECT_EQ(levels[i].number, int(i) + 1) << "the level set has no gaps";
@@ -233,41 +236,59 @@ TEST(LevelSources, EveryLevelDeclaresTheFieldTypesOfWhatItUses)
     }
 }
 
-// Every finished level gives one star and the towns' buildings are bought with
-// stars. Finishing the first two towns opens the third island, so the level set
-// must give at least as many stars as those two cost together, or a player who
-// only plays could never get past the second island. The later islands are
-// sold for coins, and their towns may cost more stars than the levels give.
-TEST(LevelSources, TheLevelsGiveStarsEnoughForTheFirstTwoTowns)
+namespace {
+
+// The stars of each price table, by its export name, below `node`.
+void SumTownStars(const Opal::DOMNodeIterator& node, const std::string& town, std::map<std::string, int>& stars)
 {
-    const std::vector<uint8_t> bytes = ReadBytes(std::string(VELTRA_SOURCE_DIR) + "/content/screens/town/prices.xml");
-    std::unique_ptr<Opal::DOMDoc> doc(Opal::DOMDoc::FromBytes(bytes.data(), bytes.size(), Opal::DOMDOC_XML));
-    ASSERT_NE(doc, nullptr);
-    int towns = 0;
-    int stars = 0;
-    // Elements nest as Library > TownPrice > building, below the document node;
-    // `counted` is whether the TownPrice being walked is one of the first two.
-    std::function<void(const Opal::DOMNodeIterator&, bool)> walk = [&](const Opal::DOMNodeIterator& node,
-                                                                       bool counted) {
-        for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
-            if (e.GetType() != Opal::DOMNODE_ELEMENT)
-                continue;
-            const std::string name = e.GetName().c_str();
-            bool inner = counted;
-            if (name == "TownPrice") {
-                const Opal::DOMAttributeIterator exported = e.FindAttribute("export");
-                const std::string id = exported.IsPresent() ? exported.GetString().c_str() : "";
-                inner = id == "TownPrice01" || id == "TownPrice02";
-                towns += inner;
-            }
-            const Opal::DOMAttributeIterator a = e.FindAttribute("stars");
-            if (counted && name == "building" && a.IsPresent())
-                stars += std::atoi(a.GetString().c_str());
-            walk(e, inner);
+    for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
+        if (e.GetType() != Opal::DOMNODE_ELEMENT)
+            continue;
+        const std::string name = e.GetName().c_str();
+        std::string inner = town;
+        if (name == "TownPrice") {
+            const Opal::DOMAttributeIterator exported = e.FindAttribute("export");
+            inner = exported.IsPresent() ? exported.GetString().c_str() : "";
+            stars[inner] += 0;
         }
-    };
-    walk(doc->GetRoot(), false);
-    EXPECT_EQ(towns, 2);
-    EXPECT_GT(stars, 0);
-    EXPECT_GE(int(testsupport::ListShippedLevels().size()), stars);
+        const Opal::DOMAttributeIterator a = e.FindAttribute("stars");
+        if (!town.empty() && name == "building" && a.IsPresent())
+            stars[town] += std::atoi(a.GetString().c_str());
+        SumTownStars(e, inner, stars);
+    }
+}
+
+std::unique_ptr<Opal::DOMDoc> ReadXml(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(std::string(VELTRA_SOURCE_DIR) + "/content/" + path);
+    return std::unique_ptr<Opal::DOMDoc>(Opal::DOMDoc::FromBytes(bytes.data(), bytes.size(), Opal::DOMDOC_XML));
+}
+
+}  // namespace
+
+// Every finished level gives one star and the towns' buildings are bought with
+// stars; finishing a town opens the next island. So the level set must give
+// at least the stars of every town of the carousel together, or a player who
+// only plays could never finish the last towns.
+TEST(LevelSources, TheLevelsGiveStarsEnoughForEveryTown)
+{
+    std::unique_ptr<Opal::DOMDoc> menu = ReadXml("screens/mainmenu/layout.xml");
+    std::unique_ptr<Opal::DOMDoc> prices = ReadXml("screens/town/prices.xml");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(prices, nullptr);
+    const int islands = testsupport::CountIslandItems(menu->GetRoot());
+    EXPECT_GE(islands, 6);
+    std::map<std::string, int> stars;
+    SumTownStars(prices->GetRoot(), "", stars);
+    int total = 0;
+    for (int town = 1; town <= islands; ++town) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "TownPrice%02d", town);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(stars.count(name), 1u) << "the town has no price table";
+        EXPECT_GT(stars[name], 0);
+        total += stars[name];
+    }
+    EXPECT_GE(int(testsupport::ListShippedLevels().size()), total)
+        << "the levels give fewer stars than the towns of the carousel cost";
 }
