@@ -17,7 +17,6 @@ constexpr float kFieldDelay = 1.0f;
 // Cells per second at which the field explosion spreads from the first brick.
 constexpr float kFieldSpread = 15.0f;
 constexpr float kHitAnimationLag = 0.3f;
-constexpr float kRerunDelay = 0.6f;
 
 }  // namespace
 
@@ -83,6 +82,6 @@ bool GameBonusExplodeBonuses::Apply(int /*column*/, int /*row*/)
     // A busy board may still free a marked brick that is held or blocked
     // now; with none left there is nothing to wait for.
     if (candidates.size() >= 2 || waiting > 0 || (busy && elsewhere > 0))
-        m_match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, kRerunDelay);
+        m_match.ApplyBonus(-1, -1, BonusId::ExplodeBonuses, GameBonusExplodeBonuses::kRerunDelay);
     return false;
 }

@@ -235,6 +235,9 @@ public:
 // on the board, so the firing ends. Always false (never counted).
 class GameBonusExplodeBonuses : public BoardBonus {
 public:
+    // Seconds between one firing and the next.
+    static constexpr float kRerunDelay = 0.6f;
+
     using BoardBonus::BoardBonus;
     bool Apply(int column, int row) override;
 };

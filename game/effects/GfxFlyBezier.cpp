@@ -297,7 +297,7 @@ GfxFlyBonusFluid::GfxFlyBonusFluid(GfxImage image, Opal::Vector2 start, Opal::Ve
     : GfxFlyItem2(std::move(image), start, target, std::move(onArrival)), m_onStart(std::move(onStart))
 {
     m_elapsed = 0.0f;
-    duration = 0.5f;
+    duration = kFlightTime;
 }
 
 GfxFlyBonusFluid::GfxFlyBonusFluid(GfxImage image, Opal::Vector2 start, OpalAnimation::DisplayObject* target,
@@ -305,7 +305,7 @@ GfxFlyBonusFluid::GfxFlyBonusFluid(GfxImage image, Opal::Vector2 start, OpalAnim
     : GfxFlyItem2(std::move(image), start, target, std::move(onArrival)), m_onStart(std::move(onStart))
 {
     m_elapsed = 0.0f;
-    duration = 0.5f;
+    duration = kFlightTime;
 }
 
 GfxFlyBonusFluid::~GfxFlyBonusFluid()

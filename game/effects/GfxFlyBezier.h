@@ -129,6 +129,9 @@ public:
 
 class GfxFlyBonusFluid : public GfxFlyItem2 {
 public:
+    // Seconds a dot flies unless its creator sets otherwise.
+    static constexpr float kFlightTime = 0.5f;
+
     GfxFlyBonusFluid(GfxImage image, Opal::Vector2 start, Opal::Vector2 target, GfxFunction onStart,
                      GfxFunction onArrival);
     GfxFlyBonusFluid(GfxImage image, Opal::Vector2 start, OpalAnimation::DisplayObject* target, GfxFunction onArrival,

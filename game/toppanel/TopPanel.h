@@ -97,9 +97,18 @@ public:
     GfxLayer* GetEffectLayer() const;
     bool IsStarted() const { return m_started; }
 
+    // The finale's pace. The moves left fly onto the board as bombs in
+    // batches, one bomb every kBombSpacing seconds; once a batch's flights
+    // and effects are over, the bonus bricks left are fired kFiringDelay
+    // seconds later.
+    static constexpr float kBombSpacing = 0.3f;
+    static constexpr float kFiringDelay = 0.5f;
+    // How many of `left` remaining moves fly in the next batch: all of
+    // them up to 13, from 14 on 7.
+    static int BombsInBatch(int left) { return left / 7 > 1 ? 7 : left; }
     // The moves (and, on time levels, the seconds / 5 rounded up) left fly
-    // onto random cells as bombs: up to 13 at once, from 14 on 7 at a time.
-    // False in relaxed mode 2 or with nothing left.
+    // onto random cells as the next batch of bombs. False in relaxed mode 2
+    // or with nothing left.
     bool LaunchRemainingMoves();
     // A skull group (kind 36; bad for 3 or fewer) or an escaping butterfly
     // (kinds 10..18, size 0, always bad) changes the limit: good doubles

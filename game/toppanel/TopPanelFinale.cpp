@@ -55,7 +55,7 @@ void TopPanel::RunFinaleStep()
             return;
         m_finale = 1;
         MarkBonusBricks(match->GetBoard());
-        static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.5f));
+        static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, kFiringDelay));
         RewardCompletion();
         AddMutator(std::make_unique<MutatorDelay>(0.1f, Guard([](TopPanel& panel) { panel.SwitchToCoins(); })), false);
         return;
@@ -69,7 +69,7 @@ void TopPanel::RunFinaleStep()
         if (!completeAndQuiet)
             return;
         m_finale = 3;
-        static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, 0.5f));
+        static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, kFiringDelay));
         return;
     default:
         if (complete && LaunchRemainingMoves())
@@ -102,14 +102,13 @@ bool TopPanel::LaunchRemainingMoves()
         return false;
     Opal::Vector2 start = ChildPoint(FindChild("Moves"));
     start.y += 10.0f;
-    // Up to 13 go at once; from 14 on, 7 at a time.
-    const int count = left / 7 > 1 ? 7 : left;
+    const int count = BombsInBatch(left);
     for (int i = 0; i < count; ++i) {
         int column = -1;
         int row = -1;
         if (!match->FindRandomCell(&column, &row, RandomCell::Plain))
             continue;
-        match->GetBoard().GetBrick(column, row).Delay(1.0f + 0.3f * float(i));
+        match->GetBoard().GetBrick(column, row).Delay(1.0f + kBombSpacing * float(i));
         GfxFlight flight;
         flight.image = Image("GFX_FLUID_DOT");
         flight.from = start;
@@ -137,7 +136,7 @@ bool TopPanel::LaunchRemainingMoves()
                     m->GetBoard().GetBrick(column, row).SetFinaleMark(true);
             }
         });
-        LaunchLater(0.3f * float(i), flight, true);
+        LaunchLater(kBombSpacing * float(i), flight, true);
     }
     return true;
 }

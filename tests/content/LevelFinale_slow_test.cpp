@@ -1,47 +1,69 @@
-// The finale of every shipped level ends: each level of content/levels is
-// played by the computer player in the gameplay screen (the scene of
-// tests/support/game/GameplayScene.h, with the real top panel and its
-// finale) at the five seeds of the level-set test, and the log's finale
-// line, from the level's completion to the completed window, gives at most
-// 30 s of game time. Only a finale whose remaining moves fly in more than
-// one batch (more than 13 bombs; they then fly seven at a time, each batch
-// after the last one's blasts) may take beyond that the time those bombs
-// need by themselves: the bombs fire 0.6 s apart and each batch flies and
-// settles. The four-colour hexagonal boards (levels 16 and 30, which leave
-// at most 13 moves at these seeds, so 30 s flat) cascade for many seconds
-// after every blast; a finale that waits for each cascade to end before its
-// next step, or that fires the bonus bricks its own falls make, runs long
-// or never ends there. Each level prints its longest finale and the coins
-// the level paid with it.
+// The finale of every shipped level ends in its time: each level of
+// content/levels is played by the computer player in the gameplay screen
+// (the scene of tests/support/game/GameplayScene.h, with the real top panel
+// and its finale) at twenty seeds, and the log's finale line, from the
+// level's completion to the completed window, gives at most 30 s of game
+// time when the remaining moves fly in as one batch of bombs. A finale of
+// more batches (more than 13 bombs fly seven at a time, each batch after
+// the last one's firing) may take on top of that what its later batches take
+// at the game's own pace. The four-colour hexagonal boards (levels 16 and
+// 30) cascade for many seconds after every blast; a finale that waits for
+// each cascade to end before its next step, or that fires the bonus bricks
+// its own falls make, runs long or never ends there.
+//
+// A level's twenty seeds are four tests of five seeds each, so that a
+// parallel run spreads them. Each prints every seed's finale (seconds,
+// coins, bombs) and its longest; a level's longest over its twenty seeds is
+// the longest of its four "longest finale" lines.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "engine/files/KPathRules.h"
 #include "engine/math/Random.h"
+#include "game/bonuses/GameBonuses.h"
+#include "game/effects/GfxFlyBezier.h"
 #include "game/level/LevelFile.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
+#include "game/toppanel/TopPanel.h"
 #include "tests/support/game/GameplayScene.h"
 #include "tests/support/game/ShippedLevels.h"
 #include "tests/support/log/LogCapture.h"
 
 namespace {
 
-constexpr double kLongestFinale = 30.0;
-// What each bomb of the remaining moves and each batch of them take beyond
-// that when they need more than one batch (still needed: levels 1 and 29
-// drop up to 28 and 29 bombs and take up to 33 s): the firing's pace, and a
-// batch's flights (0.3 s apart, about a second in the air) with the
-// settling of the board after it.
-constexpr double kSecondsPerBomb = 0.6;
-constexpr double kSecondsPerBatch = 4.0;
+// A finale of one batch of bombs: the firing of the bonus bricks left, the
+// batch's flights and firing, and the board coming to rest.
+constexpr double kOneBatch = 30.0;
 // Game time a level may take, finale included, before the run counts as
 // stuck: the longest shipped level takes a few minutes.
 constexpr int kMaxSteps = 100 * 60 * 15;
+// A level's seeds: kSeedGroups tests of kSeedsPerGroup seeds each.
+constexpr int kSeedsPerGroup = 5;
+constexpr int kSeedGroups = 4;
+
+// The seconds a finale whose remaining moves made that many bombs may take:
+// the first batch's finale, and each later batch at the game's own pace.
+double AllowedSeconds(int bombs)
+{
+    double allowed = kOneBatch;
+    for (int left = bombs - TopPanel::BombsInBatch(bombs); left > 0;) {
+        const int n = TopPanel::BombsInBatch(left);
+        // The panel sends the batch's bombs one after another; the last one
+        // leaves n - 1 spacings after the first and flies a dot's time.
+        allowed += TopPanel::kBombSpacing * (n - 1) + GfxFlyBonusFluid::kFlightTime;
+        // Once they are down the panel asks for the firing after its delay,
+        // and the firing sets off one bomb each time it runs.
+        allowed += TopPanel::kFiringDelay + GameBonusExplodeBonuses::kRerunDelay * n;
+        left -= n;
+    }
+    return allowed;
+}
 
 struct Finale {
     bool started = false;
@@ -53,14 +75,14 @@ struct Finale {
     int batches = 0;
     // Bonus bricks on the board at the level's completion.
     int present = 0;
+    // Where the time went, in seconds from the level's completion: the
+    // last moment a firing or a bomb's blast waited on the board's timer,
+    // the board moved, and an effect ran on it.
+    double firing = 0.0;
+    double falls = 0.0;
+    double effects = 0.0;
+    int seed = 0;
     std::string log;
-
-    double Allowed() const
-    {
-        if (batches <= 1)
-            return kLongestFinale;
-        return kLongestFinale + kSecondsPerBomb * bombs + kSecondsPerBatch * batches;
-    }
 };
 
 int CountBonusBricks(const MatchBoard& board)
@@ -72,13 +94,12 @@ int CountBonusBricks(const MatchBoard& board)
     return n;
 }
 
-// The top panel's batches: seven at a time while more than thirteen are left,
-// then the rest.
+// The top panel's batches for that many bombs.
 int Batches(int bombs)
 {
     int n = 0;
     for (; bombs > 0; ++n)
-        bombs -= bombs / 7 > 1 ? 7 : bombs;
+        bombs -= TopPanel::BombsInBatch(bombs);
     return n;
 }
 
@@ -107,18 +128,29 @@ Finale PlayToTheEnd(int level, const LevelMap& map, const LevelInfo& info, int s
     Opal::SeedRand(uint32_t(seed));
     EXPECT_TRUE(scene.Enter(level));
     int fluidsBefore = -1;
+    int stepsSinceComplete = 0;
     scene.StepUntil(
         [&] {
-            if (fluidsBefore < 0 && scene.InGameplay() && scene.Match().IsLevelComplete(false, false)) {
+            if (!scene.InGameplay())
+                return true;
+            const GameMatch& match = scene.Match();
+            if (fluidsBefore < 0 && match.IsLevelComplete(false, false)) {
                 fluidsBefore = scene.factory.Count("FlyBonusFluid");
-                r.present = CountBonusBricks(scene.Match().GetBoard());
+                r.present = CountBonusBricks(match.GetBoard());
             }
-            return !scene.InGameplay();
+            if (fluidsBefore >= 0) {
+                const double t = 0.01 * stepsSinceComplete++;
+                r.firing = match.GetPendingBonusCount() > 0 ? t : r.firing;
+                r.falls = match.IsBusy(false) ? t : r.falls;
+                r.effects = match.IsLevelComplete(false, true) ? r.effects : t;
+            }
+            return false;
         },
         kMaxSteps);
     EXPECT_FALSE(scene.InGameplay()) << "the level did not end";
     r.bombs = scene.factory.Count("FlyBonusFluid") - std::max(fluidsBefore, 0);
     r.batches = Batches(r.bombs);
+    r.seed = seed;
     r.log = log.text();
     r.started =
         r.log.find("GAME: level " + std::to_string(level) + " complete: the finale starts") != std::string::npos;
@@ -129,13 +161,15 @@ Finale PlayToTheEnd(int level, const LevelMap& map, const LevelInfo& info, int s
     return r;
 }
 
-class LevelFinale : public testing::TestWithParam<int> {};
+class LevelFinale : public testing::TestWithParam<std::tuple<int, int>> {};
 
 }  // namespace
 
-TEST_P(LevelFinale, EndsWithinThirtySecondsOfGameTime)
+TEST_P(LevelFinale, EndsInThirtySecondsAndItsLaterBatchesTime)
 {
-    const int level = GetParam();
+    const int level = std::get<0>(GetParam());
+    const int firstSeed = 1 + kSeedsPerGroup * std::get<1>(GetParam());
+    const int lastSeed = firstSeed + kSeedsPerGroup - 1;
     LevelMap map;
     LevelInfo info;
     KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
@@ -143,25 +177,32 @@ TEST_P(LevelFinale, EndsWithinThirtySecondsOfGameTime)
     KPathRules::setGameFolder("");
     ASSERT_TRUE(read) << level;
     Finale longest;
-    for (int seed = 1; seed <= 5; ++seed) {
+    for (int seed = firstSeed; seed <= lastSeed; ++seed) {
         SCOPED_TRACE(testing::Message() << "level " << level << " seed " << seed);
         const Finale r = PlayToTheEnd(level, map, info, seed);
         ASSERT_TRUE(r.started) << "the level was not completed";
         ASSERT_TRUE(r.ended) << "no completed window after the finale";
-        EXPECT_LE(r.seconds, r.Allowed()) << r.coins << " coins, " << r.bombs << " bombs";
+        EXPECT_LE(r.seconds, AllowedSeconds(r.bombs)) << r.coins << " coins, " << r.bombs << " bombs";
         std::printf(
             "level %d seed %d: finale %.1f s (%.1f s allowed), %d coins, %d bonus bricks at the start, %d "
-            "bombs in %d batches\n",
-            level, seed, r.seconds, r.Allowed(), r.coins, r.present, r.bombs, r.batches);
+            "bombs in %d batches; the last firing at %.1f s, falls until %.1f s, effects until %.1f s\n",
+            level, seed, r.seconds, AllowedSeconds(r.bombs), r.coins, r.present, r.bombs, r.batches, r.firing, r.falls,
+            r.effects);
         if (r.seconds >= longest.seconds)
             longest = r;
     }
-    std::printf("level %d: longest finale %.1f s, %d coins\n", level, longest.seconds, longest.coins);
+    std::printf("level %d seeds %d-%d: longest finale %.1f s (%.1f s allowed) at seed %d, %d coins, %d bombs\n", level,
+                firstSeed, lastSeed, longest.seconds, AllowedSeconds(longest.bombs), longest.seed, longest.coins,
+                longest.bombs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelFinale, testing::ValuesIn(testsupport::ListShippedLevels()),
-                         [](const testing::TestParamInfo<int>& p) {
-                             char name[16];
-                             std::snprintf(name, sizeof(name), "Level%04d", p.param);
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelFinale,
+                         testing::Combine(testing::ValuesIn(testsupport::ListShippedLevels()),
+                                          testing::Range(0, kSeedGroups)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& p) {
+                             const int first = 1 + kSeedsPerGroup * std::get<1>(p.param);
+                             char name[40];
+                             std::snprintf(name, sizeof(name), "Level%04dSeeds%02dTo%02d", std::get<0>(p.param), first,
+                                           first + kSeedsPerGroup - 1);
                              return std::string(name);
                          });
