@@ -17,7 +17,8 @@
 // says so.
 //
 //   veltra [--help] [--list-registrations] [--frames N] [--menu-frames N]
-//          [--render K] [--screenshot F ...]   (--help lists the keys too)
+//          [--render K] [--screenshot F ...] [--screenshot-every N]
+//          (--help lists the keys too)
 //     --list-registrations  print every class registered by name, one
 //                  "<registry> <name>" a line, and quit
 //     --frames N   quit after N frames (N >= 1), for unattended checks; the
@@ -29,6 +30,8 @@
 //                  goes on to the menu without waiting for a key
 //     --screenshot F  save a screenshot of frame F (F >= 1) into the
 //                  user-data folder's "screenshots"; may be repeated
+//     --screenshot-every N  save a screenshot of every Nth frame (N >= 1)
+//                  there, for as long as the run lasts
 //     --render K   the render back end to try first: 1 OpenGL (default),
 //                  3 Direct3D 9 (not on Linux: the start logs its failure
 //                  and goes on with OpenGL)
@@ -62,6 +65,7 @@ struct Options {
     long frames = -1;     // -1 runs until the window closes
     long menuFrames = 0;  // 0: no limit counted from the main menu
     std::vector<long> screenshots;
+    long screenshotEvery = 0;  // 0: no screenshot of every Nth frame
     KRenderSystemType render = K_RENDER_OPENGL;
 };
 
@@ -70,8 +74,8 @@ enum class Command { Run, Help, ListRegistrations, Refuse };
 void printUsage(std::FILE* to, const char* program)
 {
     std::fprintf(to,
-                 "usage: %s [--frames N] [--menu-frames N] [--render 1|3] [--screenshot F ...] [--list-registrations] "
-                 "[--help]"
+                 "usage: %s [--frames N] [--menu-frames N] [--render 1|3] [--screenshot F ...] [--screenshot-every N] "
+                 "[--list-registrations] [--help]"
                  "   (N, F >= 1)\n",
                  program);
 }
@@ -96,7 +100,8 @@ Command readOptions(int argc, char** argv, Options& options, std::string& why)
         if (option == "--list-registrations")
             return Command::ListRegistrations;
         const bool menuFrames = option == "--menu-frames";
-        const bool frames = option == "--frames" || menuFrames;
+        const bool every = option == "--screenshot-every";
+        const bool frames = option == "--frames" || menuFrames || every;
         const bool render = option == "--render";
         const bool screenshot = option == "--screenshot";
         if (!frames && !render && !screenshot) {
@@ -123,7 +128,9 @@ Command readOptions(int argc, char** argv, Options& options, std::string& why)
             why = "--render must be 1 (OpenGL) or 3 (Direct3D 9)";
             return Command::Refuse;
         }
-        if (menuFrames)
+        if (every)
+            options.screenshotEvery = value;
+        else if (menuFrames)
             options.menuFrames = value;
         else if (frames)
             options.frames = value;
@@ -172,6 +179,7 @@ void printHelp(const char* program)
         "  --render K   the render back end to try first: 1 OpenGL (default), 3 Direct3D 9\n"
         "               (not on Linux: the start logs its failure and goes on with OpenGL)\n"
         "  --screenshot F  save a screenshot of frame F into the user-data folder's screenshots\n"
+        "  --screenshot-every N  save a screenshot of every Nth frame there\n"
         "  --list-registrations  print every class registered by name and quit\n"
         "  --help       print this and quit\n"
         "\n"
@@ -230,6 +238,7 @@ int main(int argc, char** argv)
     app->SetRenderPreference(options.render);
     for (long frame : options.screenshots)
         app->AddScreenshotFrame(frame);
+    app->SetScreenshotEvery(options.screenshotEvery);
     if (!app->Init()) {
         const bool other = app->IsOtherInstanceRunning();
         // A game that refused to start has told the player why.

@@ -456,7 +456,12 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
         } else {
             // Blocks only between focus lost and focus gained; a close request
             // ends the wait too, so a window closed while inactive never hangs.
+            bool waiting = false;
             while (m_platform.exists() && !m_hasFocus && !takeStopRequest()) {
+                if (!waiting) {
+                    waiting = true;
+                    m_inactiveWaitsBegun.fetch_add(1, std::memory_order_release);
+                }
                 std::vector<KWindowMessage> messages;
                 if (m_platform.waitMessages(kInactiveWaitSliceMs, messages)) {
                     for (const KWindowMessage& m : messages) {

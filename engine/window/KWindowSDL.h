@@ -10,6 +10,8 @@
 #include "engine/window/KWindow.h"
 #include "platform/window/KPlatformWindow.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class KWindowSDL : public KWindow {
@@ -61,6 +63,10 @@ public:
     // then the window's own reaction (activation, closing).
     void handleMessage(const KWindowMessage& message);
     bool isRestoreFullscreenPending() const { return m_restoreFullscreen; }
+    // How many times a flip has begun to wait for the focus to come back
+    // (flipBackBuffer with its flag): a test sees when the wait has begun.
+    // Any thread may read it.
+    uint32_t inactiveWaitsBegun() const { return m_inactiveWaitsBegun.load(std::memory_order_acquire); }
 
 private:
     void destroyGameWindow();
@@ -94,4 +100,5 @@ private:
     int32_t m_windowedHeight = 0;
     int32_t m_refreshRate = 60;
     int64_t m_peakVideoMemory = 0;
+    std::atomic<uint32_t> m_inactiveWaitsBegun{0};
 };

@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -486,9 +487,11 @@ void GameApp::FrameDrawnHook()
         KLog::print("GAME: the run ends %ld frames after the main menu", m_menuFrames);
         SetFrameLimit(m_framesDrawn + m_menuFrames);
     }
-    for (long frame : m_screenshotFrames)
-        if (frame == m_framesDrawn)
-            (void)TakeScreenshot();
+    const bool asked =
+        (m_screenshotEvery > 0 && m_framesDrawn % m_screenshotEvery == 0) ||
+        std::find(m_screenshotFrames.begin(), m_screenshotFrames.end(), m_framesDrawn) != m_screenshotFrames.end();
+    if (asked)
+        (void)TakeScreenshot();
 }
 
 void GameApp::ParseCommandLine(const KString& text)

@@ -109,6 +109,8 @@ public:
     // Saves a screenshot after drawing frame `frame` (counted from 1), for
     // unattended checks of what the game shows.
     void AddScreenshotFrame(long frame) { m_screenshotFrames.push_back(frame); }
+    // Saves a screenshot after every `frames`th frame as well (0: none).
+    void SetScreenshotEvery(long frames) { m_screenshotEvery = frames; }
     // Ends the run `frames` frames after the main menu is first entered
     // (0: no such limit); such a run is unattended from its start, as with a
     // frame limit.
@@ -148,6 +150,7 @@ private:
     std::vector<const char*> m_unusablePacks;
     bool m_endedForUnusableData = false;
     std::vector<long> m_screenshotFrames;
+    long m_screenshotEvery = 0;
     std::vector<std::pair<KString, ScreenMaker>> m_screenMakers;
     long m_framesDrawn = 0;
     long m_menuFrames = 0;

@@ -48,7 +48,7 @@ protected:
     {
         if (!config.empty())
             m_folder->WriteConfig(config);
-        return apptest::ProgramRun(m_root + "/game/veltra", {"--frames", "30000"},
+        return apptest::ProgramRun(m_root + "/game/veltra", apptest::kUnattended,
                                    {{"XDG_DATA_HOME", m_root + "/data"},
                                     {"ALSOFT_DRIVERS", "null"},
                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},

@@ -109,7 +109,7 @@ protected:
     apptest::ProgramRun Run()
     {
         fs::remove(m_user + "log.txt");
-        return apptest::ProgramRun(m_root + "/game/veltra", {"--frames", "40000"},
+        return apptest::ProgramRun(m_root + "/game/veltra", apptest::kUnattended,
                                    {{"XDG_DATA_HOME", m_root + "/data"},
                                     {"ALSOFT_DRIVERS", "null"},
                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},

@@ -37,13 +37,13 @@ protected:
     }
     void TearDown() override { m_folder.reset(); }
 
-    apptest::ProgramRun Run(bool autoplay, long frames)
+    apptest::ProgramRun Run(bool autoplay)
     {
         std::ofstream(m_root + "/game/config.xml")
             << "<config cheat_keys=\"true\" start_screen=\"Gameplay\" autoplay=\"" << (autoplay ? "true" : "false")
             << "\"/>\n";
         fs::remove(m_log);
-        return apptest::ProgramRun(m_root + "/game/veltra", {"--frames", std::to_string(frames)},
+        return apptest::ProgramRun(m_root + "/game/veltra", apptest::kUnattended,
                                    {{"XDG_DATA_HOME", m_root + "/data"},
                                     {"ALSOFT_DRIVERS", "null"},
                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
@@ -73,7 +73,7 @@ protected:
 TEST_F(GameplayRun, TheComputerWinsLevelOneThenALeftLevelResumes)
 {
     {
-        apptest::ProgramRun run = Run(true, 60000);
+        apptest::ProgramRun run = Run(true);
         ASSERT_TRUE(apptest::waitForText(m_log, "GAME: level 1 won", std::chrono::seconds(400))) << Log();
         ASSERT_TRUE(apptest::waitForText(m_log, "Screen enter: MainMenu", std::chrono::seconds(60))) << Log();
         run.signal(SIGTERM);
@@ -96,7 +96,7 @@ TEST_F(GameplayRun, TheComputerWinsLevelOneThenALeftLevelResumes)
         EXPECT_EQ(next, 2);
     }
     {
-        apptest::ProgramRun run = Run(true, 60000);
+        apptest::ProgramRun run = Run(true);
         ASSERT_TRUE(apptest::waitForText(m_log, "GAME: level 2: first move", std::chrono::seconds(300))) << Log();
         run.signal(SIGTERM);
         ASSERT_TRUE(run.waitEnd(std::chrono::seconds(60))) << run.err();
@@ -106,7 +106,7 @@ TEST_F(GameplayRun, TheComputerWinsLevelOneThenALeftLevelResumes)
     const std::string stored = After("level 2 stored in progress (board ");
     ASSERT_FALSE(stored.empty()) << Log();
     {
-        apptest::ProgramRun run = Run(false, 60000);
+        apptest::ProgramRun run = Run(false);
         ASSERT_TRUE(apptest::waitForText(m_log, "GAME: level 2 resumed", std::chrono::seconds(300))) << Log();
         // At the tick where a fresh level opens its start window.
         ASSERT_TRUE(apptest::waitForText(m_log, "GAME: level 2 goes on where it was left", std::chrono::seconds(60)))

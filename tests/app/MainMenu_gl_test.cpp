@@ -69,10 +69,7 @@ using apptest::WindowReady;
 // The sea beside the islands: a press there only puts the start hint away.
 constexpr Point kSea{200, 570};
 
-// A frame limit makes a run unattended (it never waits while its window is
-// inactive); this one no run reaches: each test ends its run with SIGTERM,
-// the window's close, once it has seen what it waits for.
-const std::vector<std::string> kUnattended = {"--frames", "100000000"};
+using apptest::kUnattended;
 
 class MainMenuProgram : public ::testing::Test {
 protected:

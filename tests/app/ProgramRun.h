@@ -123,6 +123,15 @@ inline bool waitForText(const std::string& path, const std::string& text, std::c
     return found;
 }
 
+// The arguments of a run that nobody watches and that the test ends itself
+// (SIGTERM) once the state it checks is reached: a frame limit makes the run
+// unattended (it never waits while its window is inactive, and a message box
+// ends it), and this one no run reaches.
+inline const std::vector<std::string> kUnattended = {"--frames", "100000000"};
+// As kUnattended, and the loader goes on to the menu without waiting for a
+// key (as it does in developer mode).
+inline const std::vector<std::string> kUnattendedToTheMenu = {"--menu-frames", "100000000"};
+
 class ProgramRun {
 public:
     // `folder` receives the captured "stdout.txt" and "stderr.txt".

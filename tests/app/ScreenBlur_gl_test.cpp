@@ -43,7 +43,7 @@ protected:
     apptest::ProgramRun Run()
     {
         std::filesystem::remove(m_log);
-        return apptest::ProgramRun(m_folder->program(), {"--frames", "60000"},
+        return apptest::ProgramRun(m_folder->program(), apptest::kUnattended,
                                    {{"XDG_DATA_HOME", m_folder->data()},
                                     {"ALSOFT_DRIVERS", "null"},
                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -95,10 +96,9 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 {
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed: no screenshot can be asked for";
-    // A frame limit makes the run unattended (it never waits while its
-    // window is inactive); this one no run reaches: the test closes the
-    // window (SIGTERM) once the menu's screenshot is saved.
-    apptest::ProgramRun run = Run({"--frames", "100000000"});
+    // Unattended; the test closes the window (SIGTERM) once the menu's
+    // screenshot is saved.
+    apptest::ProgramRun run = Run(apptest::kUnattended);
     const apptest::ProgramLog program(m_user + "log.txt");
     ASSERT_TRUE(program.WaitFor(apptest::ScreenReady("MainMenu"), 0, std::chrono::seconds(240))) << program.Text();
     ASSERT_TRUE(program.Press("F11", "OPAL: Screenshot")) << program.Text();
@@ -141,19 +141,15 @@ TEST_F(StartupScreens, LogoThenLoaderThenTheMainMenu)
 // Every frame asked for is saved as the window shows it: whole, through the
 // logo, the intro film, the loader (drawn by the game thread while the main
 // thread shows the frame before) and the menu. None of these screens is all
-// black; only the fade between two screens passes through black, and holds
-// it while the next screen gets ready, so a few shots there may be black,
-// never the last one, taken once the menu takes input. Every tenth frame is
-// asked for, as far as any start could take to reach the menu.
+// black while it takes input (from "Screen ready" until it starts to leave);
+// only the change between two screens passes through black, and holds it
+// while the next screen gets ready, however long that takes. Every tenth
+// frame is asked for, until the menu takes input and one more is saved.
 TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
 {
     constexpr long kEvery = 10;
-    constexpr long kLast = 10000;
-    std::vector<std::string> args = {"--frames", "100000000"};  // unattended, ended below
-    for (long frame = kEvery; frame <= kLast; frame += kEvery) {
-        args.push_back("--screenshot");
-        args.push_back(std::to_string(frame));
-    }
+    std::vector<std::string> args = apptest::kUnattended;  // ended below
+    args.insert(args.end(), {"--screenshot-every", std::to_string(kEvery)});
     apptest::ProgramRun run = Run(args);
     const apptest::ProgramLog program(m_user + "log.txt");
     const std::string ready = apptest::ScreenReady("MainMenu");
@@ -168,22 +164,36 @@ TEST_F(StartupScreens, EveryRequestedFrameIsSavedAsShown)
     ASSERT_NE(At(log, "Screen enter: Loader"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR: Opal::TakeScreenshot"), std::string::npos) << log;
 
-    // The shots are saved in the order asked for, one file each.
-    std::vector<long> black;
+    // The shots are saved in the order asked for, one file each; the log
+    // says which screen took input at each (none during a change).
+    const std::string shotLine = "OPAL: Screenshot";
+    const std::string readyLine = "Opal::GameScreenManager: Screen ready: ";
     long shots = 0;
-    for (std::size_t at = log.find("OPAL: Screenshot"); at != std::string::npos;
-         at = log.find("OPAL: Screenshot", at + 1)) {
-        char name[32];
-        std::snprintf(name, sizeof name, "image%02ld.png", shots);
-        ++shots;
-        if (Black(m_user + "screenshots/" + name))
-            black.push_back(shots * kEvery);
+    std::string takingInput;
+    std::string blackWhileInput;
+    std::size_t black = 0;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        at = end + 1;
+        if (line.find(readyLine) != std::string::npos) {
+            takingInput = line.substr(line.find(readyLine) + readyLine.size());
+        } else if (line.find("Screen leaving: ") != std::string::npos ||
+                   line.find("Screen enter: ") != std::string::npos) {
+            takingInput.clear();
+        } else if (line.find(shotLine) != std::string::npos) {
+            char name[32];
+            std::snprintf(name, sizeof name, "image%02ld.png", shots);
+            ++shots;
+            if (!Black(m_user + "screenshots/" + name))
+                continue;
+            ++black;
+            if (!takingInput.empty())
+                blackWhileInput += " " + std::to_string(shots * kEvery) + " (" + takingInput + ")";
+        }
     }
-    std::string which;
-    for (long frame : black)
-        which += " " + std::to_string(frame);
-    EXPECT_LE(black.size(), static_cast<std::size_t>(shots / 4)) << "black frames:" << which;
-    EXPECT_TRUE(black.empty() || black.back() != shots * kEvery) << "black frames:" << which;
+    EXPECT_GT(shots, 0);
+    EXPECT_EQ(blackWhileInput, "") << "black frames of a screen that took input; " << black << " black in all";
 }
 
 // --menu-frames counts from the main menu however long the start takes, and

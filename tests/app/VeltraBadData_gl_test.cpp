@@ -365,13 +365,16 @@ TEST_F(VeltraBadData, ADamagedFilmLayoutLeavesOnlyTheFilmOut)
     const std::string damaged = WithDamagedEntry(ReadPack("main.pak"), "screens/video/layout.xml");
     ASSERT_FALSE(damaged.empty());
     ReplacePack(damaged);
-    apptest::ProgramRun run = Run({"--menu-frames", "100"});
+    apptest::ProgramRun run = Run(apptest::kUnattended);
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitEnd(300s));
+    const apptest::ProgramLog program(m_folder->user() + "log.txt");
+    ASSERT_TRUE(program.WaitFor(apptest::ScreenReady("MainMenu"), 0, 240s)) << program.Text();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
     EXPECT_EQ(run.code(), 0) << run.err();
-    const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+    const std::string log = program.Text();
     for (const char* line : {"ERROR: OPAL: the data file screens/video/layout.xml is damaged",
-                             "GAME: intro film: its layout could not be read", "Screen enter: MainMenu"}) {
+                             "GAME: intro film: its layout could not be read", "End log"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(log.find(line), std::string::npos) << log;
     }
@@ -422,15 +425,20 @@ TEST_F(VeltraBadData, ABoxWhoseDisplayGoesAwayEndsTheRun)
         EXPECT_FALSE(Runs(pid)) << "process " << pid << " of the box is left";
 }
 
+// The whole run: the start up to the menu taking input, and the end.
 TEST_F(VeltraBadData, AFirstStartWithoutConfigLogsNoError)
 {
     ASSERT_FALSE(fs::exists(m_folder->game() + "config.xml"));
-    apptest::ProgramRun run = Run({"--frames", "300"});
+    apptest::ProgramRun run = Run(apptest::kUnattendedToTheMenu);
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitEnd(120s));
-    EXPECT_EQ(run.code(), 0);
-    const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+    const apptest::ProgramLog program(m_folder->user() + "log.txt");
+    ASSERT_TRUE(program.WaitFor(apptest::ScreenReady("MainMenu"), 0, 240s)) << program.Text();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
+    EXPECT_EQ(run.code(), 0) << run.err();
+    const std::string log = program.Text();
     EXPECT_NE(log.find("no config.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("End log"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 

@@ -61,11 +61,17 @@ TEST_F(VeltraCommandLine, HelpListsTheOptionsTheKeysAndWhereTheLogGoes)
         ASSERT_TRUE(program.waitEnd(30s));
         EXPECT_EQ(program.code(), 0);
         EXPECT_NE(program.out().find("usage: "), std::string::npos) << program.out();
-        const std::vector<std::string> texts = {"--frames N", "--menu-frames N",
-                                                "--render K", "--screenshot F",
-                                                "Ctrl+D",     "F1",
-                                                "F3",         "Alt+Enter",
-                                                "Ctrl+R",     "Log: " + folder + "/data/Dovang Studio/Veltra/log.txt"};
+        const std::vector<std::string> texts = {"--frames N",
+                                                "--menu-frames N",
+                                                "--render K",
+                                                "--screenshot F",
+                                                "--screenshot-every N",
+                                                "Ctrl+D",
+                                                "F1",
+                                                "F3",
+                                                "Alt+Enter",
+                                                "Ctrl+R",
+                                                "Log: " + folder + "/data/Dovang Studio/Veltra/log.txt"};
         for (const std::string& text : texts)
             EXPECT_NE(program.out().find(text), std::string::npos) << text << "\n" << program.out();
         EXPECT_EQ(program.err(), "");
@@ -94,6 +100,8 @@ TEST_F(VeltraCommandLine, BadArgumentsAreRefusedWithTheUsage)
         {{"--render", "99999999999999999999"}, "--render needs 1 or 3"},
         {{"--screenshot", "0"}, "F must be at least 1"},
         {{"--screenshot", "1st"}, "--screenshot needs a whole number F"},
+        {{"--screenshot-every", "0"}, "N must be at least 1"},
+        {{"--screenshot-every"}, "--screenshot-every needs a whole number N"},
         {{"--bogus"}, "unknown option --bogus"},
     };
     for (const Case& c : cases) {

@@ -228,6 +228,7 @@ bool GameScreenManager::StartExitTransition(const KString& from, const KString& 
     widget->SetListener(this);
     (void)widget->TransitionOut();
     Show(std::move(widget));
+    KLog::print("Opal::GameScreenManager: Screen leaving: %s", from.c_str());
     return true;
 }
 

@@ -16,7 +16,9 @@
 // A screen takes input once its enter transition has ended, or at once when
 // it comes without one; the log then says "Screen ready: NAME" (Init's
 // "Screen enter: NAME" comes while the transition still covers it). A screen
-// that is left before that is never ready.
+// that is left before that is never ready. It stops taking input when its
+// exit transition starts ("Screen leaving: NAME") or, without one, when the
+// next screen enters.
 //
 // The manager owns the screens it manages; screens and transition widgets
 // leave through the application's deferred deletion (they may still be in

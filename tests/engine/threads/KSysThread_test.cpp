@@ -50,7 +50,7 @@ TEST(KSysThread, RunsEntryWithItsArgumentsAndReportsTheEnd)
     thread.waitForEnd();  // no thread: nothing
     ASSERT_TRUE(thread.start(&probeEntry, &probe, 77));
     EXPECT_FALSE(thread.start(&probeEntry, &probe, 1));  // one thread per record
-    ASSERT_TRUE(probe.started.wait(10000));
+    ASSERT_TRUE(probe.started.wait(testsupport::kStateWaitMs));
     EXPECT_EQ(probe.value.load(), 77u);
     EXPECT_FALSE(thread.isFinished());
     probe.release.set();
@@ -67,7 +67,7 @@ TEST(KSysThread, LowestPriorityIsNiceNineteen)
         ASSERT_TRUE(thread.start(&probeEntry, &probe, 0));
         if (beforeRunning)
             thread.setPriority(-1);
-        ASSERT_TRUE(probe.started.wait(10000));
+        ASSERT_TRUE(probe.started.wait(testsupport::kStateWaitMs));
         thread.setPriority(7);  // out of range: ignored
         if (!beforeRunning)
             thread.setPriority(-1);
@@ -119,7 +119,7 @@ TEST(KSysThread, AnIdleThreadIsLiftedToTheNormalClassBeforeItIsWaitedFor)
         ASSERT_TRUE(thread.start(&classEntry, &probe, 0));
         if (beforeRunning)
             thread.setIdleClass();
-        ASSERT_TRUE(probe.started.wait(10000));
+        ASSERT_TRUE(probe.started.wait(testsupport::kStateWaitMs));
         if (!beforeRunning)
             thread.setIdleClass();
         EXPECT_EQ(sched_getscheduler(probe.tid.load()), SCHED_IDLE);
@@ -206,7 +206,7 @@ TEST(KSysWorkerThread, WakesDuringARunCoalesceIntoOneMoreRun)
     worker.holdFirstRun = true;
     ASSERT_TRUE(worker.start());
     worker.wake();
-    ASSERT_TRUE(worker.inFirstRun.wait(10000));
+    ASSERT_TRUE(worker.inFirstRun.wait(testsupport::kStateWaitMs));
     for (int i = 0; i < 3; ++i)
         worker.wake();
     EXPECT_FALSE(worker.isIdle());

@@ -5,6 +5,7 @@
 
 #include "engine/threads/KSysEvent.h"
 #include "engine/threads/KSysWorkerThread.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(KSysWorkerThreadSlow, StopGivesUpOnABusyBodyAfterTenSeconds)
     StubbornWorker worker;
     ASSERT_TRUE(worker.start());
     worker.wake();
-    ASSERT_TRUE(worker.entered.wait(10000));
+    ASSERT_TRUE(worker.entered.wait(testsupport::kStateWaitMs));
 
     const auto before = std::chrono::steady_clock::now();
     worker.stop(true);

@@ -310,7 +310,7 @@ TEST(TaskQueuesLifecycle, StartingAgainAfterAStopRunsBackgroundTasks)
     KSystem::startTaskQueues();  // the stopped workers are replaced
     KSysEvent ran;
     KSystem::postBackgroundTask(Opal::MakeTask([&] { ran.set(); }));
-    EXPECT_TRUE(ran.wait(20000));
+    EXPECT_TRUE(ran.wait(testsupport::kStateWaitMs));
     KSystem::finishTaskQueues();
 }
 
@@ -327,7 +327,7 @@ TEST(TaskQueuesLifecycle, TasksPostedBeforeTheStartWaitForIt)
             const bool waited = r.cancels.load() == 0 && r.runs.load() == 0;
             KSystem::startTaskQueues();
             KSystem::pumpMainThreadTasks();
-            const bool ran = ranInBackground.wait(20000) && r.runs.load() == 1;
+            const bool ran = ranInBackground.wait(testsupport::kStateWaitMs) && r.runs.load() == 1;
             KSystem::finishTaskQueues();
             std::exit(waited && ran ? 0 : 1);
         },
@@ -365,7 +365,7 @@ TEST(TaskQueuesLifecycle, IsMainThreadBeforeAndAfterTheFirstPump)
         onWorker = KSystem::isMainThread() ? 1 : 0;
         done.set();
     }));
-    ASSERT_TRUE(done.wait(20000));
+    ASSERT_TRUE(done.wait(testsupport::kStateWaitMs));
     EXPECT_EQ(onWorker.load(), 0);
     KSystem::finishTaskQueues();
 
@@ -414,7 +414,7 @@ TEST(BackgroundTaskQueue, ManyTasksFromManyThreadsRunOnceEach)
         });
     for (auto& t : posters)
         t.join();
-    ASSERT_TRUE(allDone.wait(20000));
+    ASSERT_TRUE(allDone.wait(testsupport::kStateWaitMs));
     EXPECT_EQ(runs.load(), kPosters * kEach);
     queue.Stop();
     queue.Finish();
@@ -436,7 +436,7 @@ TEST(BackgroundTaskQueue, TaskTakenAfterAStopIsCancelledNotRun)
     BackgroundTaskWorkerThread worker(&queue);
     ASSERT_TRUE(worker.start());
     worker.wake();
-    ASSERT_TRUE(inBlocker.wait(20000));
+    ASSERT_TRUE(inBlocker.wait(testsupport::kStateWaitMs));
     worker.stop(false);
     releaseBlocker.set();
     worker.stopAndWaitForEnd();

@@ -265,22 +265,20 @@ TEST_F(GameWindow, PresentingBlocksOnlyWhileFocusIsLost)
     window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
     EXPECT_FALSE(window->isForeground());
 
-    // The present returns only once focus has come back, however late this
-    // thread gets to it on a busy machine.
-    std::atomic<bool> returned{false};
-    std::atomic<int> focusGiven{0};
-    std::thread giveFocusBack([id = windowId(), &returned, &focusGiven] {
-        while (!returned) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            ++focusGiven;  // counted before the event can end the wait
-            push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
-        }
+    // The present returns only once focus has come back: it is given back
+    // once the present has begun to wait.
+    std::atomic<bool> focusGiven{false};
+    std::thread giveFocusBack([this, id = windowId(), &focusGiven] {
+        (void)testsupport::PollUntil([this] { return window->inactiveWaitsBegun() == 1; });
+        focusGiven = true;  // before the event can end the wait
+        push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
     });
     window->flipBackBuffer(true);
-    const int givenAtReturn = focusGiven.load();
-    returned = true;
+    const bool givenAtReturn = focusGiven.load();
     giveFocusBack.join();
-    EXPECT_GE(givenAtReturn, 1);
+    EXPECT_EQ(window->inactiveWaitsBegun(), 1u);
+    EXPECT_TRUE(givenAtReturn);
+    EXPECT_TRUE(window->isForeground());
     // The timing was reset while waiting: no long frame is reported.
     EXPECT_EQ(window->getFrameDuration(), 16.666666666666668);
 }
@@ -297,19 +295,12 @@ TEST_F(GameWindow, AnExposedWindowIsPresentedAgainOnlyWhileWaiting)
     window->flipBackBuffer(true);  // windowed: the first flip after losing focus does not wait
     ASSERT_EQ(mock->flips, 2);
     // While waiting (after the frame's own present, the third): an exposure
-    // presents the last frame once more. One that comes before the wait is
-    // handled as in a running loop, with no present of its own, so the window
-    // is exposed again until a present comes; then focus returns.
-    std::atomic<int> exposures{0};
+    // presents the last frame once more; then focus returns.
     std::atomic<bool> presentedAgain{false};
-    std::thread expose([this, id = windowId(), &exposures, &presentedAgain] {
-        const auto deadline = testsupport::StateDeadline();
-        while (!presentedAgain && std::chrono::steady_clock::now() < deadline) {
+    std::thread expose([this, id = windowId(), &presentedAgain] {
+        if (testsupport::PollUntil([this] { return window->inactiveWaitsBegun() == 1; })) {
             push(SDL_WINDOWEVENT_EXPOSED, id);
-            ++exposures;
-            const auto exposeAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-            while (!(presentedAgain = mock->flips > 3) && std::chrono::steady_clock::now() < exposeAgain)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            presentedAgain = testsupport::PollUntil([this] { return mock->flips > 3; });
         }
         push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
     });
@@ -317,8 +308,8 @@ TEST_F(GameWindow, AnExposedWindowIsPresentedAgainOnlyWhileWaiting)
     expose.join();
     EXPECT_TRUE(presentedAgain) << "no exposure was presented while the window waited";
     EXPECT_TRUE(window->isForeground());
-    // Never more than one present for each exposure, besides the frame's own.
-    EXPECT_LE(mock->flips, 3 + exposures);
+    // One present for the one exposure, besides the frame's own.
+    EXPECT_EQ(mock->flips, 4);
 
     // Active again: an exposure adds no present.
     const int before = mock->flips;
@@ -332,13 +323,16 @@ TEST_F(GameWindow, ClosingWhileInactiveEndsTheWait)
     ASSERT_TRUE(create());
     push(SDL_WINDOWEVENT_FOCUS_LOST);
     window->flipBackBuffer(true);
-    std::thread closer([id = windowId()] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Closed once the present has begun to wait (focus stays away).
+    std::thread closer([this, id = windowId()] {
+        (void)testsupport::PollUntil([this] { return window->inactiveWaitsBegun() == 1; });
         push(SDL_WINDOWEVENT_CLOSE, id);
     });
     window->flipBackBuffer(true);
     closer.join();
+    EXPECT_EQ(window->inactiveWaitsBegun(), 1u) << "the present waited";
     EXPECT_TRUE(window->isQuitRequested());
+    EXPECT_FALSE(window->isForeground());
 }
 
 bool g_preparedWithVideo = false;

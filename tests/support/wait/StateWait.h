@@ -11,6 +11,9 @@
 namespace testsupport {
 
 inline constexpr std::chrono::seconds kStateWait{60};
+// The same in milliseconds, for a wait that takes a number of them
+// (KSysEvent::wait).
+inline constexpr int kStateWaitMs = static_cast<int>(std::chrono::milliseconds(kStateWait).count());
 
 // The moment a wait that starts now gives up.
 inline std::chrono::steady_clock::time_point StateDeadline()

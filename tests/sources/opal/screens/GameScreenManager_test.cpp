@@ -139,7 +139,8 @@ TEST_F(ScreenManagerTest, PushCoversTheChangeWithAnExitAndAnEnterFade)
 }
 
 // "Screen ready" says when a screen takes input: after its enter fade, not
-// at its Init while the fade still covers it.
+// at its Init while the fade still covers it; "Screen leaving" when it
+// stops, as its exit fade starts.
 TEST_F(ScreenManagerTest, AScreenIsReadyWhenItsEnterFadeHasEndedNotAtItsInit)
 {
     Manage("A");
@@ -156,7 +157,10 @@ TEST_F(ScreenManagerTest, AScreenIsReadyWhenItsEnterFadeHasEndedNotAtItsInit)
     EXPECT_FALSE(manager->IsTransitionRunning());
     EXPECT_EQ(log.count(readyA), 1);
 
+    EXPECT_FALSE(log.contains("Screen leaving:"));
     ASSERT_TRUE(manager->PushScreen("B"));
+    EXPECT_EQ(log.count("Opal::GameScreenManager: Screen leaving: A"), 1);
+    EXPECT_FALSE(log.contains("Screen enter: B")) << "the exit fade runs";
     for (int i = 0; i < 26; ++i)
         Frame();
     EXPECT_TRUE(log.contains("Screen enter: B")) << "the exit fade has ended";
@@ -165,6 +169,7 @@ TEST_F(ScreenManagerTest, AScreenIsReadyWhenItsEnterFadeHasEndedNotAtItsInit)
     EXPECT_EQ(log.count(readyB), 1);
     EXPECT_GT(log.find(readyB), log.find("Screen enter: B"));
     EXPECT_EQ(log.count(readyA), 1);
+    EXPECT_EQ(log.count("Screen leaving:"), 1);
 }
 
 // Without a fade a screen is ready at once; one left while a change is cut

@@ -249,38 +249,37 @@ TEST_F(KVideoTest, ABentSoundHeaderIsLoggedWithoutASinkAndThePicturePlays)
 
 TEST_F(KVideoTest, LateFramesAreDroppedAndLowerPostProcessing)
 {
-    // How many frames the decoder finds late depends on when the scheduler
-    // lets it run between the logic thread's steps; on a loaded machine it
-    // can slip in before the clock has moved on. The scenario is played
-    // again (up to five times) until the decoder has run late; every run
-    // must keep the post-processing rule.
-    int dropped = 0;
-    for (int attempt = 0; attempt < 5 && dropped < 8; ++attempt) {
-        SCOPED_TRACE(attempt);
-        clock.ms = 0;
-        ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
-        const int startLevel = video.getPostProcessingLevel();
-        EXPECT_GT(startLevel, 0);
-        ASSERT_TRUE(ShowsFrame(0, 32, 16));
-        // All eight buffers are filled, so the decoder waits for one to come back.
-        ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.8; }));
-        // The logic thread falls behind in steps no longer than what was
-        // decoded (a longer one would count as a stall): by the last, frame
-        // 20 is due.
-        for (const uint32_t ms : {800u, 1600u, 20u * kFrameMs + 50u}) {
-            clock.ms = ms;
-            video.update();
-        }
-        ASSERT_TRUE(ShowsFrame(20, 32, 16));
-        dropped = video.getDroppedFrames();
-        EXPECT_LE(dropped, 12);
-        EXPECT_EQ(video.getPostProcessingLevel(), std::max(0, startLevel - dropped));
-        clock.ms = 21 * kFrameMs;
-        EXPECT_TRUE(ShowsFrame(21, 32, 16));
-        EXPECT_EQ(video.getDroppedFrames(), dropped);
-        video.close();
+    ASSERT_TRUE(video.open(Fixture("long.ogv").c_str(), false, nullptr, nullptr, false));
+    const int startLevel = video.getPostProcessingLevel();
+    EXPECT_GT(startLevel, 0);
+    ASSERT_TRUE(ShowsFrame(0, 32, 16));
+    // All eight buffers are filled (frame 0 shown, 1 to 7 waiting), so the
+    // decoder waits for one to come back.
+    ASSERT_TRUE(StepUntil([&] { video.update(); }, [&] { return video.getDecodedLength() >= 0.8; }));
+    // The logic thread falls behind in steps no longer than what was decoded
+    // (a longer one would count as a stall); each step shows the next frame
+    // and gives its buffer back. After each step the decoder has filled that
+    // buffer with the first frame that ends at or after the time of the step:
+    // 8 at 0.8 s (none late), 15 at 1.6 s (9 to 14 late), 20 at 2.05 s (16 to
+    // 19 late), the decoded length then being that frame's end.
+    const struct {
+        uint32_t ms;
+        double decodedTo;
+    } steps[] = {{800u, 0.9}, {1600u, 1.6}, {20u * kFrameMs + 50u, 2.1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ms);
+        clock.ms = step.ms;
+        video.update();
+        ASSERT_TRUE(testsupport::PollUntil([&] { return video.getDecodedLength() >= step.decodedTo - 1e-9; }));
     }
-    EXPECT_GE(dropped, 8);
+    EXPECT_EQ(video.getDecodedLength(), 2.1) << "no more than one buffer came back at each step";
+    ASSERT_TRUE(ShowsFrame(20, 32, 16));
+    const int dropped = video.getDroppedFrames();
+    EXPECT_EQ(dropped, 10);
+    EXPECT_EQ(video.getPostProcessingLevel(), std::max(0, startLevel - dropped));
+    clock.ms = 21 * kFrameMs;
+    EXPECT_TRUE(ShowsFrame(21, 32, 16));
+    EXPECT_EQ(video.getDroppedFrames(), dropped);
 }
 
 TEST_F(KVideoTest, PauseFreezesTheClockAndResumeContinuesWithTheDueFrame)
