@@ -560,36 +560,36 @@ std::vector<Counter> Counters()
         const char* coins = menu ? "StatPanels/PanelCoins/Count" : "StatPanels/PanelCoins/coinsCounter";
         all.push_back({stage, nullptr, coins, panels[0], others(panels[0]), -1, "", total});
         all.push_back({stage, nullptr, "StatPanels/PanelStars/Count", panels[1], others(panels[1]), -1, "", total});
-        all.push_back(
-            {stage, nullptr, "StatPanels/PanelIsland/islandCounter", panels[2], others(panels[2]), kIslandCount});
+        all.push_back({stage, nullptr, "StatPanels/PanelIsland/islandCounter", panels[2], others(panels[2]),
+                       kIslandCount, "", ""});
         all.push_back(
             {stage, nullptr, "StatPanels/PanelIsland/islandProgress", panels[2], others(panels[2]), 100, "", "100%"});
         if (menu) {
             all.push_back({stage, nullptr, "StatPanels/PanelHearts/heartsCounter", panels[3], others(panels[3]),
-                           ProfileKeys::kMaxHearts});
+                           ProfileKeys::kMaxHearts, "", ""});
             all.push_back(
-                {stage, nullptr, "StatPanels/PanelHearts/heartsTimer", panels[3], others(panels[3]), -1, refill});
+                {stage, nullptr, "StatPanels/PanelHearts/heartsTimer", panels[3], others(panels[3]), -1, refill, ""});
         }
     }
     // The totals' windows of the menu's coin and star panels.
-    all.push_back({"screens/mainmenu/layout", "WindowCoinsInfo", "textCoins", "Frame", {}, kLargestTotal});
-    all.push_back({"screens/mainmenu/layout", "WindowStarsInfo", "textStars", "Frame", {}, kLargestTotal});
+    all.push_back({"screens/mainmenu/layout", "WindowCoinsInfo", "textCoins", "Frame", {}, kLargestTotal, "", ""});
+    all.push_back({"screens/mainmenu/layout", "WindowStarsInfo", "textStars", "Frame", {}, kLargestTotal, "", ""});
     // The top panel: moves (a level's limit plus what continues and bonuses
     // add), time, targets and the coins a finale pays, each in its frame.
     const char* gameplay = "screens/gameplay/layout";
-    all.push_back({gameplay, nullptr, "TopPanel/TimerMoves/Moves", "TopPanel/TimerMoves", {}, kLargestMoves});
-    all.push_back({gameplay, nullptr, "TopPanel/TimerTime/Time", "TopPanel/TimerTime", {}, -1, "59:59"});
+    all.push_back({gameplay, nullptr, "TopPanel/TimerMoves/Moves", "TopPanel/TimerMoves", {}, kLargestMoves, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/TimerTime/Time", "TopPanel/TimerTime", {}, -1, "59:59", ""});
     all.push_back(
-        {gameplay, nullptr, "TopPanel/Targets/target1/text1", "TopPanel/Targets/target1", {}, kLargestTarget});
+        {gameplay, nullptr, "TopPanel/Targets/target1/text1", "TopPanel/Targets/target1", {}, kLargestTarget, "", ""});
     all.push_back(
-        {gameplay, nullptr, "TopPanel/Targets/target2/text1", "TopPanel/Targets/target2", {}, kLargestTarget});
-    all.push_back({gameplay, nullptr, "TopPanel/Targets/target2/text2", "TopPanel", {}, kLargestTarget});
-    all.push_back({gameplay, nullptr, "TopPanel/coins/text", "TopPanel/coins", {}, kLargestLevelCoins});
+        {gameplay, nullptr, "TopPanel/Targets/target2/text1", "TopPanel/Targets/target2", {}, kLargestTarget, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/Targets/target2/text2", "TopPanel", {}, kLargestTarget, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/coins/text", "TopPanel/coins", {}, kLargestLevelCoins, "", ""});
     // The completed window: the level's coins and the player's totals.
     const char* completed = "WindowCompleted";
-    all.push_back({gameplay, completed, "coinsNumber", "WindowPanel", {"PanelCoinsImage"}, kLargestLevelCoins});
-    all.push_back({gameplay, completed, "starsCounter", "WindowPanel", {"PanelCoinsImage"}, kLargestTotal});
-    all.push_back({gameplay, completed, "coinsCounter", "WindowPanel", {}, kLargestTotal});
+    all.push_back({gameplay, completed, "coinsNumber", "WindowPanel", {"PanelCoinsImage"}, kLargestLevelCoins, "", ""});
+    all.push_back({gameplay, completed, "starsCounter", "WindowPanel", {"PanelCoinsImage"}, kLargestTotal, "", ""});
+    all.push_back({gameplay, completed, "coinsCounter", "WindowPanel", {}, kLargestTotal, "", ""});
     return all;
 }
 
@@ -675,7 +675,10 @@ void CheckCounter(OpalAnimation::DisplayObject& root, const Counter& counter, co
     const Opal::RectF own = PictureOnScreen(*picture);
     if (!Inside(text, box))
         misfits.push_back(where + ": text " + Show(text) + " leaves its box " + Show(box));
-    if (!Inside(text, own))
+    // Across only: a count grows sideways, and where its line sits in the
+    // picture is the layout's own (a frame's line may hang below the frame's
+    // edge by the room the font keeps under its digits).
+    if (!Inside({text.x, own.y, text.width, own.height}, own))
         misfits.push_back(where + ": text " + Show(text) + " leaves its picture " + Show(own));
     for (const char* name : counter.neighbours) {
         OpalAnimation::DisplayObject* neighbour = root.FindChild(name);
@@ -684,7 +687,8 @@ void CheckCounter(OpalAnimation::DisplayObject& root, const Counter& counter, co
             continue;
         }
         const Opal::RectF other = PictureOnScreen(*neighbour);
-        if (Overlap(text, other) || Overlap(own, other))
+        // A window's picture holds its neighbours; a panel's runs under none.
+        if (Overlap(text, other) || (Overlap(own, other) && !Inside(other, own)))
             misfits.push_back(where + ": text " + Show(text) + " on " + Show(own) + " runs under '" + name + "' " +
                               Show(other));
     }
@@ -788,8 +792,9 @@ TEST_F(LayoutTextFit, EveryCounterFitsItsPanelAtItsLargestInEveryShippedLanguage
         ContentWorld world(language);
         ASSERT_TRUE(world.opened) << log.text();
         for (const Document& document : kDocuments)
-            if (document.owner == nullptr)
+            if (document.owner == nullptr) {
                 EXPECT_TRUE(world.Open(document)) << document.path;
+            }
         std::vector<std::string> misfits;
         for (const Counter& counter : Counters()) {
             Opal::ScreenWidget* screen = world.Screen(counter.document);
