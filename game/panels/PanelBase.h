@@ -49,7 +49,6 @@ protected:
     // becomes as wide as that text plus `margin`, at most its "max_width",
     // and lays itself out again; false without such a label.
     bool ShowCount(int value, float margin);
-    float GetMaxWidth() const { return max_width; }
 
 private:
     void TweenScale(float to, float seconds, int family, int mode);
