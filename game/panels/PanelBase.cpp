@@ -1,6 +1,9 @@
 #include "game/panels/PanelBase.h"
 
+#include <algorithm>
+
 #include "engine/system/VeltraAssert.h"
+#include "game/controls/AttributeNames.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/font/Font.h"
@@ -9,7 +12,16 @@
 #include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/GameSound.h"
 
-PanelBase::PanelBase(const PanelBase& other) : Opal::Widget(other) {}
+PanelBase::PanelBase(const PanelBase& other) : Opal::Widget(other), max_width(other.max_width) {}
+
+void PanelBase::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
+{
+    Opal::Widget::ParseDOM(node, library);
+    ForEachAttribute(node, [&](const KString& name, const Opal::DOMAttributeIterator& a) {
+        if (NameIs(name, "max_width"))
+            max_width = std::max(a.AsFloat(0.0f), 0.0f);
+    });
+}
 
 Opal::ScreenWidget* PanelBase::OwnerScreen()
 {
@@ -22,9 +34,13 @@ bool PanelBase::ShowCount(int value, float margin)
     if (label == nullptr)
         return false;
     const KString text = KString::fromInt(value);
-    if (const Opal::Font* font = label->GetFont().Get())
-        SetWidth(font->StringWidth(text.c_str()) + margin);
+    if (const Opal::Font* font = label->GetFont().Get()) {
+        const float wanted = font->StringWidth(text.c_str()) + margin;
+        SetWidth(max_width > 0.0f ? std::min(wanted, max_width) : wanted);
+    }
     label->SetText(text);
+    // The label's box follows the panel's width; its text fits the new box.
+    EvaluateLayout(true);
     return true;
 }
 

@@ -3,7 +3,10 @@
 // The base of the resource panels (coins, hearts, stars, island): a widget
 // that bounces when pressed (down to 0.9 in 0.05 s, back to 1 with an
 // elastic spring in 0.4 s) and opens its window on a click, that is a
-// release while the pointer is still over it. The window opens on the
+// release while the pointer is still over it. A counting panel grows with its
+// count up to its "max_width" (none when 0 or absent); past it the count's
+// Label, when it has "auto_scale", shrinks its text to the room left, so the
+// panel never runs under its neighbour. The window opens on the
 // nearest screen above the panel; a panel outside a screen opens nothing.
 // The update thread only.
 
@@ -28,6 +31,7 @@ public:
     // The copy starts without a press animation.
     PanelBase(const PanelBase& other);
 
+    void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
     void OnUpdate(float dt) override;
     void MouseLeave() override;
     void MouseDown(int x, int y) override;
@@ -42,7 +46,8 @@ protected:
     // The screen the panel stands on, or none.
     Opal::ScreenWidget* OwnerScreen();
     // The first Label below the panel shows "%d" of the value and the panel
-    // becomes as wide as that text plus `margin`; false without such a label.
+    // becomes as wide as that text plus `margin`, at most its "max_width",
+    // and lays itself out again; false without such a label.
     bool ShowCount(int value, float margin);
 
 private:
@@ -50,4 +55,5 @@ private:
 
     ValueTweener press_tweener;
     float press_scale = 1.0f;
+    float max_width = 0.0f;
 };

@@ -35,11 +35,17 @@
 
 #include "engine/files/KPathRules.h"
 #include "engine/threads/TaskQueues.h"
+#include "game/controls/LabelCounter.h"
 #include "game/controls/VideoMovie.h"
+#include "game/panels/PanelTexts.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileManager.h"
+#include "game/toppanel/TopPanelParts.h"
 #include "game/windows/Hints.h"
 #include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
+#include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/core/ResourceLoader.h"
@@ -50,6 +56,7 @@
 #include "sources/opal/library/store/SharedImageRepository.h"
 #include "sources/opal/shell/AppServices.h"
 #include "sources/opal/sound/SoundNoSound.h"
+#include "tests/support/game/ProfileSandbox.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -403,6 +410,12 @@ public:
     }
 
     Opal::Library* Main() { return main.get(); }
+    // The screen of an opened stage document, or none.
+    Opal::ScreenWidget* Screen(const std::string& path)
+    {
+        const auto found = screens.find(path);
+        return found != screens.end() ? found->second.get() : nullptr;
+    }
 
     AppWithFonts app;
     bool opened = true;
@@ -492,6 +505,195 @@ std::string Joined(const std::vector<std::string>& lines)
     return all;
 }
 
+// ---- The counters: texts the code writes into the panels and windows.
+
+// The largest count of coins and of stars a player can hold that the panels
+// must show.
+constexpr int kLargestTotal = 9999999;
+// The six islands of the carousel.
+constexpr int kIslandCount = 6;
+// The largest counts a level shows: moves and targets left (a level's own
+// limits are two digits; its relaxed mode, continues and the assists of a
+// long-stuck player add to the moves), and coins the level paid (the
+// completion reward and its finale's bonuses and moves left).
+constexpr int kLargestMoves = 999;
+constexpr int kLargestTarget = 999;
+constexpr int kLargestLevelCoins = 99999;
+
+// A counter the code writes: its Label (a path below the screen of the
+// stage `document`, or below the object `dialog` of that screen's library),
+// the picture its text must lie on (a path below the same root; an object
+// without a size stands for its first Sprite) and the pictures of the
+// neighbours it must not run under. `count` is written as the code writes a
+// count (LabelCounter::SetCount, else "%d"), `text` as it is; a counter with
+// neither was written by the screen's own start from the profile, and shows
+// `shown`.
+struct Counter {
+    const char* document;
+    const char* dialog;
+    const char* label;
+    const char* picture;
+    std::vector<const char*> neighbours;
+    int count = -1;
+    std::string text;
+    std::string shown;
+};
+
+std::vector<Counter> Counters()
+{
+    const std::string total = std::to_string(kLargestTotal);
+    const std::string refill = FormatHeartsCountdown(ProfileManager::kHeartSeconds).c_str();
+    std::vector<Counter> all;
+    for (const char* stage : {"screens/mainmenu/layout", "screens/town/layout"}) {
+        const bool menu = std::string(stage) == "screens/mainmenu/layout";
+        std::vector<const char*> panels = {"StatPanels/PanelCoins/Pill", "StatPanels/PanelStars/Pill",
+                                           "StatPanels/PanelIsland/Pill"};
+        if (menu)
+            panels.push_back("StatPanels/PanelHearts/Pill");
+        const auto others = [&](const char* own) {
+            std::vector<const char*> rest;
+            for (const char* panel : panels)
+                if (std::string(panel) != own)
+                    rest.push_back(panel);
+            return rest;
+        };
+        const char* coins = menu ? "StatPanels/PanelCoins/Count" : "StatPanels/PanelCoins/coinsCounter";
+        all.push_back({stage, nullptr, coins, panels[0], others(panels[0]), -1, "", total});
+        all.push_back({stage, nullptr, "StatPanels/PanelStars/Count", panels[1], others(panels[1]), -1, "", total});
+        all.push_back({stage, nullptr, "StatPanels/PanelIsland/islandCounter", panels[2], others(panels[2]),
+                       kIslandCount, "", ""});
+        all.push_back(
+            {stage, nullptr, "StatPanels/PanelIsland/islandProgress", panels[2], others(panels[2]), 100, "", "100%"});
+        if (menu) {
+            all.push_back({stage, nullptr, "StatPanels/PanelHearts/heartsCounter", panels[3], others(panels[3]),
+                           ProfileKeys::kMaxHearts, "", ""});
+            all.push_back(
+                {stage, nullptr, "StatPanels/PanelHearts/heartsTimer", panels[3], others(panels[3]), -1, refill, ""});
+        }
+    }
+    // The totals' windows of the menu's coin and star panels.
+    all.push_back({"screens/mainmenu/layout", "WindowCoinsInfo", "textCoins", "Frame", {}, kLargestTotal, "", ""});
+    all.push_back({"screens/mainmenu/layout", "WindowStarsInfo", "textStars", "Frame", {}, kLargestTotal, "", ""});
+    // The top panel: moves (a level's limit plus what continues and bonuses
+    // add), time, targets and the coins a finale pays, each in its frame.
+    const char* gameplay = "screens/gameplay/layout";
+    all.push_back({gameplay, nullptr, "TopPanel/TimerMoves/Moves", "TopPanel/TimerMoves", {}, kLargestMoves, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/TimerTime/Time", "TopPanel/TimerTime", {}, -1, "59:59", ""});
+    all.push_back(
+        {gameplay, nullptr, "TopPanel/Targets/target1/text1", "TopPanel/Targets/target1", {}, kLargestTarget, "", ""});
+    all.push_back(
+        {gameplay, nullptr, "TopPanel/Targets/target2/text1", "TopPanel/Targets/target2", {}, kLargestTarget, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/Targets/target2/text2", "TopPanel", {}, kLargestTarget, "", ""});
+    all.push_back({gameplay, nullptr, "TopPanel/coins/text", "TopPanel/coins", {}, kLargestLevelCoins, "", ""});
+    // The completed window: the level's coins and the player's totals.
+    const char* completed = "WindowCompleted";
+    all.push_back({gameplay, completed, "coinsNumber", "WindowPanel", {"PanelCoinsImage"}, kLargestLevelCoins, "", ""});
+    all.push_back({gameplay, completed, "starsCounter", "WindowPanel", {"PanelCoinsImage"}, kLargestTotal, "", ""});
+    all.push_back({gameplay, completed, "coinsCounter", "WindowPanel", {}, kLargestTotal, "", ""});
+    return all;
+}
+
+// The rectangle a local one of the object covers on the screen.
+Opal::RectF OnScreen(OpalAnimation::DisplayObject& object, const Opal::RectF& local)
+{
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const Opal::PointF corner :
+         {Opal::PointF(local.x, local.y), Opal::PointF(local.x + local.width, local.y),
+          Opal::PointF(local.x, local.y + local.height), Opal::PointF(local.x + local.width, local.y + local.height)}) {
+        const Opal::PointF p = object.LocalToGlobal(corner);
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+// An object's picture on the screen: its own box, or its first Sprite's
+// when it has no size.
+Opal::RectF PictureOnScreen(OpalAnimation::DisplayObject& object)
+{
+    OpalAnimation::DisplayObject* picture = &object;
+    if (object.GetWidth() <= 0.0f || object.GetHeight() <= 0.0f)
+        if (OpalAnimation::DisplayObject* sprite = object.FindChildOfType("Sprite"))
+            picture = sprite;
+    return OnScreen(*picture, {0.0f, 0.0f, picture->GetWidth(), picture->GetHeight()});
+}
+
+// Half a pixel: where the label puts its line is rounded down to a pixel.
+constexpr float kSlack = 0.5f;
+
+bool Inside(const Opal::RectF& inner, const Opal::RectF& outer)
+{
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.width <= outer.x + outer.width + kSlack &&
+           inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+bool Overlap(const Opal::RectF& a, const Opal::RectF& b)
+{
+    return a.x + kSlack < b.x + b.width && b.x + kSlack < a.x + a.width && a.y + kSlack < b.y + b.height &&
+           b.y + kSlack < a.y + a.height;
+}
+
+std::string Show(const Opal::RectF& r)
+{
+    return Printf("%.0f,%.0f %.0fx%.0f", r.x, r.y, r.width, r.height);
+}
+
+// Writes the counter's largest text as the code does and keeps a line for
+// each way its drawn text leaves its box or picture or runs under a
+// neighbour.
+void CheckCounter(OpalAnimation::DisplayObject& root, const Counter& counter, const std::string& language,
+                  std::vector<std::string>& misfits)
+{
+    const std::string where = Printf("%s%s%s: '%s' (%s)", counter.document, counter.dialog ? "/" : "",
+                                     counter.dialog ? counter.dialog : "", counter.label, language.c_str());
+    auto* label = dynamic_cast<OpalAnimation::Label*>(root.FindChild(counter.label));
+    OpalAnimation::DisplayObject* picture = root.FindChild(counter.picture);
+    if (label == nullptr || picture == nullptr) {
+        misfits.push_back(where + ": no such label or picture '" + counter.picture + "'");
+        return;
+    }
+    if (counter.count >= 0) {
+        if (auto* count = dynamic_cast<LabelCounter*>(label))
+            count->SetCount(counter.count, false);
+        else
+            TopPanelParts::SetLabel(label, TopPanelParts::Number(counter.count));
+    } else if (!counter.text.empty()) {
+        TopPanelParts::SetLabel(label, counter.text);
+    }
+    root.EvaluateLayout(true);
+    const std::string shown = label->GetText().c_str();
+    const std::string expected = !counter.shown.empty() ? counter.shown
+                                 : counter.count >= 0   ? std::to_string(counter.count)
+                                                        : counter.text;
+    if (shown != expected)
+        misfits.push_back(where + ": shows '" + shown + "', not '" + expected + "'");
+    const Opal::RectF text = OnScreen(*label, label->GetTextRect());
+    const Opal::RectF box = OnScreen(*label, {0.0f, 0.0f, label->GetWidth(), label->GetHeight()});
+    const Opal::RectF own = PictureOnScreen(*picture);
+    if (!Inside(text, box))
+        misfits.push_back(where + ": text " + Show(text) + " leaves its box " + Show(box));
+    // Across only: a count grows sideways, and where its line sits in the
+    // picture is the layout's own (a frame's line may hang below the frame's
+    // edge by the room the font keeps under its digits).
+    if (!Inside({text.x, own.y, text.width, own.height}, own))
+        misfits.push_back(where + ": text " + Show(text) + " leaves its picture " + Show(own));
+    for (const char* name : counter.neighbours) {
+        OpalAnimation::DisplayObject* neighbour = root.FindChild(name);
+        if (neighbour == nullptr) {
+            misfits.push_back(where + ": no neighbour '" + name + "'");
+            continue;
+        }
+        const Opal::RectF other = PictureOnScreen(*neighbour);
+        // A window's picture holds its neighbours; a panel's runs under none.
+        if (Overlap(text, other) || (Overlap(own, other) && !Inside(other, own)))
+            misfits.push_back(where + ": text " + Show(text) + " on " + Show(own) + " runs under '" + name + "' " +
+                              Show(other));
+    }
+}
+
 }  // namespace
 
 TEST_F(LayoutTextFit, EveryShippedTextFitsItsBoxInEveryShippedLanguage)
@@ -572,4 +774,37 @@ TEST_F(LayoutTextFit, APlantedMisfitIsReportedWithItsSizes)
                noteHeight),
     };
     EXPECT_EQ(check.misfits, expected);
+}
+
+// Every counter the code writes fits its box and its panel's picture at the
+// largest count a player can reach, and runs under no neighbouring panel, in
+// every shipped language: the coins and stars of a profile holding 9,999,999
+// of each as the screens show them when they start, and the other counters
+// written as their code writes them.
+TEST_F(LayoutTextFit, EveryCounterFitsItsPanelAtItsLargestInEveryShippedLanguage)
+{
+    testsupport::ProfileSandbox profiles;
+    ASSERT_TRUE(profiles.Manager().ActivateSlot(0));
+    ProfileManager::SetCoins(kLargestTotal);
+    ProfileManager::SetStars(kLargestTotal);
+    for (const std::string& language : ShippedLanguages()) {
+        SCOPED_TRACE(language);
+        ContentWorld world(language);
+        ASSERT_TRUE(world.opened) << log.text();
+        for (const Document& document : kDocuments)
+            if (document.owner == nullptr) {
+                EXPECT_TRUE(world.Open(document)) << document.path;
+            }
+        std::vector<std::string> misfits;
+        for (const Counter& counter : Counters()) {
+            Opal::ScreenWidget* screen = world.Screen(counter.document);
+            ASSERT_NE(screen, nullptr) << counter.document;
+            OpalAnimation::DisplayObject* root = screen;
+            if (counter.dialog != nullptr)
+                root = screen->GetScreenLibrary()->GetDisplayObject(counter.dialog);
+            ASSERT_NE(root, nullptr) << counter.dialog;
+            CheckCounter(*root, counter, language, misfits);
+        }
+        EXPECT_EQ(Joined(misfits), "");
+    }
 }

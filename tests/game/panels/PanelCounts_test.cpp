@@ -5,6 +5,7 @@
 #include "game/controls/LabelCounter.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "tests/game/panels/PanelsTestSupport.h"
+#include "tests/support/opal/TestAtlas.h"
 
 using namespace panels_test;
 
@@ -101,6 +102,43 @@ TEST_F(PanelCountsTest, ClosingTheCoinStoreWithAPurchaseCountsUpToTheNewCoins)
     EXPECT_LT(counter->GetShown(), 600.0f) << "the counter counts up";
     Steps(30);
     EXPECT_FLOAT_EQ(600.0f, counter->GetShown());
+}
+
+// A counting panel is as wide as its count plus its margin up to its
+// "max_width"; past it the count's fitting label shrinks its text into the
+// room left, and the panel stays at its largest.
+TEST_F(PanelCountsTest, APanelGrowsWithItsCountUpToItsLargestWidth)
+{
+    // Every digit 10 pixels wide; the coins' margin is 70, so 50 are left for
+    // the count at 120 wide.
+    library()->SetFont("FIXED", Opal::SharedItem<Opal::Font>::MakeShared(
+                                    testsupport::MakeFixedFont(app->GetRenderSystem()).release()));
+    struct Case {
+        int coins;
+        const char* largest;
+        float width;
+        float scale;
+    };
+    const Case cases[] = {
+        {1234, "120", 110.0f, 1.0f},
+        {12345, "120", 120.0f, 1.0f},
+        {1234567, "120", 120.0f, 50.0f / 70.0f},
+        {1234567, "0", 140.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.coins) + " coins, at most " + c.largest);
+        ProfileManager::SetCoins(c.coins);
+        auto* coins = AddPanel<PanelCoins>(std::string("<PanelCoins size='150,60' max_width='") + c.largest +
+                                           "'><Label name='count' font='FIXED' auto_scale='1' align='left' "
+                                           "layout='x=58;y=7;width=parent.width-70;height=46'/></PanelCoins>");
+        ASSERT_NE(nullptr, coins);
+        auto* label = dynamic_cast<OpalAnimation::Label*>(coins->FindChild("count"));
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(std::to_string(c.coins), label->GetText().c_str());
+        EXPECT_FLOAT_EQ(c.width, coins->GetWidth());
+        EXPECT_FLOAT_EQ(c.scale, label->GetTextScale());
+        EXPECT_LE(label->GetNeededSize().x, label->GetWidth() + 0.01f);
+    }
 }
 
 }  // namespace

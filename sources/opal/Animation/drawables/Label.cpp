@@ -68,9 +68,20 @@ Opal::Vector2 Label::GetNeededSize()
     return {s * FontObject()->StringWidth(shown.c_str()), s * static_cast<float>(FontObject()->GetLineHeight())};
 }
 
+void Label::SetText(const KString& value)
+{
+    TextArea::SetText(value);
+    FitLine();
+}
+
 void Label::EvaluateLayout(bool recursive)
 {
     DisplayObject::EvaluateLayout(recursive);
+    FitLine();
+}
+
+void Label::FitLine()
+{
     if (!auto_scale || FontObject() == nullptr)
         return;
     const float textWidth = FontObject()->StringWidth(plain_text.c_str());

@@ -158,6 +158,28 @@ TEST_F(TextAreaTest, LabelFitsAndReportsItsTextRectangle)
     EXPECT_NE(WriteObject(short8, Opal::DOMDOC_XML).find("<TextArea"), std::string::npos);
 }
 
+// A counter rewrites its label between layouts (a count that runs up): the
+// fitted line follows each new text at once, back to the font's scale when
+// the text fits again.
+TEST_F(TextAreaTest, AFittingLabelRefitsEachNewText)
+{
+    auto label = Read<Label>("<Label text='abcde' size='100,50' auto_scale='1' layout='x=0'/>");
+    ASSERT_TRUE(label);
+    label->EvaluateLayout(false);
+    EXPECT_FLOAT_EQ(label->GetTextScale(), 1.0f);
+    label->SetText("abcdefghijklmnopqrst");
+    EXPECT_FLOAT_EQ(label->GetTextScale(), 0.5f);
+    EXPECT_LE(label->GetNeededSize().x, 100.0f);
+    label->SetText("ab");
+    EXPECT_FLOAT_EQ(label->GetTextScale(), 1.0f);
+
+    auto plain = Read<Label>("<Label text='abcde' size='100,50' layout='x=0'/>");
+    ASSERT_TRUE(plain);
+    plain->EvaluateLayout(false);
+    plain->SetText("abcdefghijklmnopqrst");
+    EXPECT_FLOAT_EQ(plain->GetTextScale(), 1.0f) << "only a fitting label shrinks";
+}
+
 TEST_F(TextAreaTest, NoFontDrawsNothing)
 {
     recorder.app.defaultFont = nullptr;
