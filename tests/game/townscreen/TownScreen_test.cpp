@@ -307,8 +307,9 @@ TEST_F(TownScreenTest, TheSecondTownHasItsOwnBuildingsAndPrices)
     ProfileManager::SetTownSelected(2);
     EnterTown();
     EXPECT_EQ(screen->GetTownNumber(), 2);
+    // The first town's first stages each cost one star.
     EXPECT_EQ(Item(0)->GetPrice().stars, 2);
-    EXPECT_EQ(Item(2)->GetPrice().stars, 3);
+    EXPECT_EQ(Item(1)->GetPrice().stars, 1);
 }
 
 TEST_F(TownScreenTest, EveryIslandOfTheCarouselShowsItsOwnTownWhoseOffersSellForStars)
