@@ -151,15 +151,16 @@ Opal::RectF BoardPainter::GetCellDrawnRect(int column, int row) const
     const Grid* grid = m_board.GetGrid();
     if (grid == nullptr)
         return {};
-    Opal::RectF r = grid->GetCellOutline(column, row).ComputeBounds();
-    float left = r.x;
-    float top = r.y;
-    float right = r.x + r.width;
-    float bottom = r.y + r.height;
     const Opal::Vector2 centre = m_board.GetCellCenter(column, row);
+    float left = centre.x;
+    float top = centre.y;
+    float right = centre.x;
+    float bottom = centre.y;
+    bool pictured = false;
     for (const Opal::Image* tile : m_pictures.tile) {
         if (tile == nullptr)
             continue;
+        pictured = true;
         // As a picture drawn centred is placed: half its size, rounded down,
         // to the left of and above the point.
         const float w = float(tile->GetWidth());
@@ -169,6 +170,10 @@ Opal::RectF BoardPainter::GetCellDrawnRect(int column, int row) const
         top = std::min(top, centre.y - std::floor(h * 0.5f));
         bottom = std::max(bottom, centre.y - std::floor(h * 0.5f) + h);
     }
+    // Without tile pictures nothing is drawn but the hole fill, along the
+    // cell's outline.
+    if (!pictured)
+        return grid->GetCellOutline(column, row).ComputeBounds();
     return {left, top, right - left, bottom - top};
 }
 

@@ -188,9 +188,11 @@ void GameMatchView::FitToScreen()
     SetScaleX(scale);
     SetScaleY(scale);
     // The parent's box is the whole grid's drawn extent at this scale; the
-    // open cells' middle lies at its middle.
-    SetX(scale * (whole.width * 0.5f - m_middle.x));
-    SetY(scale * (whole.height * 0.5f - m_middle.y));
+    // open cells' middle lies at its middle. The board scales about its
+    // rotation centre (its own middle unless set), not about its corner.
+    const Opal::PointF pivot = GetRotationCenter(false);
+    SetX(whole.width * scale * 0.5f - pivot.x - scale * (m_middle.x - pivot.x));
+    SetY(whole.height * scale * 0.5f - pivot.y - scale * (m_middle.y - pivot.y));
     if (OpalAnimation::DisplayObject* parent = GetParent()) {
         parent->SetWidth(whole.width * scale);
         parent->SetHeight(whole.height * scale);
