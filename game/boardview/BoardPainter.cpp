@@ -1,6 +1,7 @@
 #include "game/boardview/BoardPainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/math/FastMath.h"
 #include "engine/math/Transform.h"
@@ -9,6 +10,7 @@
 #include "game/board/MatchBoard.h"
 #include "game/board/PathArrows.h"
 #include "game/boardview/BoardImageSource.h"
+#include "game/grid/Grid.h"
 #include "game/kinds/BrickKinds.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/shell/AppRandom.h"
@@ -142,6 +144,37 @@ void BoardPainter::LayerSurvey::Add(const BoardCell& boardCell)
         marks |= (cell.GetFlags() & CellFlag::Highlight) != 0;
         overlays |= boardCell.brick && (boardCell.brick->GetFlags() & (BrickFlag::Boxes | BrickFlag::Lockers)) != 0;
     }
+}
+
+Opal::RectF BoardPainter::GetCellDrawnRect(int column, int row) const
+{
+    const Grid* grid = m_board.GetGrid();
+    if (grid == nullptr)
+        return {};
+    const Opal::Vector2 centre = m_board.GetCellCenter(column, row);
+    float left = centre.x;
+    float top = centre.y;
+    float right = centre.x;
+    float bottom = centre.y;
+    bool pictured = false;
+    for (const Opal::Image* tile : m_pictures.tile) {
+        if (tile == nullptr)
+            continue;
+        pictured = true;
+        // As a picture drawn centred is placed: half its size, rounded down,
+        // to the left of and above the point.
+        const float w = float(tile->GetWidth());
+        const float h = float(tile->GetHeight());
+        left = std::min(left, centre.x - std::floor(w * 0.5f));
+        right = std::max(right, centre.x - std::floor(w * 0.5f) + w);
+        top = std::min(top, centre.y - std::floor(h * 0.5f));
+        bottom = std::max(bottom, centre.y - std::floor(h * 0.5f) + h);
+    }
+    // Without tile pictures nothing is drawn but the hole fill, along the
+    // cell's outline.
+    if (!pictured)
+        return grid->GetCellOutline(column, row).ComputeBounds();
+    return {left, top, right - left, bottom - top};
 }
 
 void BoardPainter::Draw(Opal::Graphics& g)

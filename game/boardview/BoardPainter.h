@@ -51,6 +51,10 @@ public:
     // Borrowed; the arrows drawn in the mark pass.
     void SetPaths(const std::vector<PathArrows>* paths) { m_paths = paths; }
     void Draw(Opal::Graphics& g);
+    // What a cell's tiles cover when drawn, in board pixels: the tile
+    // pictures drawn centred on it, or the cell's outline without any. A
+    // board's drawn extent is made of these.
+    Opal::RectF GetCellDrawnRect(int column, int row) const;
 
     // The brick's overlay (layer 1), body (layer 0) or both (negative) at a
     // given place, angle and scale: what the board draws at the brick's own

@@ -1,5 +1,7 @@
 #include "game/matchview/GameMatchObject.h"
 
+#include <utility>
+
 #include "game/gridview/GridLayout.h"
 #include "game/matchview/GameMatchView.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
@@ -9,7 +11,11 @@
 GameMatchObject::GameMatchObject() = default;
 
 GameMatchObject::GameMatchObject(const GameMatchObject& other)
-    : DisplayObject(other), m_library(other.m_library), m_gameScale(other.m_gameScale)
+    : DisplayObject(other),
+      m_library(other.m_library),
+      m_gameScale(other.m_gameScale),
+      m_maxWidth(other.m_maxWidth),
+      m_maxHeight(other.m_maxHeight)
 {}
 
 GameMatchObject::~GameMatchObject()
@@ -23,10 +29,16 @@ void GameMatchObject::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLi
     DisplayObject::ParseDOM(node, library);
     m_library = library;
     for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
-        if (KString::compareNoCaseAscii(a.GetName().c_str(), "game_scale") != 0)
+        float* target = nullptr;
+        for (const auto& [name, field] : {std::pair<const char*, float*>{"game_scale", &m_gameScale},
+                                          {"max_width", &m_maxWidth},
+                                          {"max_height", &m_maxHeight}})
+            if (KString::compareNoCaseAscii(a.GetName().c_str(), name) == 0)
+                target = field;
+        if (target == nullptr)
             continue;
         float value = 0.0f;
-        m_gameScale = a.GetValue().toFloat(&value) ? value : 0.0f;
+        *target = a.GetValue().toFloat(&value) ? value : 0.0f;
     }
 }
 
@@ -54,8 +66,7 @@ void GameMatchObject::Init()
     if (m_created || GetParent() == nullptr)
         return;
     m_match = std::make_unique<GameMatchView>();
-    m_match->SetScaleX(m_gameScale);
-    m_match->SetScaleY(m_gameScale);
+    m_match->SetLayoutFit(m_gameScale, m_maxWidth, m_maxHeight);
     m_match->SetLibrary(m_library);
     AddChild(m_match.get(), false);
     m_match->Init();

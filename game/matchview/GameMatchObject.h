@@ -1,11 +1,15 @@
 #pragma once
 
 // The display object that layout documents name "GameMatchObject" to place a
-// board in a screen. It reads the board's scale ("game_scale") and, once
-// initialised with a parent, creates its one child: the board named
+// board in a screen. It reads the board's scale ("game_scale") and the most
+// the board may cover ("max_width", "max_height"; none when absent) and,
+// once initialised with a parent, creates its one child: the board named
 // "GameMatch" (GameMatchView), scaled, with the library the layout was read
-// with. Visibility and input visibility pass on to the board; screens find
-// the board through the child's name.
+// with. At each level start the board gives this object its drawn size at
+// the scale it is shown at (GameMatchView::SetLayoutFit), so a layout that
+// centres the object by its width and height centres what is drawn.
+// Visibility and input visibility pass on to the board; screens find the
+// board through the child's name.
 
 #include <memory>
 
@@ -22,8 +26,9 @@ public:
     GameMatchObject(const GameMatchObject& other);
     ~GameMatchObject() override;
 
-    // The display object's element, then "game_scale" (ASCII case ignored;
-    // 0 when it is not a number). The library is kept for the board.
+    // The display object's element, then "game_scale", "max_width" and
+    // "max_height" (ASCII case ignored; 0 when not a number). The library is
+    // kept for the board.
     void ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library) override;
     KString GetTypeName() const override;
     void SetVisible(bool flag) override;
@@ -34,6 +39,8 @@ public:
 
     GameMatchView* GetBoard() const { return m_match.get(); }
     float GetGameScale() const { return m_gameScale; }
+    float GetMaxWidth() const { return m_maxWidth; }
+    float GetMaxHeight() const { return m_maxHeight; }
     void SetLibrary(Opal::ObjectLibrary* library) { m_library = library; }
 
 private:
@@ -41,6 +48,8 @@ private:
     Opal::ObjectLibrary* m_library = nullptr;
     bool m_created = false;
     float m_gameScale = 1.0f;
+    float m_maxWidth = 0.0f;
+    float m_maxHeight = 0.0f;
 };
 
 // Documents create GameMatchObject by the name "GameMatchObject".

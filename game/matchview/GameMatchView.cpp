@@ -109,72 +109,98 @@ void GameMatchView::ReplaceGridLayout()
     AddChild(m_gridLayout.get(), false);
 }
 
+void GameMatchView::SetLayoutFit(float scale, float maxWidth, float maxHeight)
+{
+    m_layoutScale = scale;
+    m_maxWidth = maxWidth;
+    m_maxHeight = maxHeight;
+    SetScaleX(scale);
+    SetScaleY(scale);
+}
+
 void GameMatchView::TakeGridSize()
 {
     if (!m_gridLayout)
         return;
     SetWidth(m_gridLayout->GetWidth());
     SetHeight(m_gridLayout->GetHeight());
-    if (OpalAnimation::DisplayObject* parent = GetParent()) {
-        parent->SetWidth(GetWidth());
-        parent->SetHeight(GetHeight());
-        parent->EvaluateLayout(false);
-    }
 }
 
-Opal::RectD GameMatchView::UsedCellsRect() const
+Opal::RectF GameMatchView::DrawnRect(bool openOnly) const
 {
     const MatchBoard& board = m_match.GetBoard();
     const Grid* grid = board.GetGrid();
-    int left = board.GetColumns();
-    int top = board.GetRows();
-    int right = -1;
-    int bottom = -1;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool any = false;
     for (int r = 0; r < board.GetRows(); ++r) {
         for (int c = 0; c < board.GetColumns(); ++c) {
-            if (!board.IsOpenCell(c, r, true))
+            if (openOnly && !board.IsOpenCell(c, r, true))
                 continue;
-            left = std::min(left, c);
-            right = std::max(right, c);
-            top = std::min(top, r);
-            bottom = std::max(bottom, r);
+            const Opal::RectF cell =
+                m_painter ? m_painter->GetCellDrawnRect(c, r) : grid->GetCellOutline(c, r).ComputeBounds();
+            left = any ? std::min(left, cell.x) : cell.x;
+            top = any ? std::min(top, cell.y) : cell.y;
+            right = any ? std::max(right, cell.x + cell.width) : cell.x + cell.width;
+            bottom = any ? std::max(bottom, cell.y + cell.height) : cell.y + cell.height;
+            any = true;
         }
     }
-    if (right < 0) {
-        left = top = 0;
-        right = board.GetColumns() - 1;
-        bottom = board.GetRows() - 1;
-    }
-    return grid->GetRangeRect(left, top, right - left + 1, bottom - top + 1);
+    if (!any && openOnly)
+        return DrawnRect(false);
+    return {left, top, right - left, bottom - top};
+}
+
+std::optional<float> GameMatchView::ScreenFitScale(float usedHeight)
+{
+    // Only small and high-density screens grow the board to the space the
+    // gameplay layout leaves for it.
+    const bool small = IsSmallDevice();
+    if (!small && !IsRetinaDisplay())
+        return std::nullopt;
+    OpalAnimation::DisplayObject* area = FindParentByName(kFitAreaName);
+    const OpalAnimation::DisplayObject* screen = FindParentByName(kFitScreenName);
+    if (area == nullptr || screen == nullptr || usedHeight <= 0.0f)
+        return std::nullopt;
+    if (small)
+        return std::min(area->GetHeight() / usedHeight * 0.95f, kMaxSmallDeviceScale);
+    if ((area->GetHeight() - 80.0f) / usedHeight * 0.95f > kHighDensityScale)
+        return kHighDensityScale;
+    return 1.0f;
 }
 
 void GameMatchView::FitToScreen()
 {
     if (m_match.GetBoard().GetGrid() == nullptr)
         return;
-    const Opal::RectD used = UsedCellsRect();
-    SetX(std::floor((GetWidth() - float(used.width)) * 0.5f) - float(used.x));
-    SetY(std::floor((GetHeight() - float(used.height)) * 0.5f) - float(used.y));
-
-    // Only small and high-density screens grow the board to the space the
-    // gameplay layout leaves for it.
-    const bool small = IsSmallDevice();
-    if (!small && !IsRetinaDisplay())
-        return;
-    OpalAnimation::DisplayObject* area = FindParentByName(kFitAreaName);
-    OpalAnimation::DisplayObject* screen = FindParentByName(kFitScreenName);
-    if (area == nullptr || screen == nullptr || used.height <= 0.0)
-        return;
-    const float usedHeight = float(used.height);
-    float scale = 1.0f;
-    if (small)
-        scale = std::min(area->GetHeight() / usedHeight * 0.95f, kMaxSmallDeviceScale);
-    else if ((area->GetHeight() - 80.0f) / usedHeight * 0.95f > kHighDensityScale)
-        scale = kHighDensityScale;
+    const Opal::RectF whole = DrawnRect(false);
+    const Opal::RectF used = DrawnRect(true);
+    m_middle = Opal::Vector2(used.x + used.width * 0.5f, used.y + used.height * 0.5f);
+    const std::optional<float> screenScale = ScreenFitScale(used.height);
+    float scale = screenScale.value_or(m_layoutScale);
+    // What is drawn must fit: the open cells.
+    if (m_maxWidth > 0.0f && used.width * scale > m_maxWidth)
+        scale = m_maxWidth / used.width;
+    if (m_maxHeight > 0.0f && used.height * scale > m_maxHeight)
+        scale = m_maxHeight / used.height;
     SetScaleX(scale);
     SetScaleY(scale);
-    SetX(scale * GetX());
-    SetY(scale * GetY());
+    // The parent's box is the whole grid's drawn extent at this scale; the
+    // open cells' middle lies at its middle. The board scales about its
+    // rotation centre (its own middle unless set), not about its corner.
+    const Opal::PointF pivot = GetRotationCenter(false);
+    SetX(whole.width * scale * 0.5f - pivot.x - scale * (m_middle.x - pivot.x));
+    SetY(whole.height * scale * 0.5f - pivot.y - scale * (m_middle.y - pivot.y));
+    if (OpalAnimation::DisplayObject* parent = GetParent()) {
+        parent->SetWidth(whole.width * scale);
+        parent->SetHeight(whole.height * scale);
+        parent->EvaluateLayout(false);
+    }
+    if (!screenScale)
+        return;
+    OpalAnimation::DisplayObject* screen = FindParentByName(kFitScreenName);
     ObjectList shadows;
     screen->GetChildrenOfType("ShadowLayer", shadows, true);
     for (OpalAnimation::DisplayObject* shadow : shadows)
@@ -263,7 +289,7 @@ void GameMatchView::Draw(Opal::Graphics* graphics)
     if (m_shake.IsActive()) {
         Opal::Transform t;
         const float s = m_shake.GetScale();
-        t.MakeScaleAround(s, s, GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
+        t.MakeScaleAround(s, s, m_middle.x, m_middle.y);
         t.Translate(m_shake.GetOffset().x, m_shake.GetOffset().y);
         graphics->PushTransform(t);
         m_painter->Draw(*graphics);
@@ -293,8 +319,7 @@ void GameMatchView::OnBonusFired(int column, int row, int bonusId)
     if (strength <= 0.0f || !board.IsInside(column, row))
         return;
     const Opal::Vector2 blast = board.GetCellCenter(column, row);
-    const Opal::Vector2 middle(GetWidth() * 0.5f - GetX(), GetHeight() * 0.5f - GetY());
-    m_shake.Start(middle - blast, strength);
+    m_shake.Start(m_middle - blast, strength);
 }
 
 void GameMatchView::BuildArrows()

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/board/PathArrows.h"
@@ -53,10 +54,15 @@ public:
     // Once: finds the effect layer and initialises the driver. Later calls
     // do nothing.
     void Init() override;
+    // How the layout shows the board: at `scale`, or smaller where the
+    // board's drawn extent would cover more than maxWidth x maxHeight of the
+    // parent (0 or less: no bound in that direction). Takes the scale at
+    // once; each level start fits the board again (FitToScreen).
+    void SetLayoutFit(float scale, float maxWidth, float maxHeight);
     // Starts a level on the driver, then lays the grid widget over the new
-    // grid, takes the grid's size (the parent too, which re-evaluates its
-    // layout), builds the outline and the painter, and fits it to the
-    // screen (FitToScreen).
+    // grid, takes the grid's size, builds the outline and the painter, and
+    // fits the board to the screen (FitToScreen), which gives the parent
+    // the board's drawn size and re-evaluates the parent's layout.
     [[nodiscard]] bool StartLevel(LevelMap& map, const LevelInfo& info, const std::vector<int32_t>& colours,
                                   const BoardStats* stats, uint8_t ignored, bool newLevel);
 
@@ -106,13 +112,24 @@ private:
     BoardEffectLayer* FindEffectLayer();
     void ReplaceGridLayout();
     void TakeGridSize();
-    // Centres the used cells where the whole grid would be; on a small or
-    // high-density screen also scales the board to the height of its
-    // "GameRTT" ancestor (at most 1.5 on a small device, 1.1 otherwise) and
-    // lays the screen's shadow layers out again.
+    // Scales and places the board in its parent and gives the parent its
+    // size: the drawn extent of the whole grid (every cell's tile pictures,
+    // BoardPainter::GetCellDrawnRect) at the board's scale, the open cells'
+    // drawn extent centred in it. A layout then centres the parent by its
+    // size and sees exactly what is drawn. The scale is the layout's
+    // (SetLayoutFit); on a small or high-density screen the board is instead
+    // scaled to the height of its "GameRTT" ancestor (at most 1.5 on a small
+    // device, 1.1 otherwise) and the screen's shadow layers are laid out
+    // again; either way made smaller where the open cells' drawn extent
+    // would pass the layout's bounds.
     void FitToScreen();
-    // The rectangle of the open cells (the whole grid when none is open).
-    Opal::RectD UsedCellsRect() const;
+    // The scale on a small or high-density screen, or none elsewhere or
+    // without the ancestors that bound the board.
+    std::optional<float> ScreenFitScale(float usedHeight);
+    // The drawn extent of the open cells (openOnly; the whole grid when none
+    // is open) or of every cell, in board pixels; the grid's cells alone
+    // before the board has its painter.
+    Opal::RectF DrawnRect(bool openOnly) const;
     void RebuildPictures();
     // Lends the painter to the effect layer (for the bricks effects hold), or
     // takes it back.
@@ -135,6 +152,13 @@ private:
     std::vector<int> m_pending;
     BoardShake m_shake;
     Opal::ImageLibrary* m_library = nullptr;
+    // The layout's scale and bounds (SetLayoutFit).
+    float m_layoutScale = 1.0f;
+    float m_maxWidth = 0.0f;
+    float m_maxHeight = 0.0f;
+    // The middle of the open cells' drawn extent, in board pixels: what the
+    // shake leans about and towards.
+    Opal::Vector2 m_middle;
     bool m_initialised = false;
     bool m_paused = false;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -373,4 +375,60 @@ TEST_F(GameMatchObjectTest, TheEffectLayerLiesOverTheBoardWhereverTheLayoutPutsI
     screen->Update(0.01f);
     EXPECT_FLOAT_EQ(effects->LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x,
                     board.LocalToGlobal(Opal::PointF(0.0f, 0.0f)).x);
+}
+
+TEST_F(GameMatchObjectTest, TheObjectTakesTheBoardsDrawnSizeAndTheBoardShrinksToTheLayoutsBounds)
+{
+    // Pointy hexagons: the odd rows reach half a cell further right than
+    // the even ones, and each row's picture is taller than its step.
+    struct Case {
+        const char* xml;
+        float scale;
+    };
+    const Case cases[] = {
+        {"<GameMatchObject game_scale='0.5'/>", 0.5f},
+        {"<GameMatchObject game_scale='0.5' max_width='2000' max_height='2000'/>", 0.5f},
+        {"<GameMatchObject game_scale='0.5' max_width='300' max_height='2000'/>", 0.0f},
+        {"<GameMatchObject game_scale='0.5' max_width='2000' max_height='200'/>", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        GameMatchObject* placed = Place(c.xml);
+        GameMatchView& board = *placed->GetBoard();
+        map = testsupport::MakeLevelMap(Picture());
+        info = LevelInfo();
+        info.SetParam(LevelParam::GridType, 2);
+        info.SetParam(LevelParam::Moves, 20);
+        info.SetParam(LevelParam::RandomSeed, 77);
+        ASSERT_TRUE(board.StartLevel(map, info, {1, 2, 3, 4, 5}, nullptr, 0, true));
+        ASSERT_NE(board.GetPainter(), nullptr);
+        // Every cell's drawn rectangle on the screen, together.
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (int r = 0; r < 10; ++r) {
+            for (int col = 0; col < 13; ++col) {
+                const Opal::RectF cell = board.GetPainter()->GetCellDrawnRect(col, r);
+                const Opal::PointF a = board.LocalToGlobal(Opal::PointF(cell.x, cell.y));
+                const Opal::PointF b = board.LocalToGlobal(Opal::PointF(cell.x + cell.width, cell.y + cell.height));
+                left = std::min(left, a.x);
+                top = std::min(top, a.y);
+                right = std::max(right, b.x);
+                bottom = std::max(bottom, b.y);
+            }
+        }
+        const Opal::PointF at = placed->GetPosition(true);
+        EXPECT_NEAR(left, at.x, 0.01f);
+        EXPECT_NEAR(top, at.y, 0.01f);
+        EXPECT_NEAR(right - left, placed->GetWidth(), 0.01f);
+        EXPECT_NEAR(bottom - top, placed->GetHeight(), 0.01f);
+        const float scale = board.GetScaleX();
+        if (c.scale > 0.0f)
+            EXPECT_FLOAT_EQ(scale, c.scale);
+        else
+            EXPECT_TRUE(std::fabs(placed->GetWidth() - 300.0f) < 0.01f ||
+                        std::fabs(placed->GetHeight() - 200.0f) < 0.01f)
+                << "shrunk to the bound it passed: " << placed->GetWidth() << " x " << placed->GetHeight();
+        EXPECT_LE(scale, 0.5f);
+        screen->RemoveChild(placed);
+        delete placed;
+    }
 }
