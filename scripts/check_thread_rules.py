@@ -19,7 +19,7 @@ thread is "the <name> thread" or "the thread that runs the game logic"):
   "Call on the main thread."               a sentence that opens with
                                            call/use/run/touch ... on the thread
   "Not thread-safe: use it from the main thread."
-  "... and Save run on the main thread."   "run(s)/is called/are used on ..."
+  "... and Save run on the main thread."   "run/are called/are used on ..."
 
 "Any thread", "the calling thread" and their like are no rule.
 
@@ -29,7 +29,7 @@ in the header itself or in one of its sources: the .cpp files beside it whose
 names start with the header's name (GameplayScreen.h: GameplayScreen.cpp,
 GameplayScreenBonuses.cpp, ...), or, for an interface whose header says
 "Who implements it: ...", in the header or sources of an implementation
-beside it that the sentence names. An assert holds a rule when one of the
+the sentence names, in the interface's folder or below it. An assert holds a rule when one of the
 terms its condition joins with && is a bare call of a check of the rule's
 thread (an assert that checks nothing does not count: a negated call, a call
 joined with ||, an assert inside a comment or under #if 0):
@@ -57,6 +57,7 @@ CHECKS = {
     "MayTouchTrees": ("update", "logic"),
     "isMainThread": ("main", "pumping", "logic"),
     "onDeviceThread": ("main",),
+    "isCurrentOnThisThread": ("main",),
 }
 # The checks that hold each named thread.
 THREAD_CHECKS = {}
@@ -68,7 +69,8 @@ NO_RULE = {"any", "calling", "caller", "callers", "same", "current", "other", "a
 
 LOGIC = r"thread that runs the game logic"
 # "the <name> thread" (the name is the group) or the logic thread (no group).
-THREAD = r"the (?:([a-z]+)(?:'s)? thread\b|" + LOGIC + r"\b)"
+# A thread followed by "or" names one of several: no rule.
+THREAD = r"the (?:([a-z]+)(?:'s)? thread\b|" + LOGIC + r"\b)(?! or\b)"
 # Where a sentence (or a "Threads:" heading's text) opens, or a comment line
 # that starts with a capital letter.
 OPENS = r"(?:^|[.:;] |\n(?-i:(?=[A-Z])))"
@@ -78,7 +80,7 @@ ON = r"(?:on|from|by|in) "
 # logic thread).
 WORDINGS = (
     r"\b([a-z]+)(?:'s)?(?: \([a-z]+\))? thread only\b",
-    OPENS + r"(?:the )?([a-z]+) thread(?=\s*[,;(.]|$)",
+    OPENS + r"(?:the )?([a-z]+) thread(?=\s*[,;:(.]|$)",
     OPENS + r"(?:the )?" + LOGIC + r"\b()",
     r"\bbelongs? to (?:one thread \()?" + THREAD,
     OPENS + r"one thread: [^.]*\b(update)s?\b",
@@ -86,7 +88,7 @@ WORDINGS = (
     r"\b(?:must|should) (?:only )?be (?:called|used|run|made|created|destroyed|touched|changed)(?: only)? " + ON + THREAD,
     OPENS + r"(?:call|use|run|touch)(?: it| them| this| these| each| every \w+)?(?: only)? " + ON + THREAD,
     r"\bnot thread-safe\b[^.]*?\b" + ON + THREAD,
-    r"\b(?:run|runs|is called|are called|is used|are used) (?:only )?on " + THREAD,
+    r"\b(?:run|are called|are used) (?:only )?on " + THREAD,
 )
 WORDINGS = tuple(re.compile(w.replace(" ", r"\s+"), re.I) for w in WORDINGS)
 ASSERT = re.compile(r"\bVELTRA_ASSERT\s*\(")
@@ -291,14 +293,18 @@ def sources_of(header):
 
 
 def implementers_of(header, text):
-    """The headers beside an interface's header that its "Who implements it:"
-    sentence names: their sources hold the interface's rule too."""
-    folder = os.path.dirname(header)
+    """The headers in an interface's folder or below it that its "Who
+    implements it:" sentence names: their sources hold the interface's rule
+    too."""
+    top = os.path.dirname(header)
     named = set()
     for block in comment_text(text):
         for found in IMPLEMENTERS.finditer(block):
-            named.update(re.findall(r"\b[A-Za-z_]\w*\b", found.group(1)))
-    return [os.path.join(folder, n + ".h") for n in sorted(named) if os.path.isfile(os.path.join(folder, n + ".h"))]
+            named.update(n + ".h" for n in re.findall(r"\b[A-Za-z_]\w*\b", found.group(1)))
+    found = []
+    for folder, _, files in sorted(os.walk(top)):
+        found += [os.path.join(folder, f) for f in sorted(files) if f in named]
+    return found
 
 
 def read(path):

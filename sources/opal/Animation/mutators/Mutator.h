@@ -5,6 +5,8 @@
 // (the mutator classes, `OpalAnimation::MutatorList` and the concrete
 // manager) implements these interfaces and installs its MutatorFactory at
 // start-up. Tests use tests/support/opal/TestMutators.h. Update thread only.
+//
+// Who implements it: OrderedMutatorManager, which runs the steps.
 
 #include <deque>
 #include <initializer_list>

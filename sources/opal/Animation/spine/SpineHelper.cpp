@@ -9,6 +9,7 @@
 #include "engine/image/KImageBuffer.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/skeletal/SkelAtlas.h"
 #include "platform/skeletal/SkelFiles.h"
 #include "platform/skeletal/SkelMemory.h"
@@ -22,6 +23,7 @@
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LoadWorkItems.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -70,6 +72,7 @@ OpalAttachmentLoader::OpalAttachmentLoader(Opal::Library* library, const SkelAtl
 OpalAttachmentLoader* OpalAttachmentLoader::Create(Opal::Library* library, const SkelAtlas* atlas,
                                                    const KString& imagePrefix, SpineMovie* movie)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletons read their attachments on the update thread only");
     return SkelNew<OpalAttachmentLoader>(library, atlas, imagePrefix, movie);
 }
 
