@@ -132,6 +132,8 @@ def comment_text(text):
     return ["\n".join(" ".join(line.split()) for line in b) for b in blocks]
 
 
+# "may run on the game thread" permits; it gives nothing to one thread.
+PERMITS = re.compile(r"\bmay\s+$", re.I)
 # Words in double quotes are quoted, not stated.
 QUOTED = re.compile(r'"[^"\n]*"')
 
@@ -145,6 +147,8 @@ def stated_rules(text):
         block = QUOTED.sub('""', block)
         for wording in WORDINGS:
             for found in wording.finditer(block):
+                if PERMITS.search(block, 0, found.start()):
+                    continue
                 thread = (found.group(1) or "logic").lower()
                 if thread not in NO_RULE and thread not in rules:
                     rules[thread] = " ".join(found.group(0).lstrip(".:;").split())

@@ -5,7 +5,10 @@
 // messages, presents frames, keeps the frame-duration average and turns
 // window messages into KWindowEvent records for the shell.
 //
-// All operations belong to the main thread.
+// Who implements it: KWindowSDL.
+//
+// All operations belong to the main thread: the thread that made the window
+// (KWindowSDL asserts it where it pumps, presents and switches).
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/window/KWindowEvent.h"

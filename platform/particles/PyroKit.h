@@ -19,7 +19,9 @@
 // allocation happens per frame once the particle arrays have grown to the
 // effect's size.
 //
-// One thread: the one that updates and draws the particles.
+// Nothing is locked: one thread at a time updates and draws the particles
+// (the program's particle effects, on the update thread, where they assert
+// it).
 
 #include <cstdint>
 #include <memory>

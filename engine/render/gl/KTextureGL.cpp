@@ -304,7 +304,8 @@ void KTextureGL::beginRenderToTarget()
 {
     if (!m_renderTarget || !KRenderSystemGL::isAlive(m_renderSystem))
         return;
-    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(), "a render target is drawn into only where the context is current");
+    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(),
+                  "a render target is drawn into only where the context is current");
     m_renderSystem->pushRenderTarget(this);
     glFlush();
     bindFramebuffer(static_cast<GLuint>(m_framebuffer));

@@ -5,7 +5,8 @@
 // computation produced, and the application properties. The shell's
 // application object (`Opal::OpalAppBase`) implements it and installs itself
 // with SetLayoutServices at start-up; tests install
-// tests/support/opal/TestLayoutServices.h. Main (update) thread only.
+// tests/support/opal/TestLayoutServices.h. Update thread only (where layouts
+// are evaluated; the main thread changes the game area between frames).
 
 namespace Opal {
 

@@ -90,7 +90,8 @@ void Mesh3D_Lighter::Light()
 
 void Mesh3D_Lighter::HandBack()
 {
-    VELTRA_ASSERT(KSystem::isMainThread() && Opal::MayTouchTrees(), "a lighting is handed back on the main thread only");
+    VELTRA_ASSERT(KSystem::isMainThread() && Opal::MayTouchTrees(),
+                  "a lighting is handed back on the main thread only");
     const bool cancelled = m_state->cancelled.exchange(false, std::memory_order_acq_rel);
     m_state->running.store(false, std::memory_order_release);
     if (!cancelled && m_state->mesh != nullptr && m_data)
