@@ -16,8 +16,12 @@ thread is "the <name> thread" or "the thread that runs the game logic"):
   "One thread: the screens' update and input handling."
   "Call it only from the update thread."   "... only on/from/by/in the thread"
   "Must be called on the thread ..."       "must/should be called/used/run ..."
-  "Call on the main thread."               a sentence that opens with
-                                           call/use/run/touch ... on the thread
+  "Call on the main thread."               a sentence that opens with call,
+                                           use, run, touch, set, make, ...
+                                           on/from/in the thread
+  "... used on the main thread alone"      "on/from/by/in the thread alone/only"
+  "Plain globals, meant for the logic thread."
+  "The clipboard is the main thread's."    "The update thread owns every tree."
   "Not thread-safe: use it from the main thread."
   "... and Save run on the main thread."   "run/are called/are used on ..."
 
@@ -86,7 +90,14 @@ WORDINGS = (
     OPENS + r"one thread: [^.]*\b(update)s?\b",
     r"\bonly " + ON + THREAD,
     r"\b(?:must|should) (?:only )?be (?:called|used|run|made|created|destroyed|touched|changed)(?: only)? " + ON + THREAD,
-    OPENS + r"(?:call|use|run|touch)(?: it| them| this| these| each| every \w+)?(?: only)? " + ON + THREAD,
+    OPENS
+    + r"(?:call|use|run|touch|set|make|create|change|install|delete|destroy)"
+    + r"(?: it| them| this| these| each| every \w+)?(?: only)? (?:on|from|in) "
+    + THREAD,
+    r"\b" + ON + THREAD + r" (?:alone|only)\b",
+    r"\bmeant for " + THREAD,
+    r"\b(?:is|are) the ([a-z]+) thread's\b",
+    OPENS + r"(?:the )?([a-z]+) thread owns\b",
     r"\bnot thread-safe\b[^.]*?\b" + ON + THREAD,
     r"\b(?:run|are called|are used) (?:only )?on " + THREAD,
 )

@@ -166,6 +166,11 @@ class CheckThreadRulesTest(unittest.TestCase):
             ("// Main (update) thread only.\n", MAIN_ASSERT),
             ("// Main thread: hands the result back.\n", MAIN_ASSERT),
             ("// Fills the table; changed only in the main thread.\n", MAIN_ASSERT),
+            ("// Plain globals without a lock, meant for the logic thread.\n", MAIN_ASSERT),
+            ("// The hooks are plain pointers: set them from the update thread.\n", UPDATE_ASSERT),
+            ("// Posts first, since the observable is used on the main thread alone.\n", MAIN_ASSERT),
+            ("// The clipboard is the main thread's: other threads queue for it.\n", MAIN_ASSERT),
+            ("// The update thread owns every tree; nothing is locked.\n", UPDATE_ASSERT),
         ]
         for wording, holds in wordings:
             header = "#pragma once\n\n" + wording + "class Planted {};\n"
@@ -256,6 +261,7 @@ class CheckThreadRulesTest(unittest.TestCase):
             "// Reads on the calling\n// thread, or on a loader thread; no state.\n",
             "// Runs on the pumping thread after Execute.\n",
             "// One thread at a time; the caller's lock.\n",
+            "// Set by the decode thread once the sound is all queued.\n",
         ]:
             with self.subTest(text):
                 self.tearDown()

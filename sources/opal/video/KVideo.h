@@ -204,7 +204,7 @@ private:
     std::unique_ptr<uint32_t[]> m_alphaTable;
     bool m_loop = false;
     bool m_open = false;
-    // Touched by the decode thread alone while it runs.
+    // Owned by the decode loop while it runs: nothing else touches them then.
     bool m_videoNeedsData = true;
     bool m_audioNeedsData = true;
     bool m_endOfData = false;

@@ -67,12 +67,13 @@ void StartImageLoad(const Opal::SharedItem<Opal::Image>& handle, const KString& 
 OpalAttachmentLoader::OpalAttachmentLoader(Opal::Library* library, const SkelAtlas* atlas, const KString& imagePrefix,
                                            SpineMovie* movie)
     : m_library(library), m_atlas(atlas), m_imagePrefix(imagePrefix), m_movie(movie)
-{}
+{
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletons read their attachments where the trees are built");
+}
 
 OpalAttachmentLoader* OpalAttachmentLoader::Create(Opal::Library* library, const SkelAtlas* atlas,
                                                    const KString& imagePrefix, SpineMovie* movie)
 {
-    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletons read their attachments on the update thread only");
     return SkelNew<OpalAttachmentLoader>(library, atlas, imagePrefix, movie);
 }
 
