@@ -10,8 +10,8 @@
 // Who implements it: KRenderSystemGL and KRenderSystemDX9, the back ends.
 //
 // Threads: a back end is used by the main thread only (the thread that made
-// the window and replays recorded frames; the back ends assert it). The constants map and the stage
-// records are unguarded; only the first computation of the built-in uniform
+// the window and replays recorded frames; the back ends assert it). The
+// constants map and the stage records are unguarded; only the first computation of the built-in uniform
 // keys tolerates several threads.
 
 #include <array>
