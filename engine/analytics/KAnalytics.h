@@ -13,11 +13,10 @@
 // no record and writes each event to the log. Tests install a recording
 // manager (tests/support/analytics).
 //
-// Threads: init, shutdown and setManagerFactory take one lock, so any thread
-// may call them (the application does at start-up and in its destructor);
-// logEvent and logPurchase may be called from any thread at any time: the
-// manager is reached through an atomic pointer, and shutdown takes it away
-// first and deletes it only after every call already inside has returned.
+// Threads: any thread; one lock serialises init, shutdown and the factory.
+// logEvent and logPurchase may be called at any time: the manager is reached
+// through an atomic pointer, and shutdown takes it away first and deletes it
+// only after every call already inside has returned.
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,7 @@
 #pragma once
 
-// One device texture or render target: a piece of a picture.
-//
-// Who implements it: KTextureGL and KTextureDX9, the back ends' textures.
-//
-// Pieces belong to the main thread (the thread owning the device), except
+// One device texture or render target: a piece of a picture. Who implements
+// it: KTextureGL and KTextureDX9. Pieces belong to the main thread, except
 // that the recording thread may ask whether one is a render target and
 // whether its content was lost (both flags are atomic for that).
 

@@ -19,9 +19,7 @@
 // allocation happens per frame once the particle arrays have grown to the
 // effect's size.
 //
-// Nothing is locked: one thread at a time updates and draws the particles
-// (the program's particle effects, on the update thread, where they assert
-// it).
+// Not locked: the program's particle effects update and draw on one thread.
 
 #include <cstdint>
 #include <memory>

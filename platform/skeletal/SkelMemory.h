@@ -7,10 +7,8 @@
 // through one pair is given back through whatever pair is set when it is
 // freed. The default pair is malloc and free.
 //
-// The hooks are process-wide plain pointers: set them before another thread
-// may make runtime objects, or under a guard that orders those threads after
-// the writes (the program sets them once, inside a function-local static's
-// initialisation, SpineHelper::InstallRuntimeHooks).
+// The hooks are process-wide plain pointers: set them before other threads
+// make runtime objects, or under a guard that orders them (a local static).
 
 #include <cstddef>
 #include <limits>

@@ -4,9 +4,7 @@
 // object services see it (transitions, screens). The application object
 // installs its root `Opal::Library` at start-up and removes it at shutdown
 // (the library issue); tests install tests/support/opal/TestObjectLibrary.h.
-// None until installed. The application object installs and removes it while
-// no frame runs (start-up, teardown), so any thread may read the slot; what
-// it reaches follows the library's own rules.
+// None until installed; set and cleared while no frame runs, read anywhere.
 
 #include "sources/opal/library/ObjectLibrary.h"
 

@@ -4,9 +4,8 @@
 // object: the game's design size, the game-area size the last screen-scale
 // computation produced, and the application properties. The shell's
 // application object (`Opal::OpalAppBase`) implements it and installs itself
-// with SetLayoutServices at start-up; tests install
-// tests/support/opal/TestLayoutServices.h. Update thread only (where layouts
-// are evaluated; the main thread changes the game area between frames).
+// with SetLayoutServices at start-up (tests: TestLayoutServices.h). Update
+// thread only, where layouts read it (the game area changes between frames).
 
 namespace Opal {
 
