@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "game/app/GameApp.h"
 #include "game/gameplay/GameplayScreen.h"
 #include "game/mainmenu/MainMenuScreen.h"
@@ -25,6 +27,7 @@ GameApp::ScreenMaker Make()
 
 void WireProgram(GameApp& app)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the program is wired on the main thread, before it starts");
     InstallServiceData();
     app.AddScreenMaker("MainMenu", Make<MainMenuScreen>());
     app.AddScreenMaker(GameplayScreen::kName, Make<GameplayScreen>());

@@ -13,10 +13,10 @@
 // no record and writes each event to the log. Tests install a recording
 // manager (tests/support/analytics).
 //
-// Threads: init, shutdown and setManagerFactory belong to the main thread;
-// logEvent and logPurchase may be called from any thread at any time: the
-// manager is reached through an atomic pointer, and shutdown takes it away
-// first and deletes it only after every call already inside has returned.
+// Threads: any thread; one lock serialises init, shutdown and the factory.
+// logEvent and logPurchase may be called at any time: the manager is reached
+// through an atomic pointer, and shutdown takes it away first and deletes it
+// only after every call already inside has returned.
 
 #include <cstdint>
 #include <functional>

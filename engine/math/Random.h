@@ -30,7 +30,7 @@ private:
 };
 
 // The process-wide generator (seeded with 4357 at start) and its functions.
-// Plain globals without a lock, meant for the logic thread.
+// Plain globals without a lock: one thread at a time (the game's logic).
 MersenneTwister& GlobalRandom();
 float RandFloat(float max);
 // Uniform between a and b in either order; a when they are equal.

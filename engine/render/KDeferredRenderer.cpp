@@ -10,6 +10,7 @@
 #include "engine/render/KShaderUniformDB.h"
 #include "engine/render/KStaticGeometryDeferred.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ KDeferredRenderer::~KDeferredRenderer()
 
 bool KDeferredRenderer::recordsCalls() const
 {
-    return m_recording.load() || !onMainThread();
+    return m_recording.load() || !onDeviceThread();
 }
 
 bool KDeferredRenderer::newCommand(const KRenderCommand& command)
@@ -213,6 +214,7 @@ void KDeferredRenderer::discardFrame()
 
 bool KDeferredRenderer::replay(bool skipDrawing)
 {
+    VELTRA_ASSERT(onDeviceThread(), "the recorded frame is replayed only by the thread that made the renderer");
     retryPendingUploads();
     const int32_t previous = previousSet();
     KRenderCommandList& list = m_lists[previous];
@@ -247,6 +249,7 @@ void KDeferredRenderer::discardRecorded()
 
 void KDeferredRenderer::collectRetired()
 {
+    VELTRA_ASSERT(onDeviceThread(), "device objects are deleted only by the thread that made the renderer");
     m_retiredGraphics.collect([this](KGraphic* picture) { forgetPendingUpload(picture); });
     m_retiredPrograms.collect([](KShaderProgram*) {});
     m_retiredGeometry.collect([](KStaticGeometry*) {});
@@ -367,7 +370,7 @@ bool KDeferredRenderer::saveBackBuffer(const char* path, int32_t format, int32_t
 
 bool KDeferredRenderer::saveReplayedFrame(const char* path, int32_t format, int32_t width, int32_t height)
 {
-    if (!onMainThread()) {
+    if (!onDeviceThread()) {
         KLog::print("ERROR: KDeferredRenderer::saveReplayedFrame: called off the main thread; nothing saved");
         return false;
     }

@@ -122,7 +122,8 @@ private:
     // the back end itself otherwise.
     bool record(int32_t code, const float* values, int32_t valueCount, const int32_t* args, int32_t argCount,
                 bool flag0 = false, bool flag1 = false, KCommandPayload* payload = nullptr);
-    bool onMainThread() const { return std::this_thread::get_id() == m_mainThread.load(); }
+    // The main-thread rule: the thread that made the renderer or its window.
+    bool onDeviceThread() const { return std::this_thread::get_id() == m_mainThread.load(); }
     void retryPendingUploads();
     void forgetPendingUpload(KGraphic* devicePicture);
 

@@ -3,9 +3,9 @@
 // The abstract graphics device: one per game window. It draws KGeometry
 // descriptions, creates the device objects (pictures, textures, shader
 // programs, static geometry), keeps the matrices shaders receive and presents
-// frames. The back ends implement it; the rest of the program reaches a back
-// end only through the recording renderer (KDeferredRenderer), which
-// implements the same interface.
+// frames. Who implements it: KRenderSystemGL and KRenderSystemDX9 (the back
+// ends); the program reaches them only through the recording renderer
+// (KDeferredRenderer), which implements the same interface.
 //
 // Threads: a back end is used by the main thread only (the thread that made
 // the window and replays recorded frames; the back ends assert it). The constants map and the stage

@@ -2,6 +2,8 @@
 
 // A render system that records what it is asked to draw and replays it
 // later into a back end.
+//
+// Who implements it: KDeferredRenderer.
 
 #include "engine/render/KRenderSystem.h"
 

@@ -3,7 +3,9 @@
 // Keeps the device objects of destroyed recording wrappers alive for three
 // more frames, because commands recorded before the wrapper died may still
 // use them. A lock guards the pool: wrappers are made and destroyed on any
-// thread (loader threads make pictures), collection runs on the main thread.
+// thread (loader threads make pictures); the renderer collects, deleting
+// device objects, on the thread that made it (KDeferredRenderer's
+// collectRetired asserts that).
 
 #include <cstdint>
 #include <map>

@@ -5,11 +5,14 @@
 // uniform recorded by name is delivered to the device entry with the same
 // key, so case and "pixel."/"vertex." prefixes do not matter.
 //
-// Threads: the device program belongs to the main thread, which loads it at
-// replay. What a load left (loaded, valid, the uniform table) is handed over
-// under a lock to the wrapper, whose queries answer from its own copy: the
-// last load replayed, so a load recorded in one frame shows from the frame
-// after the next (before that, every uniform is taken as present).
+// Threads: the wrapper may be used on any thread; it reaches the device
+// program only where the renderer's recordsCalls() allows (at replay, or
+// outside recording on the thread that made the renderer), and the back
+// end's program asserts its own thread. What a load left (loaded, valid, the
+// uniform table) is handed over under a lock to the wrapper, whose queries
+// answer from its own copy: the last load replayed, so a load recorded in one
+// frame shows from the frame after the next (before that, every uniform is
+// taken as present).
 
 #include <memory>
 

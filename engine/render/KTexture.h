@@ -1,7 +1,7 @@
 #pragma once
 
-// One device texture or render target: a piece of a picture. The back ends
-// derive their textures from it. Pieces belong to the main thread, except
+// One device texture or render target: a piece of a picture. Who implements
+// it: KTextureGL and KTextureDX9. Pieces belong to the main thread, except
 // that the recording thread may ask whether one is a render target and
 // whether its content was lost (both flags are atomic for that).
 

@@ -16,8 +16,8 @@ namespace RegistrationPhase {
 // True until End() ran.
 bool IsOpen();
 
-// Closes the phase for good. Call on the main thread before starting threads
-// that create objects by name.
+// Closes the phase for good (an atomic flag; any thread). Call it before
+// starting threads that create objects by name, as the entry function does.
 void End();
 
 // True while the phase is open. Afterwards logs

@@ -43,7 +43,7 @@ public:
     KSysThread* getThread() const { return m_thread.get(); }
 
 protected:
-    // The work body, run on the worker's thread once per wake-up.
+    // The work body: the worker's own thread calls it once per wake-up.
     virtual void run() = 0;
 
     // Guards data a subclass shares with other threads; nothing here takes it.

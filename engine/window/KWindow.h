@@ -3,9 +3,9 @@
 // The program's one top-level window: it owns the render system, creates the
 // system window with it, switches between windowed and full screen, pumps
 // messages, presents frames, keeps the frame-duration average and turns
-// window messages into KWindowEvent records for the shell.
-//
-// All operations belong to the main thread.
+// window messages into KWindowEvent records for the shell. Who implements it:
+// KWindowSDL. All operations belong to the main thread, the one that made the
+// window (KWindowSDL asserts it where it pumps, presents and switches).
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/window/KWindowEvent.h"

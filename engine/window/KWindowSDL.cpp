@@ -3,6 +3,7 @@
 #include "engine/os/KStopSignals.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KMessageBox.h"
 #include "engine/window/KMonitorFit.h"
@@ -87,6 +88,7 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
     destroyGameWindow();
     if (!m_renderSystem)
         return false;
+    m_thread = std::this_thread::get_id();
     if (!m_videoStarted) {
         if (!KPlatform::startVideo()) {
             KLog::print("KWindow32: RegisterClassEx ERROR");
@@ -210,6 +212,7 @@ void KWindowSDL::sendModeEvent(bool fullscreen, int32_t width, int32_t height)
 
 bool KWindowSDL::toggleFullscreen(bool fullscreen)
 {
+    VELTRA_ASSERT(onDeviceThread(), "the window is switched only by the thread that made it");
     if (fullscreen == m_fullscreen)
         return true;
     if (!m_platform.exists() || !m_renderSystem)
@@ -361,6 +364,7 @@ void KWindowSDL::raiseOnRequest()
 
 void KWindowSDL::processMessages()
 {
+    VELTRA_ASSERT(onDeviceThread(), "the window's messages are pumped only by the thread that made it");
     takeStopRequest();
     if (!m_platform.exists())
         return;
@@ -446,6 +450,7 @@ void KWindowSDL::postEvent(KWindowEvent* event)
 
 void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
 {
+    VELTRA_ASSERT(onDeviceThread(), "a frame is presented only by the thread that made the window");
     if (m_renderSystem)
         m_renderSystem->flipBackBuffer();
     processMessages();

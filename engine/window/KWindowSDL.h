@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 class KWindowSDL : public KWindow {
@@ -80,7 +81,11 @@ private:
     // work area (shrunk with its aspect) and centred.
     Opal::RectD windowedRect() const;
     void sendModeEvent(bool fullscreen, int32_t width, int32_t height);
+    // The main-thread rule: the thread that made the window (any thread
+    // before one is made). Written only while making it.
+    bool onDeviceThread() const { return m_thread == std::thread::id() || m_thread == std::this_thread::get_id(); }
 
+    std::thread::id m_thread;
     KRenderSystem* m_renderSystem;
     KPlatformWindow m_platform;
     KFrameTiming m_timing;

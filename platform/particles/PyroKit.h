@@ -19,7 +19,7 @@
 // allocation happens per frame once the particle arrays have grown to the
 // effect's size.
 //
-// One thread: the one that updates and draws the particles.
+// Not locked: the program's particle effects update and draw on one thread.
 
 #include <cstdint>
 #include <memory>

@@ -7,8 +7,8 @@
 // through one pair is given back through whatever pair is set when it is
 // freed. The default pair is malloc and free.
 //
-// The hooks are process-wide plain pointers: set them from the update thread
-// while no runtime object is being made elsewhere.
+// The hooks are process-wide plain pointers: set them before other threads
+// make runtime objects, or under a guard that orders them (a local static).
 
 #include <cstddef>
 #include <limits>

@@ -6,6 +6,8 @@
 
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/analytics/KAnalyticsCore.h"
 #include "sources/opal/buffer/Buffer.h"
 
@@ -119,6 +121,7 @@ void JSONAnalytics::OnPurchase(const KString& sku, uint32_t timeStamp, const KAn
 
 bool JSONAnalytics::Save(const KString& path, bool append)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the analytics record is saved on the main thread only");
     // What was logged before the save belongs in the file.
     KAnalyticsCore::Flush();
     Opal::Buffer document;

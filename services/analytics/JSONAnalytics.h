@@ -14,8 +14,9 @@
 // purchase ("sku", "price", "currency", "timeStamp"), in the order they
 // arrived.
 //
-// Threads: records arrive on the analytics worker; the constructor and Save
-// run on the main thread. Save first waits until the worker has delivered
+// Threads: records arrive on the analytics worker; any thread may make the
+// record (joining the core takes its lock). Save belongs to the main thread,
+// where the core is flushed: it first waits until the worker has delivered
 // everything queued, then closes the document under the lock the record
 // writers take; records that come later are ignored.
 

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "engine/os/KSystem.h"
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "services/social/MainThreadJobQueue.h"
 #include "services/social/SocialBackend.h"
 #include "services/social/SocialSettings.h"
@@ -95,7 +97,10 @@ void FacebookObservable::NotifyOnMainThread(std::function<void(IFBAppListener*)>
         NotifyObservers(call);
         return;
     }
-    MainThreadJobQueue::Post([this, call = std::move(call)] { NotifyObservers(call); });
+    MainThreadJobQueue::Post([this, call = std::move(call)] {
+        VELTRA_ASSERT(KSystem::isMainThread(), "the observable is notified on the main thread alone");
+        NotifyObservers(call);
+    });
 }
 
 void FacebookObservable::PostLoginEvent()

@@ -1,6 +1,7 @@
 #include "tools/layouttools/Clipboard.h"
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
 #include "engine/window/KWindowServices.h"
@@ -9,6 +10,7 @@ namespace {
 
 void SetNow(const std::string& text)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the clipboard is set on the main thread only");
     if (!KSystem::setClipboardText(text.c_str()))
         KLog::print("Layout tools: the clipboard took no text (%zu bytes)", text.size());
 }

@@ -133,6 +133,11 @@ bool KGLContext::exists()
     return g_context != nullptr;
 }
 
+bool KGLContext::isCurrentOnThisThread()
+{
+    return g_context == nullptr || SDL_GL_GetCurrentContext() == g_context;
+}
+
 SDL_Window* KGLContext::window()
 {
     return g_window;

@@ -28,6 +28,9 @@ public:
     // Makes no context current and deletes it; harmless without one.
     static void release();
     static bool exists();
+    // True on the thread the context is current on, and anywhere while no
+    // context exists: OpenGL calls belong to that thread (VELTRA_ASSERT).
+    static bool isCurrentOnThisThread();
     static SDL_Window* window();
     static void swap();
 

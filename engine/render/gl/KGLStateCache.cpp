@@ -1,7 +1,11 @@
 #include "engine/render/gl/KGLStateCache.h"
 
+#include "engine/render/gl/KGLContext.h"
+#include "engine/system/VeltraAssert.h"
+
 KGLStateCache& KGLStateCache::get()
 {
+    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(), "the OpenGL state is changed only where the context is current");
     static KGLStateCache cache;
     return cache;
 }

@@ -3,7 +3,7 @@
 // One process-wide filter in front of the OpenGL state the back end changes
 // often: every operation compares with the value it last issued and skips
 // the call when nothing would change. Main thread only (the thread owning
-// the context); no lock.
+// the context, where get() asserts it); no lock.
 
 #include <GL/glew.h>
 

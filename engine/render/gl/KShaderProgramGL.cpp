@@ -5,9 +5,11 @@
 #include "engine/files/KResource.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/gl/KBuiltInShadersGL.h"
+#include "engine/render/gl/KGLContext.h"
 #include "engine/render/gl/KGLStateCache.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 
 const KShaderProgramGL::Attribute KShaderProgramGL::kAttributes[KShaderProgramGL::kAttributeCount] = {
     {"in_Position", 0}, {"in_TexCoord", 1}, {"in_TexCoord2", 6}, {"in_Normal", 4},
@@ -146,6 +148,7 @@ bool KShaderProgramGL::link()
     freeShaderProgram();
     if (m_vertexSource.empty() || m_pixelSource.empty())
         return failLoad(nullptr);
+    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(), "a program is compiled only where the context is current");
 
     const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     const GLuint pixelShader = glCreateShader(GL_FRAGMENT_SHADER);

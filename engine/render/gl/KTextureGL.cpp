@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "engine/render/KRenderSystem.h"
+#include "engine/render/gl/KGLContext.h"
 #include "engine/render/gl/KGLDriver.h"
 #include "engine/render/gl/KGLStateCache.h"
 #include "engine/render/gl/KRenderSystemGL.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 
 namespace {
 
@@ -139,6 +141,7 @@ bool KTextureGL::coverageTexturesOffered()
 
 bool KTextureGL::bindForUpload()
 {
+    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(), "a texture is filled only where the context is current");
     if (m_handle == -1) {
         glEnable(GL_TEXTURE_2D);
         glLoadIdentity();
@@ -301,6 +304,8 @@ void KTextureGL::beginRenderToTarget()
 {
     if (!m_renderTarget || !KRenderSystemGL::isAlive(m_renderSystem))
         return;
+    VELTRA_ASSERT(KGLContext::isCurrentOnThisThread(),
+                  "a render target is drawn into only where the context is current");
     m_renderSystem->pushRenderTarget(this);
     glFlush();
     bindFramebuffer(static_cast<GLuint>(m_framebuffer));

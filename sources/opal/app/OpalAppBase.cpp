@@ -1,5 +1,6 @@
 #include "sources/opal/app/OpalAppBase.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/LibraryFactory.h"
 
@@ -37,6 +38,7 @@
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/cursor/CursorManager.h"
 #include "sources/opal/shell/EventListenerManager.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/SoundManager.h"
 
 namespace Opal {
@@ -436,6 +438,7 @@ std::vector<KString> OpalAppBase::DamagedDataPaths() const
 
 void OpalAppBase::HandleDamagedData()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "damaged documents are handed on on the main thread");
     std::vector<KString> fresh;
     {
         std::lock_guard<std::mutex> guard(m_damagedLock);
@@ -460,6 +463,8 @@ void OpalAppBase::DeferredDelete(OpalAnimation::DisplayObject* object)
 
 void OpalAppBase::ProcessDeferredDeletes()
 {
+    VELTRA_ASSERT(KSystem::isMainThread() && Opal::MayTouchTrees(),
+                  "deferred deletions run on the main thread between frames");
     // Deletions may queue more objects; they are handled in the same run.
     for (size_t i = 0; i < m_deferred.size(); ++i) {
         OpalAnimation::DisplayObject* object = m_deferred[i];

@@ -16,10 +16,10 @@
 // them while it lives.
 //
 // Threads: everything here belongs to the main thread, except UpdateFrame and
-// what it calls (DrawFrame and the listeners' updates), which run on the game
-// thread while UseGameThread is on; the main thread then waits for the game
-// thread to be idle before it handles the next events. Shutdown may be
-// called from either.
+// what it calls (DrawFrame and the listeners' updates), which are the update
+// thread's: the game thread while UseGameThread is on, else the main thread.
+// The main thread waits for the game thread to be idle before it handles the
+// next events. Shutdown may be called from either.
 
 #include <atomic>
 #include <cstddef>

@@ -1,9 +1,13 @@
 #include "sources/opal/app/TouchDispatcher.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
+
 namespace Opal {
 
 bool TouchDispatcher::Dispatch(const KWindowEvent& event)
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "touch records are dispatched on the main thread only");
     KWindowEvent copy = event;
     if (copy.dotsPerInch != 0) {
         const float f = 160.0f / static_cast<float>(copy.dotsPerInch);

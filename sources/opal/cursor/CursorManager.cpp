@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KTouchEmulation.h"
 #include "engine/window/KWindow.h"
 #include "engine/window/KWindowServices.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -58,12 +60,14 @@ void CursorManager::Validate(bool enable)
 
 void CursorManager::Update(float seconds)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "cursors update on the update thread only");
     if (cursor_shown && custom_cursor_enabled && current_cursor != nullptr)
         current_cursor->Update(seconds);
 }
 
 void CursorManager::Draw(Graphics* graphics, int x, int y)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "cursors draw on the update thread only");
     if (!cursor_shown || current_index < 0 || current_cursor == nullptr || !custom_cursor_enabled)
         return;
     if (!pointer_inside())

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/PageBinder.h"
 #include "sources/opal/font/Utf8Reader.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -118,6 +120,7 @@ void FontRenderer::DrawLine(PageBinder& binder, const uint32_t* line, int bx1, i
 float FontRenderer::LayoutText(const char* text, int x1, int y1, int x2, int y2, int justify, int xOffset, int yOffset,
                                float charExtraArg, int lineHeight, float lineSpacing, int mode)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "fonts lay text out on the update thread only");
     if (text == nullptr || *text == 0)
         return 0.0f;
     const float W = static_cast<float>(static_cast<long long>(x2) - x1);

@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -64,6 +66,7 @@ void FontRenderer::RunShaderScript()
 
 void FontRenderer::BeginDraw(Graphics& g)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "fonts draw on the update thread only");
     if (!effects)
         return;
     if (m_shaderProgram == nullptr) {

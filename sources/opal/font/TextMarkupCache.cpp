@@ -1,8 +1,10 @@
 #include "sources/opal/font/TextMarkupCache.h"
 
 #include "engine/os/KSysClock.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/Utf8Reader.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -193,6 +195,7 @@ void TextMarkupCache::Purge(uint32_t now)
 
 const TextMarkupLine& TextMarkupCache::GetLine(std::string_view text)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the markup cache is used by the update pass only");
     const uint32_t now = Now();
     auto it = m_lines.find(text);
     if (it == m_lines.end()) {
@@ -209,6 +212,7 @@ const TextMarkupLine& TextMarkupCache::GetLine(std::string_view text)
 
 const TextMarkupCache::WrappedEntry& TextMarkupCache::GetWrappedLines(std::string_view text, Font* font, float width)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the markup cache is used by the update pass only");
     const uint32_t now = Now();
     auto it = m_wrapped.find(text);
     const bool rebuild =

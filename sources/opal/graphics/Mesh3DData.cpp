@@ -11,6 +11,8 @@
 #include "engine/render/model/KModelHandler.h"
 #include "engine/system/KLog.h"
 #include "engine/system/KString.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -118,6 +120,7 @@ void Mesh3DData::DrawWithMaterial(KRenderSystem* renderSystem, const KGeometry& 
 
 void Mesh3DData::Draw(KRenderSystem* renderSystem, int32_t frame, const Mesh3DDrawOptions* options)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "mesh data is drawn on the update thread only");
     if (renderSystem == nullptr || m_frames.empty())
         return;
     const int32_t frameCount = static_cast<int32_t>(m_frames.size());
@@ -142,6 +145,7 @@ void Mesh3DData::Draw(KRenderSystem* renderSystem, int32_t frame, const Mesh3DDr
 
 void Mesh3DData::UpdateStaticGeometry(KRenderSystem* renderSystem, bool force)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "static geometry is made on the update thread only");
     if (m_staticGeometry && (force || !m_static))
         m_staticGeometry.reset();
     if (!m_static || m_vertices.empty() || m_staticGeometry || renderSystem == nullptr)

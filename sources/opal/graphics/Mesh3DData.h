@@ -12,8 +12,8 @@
 //
 // Threads: loading and BuildGeometry run on a worker on data no other thread
 // sees yet (a fresh object or a private copy); Draw and
-// UpdateStaticGeometry run on the drawing thread, which alone makes, uses
-// and deletes the static geometry. The drawing context calls Draw and
+// UpdateStaticGeometry run on the update thread, which draws the frame and
+// alone makes, uses and deletes the static geometry. The drawing context calls Draw and
 // UpdateStaticGeometry through this class (tests replace them).
 
 #include <cstddef>

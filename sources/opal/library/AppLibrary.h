@@ -4,7 +4,7 @@
 // object services see it (transitions, screens). The application object
 // installs its root `Opal::Library` at start-up and removes it at shutdown
 // (the library issue); tests install tests/support/opal/TestObjectLibrary.h.
-// None until installed. Update thread only.
+// None until installed; set and cleared while no frame runs, read anywhere.
 
 #include "sources/opal/library/ObjectLibrary.h"
 

@@ -1,13 +1,16 @@
 #include "sources/opal/screens/GameScreen.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/Animation/transitions/TransitionRegistry.h"
 #include "sources/opal/screens/GameScreenManager.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
 void GameScreen::PrepareToEnter(GameScreenManager* to)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "screens are prepared on the update thread only");
     GameScreenManager* m = to != nullptr ? to : manager;
     if (prepareState != kScreenPreparing)
         return;

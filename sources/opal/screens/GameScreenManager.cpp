@@ -1,9 +1,11 @@
 #include "sources/opal/screens/GameScreenManager.h"
 
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/widgets/Widget.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -292,6 +294,7 @@ void GameScreenManager::ReportReady()
 
 void GameScreenManager::OnTransitionComplete()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "screens change on the update thread only");
     if (preparing != nullptr) {
         completionWaiting = true;  // OnScreenPrepared comes back here
         return;
@@ -344,6 +347,7 @@ bool GameScreenManager::ReplaceScreen(const KString& name)
 
 bool GameScreenManager::QueueScreen(const KString& name, bool enter)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "screens change on the update thread only");
     if (!enter) {
         stack.push_back(name);
         return true;
@@ -364,6 +368,7 @@ bool GameScreenManager::Pop()
 
 bool GameScreenManager::PopDirect(bool enter)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "screens change on the update thread only");
     if (!stack.empty())
         (void)Cleanup(true);
     if (stack.empty()) {

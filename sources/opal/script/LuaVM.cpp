@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "engine/system/VeltraAssert.h"
 #include "platform/lua/LuaBinding.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -104,6 +106,7 @@ void LuaVM::InstallPrintCapture()
 
 bool LuaVM::RunString(const std::string& code)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "scripts run on the console's update thread only");
     if (m_state == nullptr)
         return true;
     try {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/drawables/FillRect.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
@@ -16,6 +17,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/script/LuaVM.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -196,6 +198,7 @@ void LuaConsoleWidget::Hide()
 
 void LuaConsoleWidget::ExecuteCommand(const KString& text)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the console runs commands on the update thread only");
     if (m_history.empty() || m_history.back() != std::string(text))
         m_history.push_back(text);
     while (m_history.size() > kHistorySize)
@@ -245,6 +248,7 @@ int LuaConsoleWidget::PageLines(float height, int fontHeight)
 
 void LuaConsoleWidget::Tick()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the console updates on the update thread only");
     Widget::Tick();
     bool appended = false;
     if (m_vm != nullptr) {

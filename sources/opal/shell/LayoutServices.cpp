@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 namespace Opal {
 
 namespace {
@@ -34,12 +37,14 @@ int GetGameHeight()
 
 float GetScreenAreaWidth()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the game area is read where the trees are updated");
     LayoutServices* s = GetLayoutServices();
     return s != nullptr ? s->GetScreenAreaWidth() : 0.0f;
 }
 
 float GetScreenAreaHeight()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the game area is read where the trees are updated");
     LayoutServices* s = GetLayoutServices();
     return s != nullptr ? s->GetScreenAreaHeight() : 0.0f;
 }

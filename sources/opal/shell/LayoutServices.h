@@ -4,8 +4,8 @@
 // object: the game's design size, the game-area size the last screen-scale
 // computation produced, and the application properties. The shell's
 // application object (`Opal::OpalAppBase`) implements it and installs itself
-// with SetLayoutServices at start-up; tests install
-// tests/support/opal/TestLayoutServices.h. Main (update) thread only.
+// with SetLayoutServices at start-up (tests: TestLayoutServices.h). Update
+// thread only, where layouts read it (the game area changes between frames).
 
 namespace Opal {
 

@@ -1,5 +1,8 @@
 #include "sources/opal/shell/TextInputHost.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
+
 namespace Opal {
 
 namespace {
@@ -10,6 +13,7 @@ TextInputHost* g_host = nullptr;
 
 TextInputHost* GetInstalledTextInputHost()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "edit boxes reach the text input host on the update thread only");
     return g_host;
 }
 

@@ -1,5 +1,7 @@
 #include "sources/opal/sound/AudioInit.h"
 
+#include "engine/system/VeltraAssert.h"
+#include "engine/threads/TaskQueues.h"
 #include "platform/audio/KAudio.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/sound/SoundHost.h"
@@ -12,6 +14,7 @@ int g_count = 0;
 
 bool MusicManager_AudioInit::Init()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the audio device is opened on the main thread only");
     if (g_count > 0) {
         ++g_count;
         return true;
@@ -33,6 +36,7 @@ bool MusicManager_AudioInit::Init()
 
 bool MusicManager_AudioInit::Free()
 {
+    VELTRA_ASSERT(KSystem::isMainThread(), "the audio device is closed on the main thread only");
     if (g_count <= 0) {
         LogString("Opal::MusicManager_AudioInit::Free: WARNING : Audio already released.");
         return false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManager.h"
 
@@ -71,6 +73,7 @@ int GetSoundIdByName(const char* name)
 
 bool CheckSoundInterval(int id, float minimumInterval)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "the sound throttle is used on the logic thread only");
     std::vector<ThrottleEntry>& list = State().throttle;
     const std::uint32_t now = Now();
     // Intervals beyond the clock's range (about 49 days) refuse for ever.
@@ -134,6 +137,7 @@ void ReloadAllSounds()
 
 void SwitchMusicById(int id, bool smooth)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "music switches on the logic thread only");
     MusicManager* music = Music();
     if (!music)
         return;
@@ -151,6 +155,7 @@ void SwitchMusicById(int id, bool smooth)
 
 void ResumeMusicById(int id)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "music switches on the logic thread only");
     MusicManager* music = Music();
     if (!music)
         return;

@@ -16,6 +16,8 @@
 #include "engine/os/KSystem.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/video/YuvToRgba.h"
 
 struct KVideo::Codec {
@@ -911,6 +913,7 @@ bool KVideo::companionEnded()
 
 void KVideo::update()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a video is updated on the logic thread only");
     if (m_paused || !m_lock)
         return;
     bool startSink = false;

@@ -18,9 +18,9 @@
 // becomes the alpha channel of this video's frames. The caller then updates,
 // pauses and closes only this video, and closes the companion after it.
 //
-// Threads: open, close, update, pause, resume and the queries belong to one
-// (logic) thread; the decode thread, the picture's upload callback and the
-// sink's pulls share only the buffer lists and the state guarded by the
+// Threads: open, close, update, pause, resume and the queries belong to the
+// logic thread; the video's decode thread, the picture's upload callback and
+// the sink's pulls share only the buffer lists and the state guarded by the
 // video's lock, which is never held while converting, copying sound,
 // uploading or calling the sink.
 //
@@ -204,7 +204,7 @@ private:
     std::unique_ptr<uint32_t[]> m_alphaTable;
     bool m_loop = false;
     bool m_open = false;
-    // Touched by the decode thread alone while it runs.
+    // Owned by the decode loop while it runs: nothing else touches them then.
     bool m_videoNeedsData = true;
     bool m_audioNeedsData = true;
     bool m_endOfData = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/files/FileUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectReader.h"
 #include "sources/opal/Animation/drawables/SpriteLayer.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
@@ -13,6 +14,7 @@
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/screens/GameScreenManager.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Opal {
 
@@ -245,6 +247,7 @@ void ScreenWidget::GotoScreen(const KString& name)
 
 void ScreenWidget::EnterScreen()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen widget enters only on the update thread");
     if (manager != nullptr && manager->GetHostWidget() != nullptr)
         manager->GetHostWidget()->AddChild(this, true);
     if (OpalAppBase* app = GetApp()) {
@@ -256,6 +259,7 @@ void ScreenWidget::EnterScreen()
 
 void ScreenWidget::LeaveScreen()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a screen widget leaves only on the update thread");
     OnCleanup();
     if (manager != nullptr && manager->GetHostWidget() != nullptr && GetParent() != nullptr)
         manager->GetHostWidget()->RemoveChild(this);

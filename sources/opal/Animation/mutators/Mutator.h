@@ -1,9 +1,9 @@
 #pragma once
 
 // An animation step bound to one display object, and the per-object runner of
-// such steps. Display objects only hold and drive them; the mutator framework
-// (the mutator classes, `OpalAnimation::MutatorList` and the concrete
-// manager) implements these interfaces and installs its MutatorFactory at
+// such steps. Display objects only hold and drive them. Who implements it:
+// OrderedMutatorManager and the mutator classes of framework/, with
+// `OpalAnimation::MutatorList`; the framework installs its MutatorFactory at
 // start-up. Tests use tests/support/opal/TestMutators.h. Update thread only.
 
 #include <deque>

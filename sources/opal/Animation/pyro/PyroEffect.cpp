@@ -1,11 +1,13 @@
 #include "sources/opal/Animation/pyro/PyroEffect.h"
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/pyro/PyroEffectInstance.h"
 #include "sources/opal/Animation/pyro/PyroLibrary.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
 
@@ -136,6 +138,7 @@ void PyroEffect::SetVisible(bool visible)
 
 void PyroEffect::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle effects update on the update thread only");
     DisplayObject::OnUpdate(dt);
     if (m_instance)
         m_instance->Update(dt);
@@ -143,6 +146,7 @@ void PyroEffect::OnUpdate(float dt)
 
 void PyroEffect::Draw(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle effects draw on the update thread only");
     if (m_instance)
         m_instance->Draw(graphics);
 }

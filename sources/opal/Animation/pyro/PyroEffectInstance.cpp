@@ -1,10 +1,12 @@
 #include "sources/opal/Animation/pyro/PyroEffectInstance.h"
 
 #include "engine/system/KString.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/particles/PyroKit.h"
 #include "sources/opal/Animation/pyro/PyroLibrary.h"
 #include "sources/opal/Animation/pyro/PyroRenderCommands.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 using PyroParticles::CPyroParticleEmitter;
 using PyroParticles::CPyroRenderCommands_Opal;
@@ -70,6 +72,7 @@ void PyroEffectInstance::Rewind(bool reset)
 
 void PyroEffectInstance::Update(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle instances update on the update thread only");
     if (!m_emitter)
         return;
     m_time += dt;
@@ -86,6 +89,7 @@ bool PyroEffectInstance::IsAlive() const
 
 void PyroEffectInstance::Draw(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle instances draw on the update thread only");
     if (!m_library || !m_emitter || !graphics)
         return;
     graphics->PushState();

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "engine/image/KImageBuffer.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/particles/PyroKit.h"
 #include "sources/opal/Animation/pyro/PyroRenderCommands.h"
 #include "sources/opal/image/ImageBase.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace PyroParticles {
 
@@ -156,6 +158,7 @@ int CGraphics_Opal::DrawQuads2(PyroGraphics::IVertexBuffer2* buffer, int firstQu
 
 void CGraphics_Opal::DrawVertices(const unsigned char* data, std::size_t bytes, int firstQuad, int quadCount)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particles are drawn on the update thread only");
     if (!m_graphics || !m_texture || !m_texture->GetImage() || firstQuad < 0 || quadCount <= 0)
         return;
     // Never past the buffer's end, whatever the kit asks.

@@ -7,7 +7,8 @@
 // emitter and layer it answers with the render commands the library attached
 // to them (PyroRenderCommands.h). One per PyroLibrary; the graphics context
 // is set by PyroLibrary::BindGraphics before each draw and is valid only
-// during it. Drawing thread only: the quad buffer is shared by all draws.
+// during it. Update thread only (the frame is drawn there): the quad buffer
+// is shared by all draws.
 
 #include <array>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/system/VeltraAssert.h"
 #include "platform/particles/PyroException.h"
 #include "platform/particles/PyroKit.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
@@ -16,6 +17,7 @@
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 #include "sources/opal/library/store/Library.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 using PyroParticles::CPyroParticleEmitter;
 using PyroParticles::CPyroParticleEmitterPrototype;
@@ -262,6 +264,7 @@ std::string PyroLibrary::DescribeRenderCommand(const PyroRenderCommand& command)
 
 void PyroLibrary::BindGraphics(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a particle library draws on the update thread only");
     if (graphics) {
         graphics->SetColorizeImages(true);
         graphics->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, graphics->color.a));

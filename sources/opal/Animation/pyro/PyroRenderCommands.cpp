@@ -2,6 +2,7 @@
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/Animation/render/ShaderBuiltIns.h"
 #include "sources/opal/core/Log.h"
@@ -11,6 +12,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace PyroParticles {
 
@@ -185,6 +187,7 @@ bool CPyroRenderCommands_Opal::setUniformVec2f(const char* name, float x, float 
 
 bool CPyroRenderCommands_Opal::Begin(Opal::Graphics* graphics, float time)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "particle render commands run on the update thread only");
     m_pushed = false;
     if (m_evaluationFailed)
         return false;

@@ -20,7 +20,7 @@
 // End pops what Begin pushed.
 //
 // Owned by their PyroLibrary; emitters and layers hold plain pointers.
-// Drawing thread only.
+// Update thread only (the frame is drawn there).
 
 #include <array>
 #include <memory>

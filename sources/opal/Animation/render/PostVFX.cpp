@@ -6,6 +6,7 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/render/RenderTargetDO.h"
 #include "sources/opal/Animation/render/TextureRendering.h"
 #include "sources/opal/core/Log.h"
@@ -15,6 +16,7 @@
 #include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/shell/AppRandom.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -247,6 +249,7 @@ void PostVFX::RenderThroughShader(Opal::Graphics* graphics)
 
 void PostVFX::Draw(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "post effects draw on the update thread only");
     if (graphics == nullptr || rendering_into_texture)
         return;
     // Only a rendered picture is shown: a texture not rendered yet holds
@@ -283,6 +286,7 @@ void PostVFX::RecomputeBackingScale()
 
 void PostVFX::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "post effects update on the update thread only");
     ShaderProgram::OnUpdate(dt);
     if (!rtt_enabled)
         return;

@@ -8,6 +8,7 @@
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/LayoutEvaluation.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/Animation/render/ShaderBuiltIns.h"
@@ -17,6 +18,7 @@
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -121,6 +123,7 @@ void ShaderProgram::OnCloned(const DisplayObject* source)
 
 void ShaderProgram::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "shader display objects update on the update thread only");
     DisplayObject::OnUpdate(dt);
     delta_time = 0.0f;
     if (disabled)
@@ -180,6 +183,7 @@ void ShaderProgram::PrepareUniforms(Opal::Graphics* graphics)
 
 void ShaderProgram::Render(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "shader display objects draw on the update thread only");
     if (graphics == nullptr)
         return;
     if (disabled || !FlashGateOpen() || !ProgramUsable()) {

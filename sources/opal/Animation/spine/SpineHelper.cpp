@@ -9,6 +9,7 @@
 #include "engine/image/KImageBuffer.h"
 #include "engine/os/KSystem.h"
 #include "engine/system/KLog.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/skeletal/SkelAtlas.h"
 #include "platform/skeletal/SkelFiles.h"
 #include "platform/skeletal/SkelMemory.h"
@@ -22,6 +23,7 @@
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LoadWorkItems.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -65,7 +67,9 @@ void StartImageLoad(const Opal::SharedItem<Opal::Image>& handle, const KString& 
 OpalAttachmentLoader::OpalAttachmentLoader(Opal::Library* library, const SkelAtlas* atlas, const KString& imagePrefix,
                                            SpineMovie* movie)
     : m_library(library), m_atlas(atlas), m_imagePrefix(imagePrefix), m_movie(movie)
-{}
+{
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletons read their attachments where the trees are built");
+}
 
 OpalAttachmentLoader* OpalAttachmentLoader::Create(Opal::Library* library, const SkelAtlas* atlas,
                                                    const KString& imagePrefix, SpineMovie* movie)

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/render/KBatch.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/skeletal/SkelData.h"
 #include "platform/skeletal/SkelSkeleton.h"
 #include "sources/opal/Animation/spine/SpineHelper.h"
@@ -11,6 +12,7 @@
 #include "sources/opal/Animation/spine/SpineSlotDO.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -283,6 +285,7 @@ SkelBone* SpineMovie::FindBone(const KString& name)
 
 void SpineMovie::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletal movies update on the update thread only");
     DisplayObject::OnUpdate(dt);
     if (!playing || !skeleton || !state || trackState == kSpineTrackInterrupted)
         return;

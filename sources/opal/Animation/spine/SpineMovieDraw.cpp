@@ -12,12 +12,14 @@
 #include "engine/render/KGeometry.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/KRenderSystem.h"
+#include "engine/system/VeltraAssert.h"
 #include "platform/skeletal/SkelData.h"
 #include "platform/skeletal/SkelSkeleton.h"
 #include "sources/opal/Animation/spine/SpineMovie.h"
 #include "sources/opal/Animation/spine/SpineSlotDO.h"
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Image.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -326,6 +328,7 @@ void SpineMovie::EnsureBatchFor(std::size_t vertices)
 
 void SpineMovie::Draw(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "skeletal movies draw on the update thread only");
     if (graphics == nullptr)
         return;
     if (skeleton) {

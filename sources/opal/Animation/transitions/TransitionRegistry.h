@@ -5,8 +5,8 @@
 // Registering a name that is taken: a creator of the same class keeps the
 // first; one of another class replaces it when its priority is at least the
 // existing one's. The registry is filled before main by the static creators
-// beside each transition's declaration, and only read afterwards. Update
-// thread only.
+// beside each transition's declaration, and only read afterwards (from any
+// thread: RegistrationPhase refuses a later one).
 
 #include <map>
 #include <memory>

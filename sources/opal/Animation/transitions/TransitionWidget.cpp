@@ -2,12 +2,15 @@
 
 #include <climits>
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/shell/LayoutServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace Transitions {
 
 void TransitionWidget::AddedToManager(Opal::WidgetManager* manager)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "transitions run on the update thread only");
     Widget::AddedToManager(manager);
     CoverGameArea();
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/render/KRenderSystem.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -102,6 +104,7 @@ const Opal::Transform& C3DView::GetLocalTransform()
 
 void C3DView::Render(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "3D views draw on the update thread only");
     if (graphics == nullptr || !HasProjection())
         return;
     KRenderSystem* device = graphics->GetRenderSystem();

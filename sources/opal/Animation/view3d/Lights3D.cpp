@@ -6,6 +6,7 @@
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/render/KShaderProgram.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/LayoutEvaluation.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/Animation/view3d/DebugSphere.h"
@@ -15,6 +16,7 @@
 #include "sources/opal/graphics/Graphics.h"
 #include "sources/opal/graphics/Mesh3DData.h"
 #include "sources/opal/shell/AppServices.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -305,6 +307,7 @@ bool Lights3D::PushLightingShader(Opal::Graphics* graphics, const Counters& coun
 
 void Lights3D::Render(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "3D lights draw on the update thread only");
     if (graphics == nullptr)
         return;
     Counters counters{};

@@ -3,6 +3,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/model/KMaterialFileReader.h"
 #include "engine/render/model/Load3DMesh_WorkItem.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/view3d/Lights3D.h"
 #include "sources/opal/Animation/view3d/Mesh3D_Lighter.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
@@ -14,6 +15,7 @@
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LoadWorkItems.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -262,6 +264,7 @@ KGraphic* Mesh3D::GetTexture(const std::string& textureName)
 
 void Mesh3D::Draw(Opal::Graphics* graphics)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "3D meshes draw on the update thread only");
     if (graphics == nullptr || !mesh_data)
         return;
     graphics->SetNormalMatrix(GetLocalTransform().matrix);
@@ -307,6 +310,7 @@ void Mesh3D::OnRemovedFromParent()
 
 void Mesh3D::OnUpdate(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "3D meshes update on the update thread only");
     DisplayObject::OnUpdate(dt);
     if (lighting->running.load() || !relight_needed || lights == nullptr)
         return;

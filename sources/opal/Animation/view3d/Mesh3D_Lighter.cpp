@@ -4,9 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/RunnableTask.h"
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/Animation/view3d/Mesh3D.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace OpalAnimation {
 
@@ -55,6 +57,7 @@ void Mesh3D_Lighter::SetBeforeLightHook(std::function<void()> hook)
 
 void Mesh3D_Lighter::Start(std::shared_ptr<Mesh3D_Lighter> lighter)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "a lighting starts on the update thread only");
     auto* work = Opal::MakeTask(
         [lighter]() {
             if (BeforeLightHook())
@@ -87,6 +90,8 @@ void Mesh3D_Lighter::Light()
 
 void Mesh3D_Lighter::HandBack()
 {
+    VELTRA_ASSERT(KSystem::isMainThread() && Opal::MayTouchTrees(),
+                  "a lighting is handed back on the main thread only");
     const bool cancelled = m_state->cancelled.exchange(false, std::memory_order_acq_rel);
     m_state->running.store(false, std::memory_order_release);
     if (!cancelled && m_state->mesh != nullptr && m_data)

@@ -11,10 +11,10 @@
 // ParseDOM: LibraryDocument.cpp), then loaded (Load: its loader runs the work
 // items the documents queued, blocking or in the background) and used.
 //
-// Threads: built and used on the logic thread only; it has no lock. Only its
-// loader's work items run on workers, and they touch only the image, font or
-// sound they were given. A library must outlive every library that names it
-// as parent.
+// Threads: built and used on the logic thread only (or in a screen's private
+// load, Opal::PrivateTreeScope); no lock. Only its loader's work items run on
+// workers, touching only the image, font or sound they were given. A library
+// must outlive every library that names it as parent.
 //
 // Failures: every lookup and setter logs one line naming the operation and
 // the name when an exception passes through it, and throws it on.

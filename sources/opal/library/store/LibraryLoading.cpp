@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "engine/threads/RunnableTask.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/threads/TaskQueues.h"
 #include "sources/opal/Animation/displayobject/DisplayObject.h"
 #include "sources/opal/core/Log.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/LibraryListener.h"
 #include "sources/opal/library/store/LoadWorkItems.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 
 namespace Opal {
@@ -37,6 +39,7 @@ void Library::Load(bool blocking)
         StartBackgroundLoad(this);
         return;
     }
+    VELTRA_ASSERT(MayTouchTrees(), "a library loads on the logic thread only (or in a private tree's load)");
     OnLoadStarted();
     m_loader->Run(true);
     const KString error = m_loader->GetLastError();

@@ -7,7 +7,8 @@
 // half full: a library that lacks the name answers after a slot or two). Names compare as LibraryNames.h
 // says; the hash folds ASCII capitals the same way, so names that compare
 // equal hash equal. Entries never move (map nodes), so the index points at
-// them. Used on the library's thread only.
+// them. Reached only through its library, whose thread rule covers it; no
+// lock.
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,8 @@
-// Device creation on the hidden test window: the properties it logs, and the
-// refusals reached through a scripted driver table.
+// Device creation on the hidden test window: the properties it logs, the
+// thread its context belongs to, and the refusals reached through a scripted
+// driver table.
+
+#include <thread>
 
 #include "tests/support/gl/GLTestSupport.h"
 
@@ -51,6 +54,20 @@ TEST(KRenderSystemGLCreate, LogsTheDeviceOnLlvmpipe)
     EXPECT_NE(text.find("OpenGL: display adapter supports 16384x16384 textures"), std::string::npos) << text;
     EXPECT_GE(std::strtod(text.substr(text.find("supports version ") + 17).c_str(), nullptr), 2.0);
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
+
+// The check the OpenGL objects assert their thread with.
+TEST(KRenderSystemGLCreate, TheContextIsCurrentOnlyOnTheThreadThatMadeIt)
+{
+    ASSERT_FALSE(KGLContext::exists());
+    EXPECT_TRUE(KGLContext::isCurrentOnThisThread());  // no context yet: any thread
+    GLWindow gl;
+    ASSERT_NE(gl.window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(gl.create());
+    EXPECT_TRUE(KGLContext::isCurrentOnThisThread());
+    bool elsewhere = true;
+    std::thread([&elsewhere] { elsewhere = KGLContext::isCurrentOnThisThread(); }).join();
+    EXPECT_FALSE(elsewhere);
 }
 
 TEST(KRenderSystemGLCreate, ProbesMultisamplingBeforeTheWindowExists)

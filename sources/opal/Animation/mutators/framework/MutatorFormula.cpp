@@ -1,8 +1,10 @@
 #include "sources/opal/Animation/mutators/framework/MutatorFormula.h"
 
 #include "engine/system/StringUtils.h"
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/displayobject/LayoutEvaluation.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/text/DecimalText.h"
 
 namespace OpalAnimation {
@@ -31,6 +33,7 @@ bool ReadPlainNumber(const std::string& formula, float& value)
 
 float EvaluateMutatorFormula(const std::string& formula, DisplayObject* object)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "mutator formulas read their object on the update thread only");
     if (formula.empty())
         return 0.0f;
     if (float value = 0.0f; ReadPlainNumber(formula, value))

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/system/VeltraAssert.h"
 #include "sources/opal/Animation/mutators/framework/MutatorFormula.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 
 extern "C" {
 #include <lua.h>
@@ -162,6 +164,7 @@ void MutatorDelegate::CallFinish(DisplayObject* object) const
 
 bool MutatorDelegate::Start()
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "script mutators run on the update thread only");
     if (onUpdate == nullptr || !MutatorCommon::Start())
         return false;
     return CallStart(GetActingTarget());
@@ -169,6 +172,7 @@ bool MutatorDelegate::Start()
 
 int MutatorDelegate::Update(float dt)
 {
+    VELTRA_ASSERT(Opal::MayTouchTrees(), "script mutators run on the update thread only");
     DisplayObject* object = GetActingTarget();
     const int status = CallUpdate(object, dt);
     if (status != kMutatorFinished)
