@@ -187,6 +187,17 @@ bool Runs(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// Whatever happens in a test, the box processes it found are not left behind.
+struct KillStrays {
+    std::vector<pid_t>& pids;
+    ~KillStrays()
+    {
+        for (pid_t pid : pids)
+            if (Runs(pid))
+                kill(pid, SIGKILL);
+    }
+};
+
 class VeltraBadData : public ::testing::Test {
 protected:
     void SetUp() override
@@ -399,16 +410,7 @@ TEST_F(VeltraBadData, ABoxWhoseDisplayGoesAwayEndsTheRun)
     apptest::ProgramRun run = Run({}, display.name());
     ASSERT_TRUE(run.started());
     std::vector<pid_t> box;
-    // Whatever happens, nothing the run started is left behind.
-    struct Strays {
-        std::vector<pid_t>& pids;
-        ~Strays()
-        {
-            for (pid_t pid : pids)
-                if (Runs(pid))
-                    kill(pid, SIGKILL);
-        }
-    } strays{box};
+    const KillStrays strays{box};
     ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
     box = ChildrenOf(run.pid());
     ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
@@ -470,15 +472,7 @@ TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
         apptest::ProgramRun run = Run({}, display.name());
         ASSERT_TRUE(run.started());
         std::vector<pid_t> box;
-        struct Strays {
-            std::vector<pid_t>& pids;
-            ~Strays()
-            {
-                for (pid_t pid : pids)
-                    if (Runs(pid))
-                        kill(pid, SIGKILL);
-            }
-        } strays{box};
+        const KillStrays strays{box};
         ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
         box = ChildrenOf(run.pid());
         ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";

@@ -33,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/KPathRules.h"
 #include "engine/threads/TaskQueues.h"
 #include "game/controls/LabelCounter.h"
 #include "game/controls/VideoMovie.h"
@@ -42,13 +41,11 @@
 #include "game/profile/ProfileManager.h"
 #include "game/toppanel/TopPanelParts.h"
 #include "game/windows/Hints.h"
-#include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/displayobject/DisplayObjectCreator.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
-#include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -57,6 +54,7 @@
 #include "sources/opal/shell/AppServices.h"
 #include "sources/opal/sound/SoundNoSound.h"
 #include "tests/support/game/ProfileSandbox.h"
+#include "tests/support/game/ShippedPacks.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/TestAppServices.h"
 #include "tests/support/opal/TestEventRegistry.h"
@@ -466,19 +464,8 @@ private:
 
 class LayoutTextFit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Veltra::RegisterStartupClasses();
-        KPathRules::setGameFolder(VELTRA_BINARY_DIR);
-        ASSERT_TRUE(Opal::ResourceLoader::AddArchive(VELTRA_BINARY_DIR "/main.pak", ""));
-        ASSERT_TRUE(Opal::ResourceLoader::AddArchive(VELTRA_BINARY_DIR "/settings.pak", ""));
-    }
-    static void TearDownTestSuite()
-    {
-        (void)Opal::ResourceLoader::RemoveArchive(VELTRA_BINARY_DIR "/main.pak");
-        (void)Opal::ResourceLoader::RemoveArchive(VELTRA_BINARY_DIR "/settings.pak");
-        KPathRules::setGameFolder("");
-    }
+    static void SetUpTestSuite() { testsupport::MountShippedPacks(); }
+    static void TearDownTestSuite() { testsupport::UnmountShippedPacks(); }
     void SetUp() override
     {
         OpalThreads::SetAppShuttingDown(false);

@@ -28,26 +28,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/KPathRules.h"
 #include "engine/render/KGraphic.h"
 #include "engine/render/KSplice.h"
 #include "engine/threads/TaskQueues.h"
 #include "game/profile/ProfileManager.h"
 #include "game/storewindows/WindowIslands.h"
 #include "game/storewindows/WindowNotEnough.h"
-#include "registration/startup/RegisterStartupClasses.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/TextArea.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
 #include "sources/opal/Threads/LoaderGlobals.h"
 #include "sources/opal/app/OpalAppBase.h"
-#include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/font/FontManager.h"
 #include "sources/opal/graphics/Image.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/library/store/SharedImageRepository.h"
 #include "tests/support/game/ProfileSandbox.h"
+#include "tests/support/game/ShippedPacks.h"
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/opal/RecordingGraphics.h"
 #include "tests/support/opal/TestLayoutServices.h"
@@ -165,19 +163,8 @@ public:
 
 class IslandWindows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Veltra::RegisterStartupClasses();
-        KPathRules::setGameFolder(VELTRA_BINARY_DIR);
-        ASSERT_TRUE(Opal::ResourceLoader::AddArchive(VELTRA_BINARY_DIR "/main.pak", ""));
-        ASSERT_TRUE(Opal::ResourceLoader::AddArchive(VELTRA_BINARY_DIR "/settings.pak", ""));
-    }
-    static void TearDownTestSuite()
-    {
-        (void)Opal::ResourceLoader::RemoveArchive(VELTRA_BINARY_DIR "/main.pak");
-        (void)Opal::ResourceLoader::RemoveArchive(VELTRA_BINARY_DIR "/settings.pak");
-        KPathRules::setGameFolder("");
-    }
+    static void SetUpTestSuite() { testsupport::MountShippedPacks(); }
+    static void TearDownTestSuite() { testsupport::UnmountShippedPacks(); }
     void SetUp() override
     {
         OpalThreads::SetAppShuttingDown(false);
