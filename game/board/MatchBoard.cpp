@@ -267,18 +267,20 @@ int MatchBoard::GetWallBetweenCells(const GridCell& a, const GridCell& b) const
     return bits ? 2 : 0;
 }
 
+bool MatchBoard::IsUsableBonusBrick(int column, int row) const
+{
+    const MatchBrick& b = GetBrick(column, row);
+    const int32_t k = b.GetKind(false);
+    return GetBoardCell(column, row).ground.GetLevel(false) < 1 && IsBonusKind(k) && IsMovableBrick(k, b.GetFlags()) &&
+           ::GetChainLevel(b.GetFlags()) == 0;
+}
+
 int MatchBoard::CountUsableBonusBricks() const
 {
     int n = 0;
-    for (int r = 0; r < GetRows(); ++r) {
-        for (int c = 0; c < GetColumns(); ++c) {
-            const MatchBrick& b = GetBrick(c, r);
-            const int32_t k = b.GetKind(false);
-            if (GetBoardCell(c, r).ground.GetLevel(false) < 1 && IsBonusKind(k) && IsMovableBrick(k, b.GetFlags()) &&
-                ::GetChainLevel(b.GetFlags()) == 0)
-                ++n;
-        }
-    }
+    for (int r = 0; r < GetRows(); ++r)
+        for (int c = 0; c < GetColumns(); ++c)
+            n += IsUsableBonusBrick(c, r) ? 1 : 0;
     return n;
 }
 

@@ -133,6 +133,9 @@ public:
     {
         return m_hasWalls ? GetWallBetweenCells(a, b) : 0;
     }
+    // A bonus brick the player can fire: no ground over it, not held by a
+    // blocker, no chain.
+    bool IsUsableBonusBrick(int column, int row) const;
     int CountUsableBonusBricks() const;
     int CountButterflies() const;
     int CountFallers() const;
@@ -183,6 +186,11 @@ public:
     void TeleportPull(int column, int row);
     void TryFillCell(int column, int row);
     bool PullBrick(const GridCell& target, const GridCell& source);
+    // Whether a brick of `kind` spawned in the empty cell would stand in a
+    // line of three or more of its kind once it has come to rest: it lands as
+    // far down its column as the cells there are empty, under the bricks
+    // below it closed up; the bricks of other columns count where they are.
+    bool RefillLinesUp(int column, int row, int32_t kind) const;
 
     // Whether putting `kind` on the map cell would line up with two equal
     // kinds around it (the set-up's redraw test).

@@ -3,8 +3,22 @@
 #include <cstddef>
 
 #include "game/board/BoardRandom.h"
+#include "game/board/MatchBoard.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelInfo.h"
+
+namespace {
+
+WeightTable LeaveOutLines(const WeightTable& weights, const RefillState& state)
+{
+    WeightTable quiet;
+    for (const auto& [kind, weight] : weights)
+        if (!state.quietBoard->RefillLinesUp(state.column, state.row, kind))
+            quiet[kind] = weight;
+    return quiet.empty() ? weights : quiet;
+}
+
+}  // namespace
 
 void ChooseRefillKind(const LevelInfo& info, const std::vector<int32_t>& colours, const RefillState& state,
                       int32_t& kind, int32_t& sack)
@@ -24,7 +38,7 @@ void ChooseRefillKind(const LevelInfo& info, const std::vector<int32_t>& colours
         weights[BrickKind::Lava] = float(info.GetParam(LevelParam::GenerateLava)) * 0.12f;
     if (info.GetParam(LevelParam::GenerateSkull) > 0)
         weights[BrickKind::Skull] = float(info.GetParam(LevelParam::GenerateSkull)) * 0.12f;
-    kind = PickWeightedKind(weights);
+    kind = PickWeightedKind(state.quietBoard ? LeaveOutLines(weights, state) : weights);
     sack = 0;
     const int sacks = info.GetParam(LevelParam::GenerateSacks);
     if (sacks > 0 && !colours.empty() && BoardRandomChance(float(sacks) * 0.05f))

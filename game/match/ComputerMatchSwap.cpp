@@ -228,13 +228,30 @@ bool ComputerMatchSwap::FireBonusBrick()
     return true;
 }
 
+bool ComputerMatchSwap::FireUsableBonusBrick()
+{
+    std::vector<GridCell> usable;
+    for (int x = 0; x < m_board.GetColumns(); ++x)
+        for (int y = 0; y < m_board.GetRows(); ++y)
+            if (m_board.IsUsableBonusBrick(x, y))
+                usable.push_back({x, y});
+    if (usable.empty())
+        return false;
+    const GridCell c = usable[Opal::Rand(uint32_t(usable.size()))];
+    m_controller.OnCellDown(c.column, c.row);
+    m_controller.OnCellDown(c.column, c.row);
+    return true;
+}
+
 void ComputerMatchSwap::MakeMove(std::vector<int>* scoreGrid)
 {
     if (FireBonusBrick())
         return;
     std::vector<PossibleMove> moves;
-    if (m_controller.ListPossibleMoves(moves) <= 0 || moves.empty())
+    if (m_controller.ListPossibleMoves(moves) <= 0 || moves.empty()) {
+        FireUsableBonusBrick();
         return;
+    }
     const ComputerMove best = ChooseMove(m_board, moves, scoreGrid);
     m_plainMoves = best.P == 0 && best.Cm == 0 ? m_plainMoves + 1 : 0;
     const bool hammerTime =

@@ -72,6 +72,8 @@ public:
 
 private:
     bool FireBonusBrick();
+    // With no swap left: clicks a bonus brick the player could fire, if any.
+    bool FireUsableBonusBrick();
 
     MatchController& m_controller;
     MatchBoard& m_board;

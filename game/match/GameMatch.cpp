@@ -79,7 +79,8 @@ bool GameMatch::StartLevel(LevelMap& map, const LevelInfo& info, const std::vect
     if (BoardEffectLayer* fx = GetEffects())
         fx->ReserveForBoard(cells);
     m_computer = std::make_unique<ComputerMatchSwap>(*m_controller, m_board, *this);
-    InstallRefillChoice(m_board, *m_level, m_stats);
+    m_quietRefill = false;
+    InstallRefillChoice(m_board, *m_level, m_stats, m_quietRefill);
 
     SeedBoardRandom(uint32_t(info.GetParam(LevelParam::RandomSeed)));
     const bool ok = m_grid && m_board.Setup(*m_grid, map, colours, newLevel);
@@ -229,7 +230,11 @@ void GameMatch::RunComputerPlayer()
 {
     if (!m_autoPlay || !m_computer || m_board.IsBusy() || m_board.HasLanded() || !m_timedBonuses.empty())
         return;
-    if (!AreEffectsIdle() || m_possibleMoveCount <= 0)
+    // With no swap left a usable bonus brick is the only move, and the
+    // no-moves rescue waits for it to be fired: the computer fires it, or a
+    // level it plays would stand still.
+    const bool bonusOnly = m_possibleMoveCount == 0 && m_board.CountUsableBonusBricks() > 0;
+    if (!AreEffectsIdle() || (m_possibleMoveCount <= 0 && !bonusOnly))
         return;
     m_computer->MakeMove(nullptr);
 }

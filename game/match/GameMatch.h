@@ -173,6 +173,11 @@ public:
     // While on, the computer player makes a move whenever the board is quiet.
     void SetAutoPlay(bool on) { m_autoPlay = on; }
     bool IsAutoPlay() const { return m_autoPlay; }
+    // While on, a new brick takes no colour that lines up where it comes to
+    // rest, so that the board settles: the top panel turns it on once the
+    // finale's last bomb has fired; each level starts with it off.
+    void SetQuietRefill(bool on) { m_quietRefill = on; }
+    bool IsQuietRefill() const { return m_quietRefill; }
     // The move the last hint showed; empty before any.
     const PossibleMove& GetLastHint() const { return m_lastHint; }
 
@@ -329,6 +334,7 @@ private:
     bool m_stopped = false;
     bool m_autoPlay = false;
     bool m_touchMode = false;
+    bool m_quietRefill = false;
     bool m_visible = true;
     bool m_mouseVisible = true;
     bool m_layoutInput = true;

@@ -48,13 +48,18 @@ void InstallTeleportEffects(MatchBoard& board, BoardEffectLayer& effects)
     });
 }
 
-void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats)
+void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats, const bool& quiet)
 {
-    board.SetRefillCallback(
-        [&board, &info, &stats](int, int, const std::vector<int32_t>& colours, int32_t& kind, int32_t& sack) {
-            const RefillState state{board.CountFallers(), stats.GetParam(BoardStat::Fallers)};
-            ChooseRefillKind(info, colours, state, kind, sack);
-        });
+    board.SetRefillCallback([&board, &info, &stats, &quiet](int column, int row, const std::vector<int32_t>& colours,
+                                                            int32_t& kind, int32_t& sack) {
+        RefillState state{board.CountFallers(), stats.GetParam(BoardStat::Fallers)};
+        if (quiet) {
+            state.quietBoard = &board;
+            state.column = column;
+            state.row = row;
+        }
+        ChooseRefillKind(info, colours, state, kind, sack);
+    });
 }
 
 bool ButterflyBefore(const ButterflyInfo& x, const ButterflyInfo& y)

@@ -43,8 +43,10 @@ void InstallTeleportEffects(MatchBoard& board, BoardEffectLayer& effects);
 // The board's refill callback: every new brick's kind and sack come from the
 // level's weights, with the fallers on the board and those brought down
 // (statistics counter 11) counted at the moment of the spawn. The level and
-// the statistics are borrowed and must outlive the board's callback.
-void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats);
+// the statistics are borrowed and must outlive the board's callback. While
+// `quiet` holds, a new brick takes no kind that would line up where it comes
+// to rest; the flag is borrowed too.
+void InstallRefillChoice(MatchBoard& board, const LevelInfo& info, const BoardStats& stats, const bool& quiet);
 
 // Three values the butterfly logic keeps in lists, ordered by the third and
 // then the second value.

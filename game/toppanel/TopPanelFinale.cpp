@@ -72,8 +72,16 @@ void TopPanel::RunFinaleStep()
         static_cast<void>(match->ApplyBonus(-1, -1, BonusId::ExplodeBonuses, kFiringDelay));
         return;
     default:
-        if (complete && LaunchRemainingMoves())
+        if (!complete)
+            return;
+        if (LaunchRemainingMoves())
             m_finale = 2;
+        else
+            // The last bomb has fired: the blasts and the falls they cause
+            // play out, but refills line up nothing new, or on boards of few
+            // colours every refill would start the next match and keep the
+            // completed window waiting for many seconds.
+            match->SetQuietRefill(true);
         return;
     }
 }

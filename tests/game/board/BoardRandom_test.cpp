@@ -7,6 +7,7 @@
 
 #include "game/board/RefillChoice.h"
 #include "game/level/LevelInfo.h"
+#include "tests/support/game/BoardFixture.h"
 
 TEST(BoardRandom, PickWeightedKindBoundaries)
 {
@@ -115,4 +116,36 @@ TEST(BoardRandom, AWeightTableKeepsItsKindsInOrderWithoutTheHeap)
         table[kind] = 1.0f;
     EXPECT_EQ(table.size(), WeightTable::kCapacity) << "kinds beyond the capacity are not kept";
     EXPECT_EQ(table.begin()->first, 2);
+}
+
+TEST(RefillChoice, AQuietRefillGivesNoColourThatLinesUp)
+{
+    // The spawn cell (0, 0) lines up colour 1 to its right and colour 2
+    // below it; colour 3 is the one that starts nothing.
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"0114", "2334", "2545"}));
+    const LevelInfo info;
+    const std::vector<int32_t> colours{1, 2, 3};
+    RefillState quiet;
+    quiet.quietBoard = &t.board;
+    quiet.column = 0;
+    quiet.row = 0;
+    SeedBoardRandom(5);
+    int lining = 0;
+    for (int i = 0; i < 300; ++i) {
+        int32_t kind = 0;
+        int32_t sack = 0;
+        ChooseRefillKind(info, colours, quiet, kind, sack);
+        ASSERT_EQ(kind, 3);
+        ChooseRefillKind(info, colours, RefillState{}, kind, sack);
+        lining += kind != 3;
+    }
+    EXPECT_GT(lining, 100) << "an ordinary refill draws every colour";
+    // When every colour would line up, the refill still gives one.
+    for (int i = 0; i < 50; ++i) {
+        int32_t kind = 0;
+        int32_t sack = 0;
+        ChooseRefillKind(info, {1, 2}, quiet, kind, sack);
+        ASSERT_TRUE(kind == 1 || kind == 2) << kind;
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/board/MatchBoard.h"
 #include "tests/support/game/BoardFixture.h"
 
@@ -198,4 +201,36 @@ TEST(BoardGravity, NoBrickCellsStayEmptyAndTheCellBelowIsFilledFromTheSide)
     ASSERT_GT(t.Settle(), 0);
     EXPECT_EQ(t.board.GetReportedKind(1, 1), 0);
     EXPECT_NE(t.board.GetReportedKind(1, 2), 0);
+}
+
+TEST(BoardGravity, ARefillLinesUpWhereItComesToRest)
+{
+    // The new brick of the spawn cell (0, 0) lands as far down as its
+    // column's empty cells reach, on the bricks below closed up.
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int32_t kind;
+        bool linesUp;
+    };
+    const Case cases[] = {
+        {"two of its kind beside the spawn cell", {"0115", "2346", "5467"}, 1, true},
+        {"another kind beside the spawn cell", {"0115", "2346", "5467"}, 2, false},
+        {"two below it", {"0315", "2346", "2467"}, 2, true},
+        {"two beside the cell it falls to", {"0335", "0446", "1567"}, 4, true},
+        {"not beside the spawn cell it falls past", {"0335", "0446", "1567"}, 3, false},
+        {"two below once the gap between them closes", {"05", "16", "07", "18", "39"}, 1, true},
+        {"two below that move down past a gap", {"05", "26", "17", "18", "09", "36"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::AsciiBoard t;
+        ASSERT_TRUE(t.Build(1, c.rows));
+        // The set-up fills empty cells; these wait for the falls.
+        for (int r = 0; r < int(c.rows.size()); ++r)
+            for (int col = 0; col < int(c.rows[size_t(r)].size()); ++col)
+                if (c.rows[size_t(r)][size_t(col)] == '0')
+                    t.board.GetBrick(col, r).SetKind(0);
+        EXPECT_EQ(t.board.RefillLinesUp(0, 0, c.kind), c.linesUp);
+    }
 }

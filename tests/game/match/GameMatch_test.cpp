@@ -261,6 +261,28 @@ TEST_F(GameMatchTest, ABoardWithoutMovesIsRescuedOnceItIsQuiet)
     EXPECT_EQ(listener.Count("bonus -1 -1 12"), 1);
 }
 
+TEST_F(GameMatchTest, WithNoSwapLeftTheComputerFiresABonusBrickTheRescueWaitsFor)
+{
+    // No swap makes a line, and the bomb waits for a click: the rescue holds
+    // back for it, so the computer player must fire it.
+    std::vector<std::string> rows(GameMatch::kRows, std::string(GameMatch::kColumns, '.'));
+    rows[9].replace(0, 5, "12B34");
+    auto bomb = std::make_unique<testsupport::GameBonusDouble>();
+    testsupport::GameBonusDouble* fired = bomb.get();
+    match.SetBonus(BonusId::Bomb4, std::move(bomb));
+    ASSERT_TRUE(Start(rows));
+    ASSERT_TRUE(RunUntilQuiet());
+    ASSERT_EQ(match.GetPossibleMoveCount(), 0);
+    match.SetAutoPlay(true);
+    for (int i = 0; i < 300 && fired->applied.empty(); ++i) {
+        effects.FinishAll();
+        match.Update(0.01f);
+    }
+    ASSERT_EQ(fired->applied.size(), 1u);
+    EXPECT_EQ(listener.Count("bonus 2 9 5"), 1);
+    EXPECT_EQ(match.GetStats().GetParam(BoardStat::NoMoves), 0);
+}
+
 TEST_F(GameMatchTest, TimedBonusesFireAfterTheirDelayAndKeepTheBoardBusy)
 {
     auto bomb = std::make_unique<testsupport::GameBonusDouble>();

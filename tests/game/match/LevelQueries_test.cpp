@@ -96,7 +96,8 @@ TEST(LevelQueries, RefillFollowsTheLevelWeights)
     info.SetParam(LevelParam::CollectFaller, 3);
     info.SetParam(LevelParam::FieldFallers, 1);
     BoardStats stats;
-    InstallRefillChoice(t.board, info, stats);
+    bool quiet = false;
+    InstallRefillChoice(t.board, info, stats, quiet);
     int fallers = 0;
     for (int i = 0; i < 200; ++i) {
         const int32_t kind = t.board.SpawnBrick(0, 0).GetKind(true);
@@ -110,4 +111,26 @@ TEST(LevelQueries, RefillFollowsTheLevelWeights)
     t.board.GetBrick(1, 1).SetKind(35);
     for (int i = 0; i < 100; ++i)
         ASSERT_NE(t.board.SpawnBrick(0, 0).GetKind(true), 35);
+}
+
+TEST(LevelQueries, AQuietRefillAsksAboutItsOwnCell)
+{
+    // Colour 1 lines up beside the spawn cell (0, 0) and colour 2 below it.
+    testsupport::AsciiBoard t;
+    ASSERT_TRUE(t.Build(1, {"0114", "2334", "2545"}, {}, {}, {}, {1, 2, 3}));
+    const LevelInfo info;
+    const BoardStats stats;
+    bool quiet = true;
+    InstallRefillChoice(t.board, info, stats, quiet);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(t.board.SpawnBrick(0, 0).GetKind(true), 3);
+        t.board.GetBrick(0, 0).SetKind(0);
+    }
+    quiet = false;
+    int others = 0;
+    for (int i = 0; i < 100; ++i) {
+        others += t.board.SpawnBrick(0, 0).GetKind(true) != 3;
+        t.board.GetBrick(0, 0).SetKind(0);
+    }
+    EXPECT_GT(others, 0) << "the flag is read at each spawn";
 }
