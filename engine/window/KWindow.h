@@ -5,7 +5,9 @@
 // messages, presents frames, keeps the frame-duration average and turns
 // window messages into KWindowEvent records for the shell. Who implements it:
 // KWindowSDL. All operations belong to the main thread, the one that made the
-// window (KWindowSDL asserts it where it pumps, presents and switches).
+// window (KWindowSDL asserts it where it pumps, presents and switches), except
+// isForeground and isActive, which any thread may read while the window lives
+// (the game thread's draw asks isActive).
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/window/KWindowEvent.h"

@@ -96,8 +96,10 @@ private:
     bool m_restoreFullscreen = false;
     bool m_skipNextWait = false;
     bool m_quit = false;
-    bool m_hasFocus = true;
-    bool m_cursorInFrame = false;
+    // Written by the pump on the main thread; read by isActive, which the
+    // game thread's draw asks whether to draw the game's own cursor.
+    std::atomic<bool> m_hasFocus{true};
+    std::atomic<bool> m_cursorInFrame{false};
     bool m_touchMode = false;
     int32_t m_requestedWidth = 0;
     int32_t m_requestedHeight = 0;

@@ -193,6 +193,11 @@ bool IsAutoPlayShowingWindows()
     return IsAutoPlayEnabled() && PropertyFlag("autoplay_windows", false);
 }
 
+bool IsTownAutoPlayEnabled()
+{
+    return IsAutoPlayEnabled() && PropertyFlag("autoplay_town", false);
+}
+
 bool IsTownBuyEnabled()
 {
     return IsCheatKeysEnabled() && PropertyFlag("town_buy", false);

@@ -88,6 +88,13 @@ bool IsAutoPlayEnabled();
 // being answered by the computer player, which starts playing once the start
 // window has closed. Failures are still answered by the computer player.
 bool IsAutoPlayShowingWindows();
+// "autoplay_town": with autoplay on, the computer player also makes the
+// player's town visits: it buys the cheapest offer the stars pay, one a
+// second, as that offer's "Buy" would, until none is paid; the town's windows
+// and hints do not show (their callers go on as after a closed window). Once
+// every bought stage has arrived and a finished town has paid its reward, it
+// presses "Play". With "autoplay" the whole campaign then plays by itself.
+bool IsTownAutoPlayEnabled();
 // "town_buy": the town buys the first offer of its dock once, as that
 // offer's "Buy" would, a moment after it is entered (a screenshot's
 // purchase); the stars it costs are given first when the profile lacks them.

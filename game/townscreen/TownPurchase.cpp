@@ -2,6 +2,7 @@
 // the completion of a town and the next island.
 
 #include <memory>
+#include <string>
 
 #include "game/bonuses/BonusNames.h"
 #include "game/effects/GfxFactory.h"
@@ -141,19 +142,27 @@ bool TownScreen::OnBuy(DockItem* item)
     return true;
 }
 
+bool TownScreen::PressBuy(DockItem* item)
+{
+    auto* buy = item != nullptr ? dynamic_cast<Opal::ButtonWidget*>(item->FindChild("Buy")) : nullptr;
+    if (buy == nullptr || m_dock == nullptr)
+        return false;
+    m_dock->ZoomIn(item);
+    m_dock->OnButtonClicked(buy);
+    return true;
+}
+
 void TownScreen::BuyFirstOffer()
 {
     DockItem* item = m_dock != nullptr && !m_dock->GetItems().empty() ? m_dock->GetItems().front() : nullptr;
-    auto* buy = item != nullptr ? dynamic_cast<Opal::ButtonWidget*>(item->FindChild("Buy")) : nullptr;
-    if (buy == nullptr) {
+    if (item == nullptr || item->FindChild("Buy") == nullptr) {
         Opal::LogPrintf("GAME: TownScreen: no dock offer with a \"Buy\" to buy");
         return;
     }
     const int stars = item->GetPrice().stars;
     if (ProfileManager::GetStars() < stars)
         ProfileManager::SetStars(stars);
-    m_dock->ZoomIn(item);
-    m_dock->OnButtonClicked(buy);
+    (void)PressBuy(item);
     // A picture of the purchase for unattended runs, taken by the game clock
     // that also moves the wave.
     if (const int shotMs = GetTownBuyShotMilliseconds(); shotMs > 0)
@@ -265,6 +274,9 @@ void TownScreen::OnTownCompleted()
         return;
     if (island > 0)
         GameAnalytics::LogEvent("IslandUnlocked", KString::fromInt(island));
+    Opal::LogPrintf("GAME: TownScreen: town %d finished after level %d: %d coins paid%s", m_town,
+                    ProfileManager::GetGameLevel() - 1, reward,
+                    island > 0 ? (", island " + std::to_string(island) + " opens").c_str() : "");
     if (OpalAnimation::DisplayObject* done = FindChild("IslandCompleted"))
         done->SetVisible(true);
     auto whenClosing = [this, island] {

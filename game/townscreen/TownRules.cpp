@@ -103,3 +103,16 @@ KString TownContentPath(int town)
     std::snprintf(path, sizeof path, "screens/town/%02d/town", town);
     return KString(path);
 }
+
+int FindCheapestOffer(const std::vector<TownPriceEntry>& offers, int stars)
+{
+    int best = -1;
+    for (std::size_t k = 0; k < offers.size(); ++k) {
+        const TownPriceEntry& offer = offers[k];
+        if (offer.building < 0 || offer.stars > stars)
+            continue;
+        if (best < 0 || offer.stars < offers[static_cast<std::size_t>(best)].stars)
+            best = static_cast<int>(k);
+    }
+    return best;
+}

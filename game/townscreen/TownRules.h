@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/system/KString.h"
+#include "game/town/TownPrice.h"
 
 namespace OpalAnimation {
 class DisplayObject;
@@ -52,3 +53,8 @@ bool IsTownTickOfInterest(int tick);
 KString IslandNameKey(int island);
 // "screens/town/%02d/town".
 KString TownContentPath(int town);
+
+// The offer a computer player buys: the index of the cheapest of `offers`
+// (an entry of building -1 is an empty slot) that `stars` pay, the first
+// among equals; -1 when none is paid.
+int FindCheapestOffer(const std::vector<TownPriceEntry>& offers, int stars);

@@ -83,6 +83,7 @@ void TownScreen::OnInit()
         (void)waves->AddPyro("island_distortion2", GetWidth() / 2.0f, GetHeight() / 2.0f);
     ScheduleOwedReward();
     ShowIslandName();
+    StartAutoPlay();
     // The town plays a calmer track of its own.
     Opal::ResumeMusic("TOWN");
     SetRatePrompt([this] { WindowRateMe::ShowIfDue(this); });
@@ -397,7 +398,8 @@ void TownScreen::Tick()
     const int tick = tick_count;
     if (tick == kScriptedBuyTick && IsTownBuyEnabled())
         BuyFirstOffer();
-    if (!IsTownTickOfInterest(tick))
+    // The computer player's visit needs no hints.
+    if (!IsTownTickOfInterest(tick) || IsTownAutoPlayEnabled())
         return;
     switch (
         DecideTownTick(tick, Hints::WasShown(kHintBuilding), Hints::WasShown(kHintBuilding2), FindAffordableItem())) {

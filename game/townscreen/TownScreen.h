@@ -23,7 +23,8 @@
 // building and "Stars" gives ten stars, and the key V hides the panels;
 // with cheat keys and "town_buy" (AppSwitches) the first offer is bought at
 // tick 90, as its "Buy" would (BuyFirstOffer), and with "town_buy_shot_ms"
-// a screenshot is asked for that long after.
+// a screenshot is asked for that long after; with "autoplay_town" the
+// computer player makes the visit (TownAutoPlay.cpp).
 // Timed hints: at tick 100 the building hints when the first dock slot is
 // affordable; at tick 1000 and every 2500 ticks after, the Play arrow when
 // nothing is.
@@ -171,6 +172,20 @@ private:
     // "Buy" pressed, the stars it costs given first when they are lacking;
     // the screenshot of "town_buy_shot_ms" asked for after its delay.
     void BuyFirstOffer();
+    // Zooms the offer in and presses its "Buy", as a player does; false
+    // when the item has no "Buy".
+    bool PressBuy(DockItem* item);
+
+    // --- the computer player's visit ("autoplay_town", TownAutoPlay.cpp)
+    // Schedules the first step when the switch is on.
+    void StartAutoPlay();
+    // One step a second from the entry on: buys the cheapest offer the
+    // stars pay; with none, presses "Play" once the town has been settled
+    // for kAutoPlaySettledSteps steps.
+    void AutoPlayStep();
+    // No bought stage is still on its way and no finished town's reward is
+    // still owed or pending.
+    bool IsSettled() const;
     void ShowHint(int hint);
     // Clears every effect layer of the screen before anything they point
     // at goes.
@@ -203,4 +218,5 @@ private:
     bool m_contentLoaded = false;
     bool m_entered = false;
     bool m_rewardPending = false;
+    int m_autoPlaySettledSteps = 0;
 };

@@ -3,12 +3,14 @@
 #include <utility>
 
 #include "engine/system/VeltraAssert.h"
+#include "game/screens/AppSwitches.h"
 #include "game/storewindows/WindowBonusOffers.h"
 #include "game/storewindows/WindowIslands.h"
 #include "game/storewindows/WindowNotEnough.h"
 #include "game/windows/WindowController.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/drawables/Label.h"
+#include "sources/opal/core/Log.h"
 #include "sources/opal/shell/UpdateFrameScope.h"
 
 namespace {
@@ -21,6 +23,11 @@ WindowController* Open(Opal::ScreenWidget* screen, const char* dialogName, Windo
     VELTRA_ASSERT(Opal::MayTouchTrees(), "the town opens its windows on the update thread only");
     if (screen == nullptr)
         return nullptr;
+    // The computer player's visit goes on as after the window's close.
+    if (IsTownAutoPlayEnabled()) {
+        Opal::LogPrintf("GAME: TownScreen: the computer player's visit shows no \"%s\"", dialogName);
+        return nullptr;
+    }
     auto* window = new Window(screen, nullptr);
     opening.window = window;
     opening.fill = [window, fill = std::move(fill)](Opal::Dialog& dialog) {

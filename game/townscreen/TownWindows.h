@@ -10,7 +10,8 @@
 //
 // Each opens and shows its window through OpenWindow with the callbacks and
 // show delay of `opening` (the window and its fill step are its own), and
-// answers it, or none when it cannot show (the window is gone then). Update
+// answers it, or none when it cannot show (the window is gone then) and
+// during the computer player's visit ("autoplay_town", logged). Update
 // thread only.
 
 #include "engine/system/KString.h"

@@ -28,6 +28,7 @@
 #include "game/town/TownPrice.h"
 #include "game/town/TownRecord.h"
 #include "game/townscreen/TownProfile.h"
+#include "game/townscreen/TownRules.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/AppLibrary.h"
@@ -75,20 +76,18 @@ struct Town {
             n += count;
         return n;
     }
-    // The cheapest next stage, the lowest building among equals; building
-    // -1 when every stage is built.
-    TownPriceEntry CheapestOffer() const
+    // The offer the computer player's town visit buys (the next stage of
+    // each building, as the dock offers them): the cheapest the stars pay,
+    // the lowest building among equals; building -1 when none is paid.
+    TownPriceEntry CheapestOffer(int stars) const
     {
-        TownPriceEntry best;
+        std::vector<TownPriceEntry> offers;
         for (const auto& [building, count] : stages) {
             const int stage = built.at(building) + 1;
-            if (stage > count)
-                continue;
-            const TownPriceEntry offer = prices->Lookup(building, stage);
-            if (best.building < 0 || offer.stars < best.stars)
-                best = offer;
+            offers.push_back(stage > count ? TownPriceEntry{} : prices->Lookup(building, stage));
         }
-        return best;
+        const int best = FindCheapestOffer(offers, stars);
+        return best < 0 ? TownPriceEntry{} : offers[static_cast<std::size_t>(best)];
     }
 };
 
@@ -170,8 +169,8 @@ protected:
     // pays its reward, opens the next island and the building goes on there.
     void SpendStars(int level, Town& town)
     {
-        for (TownPriceEntry offer = town.CheapestOffer();
-             offer.building >= 0 && offer.stars <= ProfileManager::GetStars(); offer = town.CheapestOffer()) {
+        for (TownPriceEntry offer = town.CheapestOffer(ProfileManager::GetStars()); offer.building >= 0;
+             offer = town.CheapestOffer(ProfileManager::GetStars())) {
             town.built[offer.building] = offer.stage;
             TownRecord record;
             record.stages = town.built;

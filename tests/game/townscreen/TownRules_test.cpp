@@ -106,3 +106,29 @@ TEST(TownRulesTest, KeysAndPathsOfATown)
     EXPECT_EQ(std::string(TownContentPath(1).c_str()), "screens/town/01/town");
     EXPECT_EQ(std::string(TownContentPath(12).c_str()), "screens/town/12/town");
 }
+
+TEST(TownRulesTest, TheComputerPlayerBuysTheCheapestOfferTheStarsPayTheFirstAmongEquals)
+{
+    auto offer = [](int building, int stars) {
+        TownPriceEntry entry;
+        entry.building = building;
+        entry.stars = stars;
+        return entry;
+    };
+    const TownPriceEntry empty;  // a finished building's slot
+    struct Case {
+        std::vector<TownPriceEntry> offers;
+        int stars;
+        int expected;
+    };
+    const Case cases[] = {
+        {{offer(0, 3), offer(1, 2), offer(2, 2)}, 5, 1},
+        {{offer(0, 3), offer(1, 2), offer(2, 2)}, 2, 1},
+        {{offer(0, 3), offer(1, 2)}, 1, -1},
+        {{empty, offer(1, 4)}, 4, 1},
+        {{empty, empty}, 99, -1},
+        {{}, 10, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindCheapestOffer(c.offers, c.stars), c.expected) << c.stars << " stars";
+}

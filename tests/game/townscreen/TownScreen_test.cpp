@@ -625,3 +625,44 @@ TEST_F(TownScreenTest, TheBuildingHintShowsAtTickHundredWhenTheFirstOfferIsAffor
     EXPECT_TRUE(Hints::IsShowing());
     EXPECT_FALSE(Hints::WasShown(TownScreen::kHintBuilding)) << "recorded when it closes";
 }
+
+// "autoplay_town" (with autoplay): the computer player spends every star on
+// the cheapest offers, shows none of the town's windows or hints, waits for
+// the reward that opens the next island and presses "Play" (the hints and
+// windows are WindowControllers on the screen); with autoplay alone the town
+// waits for its player.
+TEST_F(TownScreenTest, TheComputerPlayersVisitFinishesTheTownAndPlaysTheNextLevel)
+{
+    for (const bool town : {true, false}) {
+        SCOPED_TRACE(town ? "autoplay_town" : "autoplay alone");
+        testsupport::LogCapture log;
+        app->properties().SetBoolean("cheat_keys", true);
+        app->properties().SetBoolean("autoplay", true);
+        app->properties().SetBoolean("autoplay_town", town);
+        ForgetOnceReadSwitches();
+        ProfileManager::SetStars(town ? 8 : 2);
+        ProfileManager::SetGameLevel(4);
+        EnterTown();
+        bool windowShown = false;
+        for (int k = 0; k < 400 && screens->GetCurrentScreenName() == KString("Town"); ++k) {
+            Run(0.1f);
+            for (const OpalAnimation::ChildEntry& entry : screen->GetChildren())
+                windowShown = windowShown || dynamic_cast<WindowController*>(entry.child) != nullptr;
+        }
+        if (town) {
+            EXPECT_EQ(screens->GetCurrentScreenName(), KString("Gameplay"));
+            EXPECT_EQ(levelScreen->handed, 4);
+            EXPECT_EQ(ProfileManager::GetStars(), 0);
+            EXPECT_TRUE(ProfileManager::GetTownBonus(1)) << "the reward was paid before Play";
+            EXPECT_FALSE(ProfileManager::IsTownLocked(2));
+            EXPECT_EQ(ProfileManager::GetTownSelected(), 2) << "the win leads to the new island";
+            EXPECT_FALSE(windowShown);
+            EXPECT_EQ(log.count("the computer player buys stage"), 6);
+            EXPECT_EQ(log.count("shows no \"WindowTownCompleted\""), 1);
+        } else {
+            EXPECT_EQ(screens->GetCurrentScreenName(), KString("Town"));
+            EXPECT_EQ(ProfileManager::GetStars(), 2) << "nothing bought";
+        }
+        LeaveTown();
+    }
+}
