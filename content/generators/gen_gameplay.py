@@ -381,6 +381,10 @@ def board_pictures():
         pics.append(([prefix + "CELL_HIGHLIGHT"], ring_picture(kind, w, h, (255, 255, 160, 200), 4)))
         pics.append(([prefix + "CELL_HIGHLIGHT2"], cell_picture(kind, w, h, (255, 255, 255, 160), (255, 255, 255, 200))))
         pics.append(([prefix + "CELL_SELECTOR"], ring_picture(kind, w, h, (255, 255, 255, 255), 5)))
+    # The hit cell of the third grid type (hexagonal cells with the selector's
+    # ring as their highlight): the ring filled.
+    hit = cell_picture("hex", HEX_W, HEX_H, (255, 255, 255, 120), (255, 255, 255, 255), 2.0)
+    pics.append((["BOARD_HEX_CELL_SELECTOR2"], hit))
     shadow = draw.Canvas(16, 32)
     for y in range(32):
         for x in range(16):

@@ -63,8 +63,8 @@ void TownScreen::AutoPlayStep()
                         offer.stage, offer.building, offer.stars, stars);
         (void)PressBuy(m_dock->GetItems()[static_cast<std::size_t>(best)]);
     } else if (IsSettled() && ++m_autoPlaySettledSteps >= kSettledStepsBeforePlay) {
-        Opal::LogPrintf("GAME: TownScreen: the computer player leaves town %d for level %d with %d stars",
-                        m_town, ProfileManager::GetGameLevel(), stars);
+        Opal::LogPrintf("GAME: TownScreen: the computer player leaves town %d for level %d with %d stars", m_town,
+                        ProfileManager::GetGameLevel(), stars);
         OnButtonClickedByName("Play");
         return;
     } else if (!IsSettled()) {

@@ -79,7 +79,7 @@ std::set<std::string> BoardNames()
     }
     for (int colour = 1; colour <= 9; ++colour)
         add(SackImageName(colour));
-    for (int grid : {1, 2}) {
+    for (int grid : {1, 2, 3}) {
         for (int level = 1; level <= 4; ++level)
             add(CellImageName(grid, level));
         add(CellHighlightImageName(grid, 1));

@@ -226,7 +226,12 @@ protected:
     {
         m_game->StartFirstScreens();
         m_game->MainLoop();
-        ASSERT_TRUE(script.Done()) << "the script did not finish in time";
+        if (!script.Done()) {
+            std::string seen;
+            for (const std::string& screen : script.Seen())
+                seen += " " + screen;
+            FAIL() << "the script did not finish in time; the screens current were" << seen;
+        }
     }
 
     std::string UserFolder() const { return m_temp / "data/Dovang Studio/Veltra/"; }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 #include <memory>
 
 #include "sources/opal/document/DOM.h"
@@ -46,4 +51,24 @@ TEST(BrickColors, ColoursOutsideOneToNineAreTheIdentity)
     EXPECT_FLOAT_EQ(GetBrickColors(0).gamma, 1.0f);
     EXPECT_FLOAT_EQ(GetBrickColors(10).gamma, 1.0f);
     EXPECT_FLOAT_EQ(GetBrickColors(-3).gamma, 1.0f);
+}
+
+// The shipped table: one tint per brick colour, each scaling red, green and
+// blue (the opening sack's pictures are pale and take its colour from it).
+TEST(BrickColors, TheShippedTableTintsEachOfTheNineSackColoursItsOwnWay)
+{
+    std::ifstream in(std::string(VELTRA_SOURCE_DIR) + "/content/properties/brickcolors.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xml.empty());
+    const auto table = Read(xml.c_str());
+    ASSERT_EQ(table.size(), 9u);
+    std::set<std::vector<float>> tints;
+    for (const Opal::ColorMatrix& colour : table) {
+        const Opal::Matrix4& m = colour.GetMatrix();
+        const std::vector<float> tint = {m.m[0], m.m[5], m.m[10]};
+        EXPECT_LT(*std::min_element(tint.begin(), tint.end()), 0.5f) << "a colour, not white";
+        EXPECT_FLOAT_EQ(m.m[15], 1.0f) << "alpha kept";
+        tints.insert(tint);
+    }
+    EXPECT_EQ(tints.size(), 9u);
 }

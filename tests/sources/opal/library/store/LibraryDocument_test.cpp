@@ -85,13 +85,17 @@ TEST_F(LibraryDocument, SamplesShareLoadedFilesUnlessForced)
     EXPECT_NE(library.GetSample("a"), library.GetSample("b"));
     EXPECT_EQ((std::vector<KString>{"a", "b"}), library.GetSampleExportNames());
     EXPECT_EQ(0, library.GetStream("song"));
+    // The loaded copy the sound manager names for the file: a's or b's,
+    // whichever of the two parallel loads finished last.
+    const int named = sounds.GetIDByName("s.wav");
+    EXPECT_TRUE(named == library.GetSample("a") || named == library.GetSample("b")) << named;
 
     Opal::Library second;
     ASSERT_TRUE(Read(second, "second.xml",
                      "<Library><Sound path='s.wav' export='shared'/>"
                      "<Sound path='s.wav' export='forced' forceload='true'/></Library>"));
     const int forced = second.GetSample("forced");
-    EXPECT_EQ(library.GetSample("b"), second.GetSample("shared"));
+    EXPECT_EQ(named, second.GetSample("shared"));
     EXPECT_NE(second.GetSample("shared"), forced);
     second.Clear();
     // Only the id this library reserved goes back.
