@@ -181,7 +181,7 @@ private:
     void StartAutoPlay();
     // One step a second from the entry on: buys the cheapest offer the
     // stars pay; with none, presses "Play" once the town has been settled
-    // for kAutoPlaySettledSteps steps.
+    // for two steps in a row.
     void AutoPlayStep();
     // No bought stage is still on its way and no finished town's reward is
     // still owed or pending.
