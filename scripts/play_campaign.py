@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from screenshots import game_folders, start_display, stop, xdotool
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 CONFIG = '<config cheat_keys="true" start_screen="MainMenu" autoplay="true" autoplay_town="true"/>\n'
 WON = re.compile(r"GAME: level (\d+) won: .*the profile holds (\d+) coins, (\d+) stars")
@@ -38,21 +40,8 @@ def main():
     parser.add_argument("--log")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="veltra-campaign-") as root:
-        game = os.path.join(root, "game")
-        data = os.path.join(root, "data")
-        user = os.path.join(data, "Dovang Studio", "Veltra")
-        os.makedirs(game)
-        os.makedirs(user)
-        for file in ("veltra", "main.pak", "settings.pak"):
-            shutil.copy2(os.path.join(args.build, file), os.path.join(game, file))
-        with open(os.path.join(game, "config.xml"), "w") as f:
-            f.write(CONFIG)
-        read, write = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                  pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            display = ":" + f.readline().strip()
+        game, data, user = game_folders(root, args.build, CONFIG)
+        server, display = start_display()
         env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data, ALSOFT_DRIVERS="null", LIBGL_ALWAYS_SOFTWARE="1")
         program = subprocess.Popen([os.path.join(game, "veltra")], env=env, cwd=root, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -97,19 +86,10 @@ def main():
                     break
                 # The first menu: Play, pressed again until a level starts.
                 if won == 0 and menu_at is not None and time.monotonic() - menu_at > 3.0:
-                    subprocess.run(["xdotool", "search", "--sync", "--name", "^Veltra$", "mousemove", "--window", "%1",
-                                    str(MENU_PLAY[0]), str(MENU_PLAY[1]), "click", "1"], env=env, timeout=60,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    xdotool(env, ["mousemove", "--window", "%1", str(MENU_PLAY[0]), str(MENU_PLAY[1]), "click", "1"])
                     menu_at = time.monotonic()
         finally:
-            program.terminate()
-            try:
-                program.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-            server.terminate()
-            server.wait()
+            stop(program, server)
             if args.log and os.path.exists(log):
                 shutil.copy2(log, args.log)
     islands = os.listdir(os.path.join(ROOT, "content", "screens", "town"))

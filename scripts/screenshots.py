@@ -306,27 +306,51 @@ def swap_until_moved(env, log, mark):
     return None
 
 
+def game_folders(root, build, config):
+    """The program and its packs from `build` copied into root/game with that config.xml text, and an empty
+    user-data folder below root/data: (game, data, user)."""
+    game = os.path.join(root, "game")
+    data = os.path.join(root, "data")
+    user = os.path.join(data, "Dovang Studio", "Veltra")
+    os.makedirs(game)
+    os.makedirs(user)
+    for file in ("veltra", "main.pak", "settings.pak"):
+        shutil.copy2(os.path.join(build, file), os.path.join(game, file))
+    with open(os.path.join(game, "config.xml"), "w") as f:
+        f.write(config)
+    return game, data, user
+
+
+def start_display():
+    """A virtual display of the script's own: (its Xvfb process, its name ":N")."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return server, ":" + f.readline().strip()
+
+
+def stop(program, server):
+    """Ends the program (SIGTERM, then SIGKILL after a minute) and then its display."""
+    program.terminate()
+    try:
+        program.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        program.wait()
+    server.terminate()
+    server.wait()
+
+
 def played(build, name, steps, out):
     """A shot taken as a player sees it: see PLAYED."""
     with tempfile.TemporaryDirectory(prefix="veltra-shot-") as root:
-        game = os.path.join(root, "game")
-        data = os.path.join(root, "data")
-        user = os.path.join(data, "Dovang Studio", "Veltra")
-        os.makedirs(game)
-        os.makedirs(user)
-        for file in ("veltra", "main.pak", "settings.pak"):
-            shutil.copy2(os.path.join(build, file), os.path.join(game, file))
-        with open(os.path.join(game, "config.xml"), "w") as f:
-            f.write("<config/>\n")
+        game, data, user = game_folders(root, build, "<config/>\n")
         if name in SETTINGS:
             with open(os.path.join(user, "settings.xml"), "w") as f:
                 f.write(SETTINGS[name])
-        read, write = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                  pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            display = ":" + f.readline().strip()
+        server, display = start_display()
         env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data, ALSOFT_DRIVERS="null", LIBGL_ALWAYS_SOFTWARE="1",
                    ASAN_OPTIONS="detect_leaks=0")
         program = subprocess.Popen([os.path.join(game, "veltra"), "--menu-frames", "1000000"], env=env, cwd=root,
@@ -357,14 +381,7 @@ def played(build, name, steps, out):
                 print("%s: the screenshot key saved nothing" % name, file=sys.stderr)
                 ok = False
         finally:
-            program.terminate()
-            try:
-                program.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-            server.terminate()
-            server.wait()
+            stop(program, server)
         folder = os.path.join(user, "screenshots")
         shots = sorted(os.listdir(folder)) if ok and os.path.isdir(folder) else []
         kept = None
