@@ -28,9 +28,10 @@ public:
     {
         // A display server under load may refuse a connection for a moment.
         started = testsupport::StartDisplayWithRetries([] { return KPlatform::startVideo(); });
-        // Other test programs on the same display may take the focus; only
-        // the focus events this window pushes get through.
-        SDL_SetEventFilter(&OnlyPushedFocus, nullptr);
+        // Other test programs on the same display may take the focus or move
+        // the display's pointer; only the focus and pointer events this window
+        // pushes get through.
+        SDL_SetEventFilter(&OnlyPushedFocusAndPointer, nullptr);
         KSystem::initTimer();
         window = std::make_unique<KWindowSDL>(new KDeferredRenderer(new mockrender::MockRenderSystem()));
     }
@@ -63,6 +64,7 @@ public:
         SDL_zero(e);
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = Id();
+        e.motion.which = kPushedMark;
         e.motion.x = x;
         e.motion.y = y;
         e.motion.state = state;
@@ -74,6 +76,7 @@ public:
         SDL_zero(e);
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = Id();
+        e.button.which = kPushedMark;
         e.button.button = button;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = clicks;
@@ -87,6 +90,7 @@ public:
         SDL_zero(e);
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = Id();
+        e.wheel.which = kPushedMark;
         e.wheel.y = notches;
         e.wheel.preciseY = static_cast<float>(notches);
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
@@ -132,8 +136,15 @@ public:
 
 private:
     static constexpr int kPushedMark = 0x5EED;
-    static int OnlyPushedFocus(void*, SDL_Event* e)
+    static int OnlyPushedFocusAndPointer(void*, SDL_Event* e)
     {
+        switch (e->type) {
+        case SDL_MOUSEMOTION: return e->motion.which == kPushedMark;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return e->button.which == kPushedMark;
+        case SDL_MOUSEWHEEL: return e->wheel.which == kPushedMark;
+        default: break;
+        }
         if (e->type != SDL_WINDOWEVENT)
             return 1;
         const bool focus =
