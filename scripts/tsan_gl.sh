@@ -14,7 +14,11 @@ cmake --build "$ROOT/build-tsan" -j "$JOBS" --target test_sources_opal_app_gl te
 
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null LP_NUM_THREADS=0
 export TSAN_OPTIONS="suppressions=$ROOT/scripts/tsan_gl.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
-filter="${1:-*}"
+# Under ThreadSanitizer a signal's handler runs only once the call the
+# thread is waiting in returns; the message box's process is waited for in
+# such a call, so a stop signal cannot end the box there. That test is left to
+# the ordinary runs.
+filter="${1:-*:-VeltraBadData.AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun}"
 status=0
 for exe in "$ROOT/build-tsan/tests/sources/opal/app/test_sources_opal_app_gl" "$ROOT/build-tsan/tests/app/test_app_gl"; do
   echo "== ${exe##*/}" >&2

@@ -105,7 +105,7 @@ void KGraphic::setWrapMode(int32_t mode)
 void KGraphic::selectTexture()
 {
     const int32_t index = m_currentTextureIndex;
-    m_currentTexture = (index >= 0 && index < K_MAX_PICTURE_TEXTURES) ? m_pieces[index] : nullptr;
+    m_currentTexture = (index >= 0 && index < K_MAX_PICTURE_TEXTURES) ? m_pieces[index].load() : nullptr;
 }
 
 void KGraphic::setUploadCallback(KUploadCallback callback, void* userValue)
@@ -199,7 +199,7 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
 
     if (spliced) {
         const int32_t oldCount = m_pieceCount;
-        m_pieceCount = 0;
+        int32_t count = 0;
         int32_t w[K_MAX_PICTURE_TEXTURES] = {};
         int32_t h[K_MAX_PICTURE_TEXTURES] = {};
         for (int32_t s = 0; s < m_spliceCount; ++s) {
@@ -207,11 +207,12 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
             const int32_t t = sp.texture;
             if (t < 0 || t >= K_MAX_PICTURE_TEXTURES)
                 continue;
-            m_pieceCount = std::max(m_pieceCount, t + 1);
+            count = std::max(count, t + 1);
             w[t] = std::max(w[t], truncate(sp.x2 - sp.x1 + sp.tx));
             h[t] = std::max(h[t], truncate(sp.y2 - sp.y1 + sp.ty));
         }
-        for (int32_t j = 0; j < m_pieceCount; ++j) {
+        m_pieceCount = count;
+        for (int32_t j = 0; j < count; ++j) {
             if (npot) {
                 w[j] = std::max<int32_t>(64, static_cast<int32_t>(nextPowerOfTwo(static_cast<uint32_t>(w[j]))));
                 h[j] = std::max<int32_t>(64, static_cast<int32_t>(nextPowerOfTwo(static_cast<uint32_t>(h[j]))));
@@ -221,9 +222,9 @@ bool KGraphic::makeSplicedPicture(const uint32_t* pixels, int32_t width, int32_t
                 w[j] = h[j] = side;
             }
         }
-        for (int32_t j = m_pieceCount; j < oldCount; ++j)
+        for (int32_t j = count; j < oldCount; ++j)
             freeTexture(j);
-        for (int32_t j = 0; j < m_pieceCount; ++j) {
+        for (int32_t j = 0; j < count; ++j) {
             if (!pixels)
                 updateTexture(j, w[j], h[j], nullptr);
             else if (!uploadPiece(j, w[j], h[j], pixels, width, height, m_splices, m_spliceCount, format))
@@ -323,25 +324,27 @@ void KGraphic::setClearOnBegin()
 
 void KGraphic::beginRenderToTarget()
 {
-    if (!m_isRenderTarget || m_pieces[0] == nullptr)
+    KTexture* target = m_pieces[0];
+    if (!m_isRenderTarget || target == nullptr)
         return;
     if (m_clearOnBegin)
-        m_pieces[0]->requestClear();
-    m_pieces[0]->beginRenderToTarget();
+        target->requestClear();
+    target->beginRenderToTarget();
 }
 
 void KGraphic::endRenderToTarget()
 {
-    if (!m_isRenderTarget || m_pieces[0] == nullptr)
+    KTexture* target = m_pieces[0];
+    if (!m_isRenderTarget || target == nullptr)
         return;
-    m_pieces[0]->endRenderToTarget();
+    target->endRenderToTarget();
     m_clearOnBegin = false;
 }
 
 bool KGraphic::isContentLost()
 {
-    if (m_pieces[0])
-        return m_pieces[0]->isContentLost();
+    if (KTexture* target = m_pieces[0])
+        return target->isContentLost();
     if (!m_isRenderTarget)
         return false;
     const bool lost = m_contentLostFlag;
@@ -351,7 +354,8 @@ bool KGraphic::isContentLost()
 
 bool KGraphic::isRenderTarget()
 {
-    return m_pieces[0] ? m_pieces[0]->isRenderTarget() : m_isRenderTarget;
+    KTexture* target = m_pieces[0];
+    return target ? target->isRenderTarget() : m_isRenderTarget;
 }
 
 void KGraphic::setScale(float scale)
@@ -361,24 +365,21 @@ void KGraphic::setScale(float scale)
 
 float KGraphic::getTextureWidth(int32_t index)
 {
-    if (index < 0 || index >= K_MAX_PICTURE_TEXTURES || m_pieces[index] == nullptr)
-        return 1.0f;
-    return m_pieces[index]->getWidth() / m_scale;
+    KTexture* piece = index >= 0 && index < K_MAX_PICTURE_TEXTURES ? m_pieces[index].load() : nullptr;
+    return piece ? piece->getWidth() / m_scale : 1.0f;
 }
 
 float KGraphic::getTextureHeight(int32_t index)
 {
-    if (index < 0 || index >= K_MAX_PICTURE_TEXTURES || m_pieces[index] == nullptr)
-        return 1.0f;
-    return m_pieces[index]->getHeight() / m_scale;
+    KTexture* piece = index >= 0 && index < K_MAX_PICTURE_TEXTURES ? m_pieces[index].load() : nullptr;
+    return piece ? piece->getHeight() / m_scale : 1.0f;
 }
 
 void KGraphic::freeTexture(int32_t index)
 {
     if (index < 0 || index >= K_MAX_PICTURE_TEXTURES)
         return;
-    delete m_pieces[index];
-    m_pieces[index] = nullptr;
+    delete m_pieces[index].exchange(nullptr);
 }
 
 void KGraphic::updateTexture(int32_t index, int32_t width, int32_t height, const uint32_t* pixels)
@@ -392,11 +393,17 @@ KTexture* KGraphic::getTexture(int32_t index, bool create)
 {
     if (index < 0 || index >= K_MAX_PICTURE_TEXTURES)
         return nullptr;
-    if (m_pieces[index] == nullptr && create && m_renderSystem) {
-        m_pieces[index] = m_renderSystem->createTexture();
-        m_pieceCount = std::max(m_pieceCount, index + 1);
+    KTexture* piece = m_pieces[index];
+    if (piece == nullptr && create && m_renderSystem) {
+        KTexture* made = m_renderSystem->createTexture();
+        if (m_pieces[index].compare_exchange_strong(piece, made))
+            piece = made;
+        else
+            delete made;  // another thread made it first
+        int32_t count = m_pieceCount;
+        while (count < index + 1 && !m_pieceCount.compare_exchange_weak(count, index + 1)) {}
     }
-    return m_pieces[index];
+    return piece;
 }
 
 void KGraphic::setTextureScale(float u, float v)

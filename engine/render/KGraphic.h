@@ -7,6 +7,7 @@
 // quads and triangles of itself through its render system. Pictures are made
 // only by KRenderSystem::createGraphic.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -149,8 +150,12 @@ protected:
 
     bool m_trueColor = false;
     bool m_alpha = false;
-    int32_t m_pieceCount = 0;
-    KTexture* m_pieces[K_MAX_PICTURE_TEXTURES] = {};
+    // A recorded frame's thread asks for a piece ahead of the replay that
+    // fills it (updateTexture on a recorded picture) while the replay thread
+    // walks the pieces (filter, wrap mode, drawing), so the table and its
+    // count are atomic.
+    std::atomic<int32_t> m_pieceCount{0};
+    std::atomic<KTexture*> m_pieces[K_MAX_PICTURE_TEXTURES] = {};
     int32_t m_spliceCount = 0;
     KSplice m_splices[K_MAX_SPLICES];
     bool m_clearOnBegin = false;
