@@ -41,6 +41,7 @@
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/EventListener.h"
+#include "tests/support/display/PushedEventsOnly.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tests/support/wait/StateWait.h"
 
@@ -188,6 +189,7 @@ void QueueFocusLoss(GameApp& game)
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = WindowId(game);
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    testsupport::MarkPushed(event);
     SDL_PushEvent(&event);
 }
 
@@ -214,16 +216,21 @@ protected:
         // A run with a frame limit never blocks its presents while the window
         // is without focus; the script's deadline, not this, bounds the run.
         m_game->SetFrameLimit(std::numeric_limits<long>::max());
+        // The window's focus is the test's own: a game that lost it to
+        // another test's window would pause its film and wait for it back.
+        testsupport::LetOnlyPushedFocusAndPointerThrough();
     }
     void TearDown() override
     {
         m_game.reset();
+        SDL_SetEventFilter(nullptr, nullptr);
         unsetenv("XDG_RUNTIME_DIR");
     }
 
     // Init, the first screens and the loop until the script ends it.
     void Run(Script& script)
     {
+        testsupport::LetOnlyPushedFocusAndPointerThrough();
         m_game->StartFirstScreens();
         m_game->MainLoop();
         if (!script.Done()) {

@@ -17,6 +17,7 @@
 #include "engine/window/KWindowSDL.h"
 #include "platform/window/KPlatformVideo.h"
 #include "tests/support/display/DisplayStart.h"
+#include "tests/support/display/PushedEventsOnly.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/wait/StateWait.h"
 
@@ -31,7 +32,7 @@ public:
         // Other test programs on the same display may take the focus or move
         // the display's pointer; only the focus and pointer events this window
         // pushes get through.
-        SDL_SetEventFilter(&OnlyPushedFocusAndPointer, nullptr);
+        testsupport::LetOnlyPushedFocusAndPointerThrough();
         KSystem::initTimer();
         window = std::make_unique<KWindowSDL>(new KDeferredRenderer(new mockrender::MockRenderSystem()));
     }
@@ -55,7 +56,7 @@ public:
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = Id();
         e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        e.window.data1 = kPushedMark;
+        MarkPushed(e);
         SDL_PushEvent(&e);
     }
     void Motion(int x, int y, uint32_t state = 0)
@@ -64,7 +65,7 @@ public:
         SDL_zero(e);
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = Id();
-        e.motion.which = kPushedMark;
+        MarkPushed(e);
         e.motion.x = x;
         e.motion.y = y;
         e.motion.state = state;
@@ -76,7 +77,7 @@ public:
         SDL_zero(e);
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = Id();
-        e.button.which = kPushedMark;
+        MarkPushed(e);
         e.button.button = button;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = clicks;
@@ -90,7 +91,7 @@ public:
         SDL_zero(e);
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = Id();
-        e.wheel.which = kPushedMark;
+        MarkPushed(e);
         e.wheel.y = notches;
         e.wheel.preciseY = static_cast<float>(notches);
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
@@ -133,24 +134,6 @@ public:
 
     bool started = false;
     std::unique_ptr<KWindowSDL> window;
-
-private:
-    static constexpr int kPushedMark = 0x5EED;
-    static int OnlyPushedFocusAndPointer(void*, SDL_Event* e)
-    {
-        switch (e->type) {
-        case SDL_MOUSEMOTION: return e->motion.which == kPushedMark;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: return e->button.which == kPushedMark;
-        case SDL_MOUSEWHEEL: return e->wheel.which == kPushedMark;
-        default: break;
-        }
-        if (e->type != SDL_WINDOWEVENT)
-            return 1;
-        const bool focus =
-            e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
-        return !focus || e->window.data1 == kPushedMark;
-    }
 };
 
 }  // namespace testsupport
