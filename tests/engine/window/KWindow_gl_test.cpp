@@ -8,6 +8,7 @@
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
 #include "tests/support/display/DisplayStart.h"
+#include "tests/support/display/PushedEventsOnly.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/wait/StateWait.h"
 
@@ -52,7 +53,7 @@ WindowSystem* const g_windowSystem = [] {
 // Other test programs may open windows on the same display at the same time,
 // take the focus and uncover (expose) ours. The tests keep focus and exposure
 // under their own control: only such events they push (marked) get through.
-constexpr int kPushedMark = 0x5EED;
+using testsupport::kPushedMark;
 
 int keepFocusScripted(void*, SDL_Event* e)
 {
@@ -98,7 +99,7 @@ protected:
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = id;
         e.window.event = what;
-        e.window.data1 = kPushedMark;
+        testsupport::MarkPushed(e);
         SDL_PushEvent(&e);
     }
     std::vector<KWindowEvent> modeEvents() const
