@@ -33,10 +33,25 @@ and the build has no reason to carry one. The test command runs it on the
 GCC test build and the clang fuzz build, so both compilers see the whole
 product and neither lets a warning through.
 
+A warning can also be switched off in the source, where no command line
+shows it: the check fails on every product file (the product's sources and
+headers) that holds a pragma doing so, as a directive or as a _Pragma
+operator (a macro may hold one):
+- `#pragma GCC diagnostic ignored "-W<name>"` and `... warning "-W<name>"`
+  (the latter turns an error back into a warning), and the same with
+  `clang` (clang honours both spellings, a whole group such as "-Wall" too);
+- `#pragma GCC system_header` and `#pragma clang system_header`: the rest of
+  the file counts as a system header, whose warnings the compilers keep to
+  themselves.
+A directive split over lines (a backslash at the line's end) or with a
+comment inside is read as the compiler reads it. push and pop, which save
+and restore the state, pass.
+
 Usage: scripts/check_strict_builds.py <build tree>...
 """
 
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -44,6 +59,8 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 OUTSIDE = ("tests/", "bench/", "fuzz/")
 SOURCE_SUFFIXES = (".cpp", ".c")
+# The files a pragma may stand in: sources and the headers they include.
+CODE_SUFFIXES = SOURCE_SUFFIXES + (".h", ".hpp", ".inl")
 REQUIRED = ("-Wall", "-Wextra", "-Werror")
 # The -Wno-<name> flags the build sets on purpose: none. An entry names the
 # flag exactly, with a comment saying which code needs it and why.
@@ -134,9 +151,94 @@ def expand(words, cwd, within=None, depth=0):
     return out
 
 
-def product_sources(root):
-    out = subprocess.run(["git", "-C", root, "ls-files", "*.cpp", "*.c"], check=True, capture_output=True, text=True)
+# A pragma that switches warnings off or down (see the top of the file).
+LENIENT_PRAGMA = r"(?:GCC|clang)\s+(?:diagnostic\s+(?:ignored|warning)|system_header)\b"
+PRAGMA_DIRECTIVE = re.compile(r"^\s*#\s*pragma\s+" + LENIENT_PRAGMA)
+PRAGMA_OPERATOR = re.compile(r"\b_Pragma\s*\(\s*(?:L|u8|u|U)?\"\s*" + LENIENT_PRAGMA)
+
+
+def logical_lines(text):
+    """(line number, line) for each line as the preprocessor reads it: a
+    backslash at a line's end joins the next line, and a comment, even one
+    over several lines, becomes one space. String and character literals
+    are kept whole, so that a "/*" inside one starts no comment."""
+    # The text with its line splices removed, and each character's line.
+    chars, lines = [], []
+    line, i = 1, 0
+    while i < len(text):
+        if text[i] == "\\" and text.startswith("\n", i + 1):
+            i, line = i + 2, line + 1
+            continue
+        if text[i] == "\\" and text.startswith("\r\n", i + 1):
+            i, line = i + 3, line + 1
+            continue
+        chars.append(text[i])
+        lines.append(line)
+        line += text[i] == "\n"
+        i += 1
+    text = "".join(chars)
+    out = []
+    kept, start, i = [], 1, 0
+    while i < len(text):
+        c = text[i]
+        if c == "\n":
+            out.append((start, "".join(kept)))
+            kept, start = [], lines[i] + 1
+            i += 1
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            i = len(text) if end < 0 else end + 2
+            kept.append(" ")
+        elif text.startswith("//", i):
+            end = text.find("\n", i)
+            i = len(text) if end < 0 else end
+        elif c == '"' or (c == "'" and not (i > 0 and (text[i - 1].isalnum() or text[i - 1] == "_"))):
+            # A literal ends at its unescaped quote or at the line's end;
+            # a quote after a letter or digit is a digit separator or part
+            # of a prefix, not a character literal.
+            end = i + 1
+            while end < len(text) and text[end] not in (c, "\n"):
+                end += 2 if text[end] == "\\" else 1
+            end = min(end + (end < len(text) and text[end] == c), len(text))
+            kept.append(text[i:end])
+            i = end
+        else:
+            kept.append(c)
+            i += 1
+    if kept:
+        out.append((start, "".join(kept)))
+    return out
+
+
+def lenient_pragmas(root, paths):
+    """Error lines for the pragmas in the files (repository paths) that
+    switch warnings off or down."""
+    errors = []
+    for path in paths:
+        try:
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError as e:
+            errors.append(f"{path}: cannot be read ({e.strerror})")
+            continue
+        # Most files hold no pragma at all: only those that do are read
+        # closely.
+        if "pragma" not in re.sub(r"\\\r?\n", "", text).lower():
+            continue
+        for number, line in logical_lines(text):
+            if PRAGMA_DIRECTIVE.search(line) or PRAGMA_OPERATOR.search(line):
+                errors.append(f"{path}:{number}: switches warnings off in the source: {' '.join(line.split())}")
+    return errors
+
+
+def product_files(root, suffixes):
+    patterns = ["*" + s for s in suffixes]
+    out = subprocess.run(["git", "-C", root, "ls-files", *patterns], check=True, capture_output=True, text=True)
     return sorted(p for p in out.stdout.split() if not p.startswith(OUTSIDE))
+
+
+def product_sources(root):
+    return product_files(root, SOURCE_SUFFIXES)
 
 
 def compiled(commands, root, cwd):
@@ -200,6 +302,12 @@ def main():
         return 2
     sources = product_sources(ROOT)
     failed = False
+    pragmas = lenient_pragmas(ROOT, product_files(ROOT, CODE_SUFFIXES))
+    for e in pragmas:
+        print(e, file=sys.stderr)
+    if pragmas:
+        print(f"check_strict_builds: {len(pragmas)} pragma(s) switch warnings off in product code", file=sys.stderr)
+        failed = True
     for tree in trees:
         path = os.path.join(ROOT, tree)
         errors = problems(sources, tree_commands(path), ROOT, path)

@@ -2,8 +2,9 @@
 """scripts/check_strict_builds.py on planted build commands: a product source
 that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
 or with a flag that turns warnings off or down (on the line, handed on to the
-preprocessor or the compiler proper, or in a response file), is reported; the
-tests', benchmarks' and fuzz targets' own files are not the product."""
+preprocessor or the compiler proper, or in a response file), is reported, and
+so is a pragma in a product file that switches warnings off in the source;
+the tests', benchmarks' and fuzz targets' own files are not the product."""
 
 import os
 import sys
@@ -157,6 +158,47 @@ class CheckStrictBuildsTest(unittest.TestCase):
                 with self.subTest(what):
                     commands = with_planted(command) + ["/usr/bin/clang++ @gone-link.rsp -o veltra"]
                     self.assertEqual(check_strict_builds.problems(SOURCES, commands, "/repo", tree), errors)
+
+    def test_a_pragma_that_switches_warnings_off_in_the_source_is_reported(self):
+        cases = [
+            # (what, the file's text, the lines reported)
+            ("GCC ignores one warning", '#pragma GCC diagnostic ignored "-Wunused-parameter"\n', [1]),
+            ("GCC turns an error back into a warning", '#pragma GCC diagnostic warning "-Wshadow"\n', [1]),
+            ("clang ignores a whole group", 'int x;\n#pragma clang diagnostic ignored "-Wall"\n', [2]),
+            ("clang's warning", '#pragma clang diagnostic warning "-Wextra"\n', [1]),
+            ("GCC's system header", "#pragma once\n#pragma GCC system_header\n", [2]),
+            ("clang's system header", "#pragma clang system_header\n", [1]),
+            ("spaces and tabs", '  #  pragma\tGCC  diagnostic   ignored "-Wall"\n', [1]),
+            ("split over lines", '#pragma GCC \\\ndiagnostic ignored "-Wall"\n', [1]),
+            ("a comment inside", '#pragma GCC /* over\nlines */ diagnostic ignored "-Wall"\nint y;\n', [1]),
+            ("an operator in a macro", '#define QUIET _Pragma("GCC diagnostic ignored \\"-Wall\\"")\n', [1]),
+            ("an operator with spaces", 'int z; _Pragma ( "clang system_header" )\n', [1]),
+            ("after a string and a character with quotes", 'auto s = "/*"; char q = \'"\';\n'
+             '#pragma GCC diagnostic ignored "-Wall"\n', [2]),
+            # What saves, restores, or only mentions a pragma passes.
+            ("push and pop", "#pragma GCC diagnostic push\n#pragma GCC diagnostic pop\n#pragma once\n", []),
+            ("a pragma that makes a warning an error", '#pragma GCC diagnostic error "-Wshadow"\n', []),
+            ("in a line comment", '// #pragma GCC diagnostic ignored "-Wall"\n', []),
+            ("in a block comment", '/*\n#pragma GCC system_header\n*/\n', []),
+            ("in a string", 'const char* s = "#pragma GCC system_header";\n', []),
+            ("after digit separators", "int n = 1'000'000;\n// '\n", []),
+        ]
+        with tempfile.TemporaryDirectory() as root:
+            for what, text, lines in cases:
+                with self.subTest(what):
+                    with open(os.path.join(root, "planted.h"), "w") as f:
+                        f.write(text)
+                    reported = check_strict_builds.lenient_pragmas(root, ["planted.h"])
+                    self.assertEqual([e.split(":")[1] for e in reported], [str(n) for n in lines], reported)
+                    for e in reported:
+                        self.assertTrue(e.startswith("planted.h:") and "switches warnings off in the source" in e)
+
+    def test_the_product_holds_no_pragma_that_switches_warnings_off(self):
+        files = check_strict_builds.product_files(ROOT, check_strict_builds.CODE_SUFFIXES)
+        self.assertIn("engine/render/model/TinyObjLoader.cpp", files)
+        self.assertIn("engine/render/KGraphic.h", files)
+        self.assertFalse([f for f in files if f.startswith(("tests/", "bench/", "fuzz/"))])
+        self.assertEqual(check_strict_builds.lenient_pragmas(ROOT, files), [])
 
     def test_the_product_leaves_out_tests_benchmarks_and_fuzz_targets(self):
         sources = check_strict_builds.product_sources(ROOT)
