@@ -31,6 +31,7 @@
 #include "game/startup/LoaderScreen.h"
 #include "game/startup/VideoScreen.h"
 #include "game/windows/Hints.h"
+#include "services/gamedata/PriceProperties.h"
 #include "services/gamefront/GameAnalytics.h"
 #include "services/socialhelper/SocialHelper.h"
 #include "services/gamefront/GameStore.h"
@@ -302,6 +303,7 @@ bool GameApp::InitHook()
     if (DocumentExists("properties/store")) {
         Opal::PropertiesParser parser(&properties);
         (void)parser.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store"));
+        (void)DropNegativePrices(properties, "properties/store");
     }
     // A pack that could not be used, else a document of the libraries just
     // read that is damaged.

@@ -57,6 +57,7 @@ void PanelIsland::Init()
     island_counter = dynamic_cast<OpalAnimation::Label*>(FindChild("islandCounter"));
     island_lock = FindChild("islandLock");
     carousel = nullptr;
+    following = false;
     if (OpalAnimation::DisplayObject* screen = FindParentOfType("ScreenWidget"))
         carousel = dynamic_cast<CarouselPanel*>(screen->FindChild("IslandsCarousel"));
     const int town = ProfileManager::GetTownSelected();
@@ -102,8 +103,15 @@ void PanelIsland::FlashLock()
 void PanelIsland::OnUpdate(float dt)
 {
     PanelBase::OnUpdate(dt);
-    if (carousel != nullptr && carousel->GetMotion() >= kMotionCoast)
+    if (carousel == nullptr)
+        return;
+    if (carousel->GetMotion() >= kMotionCoast) {
+        following = true;
         FollowCarousel();
+    } else if (following) {
+        following = false;
+        SettleOnCentre();
+    }
 }
 
 void PanelIsland::FollowCarousel()
@@ -141,6 +149,22 @@ void PanelIsland::FollowCarousel()
         if (island_progress != nullptr)
             island_progress->SetAlpha(1.0f - lockAlpha);
     }
+}
+
+// The cross-fade moves in steps of the frame time, so its last step leaves
+// the texts part way: at rest the island in the carousel's middle (the one
+// the menu selects) is shown alone, its number whole and its lock or its
+// percent, as Init shows the selected one.
+void PanelIsland::SettleOnCentre()
+{
+    CarouselItem* centre = carousel->GetCenterItem();
+    const int town = centre != nullptr ? centre->GetIndex() + 1 : ProfileManager::GetTownSelected();
+    if (island_counter != nullptr) {
+        island_counter->SetText(KString::fromInt(town));
+        island_counter->SetAlpha(1.0f);
+    }
+    if (island_progress != nullptr)
+        ShowLock(town);
 }
 
 void PanelIsland::OnClick()

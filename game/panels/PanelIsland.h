@@ -6,7 +6,10 @@
 // in place of the progress. While the screen's "IslandsCarousel" moves, the
 // panel follows it: at the middle of each step the number fades out and back
 // in as the arriving island's, the percent counts to it and the lock and the
-// percent cross-fade when only one of the two islands is locked. A click
+// percent cross-fade when only one of the two islands is locked. Once the
+// carousel comes to rest the panel shows the island in its middle as Init
+// shows the selected one: its number whole, and the lock or the percent,
+// never a part of both. A click
 // opens "WindowIslandsInfo" (its "textIslands", "nameIslands", "note_game"
 // and "note_done"), or "WindowIslandClosed" for a locked island.
 
@@ -41,11 +44,14 @@ public:
 private:
     void ShowLock(int town);
     void FollowCarousel();
+    void SettleOnCentre();
 
     LabelCounter* island_progress = nullptr;              // a child
     OpalAnimation::Label* island_counter = nullptr;       // a child
     OpalAnimation::DisplayObject* island_lock = nullptr;  // a child
     CarouselPanel* carousel = nullptr;                    // in the same screen
+    // The panel followed the carousel's last move and has not settled yet.
+    bool following = false;
 };
 
 // Documents create PanelIsland by the name "PanelIsland".

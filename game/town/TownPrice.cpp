@@ -1,5 +1,6 @@
 #include "game/town/TownPrice.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -58,14 +59,63 @@ TownPriceEntry ReadEntry(const Opal::DOMNodeIterator& element)
     return entry;
 }
 
+KString ExportName(const Opal::DOMNodeIterator& node)
+{
+    for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node))
+        if (NameIs(a.GetName(), "export"))
+            return a.GetString();
+    return KString();
+}
+
+// Why the entry's values cannot be a price; nullptr when they can.
+const char* NegativeValue(const TownPriceEntry& entry)
+{
+    if (entry.stars < 0)
+        return "stars below 0";
+    if (entry.bonusCoins < 0)
+        return "coins below 0";
+    return nullptr;
+}
+
 }  // namespace
 
-void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
+void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
     for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
-        if (e.GetType() == Opal::DOMNODE_ELEMENT && NameIs(e.GetName(), "building"))
-            (void)Put(ReadEntry(e));
+        if (e.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(e.GetName(), "building"))
+            continue;
+        const TownPriceEntry entry = ReadEntry(e);
+        const char* fault = NegativeValue(entry);
+        if (fault == nullptr && !SumsFit(entry))
+            fault = "a sum of the table's stars, coins or tool counts past the largest count";
+        if (fault != nullptr && entry.building >= 0 && entry.stage >= 1) {
+            const auto* from = dynamic_cast<const Opal::Library*>(library);
+            const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
+            Opal::LogPrintf(
+                "ERROR: TownPrice: %s, %s, building %d stage %d (stars %d, coins %d, tool count %d): "
+                "%s; the entry is left out",
+                document.empty() ? "a document being read" : document.c_str(),
+                ExportName(node).empty() ? "a table without a name" : ExportName(node).c_str(), entry.building + 1,
+                entry.stage, entry.stars, entry.bonusCoins, entry.bonusCount, fault);
+            continue;
+        }
+        (void)Put(entry);
     }
+}
+
+bool TownPrice::SumsFit(const TownPriceEntry& entry) const
+{
+    long long stars = entry.stars;
+    long long coins = entry.bonusCoins;
+    long long tools = entry.bonusCount;
+    for (const TownPriceEntry& e : m_entries) {
+        if (e.building == entry.building && e.stage == entry.stage)
+            continue;  // the entry would take its place
+        stars += e.stars;
+        coins += e.bonusCoins;
+        tools += e.bonusCount;
+    }
+    return stars <= INT_MAX && coins <= INT_MAX && tools <= INT_MAX;
 }
 
 std::unique_ptr<Opal::LibraryObject> TownPrice::CloneObject(bool) const

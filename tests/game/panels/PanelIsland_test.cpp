@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/carousel/CarouselPanel.h"
+#include "game/carousel/CarouselPanelListener.h"
 #include "game/controls/LabelCounter.h"
 #include "sources/opal/Animation/drawables/Label.h"
 #include "tests/game/panels/PanelsTestSupport.h"
@@ -92,6 +95,44 @@ TEST_F(PanelIslandTest, FollowsTheCarouselAndCrossFadesTheLock)
     EXPECT_TRUE(sawFadedOut);
     EXPECT_TRUE(sawLockHalf);
     EXPECT_EQ(0, progress->GetCount()) << "island 2 has no progress";
+}
+
+TEST_F(PanelIslandTest, AtRestAfterEveryScrollShowsTheSelectedIslandsLockOrPercentAlone)
+{
+    // As the main menu does: the island centred is the one selected.
+    struct SelectCentred : CarouselPanelListener {
+        void OnItemCentered(CarouselPanel*, CarouselItem* item) override
+        {
+            ProfileManager::SetTownSelected(item->GetIndex() + 1);
+        }
+    } selectCentred;
+    carousel->SetListener(&selectCentred);
+    PanelIsland* panel = Make();
+    // Open, locked, open, locked, the open island on either side, at frame
+    // times whose steps leave the cross-fade part way.
+    const int islands[] = {2, 1, 2, 3, 2, 1};
+    const float frame = 1.0f / 60.0f;
+    for (int island : islands) {
+        SCOPED_TRACE(testing::Message() << "scrolled to island " << island);
+        carousel->ScrollToItem(island - 1, true);
+        int steps = 0;
+        for (; carousel->GetMotion() != kMotionRest && steps < 1000; ++steps) {
+            carousel->Update(frame);
+            panel->Update(frame);
+        }
+        ASSERT_LT(steps, 1000) << "the carousel never came to rest";
+        for (int k = 0; k < 100; ++k) {
+            carousel->Update(frame);
+            panel->Update(frame);
+        }
+        ASSERT_EQ(island, ProfileManager::GetTownSelected());
+        const bool locked = island == 2;
+        EXPECT_EQ(locked ? 1.0f : 0.0f, lock->GetAlpha());
+        EXPECT_EQ(locked ? 0.0f : 1.0f, progress->GetAlpha());
+        EXPECT_EQ(1.0f, number->GetAlpha());
+        EXPECT_STREQ(std::to_string(island).c_str(), number->GetText().c_str());
+    }
+    carousel->SetListener(nullptr);
 }
 
 TEST_F(PanelIslandTest, UpdateProgressAnimatedTakesTheLockOfTheCentredIsland)

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/files/KPathRules.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
 #include "tests/sources/opal/Animation/displayobject/LayoutDocs.h"
 #include "tests/support/log/LogCapture.h"
+#include "tests/support/temp/TempFolder.h"
 
 namespace {
 
@@ -99,4 +103,70 @@ TEST(TownPriceTest, FindAnswersOnlyTownPricesWithOneLogLinePerMiss)
     EXPECT_EQ(log.count("TownPrice03"), 1);
     EXPECT_EQ(std::string(TownPriceName(1).c_str()), "TownPrice01");
     EXPECT_EQ(std::string(TownPriceName(12).c_str()), "TownPrice12");
+}
+
+// A price that would pay the player (below 0) or a table whose sums would
+// overflow the player's counts is damaged data: the element is left out with
+// one line, so its stage sells as a missing one does, and the rest stays.
+TEST(TownPriceTest, APriceBelowZeroOrPastTheLargestSumIsLeftOutWithOneLine)
+{
+    struct Case {
+        const char* element;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"(<building id="1" stage="2" stars="-3"/>)", "stars below 0"},
+        {R"(<building id="1" stage="2" stars="-2147483648"/>)", "stars below 0"},
+        {R"(<building id="1" stage="2" stars="1" bonusCoins="-50"/>)", "coins below 0"},
+        {R"(<building id="1" stage="2" stars="2147483647"/>)", "past the largest count"},
+        {R"(<building id="1" stage="2" stars="1" bonusCoins="2147483647"/>)", "past the largest count"},
+        {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;2147483647"/>)", "past the largest count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        testsupport::LogCapture log;
+        const TownPrice table = Parse(std::string(R"(<TownPrice export="TownPrice04">)") +
+                                      R"(<building id="1" stage="1" stars="2" bonusCoins="20"/>)" + c.element +
+                                      R"(<building id="2" stage="1" stars="3" bonusCoins="30"/></TownPrice>)");
+        ASSERT_EQ(table.GetEntries().size(), 2u);
+        EXPECT_EQ(table.Lookup(0, 2), TownPriceEntry()) << "the stage sells as a missing one";
+        EXPECT_EQ(table.Lookup(0, 1).stars, 2);
+        EXPECT_EQ(table.Lookup(1, 1).stars, 3);
+        EXPECT_EQ(log.count("ERROR: TownPrice: "), 1) << log.text();
+        EXPECT_EQ(log.count(", TownPrice04, building 1 stage 2 ("), 1) << log.text();
+        EXPECT_EQ(log.count(std::string(c.reason)), 1) << log.text();
+    }
+    // Prices of 0 and sums up to the largest count are kept.
+    testsupport::LogCapture log;
+    const TownPrice fits = Parse(R"(<TownPrice>
+        <building id="1" stage="1" stars="0" bonusCoins="0"/>
+        <building id="1" stage="2" stars="2147483646" bonusCoins="2147483647"/>
+        <building id="2" stage="1" stars="1" bonusCoins="0"/>
+        <building id="1" stage="2" stars="2147483646" bonusCoins="2147483647"/>
+    </TownPrice>)");
+    EXPECT_EQ(fits.GetEntries().size(), 3u);
+    EXPECT_EQ(fits.Lookup(0, 2).stars, INT_MAX - 1) << "a later element takes the earlier one's place in the sums";
+    EXPECT_EQ(log.count("ERROR"), 0) << log.text();
+}
+
+// The line names the document the table was read from.
+TEST(TownPriceTest, TheLineOfADamagedPriceNamesItsDocument)
+{
+    TempFolder folder("townprice");
+    std::ofstream(folder.path() + "/prices.xml") << R"(<Library><TownPrice export="TownPrice02">
+        <building id="3" stage="1" stars="-3"/></TownPrice></Library>)";
+    testsupport::LogCapture log;
+    Opal::Library library;
+    KPathRules::setGameFolder(folder.path().c_str());
+    const bool read = library.OpenRepository("prices");
+    KPathRules::setGameFolder("");
+    ASSERT_TRUE(read);
+    const TownPrice* table = TownPrice::Find(&library, "TownPrice02");
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->GetEntries().empty());
+    EXPECT_TRUE(log.contains("ERROR: TownPrice: ")) << log.text();
+    EXPECT_TRUE(
+        log.contains("prices.xml, TownPrice02, building 3 stage 1 (stars -3, coins 10, tool count 1): stars "
+                     "below 0; the entry is left out"))
+        << log.text();
 }

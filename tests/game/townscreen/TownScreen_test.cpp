@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
+#include <string>
+
 #include "engine/analytics/KAnalytics.h"
 #include "game/effects/MeshEffects.h"
 #include "game/effects/MeshGrid.h"
@@ -384,6 +388,48 @@ TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
     EXPECT_EQ(log.count("every stage sells for 1 star"), 1);
     EXPECT_EQ(Item(0)->GetPrice(), TownPriceEntry());
     EXPECT_TRUE(Item(0)->visible);
+}
+
+// A price below 0 in the pack would pay the player for a purchase: it is
+// left out with its line and the stage sells as a missing one does (one
+// star, ten coins); the coins a purchase gives stop at the largest count.
+TEST_F(TownScreenTest, ADamagedPriceIsLeftOutAndNeverPaysThePlayer)
+{
+    // In the user-data folder, where a library may read.
+    const std::string path = profiles / "prices.xml";
+    std::ofstream(path) << R"(<Library><TownPrice export="TownPrice01">
+        <building id="1" stage="1" stars="-3"/>
+        <building id="2" stage="1" stars="-2147483648" bonusCoins="5"/>
+        <building id="3" stage="1" stars="1" bonusCoins="30"/>
+    </TownPrice></Library>)";
+    testsupport::LogCapture log;
+    Opal::Library damaged;
+    ASSERT_TRUE(damaged.OpenRepository(path.c_str()));
+    Opal::SetAppObjectLibrary(&damaged);
+    ProfileManager::SetStars(5);
+    ProfileManager::SetCoins(INT_MAX - 25);
+    EnterTown();
+    for (int building : {0, 1}) {
+        SCOPED_TRACE(building);
+        EXPECT_EQ(ItemFor(building)->GetPrice(), TownPriceEntry());
+    }
+    Buy(0);
+    Buy(1);
+    EXPECT_EQ(ProfileManager::GetStars(), 3) << "each bought at the missing entry's one star";
+    EXPECT_EQ(ProfileManager::GetCoins(), INT_MAX - 5);
+    Buy(2);
+    Opal::SetAppObjectLibrary(&appLibrary);
+    EXPECT_EQ(ProfileManager::GetStars(), 2);
+    EXPECT_EQ(ProfileManager::GetCoins(), INT_MAX) << "the coins stop at the largest count";
+    EXPECT_EQ(OnDisk(K::kCoins, 0), INT_MAX);
+    EXPECT_EQ(log.count("prices.xml, TownPrice01, building 1 stage 1 (stars -3, coins 10, tool count 1): stars below "
+                        "0; the entry is left out"),
+              1)
+        << log.text();
+    EXPECT_EQ(log.count("prices.xml, TownPrice01, building 2 stage 1 (stars -2147483648, coins 5, tool count 1): "
+                        "stars below 0; the entry is left out"),
+              1)
+        << log.text();
 }
 
 TEST_F(TownScreenTest, ADamagedRecordIsSkippedWithLogLines)

@@ -124,6 +124,9 @@ public:
     [[nodiscard]] bool OpenRepository(const KString& path);
     [[nodiscard]] bool OpenStringMap(const KString& path, const KString& prefix);
     void ParseDOM(const DOMNodeIterator& node, const KString& prefix, const KString& folder);
+    // The document being read now (the innermost of an import), for the log
+    // lines of what it holds; "" outside a read.
+    KString GetDocumentBeingRead() const { return m_openDocuments.empty() ? KString() : m_openDocuments.back(); }
 
     // ---- loading (LibraryLoading.cpp)
     // Runs the pending work items now (blocking) or starts a background run
