@@ -86,8 +86,9 @@ PLAYED = {
     "window": TO_LEVEL_1 + [("GAME: window ready: WindowStart", SHOOT)],
     # The swap tutorial of level 1 over the blurred gameplay screen (stored settings allow the blur).
     "blur": TO_LEVEL_1[:1] + [("GAME: window ready: WindowTutorialSwap", SHOOT)],
-    # Level 1 in play, the board at rest before the first move.
-    "level": IN_LEVEL_1 + [("GAME: window closed: WindowStart", SHOOT)],
+    # Level 1 in play, the board at rest before the first move, once the top panel (level, moves, targets) and
+    # the bonus panel have slid in after the start window: they are off the screen when the window closes.
+    "level": IN_LEVEL_1 + [("GAME: level 1 ready: its panels are in", SHOOT)],
     # Level 1's first move: the bricks it lines up break in sparkles and bursts.
     "particles": IN_LEVEL_1 + [("GAME: window closed: WindowStart", SWAP)],
 }

@@ -349,7 +349,11 @@ void GameplayScreen::Tick()
                 KLog::print("GAME: level %d: played from the start window", m_level);
                 StartComputerPlayer();
                 Play("ShowOnStart");
-                AfterScreenMutators([this] { ShowBonusPanelHints(); });
+                AfterScreenMutators([this] {
+                    // The panels have slid in: the screen is as the player plays it.
+                    KLog::print("GAME: level %d ready: its panels are in", m_level);
+                    ShowBonusPanelHints();
+                });
             } else {
                 LeaveToMainMenu();
                 m_discardOnLeave = true;

@@ -513,6 +513,51 @@ TEST_F(GameplayScreenTest, PlayingFromTheStartWindowOffersTheBonusPanelsFirstHin
         EXPECT_FALSE(Hints::WasShown(id)) << id;
 }
 
+// The start window's Play slides the panels in; the log says the level is
+// ready once, when they have come to rest, and not while they move
+// (scripts/screenshots.py takes the level's picture on that line).
+TEST_F(GameplayScreenTest, TheLevelIsReadyOnceItsPanelsHaveSlidIn)
+{
+    std::string layout = testsupport::kGameplayTestLayout;
+    const std::string scene = R"(<MutatorList export="ShowOnStart">)";
+    const std::size_t list = layout.find(scene);
+    ASSERT_NE(list, std::string::npos);
+    layout.insert(list + scene.size(), R"(
+      <mutProperty target="TopPanel" property="y" value="-110" time="0"/>
+      <mutProperty target="BonusPanel" property="x" value="-140" time="0"/>
+      <mutProperty target="TopPanel" property="y" value="6" time="0.35" ease_func="back" ease_type="out"/>
+      <mutProperty target="BonusPanel" property="x" value="8" time="0.35" ease_func="back" ease_type="out"/>)");
+    std::ofstream(temp / "game/screens/gameplay/layout.xml") << layout;
+    WriteLevel(1, {});
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return Window("WindowStart") != nullptr && !Window("WindowStart")->IsBusy(); }, 600));
+    testsupport::LogCapture log;
+    const std::string ready = "GAME: level 1 ready: its panels are in";
+    Window("WindowStart")->OnDialogButton("WindowStart", "Play");
+    auto* top = screen->FindChild("TopPanel");
+    auto* bonus = screen->FindChild("BonusPanel");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bonus, nullptr);
+    bool offScreen = false;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (log.contains(ready))
+                return true;
+            offScreen = offScreen || (top->GetPosition(false).y < 0.0f && bonus->GetPosition(false).x < 0.0f);
+            return false;
+        },
+        600));
+    EXPECT_TRUE(offScreen) << "the panels were off the screen before the line";
+    const float topY = top->GetPosition(false).y;
+    const float bonusX = bonus->GetPosition(false).x;
+    EXPECT_NEAR(topY, 6.0f, 0.01f) << "the top panel is at the list's end";
+    EXPECT_NEAR(bonusX, 8.0f, 0.01f) << "the bonus panel is at the list's end";
+    Steps(100);
+    EXPECT_EQ(top->GetPosition(false).y, topY) << "nothing moves the panels after the line";
+    EXPECT_EQ(bonus->GetPosition(false).x, bonusX);
+    EXPECT_EQ(log.count(ready), 1);
+}
+
 // Each attempt is entered once and left once: a replay leaves the failed
 // attempt and enters a new one, a stored game is neither left nor entered
 // again, and a failure counts once however often its windows reopen.
