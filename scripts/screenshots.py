@@ -41,9 +41,6 @@ SHOTS = {
     "logo": ({}, 60, [30, 40, 50]),
     # The intro film of a new player, after the logo (see ON_SCREEN): the islands risen, the logo popped in.
     "film": ({}, 700, list(range(30, 700, 6))),
-    # The first island's sea floor behind level 1, with its bubbles and motes: the top left quarter of the
-    # screen at full size.
-    "background": ({"cheat_keys": "true", "start_screen": "Gameplay", "autoplay": "true"}, 880, [780, 800, 820]),
     # The town's first purchase: its wave (a glowing orb with its tail) on the way from the screen's middle to the
     # new stage, the island at full size (see CROP). The purchase comes at the town's 90th tick, on whatever frame
     # the load lets that be, and the wave flies for a quarter second of game time, so the game itself takes the
@@ -91,6 +88,9 @@ PLAYED = {
     "level": IN_LEVEL_1 + [("GAME: level 1 ready: its panels are in", SHOOT)],
     # Level 1's first move: the bricks it lines up break in sparkles and bursts.
     "particles": IN_LEVEL_1 + [("GAME: window closed: WindowStart", SWAP)],
+    # The first island's sea floor behind level 1, with its bubbles and motes, as the level above shows it: the
+    # top left quarter of the screen at full size (see CROP).
+    "background": IN_LEVEL_1 + [("GAME: level 1 ready: its panels are in", SHOOT)],
 }
 # Level 1's cells (x, y) in the 1024 x 768 window for SWAP: a band of the board's middle rows, each cell
 # swapped with its right-hand neighbour.
@@ -393,7 +393,7 @@ def played(build, name, steps, out):
                 kept = picture
         if kept is not None:
             path = os.path.join(out, name + ".png")
-            write_png(path, *halve_rgb(*kept))
+            write_png(path, *(crop_rgb(kept, CROP[name]) if name in CROP else halve_rgb(*kept)))
             print("%s: %s (%d bytes)" % (name, os.path.relpath(path, ROOT), os.path.getsize(path)))
             return True
     print("%s: no screenshot was taken" % name, file=sys.stderr)
