@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -388,6 +389,74 @@ TEST_F(VeltraBadData, ADamagedFilmLayoutLeavesOnlyTheFilmOut)
                              "GAME: intro film: its layout could not be read", "End log"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
+}
+
+// The pack with one entry's text replaced (the zip tool rewrites a copy of
+// it in the test's folder); "" when that fails.
+std::string WithEntryText(const std::string& root, const std::string& pack, const std::string& entry,
+                          const std::string& text)
+{
+    const std::string work = root + "/rewrite";
+    fs::remove_all(work);
+    fs::create_directories(fs::path(work + "/entries/" + entry).parent_path());
+    std::ofstream(work + "/pack.zip", std::ios::binary) << pack;
+    std::ofstream(work + "/entries/" + entry, std::ios::binary) << text;
+    const std::string command = "cd '" + work + "/entries' && zip -q ../pack.zip '" + entry + "'";
+    if (std::system(command.c_str()) != 0)
+        return "";
+    return apptest::readFile(work + "/pack.zip");
+}
+
+// The text with its first `from` replaced by `to`; "" when it has none.
+std::string Replaced(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? "" : text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+// A price below 0 would pay the player for a purchase: the town's price
+// element and the store's coin price are left out, each with a line naming
+// its document and entry, and the game goes on to its menu.
+TEST_F(VeltraBadData, APriceBelowZeroIsNamedAndLeftOut)
+{
+    const struct {
+        const char* pack;
+        const char* entry;
+        const char* from;
+        const char* to;
+        const char* line;
+    } cases[] = {
+        {"main.pak", "screens/town/prices.xml", R"(<building id="1" stage="1" stars="1" bonusCoins="20"/>)",
+         R"(<building id="1" stage="1" stars="-3" bonusCoins="20"/>)",
+         "prices.xml, TownPrice01, building 1 stage 1 (stars -3, coins 20, tool count 1): stars below 0; the entry "
+         "is left out"},
+        {"settings.pak", "properties/store.xml", R"(<Integer id="Continue_Price1" value="100"/>)",
+         R"(<Integer id="Continue_Price1" value="-100"/>)",
+         "ERROR: properties/store: the coin amount 'Continue_Price1' is -100, below 0; the entry is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string pack = ReadPack(c.pack);
+        const std::string shipped = apptest::readFile(VELTRA_SOURCE_DIR "/content/" + std::string(c.entry));
+        const std::string damaged = Replaced(shipped, c.from, c.to);
+        ASSERT_FALSE(damaged.empty()) << "the shipped " << c.entry << " holds no " << c.from;
+        const std::string rewritten = WithEntryText(m_root, pack, c.entry, damaged);
+        ASSERT_FALSE(rewritten.empty()) << "the zip tool did not rewrite " << c.pack;
+        ReplacePack(rewritten, c.pack);
+    }
+    apptest::ProgramRun run = Run(apptest::kUnattendedToTheMenu);
+    ASSERT_TRUE(run.started());
+    const apptest::ProgramLog program(m_folder->user() + "log.txt");
+    ASSERT_TRUE(program.WaitFor(apptest::ScreenReady("MainMenu"), 0, 240s)) << program.Text();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << run.err();
+    EXPECT_EQ(run.code(), 0) << run.err();
+    const std::string log = program.Text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
 }
