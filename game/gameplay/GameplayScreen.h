@@ -104,6 +104,12 @@ public:
     static void AdvanceLevel();
     // The town the town screen opens on after a win.
     static void SelectTownAfterLevel();
+    // What a win of `level` writes to the profile: the board's coins and a
+    // star, the next level (in developer mode, with the level switch, the
+    // editor's next level instead), the level's failures, continues and
+    // seconds cleared; logged. Win calls it, and so may a test that plays
+    // the level without the screen.
+    static void RecordWin(int level, int coins);
 
     // --- bonuses
     void GiveBonusWithFly(const KString& bonusName, int amount);

@@ -97,16 +97,8 @@ void GameplayScreen::AdvanceLevel()
     ProfileManager::SetGameLevelVersion(0);
 }
 
-void GameplayScreen::Win()
+void GameplayScreen::RecordWin(int level, int coins)
 {
-    m_outcome.WindowShown();
-    GameMatch* match = GetMatch();
-    if (match->GetLevel() != nullptr)
-        GameAnalytics::LogLevelCompleted(match->GetStats(), *match->GetLevel());
-    const int coins = match->GetStats().GetParam(BoardStat::Coins);
-    if (m_finaleSeconds)
-        KLog::print("GAME: level %d: the finale ended after %.1f s of game time, %d coins", m_level,
-                    double(*m_finaleSeconds), coins);
     ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
     ProfileManager::SetStars(ProfileManager::GetStars() + 1);
     if (!IsDeveloperMode()) {
@@ -122,8 +114,21 @@ void GameplayScreen::Win()
     ProfileManager::SetGameLevelFails(0);
     ProfileManager::SetGameLevelContinues(0);
     ProfileManager::SetGameLevelSeconds(0);
-    KLog::print("GAME: level %d won: %d coins and a star; the profile holds %d coins, %d stars, next level %d", m_level,
+    KLog::print("GAME: level %d won: %d coins and a star; the profile holds %d coins, %d stars, next level %d", level,
                 coins, ProfileManager::GetCoins(), ProfileManager::GetStars(), ProfileManager::GetGameLevel());
+}
+
+void GameplayScreen::Win()
+{
+    m_outcome.WindowShown();
+    GameMatch* match = GetMatch();
+    if (match->GetLevel() != nullptr)
+        GameAnalytics::LogLevelCompleted(match->GetStats(), *match->GetLevel());
+    const int coins = match->GetStats().GetParam(BoardStat::Coins);
+    if (m_finaleSeconds)
+        KLog::print("GAME: level %d: the finale ended after %.1f s of game time, %d coins", m_level,
+                    double(*m_finaleSeconds), coins);
+    RecordWin(m_level, coins);
     auto leave = [this](const KString&) {
         SelectTownAfterLevel();
         Play("Leave");

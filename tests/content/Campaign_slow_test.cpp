@@ -1,35 +1,43 @@
 // The whole campaign, headless: one fresh profile plays every shipped level in
 // order with the computer player (seed 1, and on a loss the next seed, as a
-// player who plays the level again) and after each win spends its stars as a
-// player would, on the cheapest offer of the town being built (the first
-// dock slot among equals) while one is affordable, with the shipped price
-// tables of the application library and the town's own profile writes. A
-// finished town pays its reward and opens the next island. With one star a
-// win, the set must finish every town of the carousel and open every island,
-// each by play and in order. The test prints the level after which each
-// island opened and the coins at the end: what the towns paid, as a level's
-// coins come with its finale, which the gameplay screen runs and this play
-// without a screen does not.
+// player who plays the level again). Each win is written to the profile by
+// the gameplay screen's own calls (RecordWin, then SelectTownAfterLevel as
+// it leaves for the town), and then the real town screen of the selected
+// island is entered with the shipped content, where the computer player's
+// visit ("autoplay_town") spends the stars as in the program: the dock's
+// cheapest offer the stars pay, through its "Buy", with the screen's own
+// purchase, profile writes, finished-town reward and island opening, until
+// it presses "Play". Each purchase is checked in the profile it writes: one
+// building one stage higher, for that stage's price in the town's price
+// table, and no next stage the stars paid cheaper, nor as cheap and earlier
+// in the dock order the town's record keeps; a visit shows the dock in the
+// order it was left and leaves no next stage the stars pay. With one star a
+// win, the set must finish every town of the carousel and open every
+// island, each by play and in order. The test prints the level after which
+// each island opened and the coins at the end: what the towns paid, as a
+// level's coins come with its finale, which the gameplay screen runs and
+// this play without a screen does not.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/files/KPathRules.h"
+#include "game/effects/GfxLayer.h"
+#include "game/gameplay/GameplayScreen.h"
 #include "game/level/BoardStats.h"
 #include "game/level/LevelFile.h"
 #include "game/profile/ProfileManager.h"
+#include "game/town/DockItem.h"
 #include "game/town/TownPrice.h"
 #include "game/town/TownRecord.h"
-#include "game/townscreen/TownProfile.h"
-#include "game/townscreen/TownRules.h"
-#include "sources/opal/app/OpalAppBase.h"
+#include "sources/opal/Animation/mutators/framework/RegisterMutators.h"
 #include "sources/opal/document/DOM.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
@@ -38,68 +46,116 @@
 #include "tests/support/game/LevelPlayer.h"
 #include "tests/support/game/ShippedIslands.h"
 #include "tests/support/game/ShippedLevels.h"
+#include "tests/support/game/TownScene.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
 
 // Seeds a level is played with before the campaign counts it as lost.
 constexpr int kAttempts = 5;
+// The town is stepped in frames of this many seconds, for at most this long
+// a visit: the computer player takes a step a second.
+constexpr float kFrameSeconds = 0.01f;
+constexpr float kVisitSeconds = 120.0f;
 
-class App : public Opal::OpalAppBase {
-public:
-    App()
-    {
-        CreateCoreObjects();
-        CreateManagers();
-    }
+// What the profile holds of one town: the stars and the town's record.
+struct TownState {
+    int stars = 0;
+    TownRecord record;
 };
 
-// A town being built: the next stage of each building and what it costs.
-struct Town {
-    int number = 0;
-    const TownPrice* prices = nullptr;
-    // Stages bought and stages sold, per building index.
-    std::map<int, int> built;
-    std::map<int, int> stages;
+TownState ReadTownState(int town)
+{
+    TownState state;
+    state.stars = ProfileManager::GetStars();
+    (void)ReadTownRecord(ProfileManager::GetTownData(town), state.record);
+    return state;
+}
 
-    int Current() const
-    {
-        int n = 0;
-        for (const auto& [building, stage] : built)
-            n += stage;
-        return n;
+// A building's stage in a record; nothing built reads as 0.
+int StageOf(const TownRecord& record, int building)
+{
+    const auto found = record.stages.find(building);
+    return found != record.stages.end() && found->second > 0 ? found->second : 0;
+}
+
+// The place of a building's offer in the dock order the record keeps: its
+// slot, else after every slot in building order (a fresh town's dock offers
+// building k in slot k).
+int DockPlace(const TownRecord& record, int building)
+{
+    for (std::size_t k = 0; k < record.dockOrder.size(); ++k)
+        if (record.dockOrder[k] == building)
+            return static_cast<int>(k);
+    return static_cast<int>(record.dockOrder.size()) + building;
+}
+
+// The next stage of every building that has one, as the price table sells it.
+std::vector<TownPriceEntry> NextStages(const TownPrice& prices, const TownRecord& record)
+{
+    std::set<int> buildings;
+    for (const TownPriceEntry& entry : prices.GetEntries())
+        buildings.insert(entry.building);
+    std::vector<TownPriceEntry> next;
+    for (int building : buildings)
+        if (const TownPriceEntry entry = prices.Lookup(building, StageOf(record, building) + 1); entry.building >= 0)
+            next.push_back(entry);
+    return next;
+}
+
+// The buildings whose stage differs between two records.
+std::vector<int> ChangedBuildings(const TownRecord& before, const TownRecord& after)
+{
+    std::set<int> buildings;
+    for (const TownRecord* record : {&before, &after})
+        for (const auto& [building, stage] : record->stages)
+            buildings.insert(building);
+    std::vector<int> changed;
+    for (int building : buildings)
+        if (StageOf(before, building) != StageOf(after, building))
+            changed.push_back(building);
+    return changed;
+}
+
+// One purchase between two states of the profile: one building one stage
+// higher, the stars taken that stage's price, and no other next stage that
+// the stars paid cheaper, nor as cheap and earlier in the dock.
+void CheckPurchase(const TownPrice& prices, const TownState& before, const TownState& after)
+{
+    const std::vector<int> raised = ChangedBuildings(before.record, after.record);
+    ASSERT_EQ(raised.size(), 1u) << "a purchase writes one stage; " << before.stars - after.stars << " stars taken";
+    const int building = raised.front();
+    const int stage = StageOf(after.record, building);
+    ASSERT_EQ(stage, StageOf(before.record, building) + 1) << "building " << building;
+    const TownPriceEntry bought = prices.Lookup(building, stage);
+    EXPECT_EQ(before.stars - after.stars, bought.stars) << "stage " << stage << " of building " << building;
+    for (const TownPriceEntry& offer : NextStages(prices, before.record)) {
+        if (offer.building == building || offer.stars > before.stars)
+            continue;
+        EXPECT_TRUE(offer.stars > bought.stars ||
+                    (offer.stars == bought.stars &&
+                     DockPlace(before.record, offer.building) > DockPlace(before.record, building)))
+            << "with " << before.stars << " stars, stage " << stage << " of building " << building << " for "
+            << bought.stars << " was bought before stage " << offer.stage << " of building " << offer.building
+            << " for " << offer.stars;
     }
-    int Total() const
-    {
-        int n = 0;
-        for (const auto& [building, count] : stages)
-            n += count;
-        return n;
-    }
-    // The offer the computer player's town visit buys (the next stage of
-    // each building, as the dock offers them): the cheapest the stars pay,
-    // the lowest building among equals; building -1 when none is paid.
-    TownPriceEntry CheapestOffer(int stars) const
-    {
-        std::vector<TownPriceEntry> offers;
-        for (const auto& [building, count] : stages) {
-            const int stage = built.at(building) + 1;
-            offers.push_back(stage > count ? TownPriceEntry{} : prices->Lookup(building, stage));
-        }
-        const int best = FindCheapestOffer(offers, stars);
-        return best < 0 ? TownPriceEntry{} : offers[static_cast<std::size_t>(best)];
-    }
-};
+}
 
 class Campaign : public testing::Test {
 protected:
     void SetUp() override
     {
+        OpalAnimation::RegisterAnimationMutators();
+        RegisterGameEffects();
         KPathRules::setGameFolder((std::string(VELTRA_SOURCE_DIR) + "/content").c_str());
         KPathRules::setUserDataFolder(temp.path().c_str());
-        app = std::make_unique<App>();
+        app = std::make_unique<testsupport::TownSceneApp>();
         Opal::PropertiesParser properties(app->GetProperties());
         ASSERT_TRUE(properties.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store")));
+        app->properties().SetBoolean("cheat_keys", true);
+        app->properties().SetBoolean("autoplay", true);
+        app->properties().SetBoolean("autoplay_town", true);
+        ForgetOnceReadSwitches();
         Opal::SetAppObjectLibrary(&library);
         ASSERT_TRUE(library.OpenRepository("properties/resources"));
         std::unique_ptr<Opal::DOMDoc> menu(Opal::DOMDoc::FromFileName("screens/mainmenu/layout"));
@@ -112,9 +168,15 @@ protected:
         ASSERT_TRUE(ProfileManager::GetInstance()->ActivateSlot(0));
         ProfileManager::SetTownCount(islands);
         ASSERT_TRUE(ProfileManager::ResetProgress());
+
+        screens = std::make_unique<testsupport::TownScreens>(app->GetWidgetManager());
+        ASSERT_TRUE(screens->started);
     }
     void TearDown() override
     {
+        screens.reset();
+        if (app)
+            app->ProcessDeferredDeletes();
         ProfileManager::DestroyInstance();
         ProfileManager::SetUserSettings(nullptr);
         ProfileManager::SetProfileFolderOverride("");
@@ -122,21 +184,6 @@ protected:
         app.reset();
         KPathRules::setUserDataFolder("");
         KPathRules::setGameFolder("");
-    }
-
-    // The town of that number as its price table sells it, nothing built.
-    Town StartTown(int number)
-    {
-        Town town;
-        town.number = number;
-        town.prices = TownPrice::Find(&library, TownPriceName(number));
-        if (town.prices == nullptr)
-            return town;
-        for (const TownPriceEntry& entry : town.prices->GetEntries()) {
-            town.built[entry.building] = 0;
-            town.stages[entry.building] = std::max(town.stages[entry.building], entry.stage);
-        }
-        return town;
     }
 
     // Plays the level until it is won; the board's coins of the win, or -1.
@@ -157,45 +204,73 @@ protected:
         return -1;
     }
 
-    // What the gameplay screen's win writes to the profile.
-    static void TakeWin(int coins)
+    // After the win of `level`: the town screen of the selected island,
+    // stepped until the computer player presses "Play", which leads to the
+    // next level (to the main menu after the last one). Checks each
+    // purchase as it is written and that the stars left pay no next stage;
+    // notes the towns finished and the islands opened on the visit.
+    void VisitTown(int level)
     {
-        ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
-        ProfileManager::SetStars(ProfileManager::GetStars() + 1);
-        ProfileManager::SetGameLevel(ProfileManager::GetGameLevel() + 1);
-    }
-
-    // Buys the cheapest offers while the stars pay them; a finished town
-    // pays its reward, opens the next island and the building goes on there.
-    void SpendStars(int level, Town& town)
-    {
-        for (TownPriceEntry offer = town.CheapestOffer(ProfileManager::GetStars()); offer.building >= 0;
-             offer = town.CheapestOffer(ProfileManager::GetStars())) {
-            town.built[offer.building] = offer.stage;
-            TownRecord record;
-            record.stages = town.built;
-            (void)TownProfile::Pay(town.number, offer, record, town.Current(), town.Total());
-            if (!IsTownComplete(town.Current(), town.Total()))
-                continue;
-            int island = 0;
-            ASSERT_TRUE(TownProfile::PayCompletion(town.number, TownProfile::GetTownCompletedCoins(), island));
-            std::printf("level %d: town %d finished%s\n", level, town.number,
-                        island > 0 ? ", the next island opens" : "");
-            if (island <= 0)
-                return;
-            openedAfter[island] = level;
-            ProfileManager::SetTownSelected(island);
-            town = StartTown(island);
-            ASSERT_NE(town.prices, nullptr) << "island " << island << " has no price table";
+        SCOPED_TRACE(testing::Message() << "the town visit after level " << level);
+        Opal::GameScreenManager& manager = *screens->manager;
+        const int selected = ProfileManager::GetTownSelected();
+        const TownPrice* prices = TownPrice::Find(&library, TownPriceName(selected));
+        ASSERT_NE(prices, nullptr) << "town " << selected << " has no price table";
+        ASSERT_TRUE(manager.ReplaceScreen("Town"));
+        ASSERT_EQ(screens->town->GetTownNumber(), selected) << "the town of the selected island";
+        TownState state = ReadTownState(selected);
+        ASSERT_NE(screens->town->GetDock(), nullptr);
+        if (!state.record.dockOrder.empty()) {
+            std::vector<int> shown;
+            for (const DockItem* item : screens->town->GetDock()->GetItems())
+                shown.push_back(item->GetIndex());
+            ASSERT_EQ(shown, state.record.dockOrder) << "the dock of town " << selected << " as it was left";
+        }
+        for (float t = 0.0f; t < kVisitSeconds && manager.GetCurrentScreenName() == KString("Town");
+             t += kFrameSeconds) {
+            app->Step(kFrameSeconds);
+            TownState now = ReadTownState(selected);
+            if (now.stars != state.stars || !ChangedBuildings(state.record, now.record).empty()) {
+                CheckPurchase(*prices, state, now);
+                if (HasFailure())
+                    return;
+            }
+            state = std::move(now);
+        }
+        app->ProcessDeferredDeletes();
+        for (const TownPriceEntry& offer : NextStages(*prices, state.record))
+            EXPECT_GT(offer.stars, state.stars) << "town " << selected << " is left with stage " << offer.stage
+                                                << " of building " << offer.building << " paid but not bought";
+        const int next = ProfileManager::GetGameLevel();
+        if (LevelFile::Exists(next, "")) {
+            ASSERT_EQ(manager.GetCurrentScreenName(), KString("Gameplay"))
+                << "town " << selected << " is not left for a level after level " << level;
+            ASSERT_EQ(screens->levelScreen->handed, next);
+        } else {
+            ASSERT_EQ(manager.GetCurrentScreenName(), KString("MainMenu"))
+                << "town " << selected << " is not left after the last level";
+        }
+        for (int n = 1; n <= islands; ++n) {
+            if (ProfileManager::GetTownBonus(n) && finishedAfter.count(n) == 0) {
+                finishedAfter[n] = level;
+                std::printf("level %d: town %d finished\n", level, n);
+            }
+            if (n >= 2 && !ProfileManager::IsTownLocked(n) && openedAfter.count(n) == 0) {
+                openedAfter[n] = level;
+                std::printf("level %d: island %d opens\n", level, n);
+            }
         }
     }
 
     TempFolder temp{"campaign"};
-    std::unique_ptr<App> app;
+    std::unique_ptr<testsupport::TownSceneApp> app;
     Opal::Library library;
+    std::unique_ptr<testsupport::TownScreens> screens;
     int islands = 0;
-    // The level after which each island opened.
+    // The level after whose town visit each island opened, and each town
+    // was finished.
     std::map<int, int> openedAfter;
+    std::map<int, int> finishedAfter;
 };
 
 }  // namespace
@@ -204,15 +279,14 @@ TEST_F(Campaign, OneWinOfEveryLevelFinishesEveryTownAndOpensEveryIslandInOrder)
 {
     const std::vector<int> levels = testsupport::ListShippedLevels();
     ASSERT_FALSE(levels.empty());
-    Town town = StartTown(1);
-    ASSERT_NE(town.prices, nullptr);
     for (int level : levels) {
         ASSERT_EQ(ProfileManager::GetGameLevel(), level);
         const int coins = WinLevel(level);
         ASSERT_GE(coins, 0) << "level " << level << " is not won at " << kAttempts << " seeds";
-        TakeWin(coins);
-        SpendStars(level, town);
-        if (HasFatalFailure())
+        GameplayScreen::RecordWin(level, coins);
+        GameplayScreen::SelectTownAfterLevel();
+        VisitTown(level);
+        if (HasFailure())
             return;
     }
     std::printf("after %zu levels: %d coins, %d stars left\n", levels.size(), ProfileManager::GetCoins(),

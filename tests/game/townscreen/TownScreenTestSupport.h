@@ -1,13 +1,9 @@
 #pragma once
 
-// The town screen's test world: an application without a window (its
-// widget manager, properties and deferred deletion are real), the shipped
-// content of content/ as the game folder, the towns' price tables in the
-// application library, a player profile in a temporary folder, and a screen
-// manager with the town and two plain screens to leave it for, all changing
-// at once. No task queue runs, so the town loads at once when it is entered
-// and every profile setter saves at once. Without a window no picture loads (the
-// skeletal stages have no skeleton and switch at once).
+// The town screen's test world: the town scene (tests/support/game/TownScene.h),
+// the shipped content of content/ as the game folder, the towns' price tables
+// in the application library and a player profile in a temporary folder,
+// where every profile setter saves at once.
 
 #include <gtest/gtest.h>
 
@@ -20,9 +16,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileManager.h"
 #include "game/screens/AppSwitches.h"
-#include "game/screens/LevelScreen.h"
 #include "game/screens/MutatorLambda.h"
-#include "game/screens/ScreenWidgetStretch.h"
 #include "game/town/BuildingControl.h"
 #include "game/town/DockItem.h"
 #include "game/town/PreviewControl.h"
@@ -34,35 +28,15 @@
 #include "sources/opal/library/store/Library.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/screens/GameScreenManager.h"
-#include "tests/support/opal/WithoutTransitions.h"
+#include "tests/support/game/TownScene.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace townscreen_test {
 
-class TestApp : public Opal::OpalAppBase {
-public:
-    TestApp()
-    {
-        ForgetOnceReadSwitches();
-        CreateCoreObjects();
-        CreateManagers();
-        GetWidgetManager()->width = 1024;
-        GetWidgetManager()->height = 768;
-    }
-    ~TestApp() override { ForgetOnceReadSwitches(); }
-    Opal::Properties& properties() { return *GetProperties(); }
-};
-
-// A screen to leave the town for.
-class PlainScreen : public testsupport::WithoutTransitions<ScreenWidgetStretch> {};
-// The gameplay screen's stand-in: it keeps the level it was handed.
-class PlainLevelScreen : public PlainScreen, public LevelScreen {
-public:
-    void SetLevelNumber(int level) override { handed = level; }
-    int handed = 0;
-};
-// The town screen as the tests enter it.
-class TestTownScreen : public testsupport::WithoutTransitions<TownScreen> {};
+using TestApp = testsupport::TownSceneApp;
+using testsupport::PlainLevelScreen;
+using testsupport::PlainScreen;
+using testsupport::TestTownScreen;
 
 class TownScreenTest : public ::testing::Test {
 protected:
@@ -81,15 +55,11 @@ protected:
         ASSERT_TRUE(ProfileManager::GetInstance()->ActivateSlot(0));
         ProfileManager::SetTownCount(2);
 
-        screens = std::make_unique<Opal::GameScreenManager>(app->GetWidgetManager());
-        screens->ManageGameScreen("MainMenu", std::make_unique<PlainScreen>(), false);
-        auto level = std::make_unique<PlainLevelScreen>();
-        levelScreen = level.get();
-        screens->ManageGameScreen("Gameplay", std::move(level), false);
-        auto town = std::make_unique<TestTownScreen>();
-        screen = town.get();
-        screens->ManageGameScreen("Town", std::move(town), false);
-        ASSERT_TRUE(screens->Init("MainMenu", true));
+        testsupport::TownScreens made(app->GetWidgetManager());
+        screens = std::move(made.manager);
+        screen = made.town;
+        levelScreen = made.levelScreen;
+        ASSERT_TRUE(made.started);
     }
     void TearDown() override
     {
@@ -110,11 +80,7 @@ protected:
         Frame();
     }
     // One logic step and one frame update of dt seconds.
-    void Step(float dt = 0.01f)
-    {
-        app->GetWidgetManager()->Events().Update();
-        app->GetWidgetManager()->Events().UpdateF(dt);
-    }
+    void Step(float dt = 0.01f) { app->Step(dt); }
     void Run(float seconds)
     {
         for (float t = 0.0f; t < seconds; t += 0.01f)
