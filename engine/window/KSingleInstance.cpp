@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,27 @@ constexpr int kPeerReadTimeoutMs = 50;
 std::mutex g_lock;
 std::string g_className;
 std::string g_socketPath;
-int g_lockFd = -1;
-int g_listenFd = -1;
+// Written under g_lock; atomic because a fork handler reads them without it.
+// Cleared before they are closed, so that handler never closes a number
+// that another open has taken meanwhile.
+std::atomic<int> g_lockFd{-1};
+std::atomic<int> g_listenFd{-1};
+bool g_dropInCopies = false;
+
+// Runs in every copy of the process that fork() makes (pthread_atfork): the
+// lock and the socket stay with the process that took them. A copy that
+// kept its duplicate of the lock's descriptor would keep the lock after the
+// program ended (the lock belongs to the open file, which lasts while any
+// descriptor of it does), and every later start would take itself for a
+// second one. Closing the duplicate drops only the copy's reference; an
+// unlock would release the program's lock too. Only async-signal-safe calls.
+void dropInTheCopy()
+{
+    if (const int fd = g_listenFd.exchange(-1); fd >= 0)
+        close(fd);
+    if (const int fd = g_lockFd.exchange(-1); fd >= 0)
+        close(fd);
+}
 
 // The folder for the lock and socket, with a trailing '/'; "" when none.
 std::string runtimeFolder()
@@ -159,6 +180,13 @@ bool activateExistingInstance(const char* appName)
         askFirstInstance(stem + ".sock");
         return true;
     }
+    if (!g_dropInCopies) {
+        const int error = pthread_atfork(nullptr, nullptr, &dropInTheCopy);
+        g_dropInCopies = error == 0;
+        if (!g_dropInCopies)
+            KLog::print("System: a copy of the program made by fork() would keep the single-instance lock (error %d)",
+                        error);
+    }
     g_lockFd = fd;
     listenForSecondStarts(stem + ".sock");
     return false;
@@ -173,11 +201,12 @@ KString getWindowClassName()
 bool pollActivationRequest()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_listenFd < 0)
+    const int listening = g_listenFd.load();
+    if (listening < 0)
         return false;
     bool requested = false;
     for (;;) {
-        int peer = accept4(g_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        int peer = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (peer < 0)
             break;
         if (isRaiseRequest(peer))
@@ -190,15 +219,12 @@ bool pollActivationRequest()
 void releaseSingleInstance()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_listenFd >= 0) {
-        close(g_listenFd);
+    if (const int fd = g_listenFd.exchange(-1); fd >= 0) {
+        close(fd);
         unlink(g_socketPath.c_str());
-        g_listenFd = -1;
     }
-    if (g_lockFd >= 0) {
-        close(g_lockFd);
-        g_lockFd = -1;
-    }
+    if (const int fd = g_lockFd.exchange(-1); fd >= 0)
+        close(fd);
     g_className.clear();
 }
 

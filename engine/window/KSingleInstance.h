@@ -6,7 +6,9 @@
 // socket) to raise its window, and quits.
 //
 // The files live in $XDG_RUNTIME_DIR, else in the user-data folder
-// (KSystem::openUserDataFolder). Only a peer of the same user is heard.
+// (KSystem::openUserDataFolder). Only a peer of the same user is heard. A
+// copy of the process made by fork() (a message box's) keeps neither the lock
+// nor the socket, so a copy that outlives the program blocks no later start.
 
 #include "engine/system/KString.h"
 

@@ -7,10 +7,15 @@
 // runs: a stop signal (a session ending, a service manager) left the box, and
 // the program waiting for it, up for good. So:
 // - the copy of a box ends on SIGTERM or SIGINT, as a program without
-//   handlers does;
+//   handlers does, and it ends with the program (parent-death signal), so a
+//   killed or crashed program leaves no box behind;
 // - stopMessageBoxes, which the program's stop handler calls, ends the copy
-//   that shows a box then, and every later box counts as not shown: the
-//   program goes on as after a closed box and stops.
+//   that shows a box then (through a pidfd of it where the system has them,
+//   so never a process that got its id after the library reaped it), and
+//   every later box counts as not shown: the program goes on as after a
+//   closed box and stops.
+// A descriptor no copy may keep (the single-instance lock) is dropped by its
+// owner in a fork handler of its own.
 // showMessageBox (KPlatformVideo.h) is the one caller of the begin and end.
 
 namespace KPlatform {

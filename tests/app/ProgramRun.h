@@ -198,6 +198,21 @@ public:
         Ended(status);
         return true;
     }
+    // Kills the program (SIGKILL: no handler, no clean-up, as a crash ends
+    // it) and reaps it; false when it still ran after `timeout`. That end is
+    // the test's doing, not a fault.
+    bool killAndReap(std::chrono::milliseconds timeout)
+    {
+        if (!running())
+            return false;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        if (!waitForStatus(m_pid, timeout, status))
+            return false;
+        m_ended = true;
+        m_code = exitCodeOf(status);
+        return true;
+    }
     // The exit code (exitCodeOf); -1 while the program runs.
     int code() const { return m_code; }
     std::string out() const { return readFile(m_out); }

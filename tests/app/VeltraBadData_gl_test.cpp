@@ -205,13 +205,17 @@ protected:
     {
         m_folder = std::make_unique<apptest::GameFolder>("baddata", "");
         m_root = m_folder->root();
+        fs::create_directories(m_root + "/run");
+        fs::permissions(m_root + "/run", fs::perms::owner_all);
     }
     void TearDown() override { m_folder.reset(); }
 
-    // The program on the test's display, or on the display `display` names.
+    // The program on the test's display, or on the display `display` names,
+    // with a runtime folder (its single-instance lock) of the test's own.
     apptest::ProgramRun Run(const std::vector<std::string>& args, const std::string& display = "")
     {
         std::map<std::string, std::string> environment{{"XDG_DATA_HOME", m_folder->data()},
+                                                       {"XDG_RUNTIME_DIR", m_root + "/run"},
                                                        {"HOME", m_root},
                                                        {"ALSOFT_DRIVERS", "null"},
                                                        {"ASAN_OPTIONS", "detect_leaks=0"}};
@@ -514,11 +518,11 @@ TEST_F(VeltraBadData, AFirstStartWithoutConfigLogsNoError)
 }
 
 // A stop signal while the box is up (a service manager stopping the game, a
-// session ending) ends the box, and the program goes on as after a closed
-// box: it ends with 1 through its clean-up. A signal to the box's own
-// process ends the box alone. (The box's copy of the program kept the
-// program's handlers, which only note a stop for a main loop the copy never
-// runs: the box stayed, and so did the program waiting for it.)
+// session ending, Ctrl+C in a terminal) ends the box, and the program goes
+// on as after a closed box: it ends with 1 through its clean-up. A signal to
+// the box's own process ends the box alone. (The box's copy of the program
+// kept the program's handlers, which only note a stop for a main loop the
+// copy never runs: the box stayed, and so did the program waiting for it.)
 TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
 {
     if (!apptest::HasXdotool())
@@ -528,12 +532,14 @@ TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
     ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
     const struct {
         const char* what;
+        int number;
         bool toProgram;
         bool toBox;
     } cases[] = {
-        {"to the program", true, false},
-        {"to the program and its box", true, true},
-        {"to the box", false, true},
+        {"SIGTERM to the program", SIGTERM, true, false},
+        {"SIGINT to the program", SIGINT, true, false},
+        {"SIGTERM to the program and its box", SIGTERM, true, true},
+        {"SIGTERM to the box", SIGTERM, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,23 +553,57 @@ TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
         ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
         // The program's signal first: it is noted before the box can end.
         if (c.toProgram)
-            run.signal(SIGTERM);
+            run.signal(c.number);
         if (c.toBox) {
             for (pid_t pid : box)
-                kill(pid, SIGTERM);
+                kill(pid, c.number);
         }
-        ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << "the run did not end on SIGTERM";
+        ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << "the run did not end on the signal";
         EXPECT_EQ(run.code(), 1) << run.err();
         const std::string log = apptest::readFile(m_folder->user() + "log.txt");
         EXPECT_NE(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
-        EXPECT_EQ(log.find("System: signal 15 asks the program to stop: the message box ends unanswered") !=
-                      std::string::npos,
+        EXPECT_EQ(log.find("System: signal " + std::to_string(c.number) +
+                           " asks the program to stop: the message box ends unanswered") != std::string::npos,
                   c.toProgram)
             << log;
         EXPECT_NE(log.find("End log"), std::string::npos) << "the run closed its log\n" << log;
         for (pid_t pid : box)
             EXPECT_FALSE(Runs(pid)) << "process " << pid << " of the box is left";
     }
+}
+
+// A program killed (or crashed) while the box is up takes the box with it,
+// and the next start with the same folders is the first instance again: it
+// names the damaged pack. (The box's copy of the program stayed up, and it
+// held the single-instance lock it was forked with: every later start took
+// itself for a second one and quit at once, without a window or a log line.)
+TEST_F(VeltraBadData, AProgramKilledWhileTheBoxIsUpLeavesNoBoxAndBlocksNoLaterStart)
+{
+    if (!apptest::HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    ReplacePack("");
+    OwnDisplay display(m_root);
+    ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
+    apptest::ProgramRun run = Run({}, display.name());
+    ASSERT_TRUE(run.started());
+    std::vector<pid_t> box;
+    const KillStrays strays{box};
+    ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
+    box = ChildrenOf(run.pid());
+    ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+    ASSERT_TRUE(run.killAndReap(testsupport::kStateWait));
+    for (pid_t pid : box)
+        EXPECT_TRUE(testsupport::PollUntil([pid] { return !Runs(pid); })) << "process " << pid << " of the box is left";
+
+    fs::remove(m_folder->user() + "log.txt");
+    apptest::ProgramRun next = Run({"--frames", "3000"});
+    ASSERT_TRUE(next.started());
+    ASSERT_TRUE(next.waitEnd(120s));
+    EXPECT_EQ(next.err().find("is running already"), std::string::npos) << next.err();
+    EXPECT_EQ(next.code(), 1) << "a message box was due\n" << next.err();
+    EXPECT_NE(apptest::readFile(m_folder->user() + "log.txt").find("ERROR: GAME: The game's data file"),
+              std::string::npos)
+        << "the next start names the pack in its log";
 }
 
 }  // namespace

@@ -87,4 +87,29 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
     EXPECT_FALSE(KSystem::activateExistingInstance("VeltraTwin"));
 }
 
+// A copy of the process made by fork() without exec (a message box's) drops
+// its descriptors of the lock: once the first instance lets go, the next
+// start is the first again while the copy still runs.
+TEST_F(SingleInstance, AForkedCopyKeepsNoLock)
+{
+    ASSERT_FALSE(KSystem::activateExistingInstance("VeltraCopy"));
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        testsupport::EndOnSanitizerReport();
+        close(hold[1]);
+        char c = 0;
+        _exit(read(hold[0], &c, 1) == 0 ? 0 : 1);  // runs until the test lets it go
+    }
+    close(hold[0]);
+    KSystem::releaseSingleInstance();
+    EXPECT_FALSE(KSystem::activateExistingInstance("VeltraCopy")) << "the copy kept the lock";
+    close(hold[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(copy, &status, 0), copy);
+    EXPECT_TRUE(testsupport::ExitedWith(status, 0));
+}
+
 }  // namespace
