@@ -37,6 +37,7 @@ TopPanel::TopPanel(const TopPanel& other)
       m_lastMovesLeft(other.m_lastMovesLeft),
       m_started(other.m_started),
       m_finale(other.m_finale),
+      m_finaleBombs(other.m_finaleBombs),
       m_hardLevel(other.m_hardLevel),
       m_library(other.m_library)
 {}
@@ -85,6 +86,7 @@ void TopPanel::Init()
     m_targetsView = nullptr;
     m_started = false;
     m_finale = 0;
+    m_finaleBombs = 0;
     m_hardLevel = false;
     OpalAnimation::DisplayObject* screen = FindParentOfType("ScreenWidget");
     if (screen == nullptr)
@@ -145,6 +147,7 @@ void TopPanel::OnLevelStarted()
 
     ShowIf(FindChild("coins"), false);
     m_finale = 0;
+    m_finaleBombs = 0;
     m_lastSecondsLeft = 0;
     m_lastMovesLeft = 0;
 

@@ -92,6 +92,9 @@ public:
     const TopPanelTarget& GetTarget(int k) const { return k == 2 ? m_target2 : m_target1; }
     // 0 before completion; 1..3 during the finale.
     int GetFinalePhase() const { return m_finale; }
+    // The bombs the finale has sent since the level started: each one a
+    // remaining move (or five seconds) that left the move counter.
+    int GetFinaleBombs() const { return m_finaleBombs; }
     // The board the panel listens to, while it lives.
     GameMatch* GetMatch() const;
     GfxLayer* GetEffectLayer() const;
@@ -185,6 +188,7 @@ private:
     int m_lastMovesLeft = 0;
     bool m_started = false;
     int m_finale = 0;
+    int m_finaleBombs = 0;
     bool m_hardLevel = false;
     Opal::ObjectLibrary* m_library = nullptr;
     // The board and the layer are the screen's; the weak references tell

@@ -127,6 +127,7 @@ bool TopPanel::LaunchRemainingMoves()
                 return;
             m->AddMoves(-1);
             m->AddSeconds(-5);
+            ++panel.m_finaleBombs;
             panel.Flash(&panel, "TopPanel_FlashText2", false);
             panel.UpdateMoves();
             panel.UpdateTime();

@@ -3,18 +3,25 @@
 // (the scene of tests/support/game/GameplayScene.h, with the real top panel
 // and its finale) at twenty seeds, and the log's finale line, from the
 // level's completion to the completed window, gives at most 30 s of game
-// time when the remaining moves fly in as one batch of bombs. A finale of
-// more batches (more than 13 bombs fly seven at a time, each batch after
-// the last one's firing) may take on top of that what its later batches take
-// at the game's own pace. The four-colour hexagonal boards (levels 16 and
-// 30) cascade for many seconds after every blast; a finale that waits for
-// each cascade to end before its next step, or that fires the bonus bricks
-// its own falls make, runs long or never ends there.
+// time when the bombs fly in as one batch. The bombs are the ones the top
+// panel's finale sends, as its own count tells (the dots that fly to the
+// targets or to the move counter meanwhile are none): at most one for each
+// move left at the level's completion, on a time level one for each five
+// seconds left, rounded up, and the test checks that bound too; fewer fly
+// where a small skull group that the finale's falls line up halves what is
+// left. A finale of more batches (from 14 bombs on seven fly at a time,
+// each batch after the last one's firing) may take on top of that what each
+// later batch takes at the game's own pace: its flights, the firing's delay
+// and one rerun of the firing per bomb. The four-colour hexagonal boards
+// (levels 16 and 30) cascade for many seconds after every blast; a finale
+// that waits for each cascade to end before its next step, or that fires
+// the bonus bricks its own falls make, runs long or never ends there.
 //
 // A level's twenty seeds are four tests of five seeds each, so that a
 // parallel run spreads them. Each prints every seed's finale (seconds,
-// coins, bombs) and its longest; a level's longest over its twenty seeds is
-// the longest of its four "longest finale" lines.
+// coins, bombs and the bombs its completion left) and its longest; a
+// level's longest over its twenty seeds is the longest of its four "longest
+// finale" lines.
 
 #include <gtest/gtest.h>
 
@@ -70,9 +77,12 @@ struct Finale {
     bool ended = false;
     double seconds = 0.0;
     int coins = 0;
-    // The remaining moves' bombs that flew in, and in how many batches.
+    // The bombs the top panel's finale sent, and in how many batches.
     int bombs = 0;
     int batches = 0;
+    // The bombs the level's completion left: the moves left, or on a time
+    // level the seconds left / 5 rounded up.
+    int left = 0;
     // Bonus bricks on the board at the level's completion.
     int present = 0;
     // Where the time went, in seconds from the level's completion: the
@@ -103,6 +113,15 @@ int Batches(int bombs)
     return n;
 }
 
+// The bombs the finale may send: the moves left, or on a time level the
+// seconds left divided by 5 and rounded up.
+int BombsLeft(const GameMatch& match)
+{
+    if (match.GetPlayType() == 0)
+        return std::max(0, match.GetMovesLimit() - match.GetStats().GetMovesUsed(false));
+    return (std::max(0, match.GetSecondsLimit() - match.GetStats().GetSeconds()) + 4) / 5;
+}
+
 // The seconds and coins of the finale's end line, if the log has it.
 bool ReadFinaleEnd(const std::string& log, int level, Finale& out)
 {
@@ -127,18 +146,21 @@ Finale PlayToTheEnd(int level, const LevelMap& map, const LevelInfo& info, int s
     ForgetOnceReadSwitches();
     Opal::SeedRand(uint32_t(seed));
     EXPECT_TRUE(scene.Enter(level));
-    int fluidsBefore = -1;
+    bool complete = false;
     int stepsSinceComplete = 0;
     scene.StepUntil(
         [&] {
             if (!scene.InGameplay())
                 return true;
             const GameMatch& match = scene.Match();
-            if (fluidsBefore < 0 && match.IsLevelComplete(false, false)) {
-                fluidsBefore = scene.factory.Count("FlyBonusFluid");
+            if (const auto* panel = dynamic_cast<const TopPanel*>(scene.screen->FindChild("TopPanel")))
+                r.bombs = panel->GetFinaleBombs();
+            if (!complete && match.IsLevelComplete(false, false)) {
+                complete = true;
+                r.left = BombsLeft(match);
                 r.present = CountBonusBricks(match.GetBoard());
             }
-            if (fluidsBefore >= 0) {
+            if (complete) {
                 const double t = 0.01 * stepsSinceComplete++;
                 r.firing = match.GetPendingBonusCount() > 0 ? t : r.firing;
                 r.falls = match.IsBusy(false) ? t : r.falls;
@@ -148,7 +170,6 @@ Finale PlayToTheEnd(int level, const LevelMap& map, const LevelInfo& info, int s
         },
         kMaxSteps);
     EXPECT_FALSE(scene.InGameplay()) << "the level did not end";
-    r.bombs = scene.factory.Count("FlyBonusFluid") - std::max(fluidsBefore, 0);
     r.batches = Batches(r.bombs);
     r.seed = seed;
     r.log = log.text();
@@ -182,18 +203,20 @@ TEST_P(LevelFinale, EndsInThirtySecondsAndItsLaterBatchesTime)
         const Finale r = PlayToTheEnd(level, map, info, seed);
         ASSERT_TRUE(r.started) << "the level was not completed";
         ASSERT_TRUE(r.ended) << "no completed window after the finale";
+        EXPECT_LE(r.bombs, r.left) << "the finale sent more bombs than the completion left";
         EXPECT_LE(r.seconds, AllowedSeconds(r.bombs)) << r.coins << " coins, " << r.bombs << " bombs";
         std::printf(
             "level %d seed %d: finale %.1f s (%.1f s allowed), %d coins, %d bonus bricks at the start, %d "
-            "bombs in %d batches; the last firing at %.1f s, falls until %.1f s, effects until %.1f s\n",
-            level, seed, r.seconds, AllowedSeconds(r.bombs), r.coins, r.present, r.bombs, r.batches, r.firing, r.falls,
-            r.effects);
+            "bombs of %d left in %d batches; the last firing at %.1f s, falls until %.1f s, effects until %.1f s\n",
+            level, seed, r.seconds, AllowedSeconds(r.bombs), r.coins, r.present, r.bombs, r.left, r.batches, r.firing,
+            r.falls, r.effects);
         if (r.seconds >= longest.seconds)
             longest = r;
     }
-    std::printf("level %d seeds %d-%d: longest finale %.1f s (%.1f s allowed) at seed %d, %d coins, %d bombs\n", level,
-                firstSeed, lastSeed, longest.seconds, AllowedSeconds(longest.bombs), longest.seed, longest.coins,
-                longest.bombs);
+    std::printf(
+        "level %d seeds %d-%d: longest finale %.1f s (%.1f s allowed) at seed %d, %d coins, %d bombs of %d left\n",
+        level, firstSeed, lastSeed, longest.seconds, AllowedSeconds(longest.bombs), longest.seed, longest.coins,
+        longest.bombs, longest.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelFinale,

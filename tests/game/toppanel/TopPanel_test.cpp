@@ -262,6 +262,7 @@ TEST_F(TopPanelTest, TheFinaleTurnsRemainingMovesIntoBombs)
             },
             20000));
         EXPECT_EQ(batches, c.batches);
+        EXPECT_EQ(panel->GetFinaleBombs(), c.moves) << "the bombs of this level's finale";
         EXPECT_GE(Match().GetStats().GetParam(BoardStat::Coins), 50) << "the completion reward";
         EXPECT_EQ(Match().GetStats().GetParam(BoardStat::CoinRewardGiven), 1);
         EXPECT_FALSE(panel->LaunchRemainingMoves()) << "nothing left";
