@@ -188,6 +188,18 @@ bool Runs(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// Waits until the run shows its box on `display` and puts the processes
+// that show it (the copy of the program) into `box`.
+::testing::AssertionResult TheBoxShows(const std::string& display, apptest::ProgramRun& run, std::vector<pid_t>& box)
+{
+    if (!WaitForTheBox(display, run))
+        return ::testing::AssertionFailure() << "no box was shown\n" << run.err();
+    box = ChildrenOf(run.pid());
+    if (box.empty())
+        return ::testing::AssertionFailure() << "the box is shown by a process of its own";
+    return ::testing::AssertionSuccess();
+}
+
 // Whatever happens in a test, the box processes it found are not left behind.
 struct KillStrays {
     std::vector<pid_t>& pids;
@@ -484,9 +496,7 @@ TEST_F(VeltraBadData, ABoxWhoseDisplayGoesAwayEndsTheRun)
     ASSERT_TRUE(run.started());
     std::vector<pid_t> box;
     const KillStrays strays{box};
-    ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
-    box = ChildrenOf(run.pid());
-    ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+    ASSERT_TRUE(TheBoxShows(display.name(), run, box));
     ASSERT_TRUE(display.End());
     ASSERT_TRUE(run.waitEnd(testsupport::kStateWait)) << "the run did not end when its display went away";
     EXPECT_EQ(run.code(), 1) << run.err();
@@ -548,9 +558,7 @@ TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
         ASSERT_TRUE(run.started());
         std::vector<pid_t> box;
         const KillStrays strays{box};
-        ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
-        box = ChildrenOf(run.pid());
-        ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+        ASSERT_TRUE(TheBoxShows(display.name(), run, box));
         // The program's signal first: it is noted before the box can end.
         if (c.toProgram)
             run.signal(c.number);
@@ -588,9 +596,7 @@ TEST_F(VeltraBadData, AProgramKilledWhileTheBoxIsUpLeavesNoBoxAndBlocksNoLaterSt
     ASSERT_TRUE(run.started());
     std::vector<pid_t> box;
     const KillStrays strays{box};
-    ASSERT_TRUE(WaitForTheBox(display.name(), run)) << "no box was shown\n" << run.err();
-    box = ChildrenOf(run.pid());
-    ASSERT_FALSE(box.empty()) << "the box is shown by a process of its own";
+    ASSERT_TRUE(TheBoxShows(display.name(), run, box));
     ASSERT_TRUE(run.killAndReap(testsupport::kStateWait));
     for (pid_t pid : box)
         EXPECT_TRUE(testsupport::PollUntil([pid] { return !Runs(pid); })) << "process " << pid << " of the box is left";
