@@ -91,12 +91,13 @@ void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*
         if (fault != nullptr && entry.building >= 0 && entry.stage >= 1) {
             const auto* from = dynamic_cast<const Opal::Library*>(library);
             const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
+            const KString table = ExportName(node);
             Opal::LogPrintf(
                 "ERROR: TownPrice: %s, %s, building %d stage %d (stars %d, coins %d, tool count %d): "
                 "%s; the entry is left out",
                 document.empty() ? "a document being read" : document.c_str(),
-                ExportName(node).empty() ? "a table without a name" : ExportName(node).c_str(), entry.building + 1,
-                entry.stage, entry.stars, entry.bonusCoins, entry.bonusCount, fault);
+                table.empty() ? "a table without a name" : table.c_str(), entry.building + 1, entry.stage, entry.stars,
+                entry.bonusCoins, entry.bonusCount, fault);
             continue;
         }
         (void)Put(entry);
