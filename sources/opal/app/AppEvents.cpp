@@ -1,10 +1,12 @@
 #include <utility>
 
 #include "engine/system/KLog.h"
+#include "engine/threads/TaskQueues.h"
 #include "engine/window/KKeyCodes.h"
 #include "engine/window/KWindow.h"
 #include "platform/window/KWindowMessage.h"
 #include "sources/opal/Animation/widgets/WidgetManager.h"
+#include "sources/opal/app/AppGameThread.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/TouchDispatcher.h"
 #include "sources/opal/sound/SoundManager.h"
@@ -40,10 +42,23 @@ bool OpalAppBase::IsKeyHeld(KKeyCode key)
     return KSystem::isKeyDown(key);
 }
 
+void OpalAppBase::WaitForGameThreadFrame()
+{
+    // Once the teardown has asked the thread to stop, it waits for it with a
+    // limit of its own and leaves a stuck frame alone; so does a handler.
+    if (!m_gameThread || !m_gameThread->isStarted() || m_gameThread->isStopRequested() || m_gameThread->isIdle())
+        return;
+    m_gameThread->waitIdle();
+    KSystem::setMainThread();
+}
+
 bool OpalAppBase::OnWindowEvent(KWindowEvent* event)
 {
     if (event == nullptr || event->type == K_EVENT_NONE)
         return true;
+    WaitForGameThreadFrame();
+    // A focus loss is handled at once, before the window waits for the focus
+    // to come back: the game saves what it must while it can.
     if (event->type == K_EVENT_DEACTIVATED || event->type == K_EVENT_LOST_FOCUS) {
         LostFocus();
         return true;
@@ -54,6 +69,10 @@ bool OpalAppBase::OnWindowEvent(KWindowEvent* event)
 
 bool OpalAppBase::OnWindowMessage(void*, uint32_t message, uint64_t first, int64_t)
 {
+    // The window calls this hook before its own handling of every message,
+    // which may touch what the update pass uses (a device loss is recorded
+    // into the frame being recorded).
+    WaitForGameThreadFrame();
     // Alt+Enter and F10 arrive as this command only (never also as an Enter
     // key), so the mode toggles once; the window does nothing more with it.
     if (message == KWM_COMMAND && first == kFullscreenCommand) {

@@ -279,6 +279,12 @@ private:
     void ApplyTextureLimits();
     void ApplySettingsToManagers();
     void WindowModeChanged(bool windowed);
+    // The window's handlers run on the main thread, and the window also pumps
+    // its messages inside the flip, while the game thread may be recording
+    // the next frame. Each handler calls this first: the game thread finishes
+    // its frame, and the main thread takes the pumping role back, so a
+    // handler never runs game code beside the update pass.
+    void WaitForGameThreadFrame();
     // The pointer left the window: queues a button-up for each button the
     // widget manager holds (right, middle, left).
     void QueueButtonUpsOnLeave();

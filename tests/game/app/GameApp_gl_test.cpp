@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/wiring/ProgramWiring.h"
@@ -41,6 +42,7 @@
 #include "sources/opal/screens/GameScreenManager.h"
 #include "sources/opal/shell/AppFolders.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "tests/support/display/PushedEventsOnly.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tests/support/wait/StateWait.h"
@@ -183,12 +185,13 @@ std::vector<std::string> RenamedInto(int fd)
     return names;
 }
 
-void QueueFocusLoss(GameApp& game)
+// A focus loss or gain into SDL's queue, addressed to the game's window.
+void QueueFocus(GameApp& game, bool gained)
 {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = WindowId(game);
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     testsupport::MarkPushed(event);
     SDL_PushEvent(&event);
 }
@@ -387,7 +390,7 @@ TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossA
             (void)active->SetInt(kProbe, 7);
             savedBefore = onDisk(kProbe);
             focusLost = true;
-            QueueFocusLoss(*m_game);
+            QueueFocus(*m_game, false);
             return true;
         }
         return onDisk(kProbe) != 7;
@@ -403,4 +406,66 @@ TEST_F(GameRun, TheProfileGivesTheHintsRecordsTheLogosSeenAndIsSavedOnFocusLossA
     m_game.reset();
     EXPECT_NE(ReadFile(UserFolder() + "settings.xml").find("id=\"UserProfile\">0<"), std::string::npos)
         << ReadFile(UserFolder() + "settings.xml");
+}
+
+namespace {
+
+// Counts the focus changes that reach the game's listeners (the window
+// reports a change twice: its window and its application) and notes any
+// that came while the game thread ran a frame.
+class FocusWatch : public Opal::EventListener {
+public:
+    FocusWatch() : EventListener(kFocusEvents) {}
+    void GotFocus() override { Note(true); }
+    void LostFocus() override { Note(false); }
+    std::atomic<int> changes{0};
+    std::atomic<int> beside{0};
+
+private:
+    void Note(bool focused)
+    {
+        if (!Opal::MayTouchTrees())
+            ++beside;
+        if (focused != m_focused.exchange(focused))
+            ++changes;
+    }
+    std::atomic<bool> m_focused{true};
+};
+
+}  // namespace
+
+// A player switches to another window and back, again and again, during a
+// level: the changes come through the window while the game thread runs its
+// frames (the script's step lingers until the window has taken each one), and
+// each reaches the game (which saves the profile on a loss) only while no
+// frame runs.
+TEST_F(GameRun, FocusLostAndRegainedDuringPlayReachesTheGameBetweenFrames)
+{
+    ASSERT_TRUE(m_game->Init());
+    FocusWatch watch;
+    constexpr int kChanges = 20;
+    int pushed = 0;
+    int steps = 0;
+    Script script(*m_game, [&](const std::string& current) {
+        if (current == "MainMenu" && pushed == 0) {
+            m_game->GetScreenManager()->ReplaceScreen("Gameplay");
+            return true;
+        }
+        if (current != "Gameplay")
+            return true;
+        if (watch.changes.load() != pushed || ++steps % 3 != 0)
+            return true;
+        if (pushed == kChanges)
+            return false;
+        QueueFocus(*m_game, pushed++ % 2 == 1);
+        // The window takes it in this frame's flip, or in the next pass when
+        // the flip came before the push.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (testsupport::PushedFocusEventQueued() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    });
+    Run(script);
+    EXPECT_EQ(watch.changes, kChanges);
+    EXPECT_EQ(watch.beside, 0) << "a focus change ran beside a frame";
 }

@@ -46,6 +46,21 @@ inline int OnlyPushedFocusAndPointer(void*, SDL_Event* e)
     }
 }
 
+// A focus event the test pushed still waits in SDL's queue: the window has
+// not taken it yet. Safe on any thread (it only peeks).
+inline bool PushedFocusEventQueued()
+{
+    SDL_Event events[64];
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int k = 0; k < n; ++k) {
+        const SDL_WindowEvent& w = events[k].window;
+        if ((w.event == SDL_WINDOWEVENT_FOCUS_GAINED || w.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+            w.data1 == kPushedMark)
+            return true;
+    }
+    return false;
+}
+
 // Sets the filter and drops what it would have dropped from the queue.
 inline void LetOnlyPushedFocusAndPointerThrough()
 {

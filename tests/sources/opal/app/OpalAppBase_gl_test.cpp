@@ -1,10 +1,12 @@
 // The application object with a real window under the test's X display.
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,14 +36,17 @@
 #include "sources/opal/shell/DamagedData.h"
 #include "sources/opal/shell/ShellClock.h"
 #include "sources/opal/shell/EventListener.h"
+#include "sources/opal/shell/UpdateFrameScope.h"
 #include "sources/opal/sound/AudioInit.h"
 #include "sources/opal/sound/MusicManagerAudio.h"
 #include "sources/opal/sound/SoundHost.h"
 #include "sources/opal/sound/SoundManagerAudio.h"
 #include "sources/opal/sound/SoundNoSound.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
+#include "tests/support/display/PushedEventsOnly.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/temp/TempFolder.h"
+#include "tests/support/wait/StateWait.h"
 
 namespace {
 
@@ -579,6 +584,97 @@ TEST_F(MockDeviceAppTest, DamagedDataReachesTheHookOnceOnTheMainThreadBetweenPas
             EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once: " << log;
         }
     }
+}
+
+// In the frame of its third update pass (on the game thread), pushes a
+// focus loss into SDL's queue for the window, then keeps that frame running
+// until the window has taken the message (the main thread pumps inside the
+// flip, while this frame runs) and a while longer: a focus loss handled at
+// once would reach LostFocus in that while. Notes where LostFocus ran.
+class FocusLossInAFrame : public Opal::EventListener {
+public:
+    static constexpr int kFrame = 3;
+    explicit FocusLossInAFrame(uint32_t window) : EventListener(kUpdateEvents | kFocusEvents), m_window(window) {}
+    // Once per frame.
+    void UpdateF(float) override
+    {
+        if (++frames != kFrame)
+            return;
+        inFrame = true;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = m_window;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        testsupport::MarkPushed(e);
+        SDL_PushEvent(&e);
+        pushed = true;
+        taken = testsupport::PollUntil([] { return !testsupport::PushedFocusEventQueued(); });
+        // Only to show that nothing happens while this frame runs.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (losses.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        inFrame = false;
+    }
+    // The window reports one focus loss twice (its window and its
+    // application lose the activation).
+    void LostFocus() override
+    {
+        if (inFrame.load())
+            lossInTheFrame = true;
+        if (!Opal::MayTouchTrees())
+            lossBesideTheFrame = true;
+        if (frames.load() != kFrame)
+            lossInAnotherPass = true;
+        ++losses;
+    }
+    std::atomic<int> frames{0};
+    std::atomic<bool> inFrame{false};
+    std::atomic<bool> pushed{false};
+    std::atomic<bool> taken{false};
+    std::atomic<int> losses{0};
+    std::atomic<bool> lossInTheFrame{false};
+    std::atomic<bool> lossBesideTheFrame{false};
+    std::atomic<bool> lossInAnotherPass{false};
+
+private:
+    uint32_t m_window;
+};
+
+// Holds the main thread's flip of the listener's frame back until the
+// listener has pushed its focus loss, so that the flip's pump finds it.
+class FocusLossApp : public WindowApp {
+public:
+    void FrameDrawnHook() override
+    {
+        if (++passes == FocusLossInAFrame::kFrame && listener != nullptr)
+            (void)testsupport::PollUntil([this] { return listener->pushed.load(); });
+    }
+    FocusLossInAFrame* listener = nullptr;
+    int passes = 0;
+};
+
+// A focus loss the window takes while the game thread records a frame is
+// handled after that frame, on the main thread, and still in the same pass
+// (before the window would wait for the focus to come back).
+TEST_F(MockDeviceAppTest, AFocusLossTakenDuringAFrameIsHandledAfterItInTheSamePass)
+{
+    FocusLossApp app;
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.IsUsingGameThread());
+    // Only the focus events this test pushes reach the window.
+    testsupport::LetOnlyPushedFocusAndPointerThrough();
+    FocusLossInAFrame listener(SDL_GetWindowID(static_cast<SDL_Window*>(app.GetWindow()->getHwnd())));
+    app.listener = &listener;
+    app.SetFrameLimit(FocusLossInAFrame::kFrame + 3);
+    app.MainLoop();
+    SDL_SetEventFilter(nullptr, nullptr);
+    ASSERT_TRUE(listener.pushed);
+    ASSERT_TRUE(listener.taken) << "the window never took the focus loss";
+    EXPECT_GE(listener.losses, 1);
+    EXPECT_FALSE(listener.lossInTheFrame) << "LostFocus ran while the game thread's frame ran";
+    EXPECT_FALSE(listener.lossBesideTheFrame);
+    EXPECT_FALSE(listener.lossInAnotherPass) << "not handled in the pass that took it";
 }
 
 // Drops a font handle in its first update and notes the font manager's
