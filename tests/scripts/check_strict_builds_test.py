@@ -3,8 +3,9 @@
 that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
 or with a flag that turns warnings off or down (on the line, handed on to the
 preprocessor or the compiler proper, or in a response file), is reported, and
-so is a pragma in a product file that switches warnings off in the source;
-the tests', benchmarks' and fuzz targets' own files are not the product."""
+so is a pragma in a product file that switches warnings off in the source
+(or a _Pragma whose operand no one can read there); the tests', benchmarks'
+and fuzz targets' own files are not the product."""
 
 import os
 import sys
@@ -182,6 +183,25 @@ class CheckStrictBuildsTest(unittest.TestCase):
             ("in a block comment", '/*\n#pragma GCC system_header\n*/\n', []),
             ("in a string", 'const char* s = "#pragma GCC system_header";\n', []),
             ("after digit separators", "int n = 1'000'000;\n// '\n", []),
+            # A _Pragma whose operand is not one string literal: what it
+            # holds shows only where the macro is used.
+            ("a macro's parameter made a string", '#define QUIET(x) _Pragma(#x)\n'
+             'QUIET(GCC diagnostic ignored "-Wall")\n', [1]),
+            ("a macro for the operand", '#define OFF "GCC system_header"\n_Pragma(OFF)\n', [2]),
+            ("a macro for the operator", "#define P _Pragma\nP(\"clang system_header\")\n", [1]),
+            ("an operand past the directive's end", '#define P _Pragma\n("GCC diagnostic push")\n', [1]),
+            ("two strings", '_Pragma("GCC diagnostic " "push")\n', [1]),
+            # The operand on later lines, after spaces and comments.
+            ("the parenthesis on the next line", 'int w;\n_Pragma\n("GCC diagnostic ignored \\"-Wall\\"")\n', [2]),
+            ("the string on the next line", '_Pragma(\n"GCC diagnostic ignored \\"-Wall\\"")\n', [1]),
+            ("comments between the tokens", '_Pragma /* a */ ( // b\n  u8"clang system_header" /* c\n */ )\n', [1]),
+            ("a raw string", '_Pragma(R"x(GCC diagnostic ignored "-Wall")x")\n', [1]),
+            ("a comment in the string", '_Pragma("GCC /* a */ diagnostic warning \\"-Wshadow\\"")\n', [1]),
+            ("after a raw string that holds a quote", 'auto r = R"(")"; _Pragma(OFF)\n', [1]),
+            ("push over lines", '_Pragma\n(\n"GCC diagnostic push")\n_Pragma(R"(GCC diagnostic pop)")\n', []),
+            ("in a raw string over lines", 'auto r = R"x(\n#pragma GCC system_header\n_Pragma(OFF) )"\n)x";\n', []),
+            ("an operator in a string", 'const char* s = "_Pragma(OFF)";\n', []),
+            ("in names", "int my_Pragma(int); int _Pragmas;\n", []),
         ]
         with tempfile.TemporaryDirectory() as root:
             for what, text, lines in cases:
@@ -191,7 +211,10 @@ class CheckStrictBuildsTest(unittest.TestCase):
                     reported = check_strict_builds.lenient_pragmas(root, ["planted.h"])
                     self.assertEqual([e.split(":")[1] for e in reported], [str(n) for n in lines], reported)
                     for e in reported:
-                        self.assertTrue(e.startswith("planted.h:") and "switches warnings off in the source" in e)
+                        self.assertTrue(e.startswith("planted.h:"), e)
+                        self.assertTrue(
+                            "switches warnings off in the source" in e or "operand is not a string literal" in e, e
+                        )
 
     def test_the_product_holds_no_pragma_that_switches_warnings_off(self):
         files = check_strict_builds.product_files(ROOT, check_strict_builds.CODE_SUFFIXES)
