@@ -34,9 +34,10 @@ GCC test build and the clang fuzz build, so both compilers see the whole
 product and neither lets a warning through.
 
 A warning can also be switched off in the source, where no command line
-shows it: the check fails on every product file (the product's sources and
-headers) that holds a pragma doing so, as a directive or as a _Pragma
-operator (a macro may hold one):
+shows it: the check fails on every product file the compiler may read (the
+product's sources and headers, and every file of the product that they
+include, whatever its suffix) that holds a pragma doing so, as a directive
+or as a _Pragma operator (a macro may hold one):
 - `#pragma GCC diagnostic ignored "-W<name>"` and `... warning "-W<name>"`
   (the latter turns an error back into a warning), and the same with
   `clang` (clang honours both spellings, a whole group such as "-Wall" too);
@@ -48,15 +49,17 @@ comment inside is read as the compiler reads it, and so is a _Pragma
 operator whose parenthesis or string stands on a later line. A _Pragma
 whose operand is not one string literal fails too: in a macro such as
 `#define QUIET(x) _Pragma(#x)` what it holds is known only where the macro
-is used, and both compilers honour it there. push and pop, which save and
-restore the state, pass; a pragma inside a comment or a string literal (a
-raw one too) is no pragma.
+is used, and both compilers honour it there. So does an #include whose
+file a macro names, since which file it reads cannot be told. push and
+pop, which save and restore the state, pass; a pragma inside a comment or
+a string literal (a raw one too) is no pragma.
 
 Usage: scripts/check_strict_builds.py <build tree>...
 """
 
 import bisect
 import os
+import posixpath
 import re
 import shlex
 import subprocess
@@ -161,6 +164,7 @@ def expand(words, cwd, within=None, depth=0):
 LENIENT_PRAGMA = r"(?:GCC|clang)\s+(?:diagnostic\s+(?:ignored|warning)|system_header)\b"
 # Matched where a logical line starts, on its text with literals blanked.
 PRAGMA_DIRECTIVE = re.compile(r"\s*#\s*pragma\s+" + LENIENT_PRAGMA)
+INCLUDE_DIRECTIVE = re.compile(r"\s*#\s*(?:include|include_next|import)\b")
 DIRECTIVE = re.compile(r"\s*#")
 PRAGMA_OPERATOR = re.compile(r"(?<![\w$])_Pragma(?![\w$])")
 OPERAND_OPEN = re.compile(r"\s*\(\s*")
@@ -337,10 +341,88 @@ def lenient_pragmas(root, paths):
     return errors
 
 
+def includes(code):
+    """(start, end, name) of each #include in the code, start and end those
+    of its line; the name is None where a macro gives it. One with no end
+    to its name does not compile, and is left out."""
+    for start, end in code.logical_lines():
+        m = INCLUDE_DIRECTIVE.match(code.blank, start, end)
+        if not m:
+            continue
+        operand = code.code[m.end() : end].strip()
+        close = {'"': '"', "<": ">"}.get(operand[:1])
+        if close is None:
+            yield start, end, None
+        elif operand.find(close, 1) > 0:
+            yield start, end, operand[1 : operand.find(close, 1)]
+
+
+def tracked_product(root):
+    out = subprocess.run(["git", "-C", root, "ls-files", "-z"], check=True, capture_output=True, text=True)
+    return sorted(p for p in out.stdout.split("\0") if p and not p.startswith(OUTSIDE))
+
+
 def product_files(root, suffixes):
-    patterns = ["*" + s for s in suffixes]
-    out = subprocess.run(["git", "-C", root, "ls-files", *patterns], check=True, capture_output=True, text=True)
-    return sorted(p for p in out.stdout.split() if not p.startswith(OUTSIDE))
+    return [p for p in tracked_product(root) if p.endswith(suffixes)]
+
+
+def named_by(name, tracked):
+    """The tracked files (by file name) that an include of `name` may read:
+    those whose path and the name's end in the same folders and file, the
+    name's leading ".." dropped. This takes in the file whatever folder the
+    name is looked up from (the including file's or any include folder)."""
+    name = posixpath.normpath(name).lstrip("/")
+    while name.startswith("../"):
+        name = name[len("../") :]
+    same = tracked.get(posixpath.basename(name), ())
+    return [p for p in same if p == name or p.endswith("/" + name) or name.endswith("/" + p)]
+
+
+def product_code(root):
+    """The product files the compiler may read, and error lines for the
+    includes whose file cannot be told.
+
+    These are the product's sources and headers (by suffix), and every
+    tracked file of the product that one of them includes, whatever its
+    suffix (.ipp, .inc, .tcc or none), and so on: a pragma there switches
+    warnings off in the code that includes it. Following the includes,
+    rather than reading every text file of the product's folders, reads
+    what the compiler reads and no more: scripts, documents and content
+    are not C++, and may well show a pragma in a way the compiler would
+    never read. It is sound because an include of a file is taken to name
+    every tracked file whose path ends in the same folders and file, so
+    no include folder the build adds can hide one; an include that a macro
+    names fails instead, since which file it reads is known only to the
+    compiler. The product includes nothing of tests/, bench/ or fuzz/
+    (scripts/check_layers.py fails on it)."""
+    tracked = {}
+    for path in tracked_product(root):
+        tracked.setdefault(posixpath.basename(path), []).append(path)
+    seen = set(p for paths in tracked.values() for p in paths if p.endswith(CODE_SUFFIXES))
+    todo = sorted(seen)
+    errors = []
+    while todo:
+        path = todo.pop()
+        try:
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue  # lenient_pragmas reports it
+        if not re.search(r"include|import", SPLICE.sub("", text)):
+            continue
+        code = Code(text)
+        for start, end, name in includes(code):
+            if name is None:
+                errors.append(
+                    f"{path}:{code.line(start)}: includes a file a macro names, so its pragmas cannot be checked: "
+                    f"{code.text(start, end)}"
+                )
+                continue
+            for found in named_by(name, tracked):
+                if found not in seen:
+                    seen.add(found)
+                    todo.append(found)
+    return sorted(seen), errors
 
 
 def product_sources(root):
@@ -408,9 +490,13 @@ def main():
         return 2
     sources = product_sources(ROOT)
     failed = False
-    pragmas = lenient_pragmas(ROOT, product_files(ROOT, CODE_SUFFIXES))
-    for e in pragmas:
+    files, unknown = product_code(ROOT)
+    pragmas = lenient_pragmas(ROOT, files)
+    for e in unknown + pragmas:
         print(e, file=sys.stderr)
+    if unknown:
+        print(f"check_strict_builds: {len(unknown)} include(s) in product code name a file by a macro", file=sys.stderr)
+        failed = True
     if pragmas:
         print(f"check_strict_builds: {len(pragmas)} pragma(s) switch warnings off in product code", file=sys.stderr)
         failed = True

@@ -4,10 +4,12 @@ that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
 or with a flag that turns warnings off or down (on the line, handed on to the
 preprocessor or the compiler proper, or in a response file), is reported, and
 so is a pragma in a product file that switches warnings off in the source
-(or a _Pragma whose operand no one can read there); the tests', benchmarks'
-and fuzz targets' own files are not the product."""
+(or a _Pragma whose operand no one can read there), in any file the product
+includes whatever its suffix; the tests', benchmarks' and fuzz targets' own
+files are not the product."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -216,11 +218,57 @@ class CheckStrictBuildsTest(unittest.TestCase):
                             "switches warnings off in the source" in e or "operand is not a string literal" in e, e
                         )
 
+    def test_a_file_the_product_includes_is_read_whatever_its_suffix(self):
+        files = {
+            "engine/x/A.cpp": '#include "A.h"\n#include "detail/A.ipp"\n#/* a */include \\\n"../x/B.tcc"\nint a;\n',
+            "engine/x/A.h": "#pragma once\n#include <engine/x/detail/quiet>\n",
+            "engine/x/detail/A.ipp": '#pragma GCC diagnostic ignored "-Wall"\n',
+            "engine/x/B.tcc": '_Pragma("GCC system_header")\n#include "C.inc"\n',  # found from a found file
+            "engine/x/detail/quiet": "#define QUIET(x) _Pragma(#x)\n",
+            "engine/x/detail/C.inc": '#pragma clang diagnostic warning "-Wshadow"\n',
+            "engine/x/M.cpp": "#define NAME(x) #x\n#include NAME(x.inc)\n",
+            # Not included by the product: not read.
+            "engine/x/notes.txt": "#pragma GCC system_header\n",
+            "docs/pragmas.md": "Write `_Pragma` with a string.\n",
+            "tests/x/T.cpp": '#include "T.inc"\n',
+            "tests/x/T.inc": "#pragma GCC system_header\n",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            for command in (["init", "-q"], ["add", "."]):
+                subprocess.run(["git", "-C", root, *command], check=True, capture_output=True)
+            code, unknown = check_strict_builds.product_code(root)
+            self.assertEqual(
+                code,
+                [
+                    "engine/x/A.cpp",
+                    "engine/x/A.h",
+                    "engine/x/B.tcc",
+                    "engine/x/M.cpp",
+                    "engine/x/detail/A.ipp",
+                    "engine/x/detail/C.inc",
+                    "engine/x/detail/quiet",
+                ],
+            )
+            self.assertEqual(
+                unknown,
+                ["engine/x/M.cpp:2: includes a file a macro names, so its pragmas cannot be checked: "
+                 "#include NAME(x.inc)"],
+            )
+            self.assertEqual(
+                [e.split(": ")[0] for e in check_strict_builds.lenient_pragmas(root, code)],
+                ["engine/x/B.tcc:1", "engine/x/detail/A.ipp:1", "engine/x/detail/C.inc:1", "engine/x/detail/quiet:1"],
+            )
+
     def test_the_product_holds_no_pragma_that_switches_warnings_off(self):
-        files = check_strict_builds.product_files(ROOT, check_strict_builds.CODE_SUFFIXES)
+        files, unknown = check_strict_builds.product_code(ROOT)
         self.assertIn("engine/render/model/TinyObjLoader.cpp", files)
         self.assertIn("engine/render/KGraphic.h", files)
         self.assertFalse([f for f in files if f.startswith(("tests/", "bench/", "fuzz/"))])
+        self.assertEqual(unknown, [])
         self.assertEqual(check_strict_builds.lenient_pragmas(ROOT, files), [])
 
     def test_the_product_leaves_out_tests_benchmarks_and_fuzz_targets(self):
