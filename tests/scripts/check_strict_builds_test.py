@@ -3,10 +3,13 @@
 that no command compiles, or one compiled without -Wall, -Wextra or -Werror,
 or with a flag that turns warnings off or down (on the line, handed on to the
 preprocessor or the compiler proper, or in a response file), is reported, and
-so is a pragma in a product file that switches warnings off in the source;
-the tests', benchmarks' and fuzz targets' own files are not the product."""
+so is a pragma in a product file that switches warnings off in the source
+(or a _Pragma whose operand no one can read there), in any file the product
+includes whatever its suffix; the tests', benchmarks' and fuzz targets' own
+files are not the product."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -182,6 +185,25 @@ class CheckStrictBuildsTest(unittest.TestCase):
             ("in a block comment", '/*\n#pragma GCC system_header\n*/\n', []),
             ("in a string", 'const char* s = "#pragma GCC system_header";\n', []),
             ("after digit separators", "int n = 1'000'000;\n// '\n", []),
+            # A _Pragma whose operand is not one string literal: what it
+            # holds shows only where the macro is used.
+            ("a macro's parameter made a string", '#define QUIET(x) _Pragma(#x)\n'
+             'QUIET(GCC diagnostic ignored "-Wall")\n', [1]),
+            ("a macro for the operand", '#define OFF "GCC system_header"\n_Pragma(OFF)\n', [2]),
+            ("a macro for the operator", "#define P _Pragma\nP(\"clang system_header\")\n", [1]),
+            ("an operand past the directive's end", '#define P _Pragma\n("GCC diagnostic push")\n', [1]),
+            ("two strings", '_Pragma("GCC diagnostic " "push")\n', [1]),
+            # The operand on later lines, after spaces and comments.
+            ("the parenthesis on the next line", 'int w;\n_Pragma\n("GCC diagnostic ignored \\"-Wall\\"")\n', [2]),
+            ("the string on the next line", '_Pragma(\n"GCC diagnostic ignored \\"-Wall\\"")\n', [1]),
+            ("comments between the tokens", '_Pragma /* a */ ( // b\n  u8"clang system_header" /* c\n */ )\n', [1]),
+            ("a raw string", '_Pragma(R"x(GCC diagnostic ignored "-Wall")x")\n', [1]),
+            ("a comment in the string", '_Pragma("GCC /* a */ diagnostic warning \\"-Wshadow\\"")\n', [1]),
+            ("after a raw string that holds a quote", 'auto r = R"(")"; _Pragma(OFF)\n', [1]),
+            ("push over lines", '_Pragma\n(\n"GCC diagnostic push")\n_Pragma(R"(GCC diagnostic pop)")\n', []),
+            ("in a raw string over lines", 'auto r = R"x(\n#pragma GCC system_header\n_Pragma(OFF) )"\n)x";\n', []),
+            ("an operator in a string", 'const char* s = "_Pragma(OFF)";\n', []),
+            ("in names", "int my_Pragma(int); int _Pragmas;\n", []),
         ]
         with tempfile.TemporaryDirectory() as root:
             for what, text, lines in cases:
@@ -191,13 +213,62 @@ class CheckStrictBuildsTest(unittest.TestCase):
                     reported = check_strict_builds.lenient_pragmas(root, ["planted.h"])
                     self.assertEqual([e.split(":")[1] for e in reported], [str(n) for n in lines], reported)
                     for e in reported:
-                        self.assertTrue(e.startswith("planted.h:") and "switches warnings off in the source" in e)
+                        self.assertTrue(e.startswith("planted.h:"), e)
+                        self.assertTrue(
+                            "switches warnings off in the source" in e or "operand is not a string literal" in e, e
+                        )
+
+    def test_a_file_the_product_includes_is_read_whatever_its_suffix(self):
+        files = {
+            "engine/x/A.cpp": '#include "A.h"\n#include "detail/A.ipp"\n#/* a */include \\\n"../x/B.tcc"\nint a;\n',
+            "engine/x/A.h": "#pragma once\n#include <engine/x/detail/quiet>\n",
+            "engine/x/detail/A.ipp": '#pragma GCC diagnostic ignored "-Wall"\n',
+            "engine/x/B.tcc": '_Pragma("GCC system_header")\n#include "C.inc"\n',  # found from a found file
+            "engine/x/detail/quiet": "#define QUIET(x) _Pragma(#x)\n",
+            "engine/x/detail/C.inc": '#pragma clang diagnostic warning "-Wshadow"\n',
+            "engine/x/M.cpp": "#define NAME(x) #x\n#include NAME(x.inc)\n",
+            # Not included by the product: not read.
+            "engine/x/notes.txt": "#pragma GCC system_header\n",
+            "docs/pragmas.md": "Write `_Pragma` with a string.\n",
+            "tests/x/T.cpp": '#include "T.inc"\n',
+            "tests/x/T.inc": "#pragma GCC system_header\n",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            for command in (["init", "-q"], ["add", "."]):
+                subprocess.run(["git", "-C", root, *command], check=True, capture_output=True)
+            code, unknown = check_strict_builds.product_code(root)
+            self.assertEqual(
+                code,
+                [
+                    "engine/x/A.cpp",
+                    "engine/x/A.h",
+                    "engine/x/B.tcc",
+                    "engine/x/M.cpp",
+                    "engine/x/detail/A.ipp",
+                    "engine/x/detail/C.inc",
+                    "engine/x/detail/quiet",
+                ],
+            )
+            self.assertEqual(
+                unknown,
+                ["engine/x/M.cpp:2: includes a file a macro names, so its pragmas cannot be checked: "
+                 "#include NAME(x.inc)"],
+            )
+            self.assertEqual(
+                [e.split(": ")[0] for e in check_strict_builds.lenient_pragmas(root, code)],
+                ["engine/x/B.tcc:1", "engine/x/detail/A.ipp:1", "engine/x/detail/C.inc:1", "engine/x/detail/quiet:1"],
+            )
 
     def test_the_product_holds_no_pragma_that_switches_warnings_off(self):
-        files = check_strict_builds.product_files(ROOT, check_strict_builds.CODE_SUFFIXES)
+        files, unknown = check_strict_builds.product_code(ROOT)
         self.assertIn("engine/render/model/TinyObjLoader.cpp", files)
         self.assertIn("engine/render/KGraphic.h", files)
         self.assertFalse([f for f in files if f.startswith(("tests/", "bench/", "fuzz/"))])
+        self.assertEqual(unknown, [])
         self.assertEqual(check_strict_builds.lenient_pragmas(ROOT, files), [])
 
     def test_the_product_leaves_out_tests_benchmarks_and_fuzz_targets(self):
