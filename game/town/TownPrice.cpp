@@ -77,46 +77,64 @@ const char* NegativeValue(const TownPriceEntry& entry)
     return nullptr;
 }
 
+// The values of a table that add up in the player's counts when every stage
+// is bought.
+constexpr int TownPriceEntry::*kSummedValues[] = {&TownPriceEntry::stars, &TownPriceEntry::bonusCoins,
+                                                  &TownPriceEntry::bonusCount};
+
+// Takes out of `entries`, for stars, then coins, then tool counts, the entry
+// with the largest value while the table's sum of it passes the largest int
+// (among equal values the later one); answers them in the order taken.
+std::vector<TownPriceEntry> TakePastLargestSums(std::vector<TownPriceEntry>& entries)
+{
+    std::vector<TownPriceEntry> taken;
+    for (const auto value : kSummedValues) {
+        long long sum = 0;
+        for (const TownPriceEntry& e : entries)
+            sum += e.*value;
+        while (sum > INT_MAX) {
+            auto largest = entries.begin();
+            for (auto e = entries.begin(); e != entries.end(); ++e)
+                if ((*e).*value >= (*largest).*value)
+                    largest = e;
+            sum -= (*largest).*value;
+            taken.push_back(*largest);
+            entries.erase(largest);
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
+    auto leaveOut = [&node, library](const TownPriceEntry& entry, const char* reason) {
+        const auto* from = dynamic_cast<const Opal::Library*>(library);
+        const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
+        const KString table = ExportName(node);
+        Opal::LogPrintf(
+            "ERROR: TownPrice: %s, %s, building %d stage %d (stars %d, coins %d, tool count %d): "
+            "%s; the entry is left out",
+            document.empty() ? "a document being read" : document.c_str(),
+            table.empty() ? "a table without a name" : table.c_str(), entry.building + 1, entry.stage, entry.stars,
+            entry.bonusCoins, entry.bonusCount, reason);
+    };
     for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(e.GetName(), "building"))
             continue;
         const TownPriceEntry entry = ReadEntry(e);
-        const char* fault = NegativeValue(entry);
-        if (fault == nullptr && !SumsFit(entry))
-            fault = "a sum of the table's stars, coins or tool counts past the largest count";
-        if (fault != nullptr && entry.building >= 0 && entry.stage >= 1) {
-            const auto* from = dynamic_cast<const Opal::Library*>(library);
-            const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
-            const KString table = ExportName(node);
-            Opal::LogPrintf(
-                "ERROR: TownPrice: %s, %s, building %d stage %d (stars %d, coins %d, tool count %d): "
-                "%s; the entry is left out",
-                document.empty() ? "a document being read" : document.c_str(),
-                table.empty() ? "a table without a name" : table.c_str(), entry.building + 1, entry.stage, entry.stars,
-                entry.bonusCoins, entry.bonusCount, fault);
+        if (const char* fault = NegativeValue(entry)) {
+            if (entry.building >= 0 && entry.stage >= 1)
+                leaveOut(entry, fault);
             continue;
         }
         (void)Put(entry);
     }
-}
-
-bool TownPrice::SumsFit(const TownPriceEntry& entry) const
-{
-    long long stars = entry.stars;
-    long long coins = entry.bonusCoins;
-    long long tools = entry.bonusCount;
-    for (const TownPriceEntry& e : m_entries) {
-        if (e.building == entry.building && e.stage == entry.stage)
-            continue;  // the entry would take its place
-        stars += e.stars;
-        coins += e.bonusCoins;
-        tools += e.bonusCount;
-    }
-    return stars <= INT_MAX && coins <= INT_MAX && tools <= INT_MAX;
+    // The sums are checked on the whole table, so the entries left out are
+    // the same whatever their order in the document.
+    for (const TownPriceEntry& entry : TakePastLargestSums(m_entries))
+        leaveOut(entry, "a sum of the table's stars, coins or tool counts past the largest count");
 }
 
 std::unique_ptr<Opal::LibraryObject> TownPrice::CloneObject(bool) const

@@ -16,11 +16,14 @@
 // (below 1) is dropped; a later element for the same building and stage
 // overwrites the earlier one's values and keeps its place.
 //
-// A price below 0 (stars or coins) would pay the player for a
-// purchase, and a table whose stars, coins or tool counts add up past the
-// largest int would overflow the player's counts: such an element is damaged
-// data, left out after one log line naming the document and the element, so
-// that its stage sells as a missing one does.
+// A price below 0 (stars or coins) would pay the player for a purchase, and
+// a table whose stars, coins or tool counts add up past the largest int would
+// overflow the player's counts: both are damaged data. An element below 0 is
+// left out as it is read. The sums are checked once the whole table is read,
+// so the order of the elements does not matter: while a sum passes the
+// largest int, the entry with the largest such value is left out (stars,
+// then coins, then tool counts). Each entry left out gets one log line naming
+// the document and the entry, and its stage sells as a missing one does.
 //
 // Update thread only (built while the application library loads, then read).
 
@@ -74,10 +77,6 @@ public:
     static TownPrice* Find(Opal::Library* library, const KString& name);
 
 private:
-    // Whether the table's stars, coins and tool counts, with the entry in
-    // place of one for its building and stage, each stay within an int.
-    bool SumsFit(const TownPriceEntry& entry) const;
-
     std::vector<TownPriceEntry> m_entries;
 };
 

@@ -181,7 +181,7 @@ void TownScreen::OnItemReturned(DockItem* item)
     const int stage = EffectiveStage(index);
     if (PreviewControl* preview = GetPreview(index))
         preview->SetStage(stage);
-    const TownPriceEntry price = Lookup(index, stage + 1);
+    const TownPriceEntry price = OfferFor(index, stage);
     item->SetPrice(price);
     if (OpalAnimation::DisplayObject* sign = item->FindChild("SignNote"))
         sign->SetVisible(ProfileManager::GetStars() >= price.stars);

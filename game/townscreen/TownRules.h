@@ -55,6 +55,6 @@ KString IslandNameKey(int island);
 KString TownContentPath(int town);
 
 // The offer a computer player buys: the index of the cheapest of `offers`
-// (an entry of building -1 is an empty slot) that `stars` pay, the first
-// among equals; -1 when none is paid.
+// (an entry of building -1 offers nothing: an empty slot or a finished
+// building) that `stars` pay, the first among equals; -1 when none is paid.
 int FindCheapestOffer(const std::vector<TownPriceEntry>& offers, int stars);

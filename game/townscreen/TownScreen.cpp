@@ -211,7 +211,7 @@ void TownScreen::SetUpDock()
             }
         }
         item->SetIndex(index);
-        item->SetPrice(Lookup(index, stage + 1));
+        item->SetPrice(OfferFor(index, stage));
         item->SetVisible(index >= 0 && preview != nullptr && preview->HasStage());
     }
     UpdateSignNotes(false);
@@ -261,6 +261,17 @@ Opal::PointF TownScreen::CentreOf(const char* path, const Opal::PointF& otherwis
 }
 
 // ---- offers
+
+TownPriceEntry TownScreen::OfferFor(int index, int stage) const
+{
+    const BuildingControl* building = GetBuilding(index);
+    if (building == nullptr || stage + 1 > building->GetStageCount())
+        return TownPriceEntry();
+    TownPriceEntry offer = Lookup(index, stage + 1);
+    offer.building = index;
+    offer.stage = stage + 1;
+    return offer;
+}
 
 int TownScreen::FindAffordableItem() const
 {

@@ -165,6 +165,13 @@ private:
     PreviewControl* GetPreview(int index) const;
     BuildingControl* GetBuilding(int index) const;
     TownPriceEntry Lookup(int building, int stage) const { return GetPrices().Lookup(building, stage); }
+    // What the dock item of building `index` offers while the building is at
+    // `stage`: its next stage, at the table's price. The offer always names
+    // the building and stage it sells, also at the default price of a stage
+    // without an entry (none in the table, or one left out as damaged); an
+    // empty slot, or a building without a next stage, offers nothing (the
+    // default entry, building -1).
+    TownPriceEntry OfferFor(int index, int stage) const;
     // The building's stage after a purchase in flight.
     int EffectiveStage(int index) const;
     void CheatRaiseBuilding(int index);

@@ -13,10 +13,15 @@
 // in the dock order the town's record keeps; a visit shows the dock in the
 // order it was left and leaves no next stage the stars pay. With one star a
 // win, the set must finish every town of the carousel and open every
-// island, each by play and in order. The test prints the level after which
-// each island opened and the coins at the end: what the towns paid, as a
-// level's coins come with its finale, which the gameplay screen runs and
-// this play without a screen does not.
+// island, each by play and in order. The coins are checked as they are
+// written: each purchase gives its stage's coins, each finished town its
+// reward ("TownCompleted_Coins" of the store's properties) once, with the
+// flag that says it was paid, and nothing else raises them on a visit; at
+// the end the profile holds the levels' coins, every stage's coins and one
+// reward per town. (A level's coins come with its finale, which the gameplay
+// screen runs and this play without a screen does not: the coins are the
+// towns'.) The test prints the level after which each island opened and the
+// coins at the end.
 
 #include <gtest/gtest.h>
 
@@ -58,17 +63,22 @@ constexpr int kAttempts = 5;
 constexpr float kFrameSeconds = 0.01f;
 constexpr float kVisitSeconds = 120.0f;
 
-// What the profile holds of one town: the stars and the town's record.
+// What the profile holds of one town: the stars, the coins, the town's
+// record and whether its reward was paid.
 struct TownState {
     int stars = 0;
+    int coins = 0;
     TownRecord record;
+    bool rewarded = false;
 };
 
 TownState ReadTownState(int town)
 {
     TownState state;
     state.stars = ProfileManager::GetStars();
+    state.coins = ProfileManager::GetCoins();
     (void)ReadTownRecord(ProfileManager::GetTownData(town), state.record);
+    state.rewarded = ProfileManager::GetTownBonus(town);
     return state;
 }
 
@@ -119,15 +129,16 @@ std::vector<int> ChangedBuildings(const TownRecord& before, const TownRecord& af
 
 // One purchase between two states of the profile: one building one stage
 // higher, the stars taken that stage's price, and no other next stage that
-// the stars paid cheaper, nor as cheap and earlier in the dock.
-void CheckPurchase(const TownPrice& prices, const TownState& before, const TownState& after)
+// the stars paid cheaper, nor as cheap and earlier in the dock. `bought` is
+// the stage's entry.
+void CheckPurchase(const TownPrice& prices, const TownState& before, const TownState& after, TownPriceEntry& bought)
 {
     const std::vector<int> raised = ChangedBuildings(before.record, after.record);
     ASSERT_EQ(raised.size(), 1u) << "a purchase writes one stage; " << before.stars - after.stars << " stars taken";
     const int building = raised.front();
     const int stage = StageOf(after.record, building);
     ASSERT_EQ(stage, StageOf(before.record, building) + 1) << "building " << building;
-    const TownPriceEntry bought = prices.Lookup(building, stage);
+    bought = prices.Lookup(building, stage);
     EXPECT_EQ(before.stars - after.stars, bought.stars) << "stage " << stage << " of building " << building;
     for (const TownPriceEntry& offer : NextStages(prices, before.record)) {
         if (offer.building == building || offer.stars > before.stars)
@@ -141,6 +152,31 @@ void CheckPurchase(const TownPrice& prices, const TownState& before, const TownS
     }
 }
 
+// One change of the profile on a visit of `town`: a purchase, the town's
+// reward, or both. The coins rise by the bought stage's coins and by the
+// reward when its flag is set now, and by nothing else.
+void CheckChange(int town, const TownPrice& prices, int reward, const TownState& before, const TownState& after)
+{
+    int expected = 0;
+    std::string what = "town " + std::to_string(town) + ":";
+    if (after.stars != before.stars || !ChangedBuildings(before.record, after.record).empty()) {
+        TownPriceEntry bought;
+        CheckPurchase(prices, before, after, bought);
+        if (testing::Test::HasFatalFailure())
+            return;
+        expected += bought.bonusCoins;
+        what += " stage " + std::to_string(bought.stage) + " of building " + std::to_string(bought.building) +
+                " bought for " + std::to_string(bought.bonusCoins) + " coins;";
+    }
+    ASSERT_FALSE(before.rewarded && !after.rewarded) << "town " << town << ": the flag of its paid reward cleared";
+    if (after.rewarded && !before.rewarded) {
+        expected += reward;
+        what += " finished, its reward of " + std::to_string(reward) + " coins;";
+    }
+    EXPECT_EQ(after.coins - before.coins, expected)
+        << what << " the coins went from " << before.coins << " to " << after.coins;
+}
+
 class Campaign : public testing::Test {
 protected:
     void SetUp() override
@@ -152,6 +188,8 @@ protected:
         app = std::make_unique<testsupport::TownSceneApp>();
         Opal::PropertiesParser properties(app->GetProperties());
         ASSERT_TRUE(properties.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store")));
+        reward = app->properties().GetIntegerOr("TownCompleted_Coins", -1);
+        ASSERT_GT(reward, 0) << "the store's properties give a finished town's reward";
         app->properties().SetBoolean("cheat_keys", true);
         app->properties().SetBoolean("autoplay", true);
         app->properties().SetBoolean("autoplay_town", true);
@@ -230,8 +268,9 @@ protected:
              t += kFrameSeconds) {
             app->Step(kFrameSeconds);
             TownState now = ReadTownState(selected);
-            if (now.stars != state.stars || !ChangedBuildings(state.record, now.record).empty()) {
-                CheckPurchase(*prices, state, now);
+            if (now.stars != state.stars || now.coins != state.coins || now.rewarded != state.rewarded ||
+                !ChangedBuildings(state.record, now.record).empty()) {
+                CheckChange(selected, *prices, reward, state, now);
                 if (HasFailure())
                     return;
             }
@@ -262,11 +301,28 @@ protected:
         }
     }
 
+    // The coins every stage of the town gives, by its price table, up to
+    // the stages its record holds.
+    int StageCoins(int town)
+    {
+        const TownPrice* prices = TownPrice::Find(&library, TownPriceName(town));
+        TownRecord record;
+        if (prices == nullptr || !ReadTownRecord(ProfileManager::GetTownData(town), record))
+            return 0;
+        int coins = 0;
+        for (const auto& [building, stage] : record.stages)
+            for (int s = 1; s <= stage; ++s)
+                coins += prices->Lookup(building, s).bonusCoins;
+        return coins;
+    }
+
     TempFolder temp{"campaign"};
     std::unique_ptr<testsupport::TownSceneApp> app;
     Opal::Library library;
     std::unique_ptr<testsupport::TownScreens> screens;
     int islands = 0;
+    // A finished town's reward.
+    int reward = 0;
     // The level after whose town visit each island opened, and each town
     // was finished.
     std::map<int, int> openedAfter;
@@ -279,10 +335,12 @@ TEST_F(Campaign, OneWinOfEveryLevelFinishesEveryTownAndOpensEveryIslandInOrder)
 {
     const std::vector<int> levels = testsupport::ListShippedLevels();
     ASSERT_FALSE(levels.empty());
+    int levelCoins = 0;
     for (int level : levels) {
         ASSERT_EQ(ProfileManager::GetGameLevel(), level);
         const int coins = WinLevel(level);
         ASSERT_GE(coins, 0) << "level " << level << " is not won at " << kAttempts << " seeds";
+        levelCoins += coins;
         GameplayScreen::RecordWin(level, coins);
         GameplayScreen::SelectTownAfterLevel();
         VisitTown(level);
@@ -301,7 +359,12 @@ TEST_F(Campaign, OneWinOfEveryLevelFinishesEveryTownAndOpensEveryIslandInOrder)
             EXPECT_GT(openedAfter[island], openedAfter[island - 1]) << "islands open in order";
         }
     }
+    int stageCoins = 0;
     for (int n = 1; n <= islands; ++n) {
         EXPECT_TRUE(ProfileManager::GetTownBonus(n)) << "town " << n << " is never finished";
+        stageCoins += StageCoins(n);
     }
+    std::printf("the coins: %d of the levels, %d of the towns' stages, %d x %d of the towns' rewards\n", levelCoins,
+                stageCoins, islands, reward);
+    EXPECT_EQ(ProfileManager::GetCoins(), levelCoins + stageCoins + islands * reward);
 }

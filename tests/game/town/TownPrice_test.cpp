@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/KPathRules.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
@@ -147,6 +148,81 @@ TEST(TownPriceTest, APriceBelowZeroOrPastTheLargestSumIsLeftOutWithOneLine)
     EXPECT_EQ(fits.GetEntries().size(), 3u);
     EXPECT_EQ(fits.Lookup(0, 2).stars, INT_MAX - 1) << "a later element takes the earlier one's place in the sums";
     EXPECT_EQ(log.count("ERROR"), 0) << log.text();
+}
+
+// The sums are checked on the whole table: a value that takes a sum past
+// the largest count leaves out its own entry, wherever it stands in the
+// document, and every sound entry stays. A value past the largest int reads
+// as the largest.
+TEST(TownPriceTest, AHugeValueLeavesOutItsOwnEntryWhereverItStands)
+{
+    // The first town's six offers.
+    struct Offer {
+        int id;
+        int stage;
+        std::string stars;
+        std::string coins;
+        std::string tool;
+    };
+    const std::vector<Offer> offers = {
+        {1, 1, "1", "20", ""}, {1, 2, "2", "30", "BonusHammer;2"},
+        {2, 1, "1", "20", ""}, {2, 2, "2", "30", "BonusBomb1"},
+        {3, 1, "1", "20", ""}, {3, 2, "1", "40", "BonusMagnet;2"},
+    };
+    enum Value { kStars, kCoins, kTool };
+    struct Case {
+        std::size_t at;  // the element given the huge value
+        Value value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, kStars, "2147483647"},
+        {0, kStars, "4294967297"},
+        {2, kStars, "2147483647"},
+        {3, kStars, "4294967297"},
+        {5, kStars, "2147483647"},
+        {5, kStars, "4294967297"},
+        {0, kCoins, "2147483647"},
+        {3, kCoins, "4294967297"},
+        {5, kCoins, "2147483647"},
+        {0, kTool, "BonusHammer;2147483647"},
+        {2, kTool, "BonusHammer;2147483647"},
+        {5, kTool, "BonusMagnet;2147483647"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Offer> damaged = offers;
+        Offer& huge = damaged[c.at];
+        (c.value == kStars ? huge.stars : c.value == kCoins ? huge.coins : huge.tool) = c.text;
+        std::string xml = R"(<TownPrice export="TownPrice01">)";
+        for (const Offer& o : damaged) {
+            xml += "<building id=\"" + std::to_string(o.id) + "\" stage=\"" + std::to_string(o.stage) + "\" stars=\"" +
+                   o.stars + "\" bonusCoins=\"" + o.coins + "\"";
+            if (!o.tool.empty())
+                xml += " bonusTool=\"" + o.tool + "\"";
+            xml += "/>";
+        }
+        xml += "</TownPrice>";
+        SCOPED_TRACE(xml);
+        testsupport::LogCapture log;
+        const TownPrice table = Parse(xml);
+        EXPECT_EQ(table.GetEntries().size(), offers.size() - 1);
+        EXPECT_EQ(log.count("ERROR: TownPrice: "), 1) << log.text();
+        const std::string named =
+            ", TownPrice01, building " + std::to_string(huge.id) + " stage " + std::to_string(huge.stage) + " (";
+        EXPECT_EQ(log.count(named), 1) << log.text();
+        EXPECT_EQ(log.count("past the largest count; the entry is left out"), 1) << log.text();
+        EXPECT_EQ(table.Lookup(huge.id - 1, huge.stage), TownPriceEntry()) << "the stage sells as a missing one";
+        for (std::size_t k = 0; k < offers.size(); ++k) {
+            if (k == c.at)
+                continue;
+            const Offer& o = offers[k];
+            SCOPED_TRACE(testing::Message() << "building " << o.id << " stage " << o.stage);
+            const TownPriceEntry kept = table.Lookup(o.id - 1, o.stage);
+            EXPECT_EQ(kept.building, o.id - 1) << "a sound entry stays";
+            EXPECT_EQ(std::to_string(kept.stars), o.stars);
+            EXPECT_EQ(std::to_string(kept.bonusCoins), o.coins);
+        }
+    }
 }
 
 // The line names the document the table was read from.

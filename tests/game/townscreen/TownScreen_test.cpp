@@ -74,6 +74,16 @@ std::vector<std::string> TownEvents(const testsupport::RecordingAnalytics& analy
     return events;
 }
 
+// The offer of a stage without a price: the default price (one star, ten
+// coins), naming the building and stage it sells.
+TownPriceEntry DefaultOffer(int building, int stage)
+{
+    TownPriceEntry offer;
+    offer.building = building;
+    offer.stage = stage;
+    return offer;
+}
+
 }  // namespace
 
 TEST_F(TownScreenTest, AFreshProfileShowsEveryLotAndOffersEachBuildingsFirstStage)
@@ -386,7 +396,7 @@ TEST_F(TownScreenTest, AMissingPriceTableDefaultsWithOneLogLine)
     Opal::SetAppObjectLibrary(&appLibrary);
     EXPECT_EQ(log.count("TownPrice01"), 1) << "one line says it";
     EXPECT_EQ(log.count("every stage sells for 1 star"), 1);
-    EXPECT_EQ(Item(0)->GetPrice(), TownPriceEntry());
+    EXPECT_EQ(Item(0)->GetPrice(), DefaultOffer(0, 1));
     EXPECT_TRUE(Item(0)->visible);
 }
 
@@ -411,7 +421,7 @@ TEST_F(TownScreenTest, ADamagedPriceIsLeftOutAndNeverPaysThePlayer)
     EnterTown();
     for (int building : {0, 1}) {
         SCOPED_TRACE(building);
-        EXPECT_EQ(ItemFor(building)->GetPrice(), TownPriceEntry());
+        EXPECT_EQ(ItemFor(building)->GetPrice(), DefaultOffer(building, 1));
     }
     Buy(0);
     Buy(1);
@@ -710,5 +720,62 @@ TEST_F(TownScreenTest, TheComputerPlayersVisitFinishesTheTownAndPlaysTheNextLeve
             EXPECT_EQ(ProfileManager::GetStars(), 2) << "nothing bought";
         }
         LeaveTown();
+    }
+}
+
+// A stage whose price was left out sells at the default price, to a player
+// and to the computer player alike: the visit buys it and finishes the town.
+TEST_F(TownScreenTest, TheComputerPlayersVisitBuysAStageWithoutAPriceAndFinishesTheTown)
+{
+    // In the user-data folder, where a library may read: the first town's
+    // table with the second stage of building 2 damaged (left out).
+    const std::string path = profiles / "prices.xml";
+    std::ofstream(path) << R"(<Library><TownPrice export="TownPrice01">
+        <building id="1" stage="1" stars="1" bonusCoins="20"/>
+        <building id="1" stage="2" stars="2" bonusCoins="30" bonusTool="BonusHammer;2"/>
+        <building id="2" stage="1" stars="1" bonusCoins="20"/>
+        <building id="2" stage="2" stars="-2" bonusCoins="30" bonusTool="BonusBomb1"/>
+        <building id="3" stage="1" stars="1" bonusCoins="20"/>
+        <building id="3" stage="2" stars="1" bonusCoins="40" bonusTool="BonusMagnet;2"/>
+    </TownPrice></Library>)";
+    Opal::Library damaged;
+    ASSERT_TRUE(damaged.OpenRepository(path.c_str()));
+    Opal::Library noPrices;
+    struct Case {
+        const char* name;
+        Opal::Library* prices;
+        int stars;  // what the town's six stages cost
+        int coins;  // what they give, with the reward
+    };
+    const Case cases[] = {
+        {"a stage left out", &damaged, 7, 20 + 30 + 20 + 10 + 20 + 40 + 400},
+        {"no price table", &noPrices, 6, 6 * 10 + 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ProfileManager::ResetProgress());
+        app->properties().SetBoolean("cheat_keys", true);
+        app->properties().SetBoolean("autoplay", true);
+        app->properties().SetBoolean("autoplay_town", true);
+        ForgetOnceReadSwitches();
+        Opal::SetAppObjectLibrary(c.prices);
+        ProfileManager::SetStars(c.stars);
+        ProfileManager::SetCoins(0);
+        ProfileManager::SetGameLevel(4);
+        testsupport::LogCapture log;
+        EnterTown();
+        for (int k = 0; k < 400 && screens->GetCurrentScreenName() == KString("Town"); ++k)
+            Run(0.1f);
+        EXPECT_EQ(screens->GetCurrentScreenName(), KString("Gameplay"));
+        EXPECT_EQ(log.count("the computer player buys stage"), 6) << log.text();
+        TownRecord saved;
+        ASSERT_TRUE(ReadTownRecord(ProfileManager::GetTownData(1), saved));
+        EXPECT_EQ(saved.stages, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}})) << "every building is finished";
+        EXPECT_EQ(ProfileManager::GetStars(), 0);
+        EXPECT_TRUE(ProfileManager::GetTownBonus(1)) << "the town is finished and its reward paid";
+        EXPECT_EQ(ProfileManager::GetCoins(), c.coins);
+        EXPECT_FALSE(ProfileManager::IsTownLocked(2));
+        LeaveTown();
+        Opal::SetAppObjectLibrary(&appLibrary);
     }
 }
