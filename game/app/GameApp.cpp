@@ -303,7 +303,7 @@ bool GameApp::InitHook()
     if (DocumentExists("properties/store")) {
         Opal::PropertiesParser parser(&properties);
         (void)parser.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store"));
-        (void)DropNegativePrices(properties, "properties/store");
+        (void)LeaveOutDamagedCoinAmounts(properties, "properties/store");
     }
     // A pack that could not be used, else a document of the libraries just
     // read that is damaged.

@@ -146,8 +146,7 @@ void GameplayScreen::OnBonusStoreClosed(const KString& name, const KString& resu
     }
     const int coins = ProfileManager::GetCoins();
     if (coins >= price) {
-        const int count = ProfileManager::GetBonusCount(bonus);
-        ProfileManager::SetInt(bonus, (count < 0 ? 0 : count) + kBonusesPerPurchase);
+        ProfileManager::AddBonusCount(bonus, kBonusesPerPurchase);
         ProfileManager::SetCoins(coins - price);
         GameAnalytics::LogBonusPurchased(bonus);
         if (m_panel)
@@ -203,10 +202,7 @@ void GameplayScreen::GiveBonusWithFly(const KString& name, int amount)
 {
     const std::string bonus = Name(name);
     auto arrival = [this, bonus, amount] {
-        if (amount > 0) {
-            const int count = ProfileManager::GetBonusCount(bonus);
-            ProfileManager::SetInt(bonus, count < 0 ? amount : count + amount);
-        }
+        ProfileManager::AddBonusCount(bonus, amount);
         if (m_panel)
             m_panel->Refresh();
         Sound("GAME_BONUS_BOUGHT");
@@ -353,8 +349,7 @@ void GameplayScreen::OnAdviceClosed(const KString& name, bool buy, const KString
     const int price = GetBonusPrice(bonus);
     const int coins = ProfileManager::GetCoins();
     if (coins >= price) {
-        const int count = ProfileManager::GetBonusCount(bonus);
-        ProfileManager::SetInt(bonus, (count < 0 ? 0 : count) + kBonusesPerPurchase);
+        ProfileManager::AddBonusCount(bonus, kBonusesPerPurchase);
         ProfileManager::SetCoins(coins - price);
         GameAnalytics::LogBonusPurchased(bonus);
         if (m_panel)

@@ -99,8 +99,8 @@ void GameplayScreen::AdvanceLevel()
 
 void GameplayScreen::RecordWin(int level, int coins)
 {
-    ProfileManager::SetCoins(ProfileManager::GetCoins() + coins);
-    ProfileManager::SetStars(ProfileManager::GetStars() + 1);
+    ProfileManager::AddCoins(coins);
+    ProfileManager::AddStars(1);
     if (!IsDeveloperMode()) {
         AdvanceLevel();
     } else if (IsLevelSwitchEnabled()) {
@@ -325,7 +325,7 @@ void GameplayScreen::OnButtonClickedByName(const KString& name)
         m_panel->StoreCounts();
         m_panel->Refresh();
     } else if (Is(name, "Coins")) {
-        ProfileManager::SetCoins(ProfileManager::GetCoins() + 1000);
+        ProfileManager::AddCoins(1000);
         Sound("UI_SFX_TEST");
     }
 }

@@ -1,5 +1,6 @@
 #include "game/level/BoardStats.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,6 +16,12 @@ void BoardStats::SetParam(int index, int32_t value)
 {
     if (index >= 0 && index < BoardStat::Count)
         m_counters[size_t(index)] = value;
+}
+
+void BoardStats::Add(int index, int32_t value)
+{
+    const int64_t sum = int64_t{GetParam(index)} + value;
+    SetParam(index, int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
 }
 
 int32_t BoardStats::GetMovesUsed(bool withPanel) const

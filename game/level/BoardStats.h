@@ -61,7 +61,9 @@ public:
     // Indexes outside 0..45 read 0 and change nothing.
     int32_t GetParam(int index) const;
     void SetParam(int index, int32_t value);
-    void Add(int index, int32_t value) { SetParam(index, GetParam(index) + value); }
+    // Stops at the int32 range: a resumed game's counters come from the
+    // profile, and the coins counter is paid to the player.
+    void Add(int index, int32_t value);
     int32_t GetSeconds() const { return GetParam(BoardStat::Seconds); }
     // Swap matches plus bonus moves; with the panel also counters 33..40
     // (the panel column bonus, 41, is not among them).

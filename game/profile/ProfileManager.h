@@ -166,6 +166,22 @@ public:
     // The bonus's count: -1 locked, 0 none left.
     static int GetBonusCount(const std::string& bonusName);
 
+    // --- adding to the counts (coins, stars, tools)
+    // Every path that adds to a player's count goes through these, since the
+    // amounts come from data (a coin pack, a price, a level's coins, a gift):
+    // a sum stops at the largest int, and an amount below 0 never takes a
+    // count below 0 (a count already below 0, from a damaged profile, is not
+    // lowered further). Hearts stop at five where they are added (AddHeart,
+    // UpdateHearts).
+    // The count after adding `amount` (any int, or the negation of one).
+    static int AddedCount(int count, long long amount);
+    // Each saves as the setter does.
+    static void AddCoins(int coins);
+    static void AddStars(int stars);
+    // Adds `amount` of the bonus tool; a locked tool (below 0) is unlocked
+    // with that many. Nothing for an amount of 0 or less.
+    static void AddBonusCount(const std::string& bonusName, int amount);
+
     // --- coin-pack grants
     // How many of the latest granted orders the profile remembers. An order
     // is only asked about until the store has saved it used up, which
@@ -173,10 +189,10 @@ public:
     static constexpr int kCoinOrdersKept = 16;
     // Whether the active profile holds the coins of the order already.
     static bool HasCoinOrder(const KString& orderId);
-    // Adds the coins and records the order in one write of the profile
-    // file, so that a kill at any moment leaves both or neither. False,
-    // with a log line and both values as they were, when no profile is
-    // active, the order id is empty or holds a space, or the save fails.
+    // Adds the coins (AddedCount) and records the order in one write of the
+    // profile file, so that a kill at any moment leaves both or neither.
+    // False, with a log line and both values as they were, when no profile
+    // is active, the order id is empty or holds a space, or the save fails.
     [[nodiscard]] static bool AddCoinsOfOrder(const KString& orderId, int coins);
 
     // --- progress

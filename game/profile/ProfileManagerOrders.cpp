@@ -61,8 +61,8 @@ bool ProfileManager::AddCoinsOfOrder(const KString& orderId, int coins)
     orders.push_back(orderId.c_str());
     if (orders.size() > std::size_t(kCoinOrdersKept))
         orders.erase(orders.begin(), orders.end() - kCoinOrdersKept);
-    const bool set =
-        profile->SetInt(K::kCoins, oldCoins + coins) && profile->SetString(K::kCoinOrders, JoinOrders(orders));
+    const bool set = profile->SetInt(K::kCoins, AddedCount(oldCoins, coins)) &&
+                     profile->SetString(K::kCoinOrders, JoinOrders(orders));
     if (set && GetInstance()->Save())
         return true;
     (void)profile->SetInt(K::kCoins, oldCoins);

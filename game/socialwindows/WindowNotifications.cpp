@@ -236,7 +236,7 @@ bool WindowNotifications::Accept(int id)
     case kInboxVideo: return true;
     case kInboxInvite: SocialHelper::ShareLink(); return true;
     case kInboxCoins:
-        ProfileManager::SetCoins(ProfileManager::GetCoins() + count);
+        ProfileManager::AddCoins(count);
         if (auto* panel = FindFirst<PanelCoins>(GetOwner())) {
             panel->InitAll();
             if (OpalAnimation::DisplayObject* parent = panel->GetParent())
@@ -244,7 +244,7 @@ bool WindowNotifications::Accept(int id)
         }
         return true;
     case kInboxStars:
-        ProfileManager::SetStars(ProfileManager::GetStars() + count);
+        ProfileManager::AddStars(count);
         if (auto* panel = FindFirst<PanelStars>(GetOwner()))
             panel->Init();
         return true;

@@ -1,8 +1,5 @@
 #include "game/townscreen/TownProfile.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "engine/system/VeltraAssert.h"
 #include "game/bonuses/BonusNames.h"
 #include "game/profile/Profile.h"
@@ -19,14 +16,6 @@ namespace K = ProfileKeys;
 namespace TownProfile {
 
 namespace {
-
-// A count of the profile changed by a price's amount, held at the int
-// range: a player's coins or tools never wrap around.
-int Changed(int count, long long by)
-{
-    return static_cast<int>(std::clamp(static_cast<long long>(count) + by, static_cast<long long>(INT_MIN),
-                                       static_cast<long long>(INT_MAX)));
-}
 
 Profile* Active()
 {
@@ -66,14 +55,15 @@ bool Pay(int town, const TownPriceEntry& price, const TownRecord& record, int cu
     Profile* profile = Active();
     if (profile == nullptr)
         return false;
-    (void)profile->SetInt(K::kStars, Changed(profile->GetInt(K::kStars, 0), -static_cast<long long>(price.stars)));
-    (void)profile->SetInt(K::kCoins, Changed(profile->GetInt(K::kCoins, 0), price.bonusCoins));
+    (void)profile->SetInt(
+        K::kStars, ProfileManager::AddedCount(profile->GetInt(K::kStars, 0), -static_cast<long long>(price.stars)));
+    (void)profile->SetInt(K::kCoins, ProfileManager::AddedCount(profile->GetInt(K::kCoins, 0), price.bonusCoins));
     bool unlocked = false;
     if (BonusIdFromName(price.bonusTool.c_str()) >= 1 && price.bonusCount >= 1) {
         const std::string tool = price.bonusTool.c_str();
         const int count = profile->GetInt(tool, K::kDefaultBonusCount);
         unlocked = count < 0;
-        (void)profile->SetInt(tool, unlocked ? 1 : Changed(count, price.bonusCount));
+        (void)profile->SetInt(tool, unlocked ? 1 : ProfileManager::AddedCount(count, price.bonusCount));
     }
     PutState(*profile, town, record, current, total);
     Save();
@@ -91,7 +81,7 @@ bool PayCompletion(int town, int reward, int& island)
         Opal::LogPrintf("GAME: TownProfile: the reward of town %d was paid before; not again", town);
         return false;
     }
-    (void)profile->SetInt(K::kCoins, Changed(profile->GetInt(K::kCoins, 0), reward));
+    (void)profile->SetInt(K::kCoins, ProfileManager::AddedCount(profile->GetInt(K::kCoins, 0), reward));
     (void)profile->SetInt(K::TownBonus(town), 1);
     // Unlocking stores its own change; the save below writes the three
     // together whichever way that one goes.

@@ -326,7 +326,7 @@ void TownScreen::OnButtonClickedByName(const KString& name)
             CheatRaiseBuilding(i - 1);
     }
     if (Opal::StringCompare(name, "Stars") == 0) {
-        ProfileManager::SetStars(ProfileManager::GetStars() + 10);
+        ProfileManager::AddStars(10);
         if (OpalAnimation::DisplayObject* panel = FindChildOfType("PanelStars"))
             panel->Init();
         UpdateSignNotes(true);

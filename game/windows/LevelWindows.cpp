@@ -218,10 +218,14 @@ void WindowLevelCompleted::EvaluateLayout(bool recursive)
 void WindowLevelCompleted::OnShow()
 {
     Opal::Dialog* dialog = GetDialog();
+    // The counts before the win, by the rule that added to them: a count
+    // the win took to the largest int, or a level's coins from a damaged
+    // stored game, never wraps around.
     if (auto* coins = dynamic_cast<LabelCounter*>(Child(dialog, "coinsCounter")))
-        coins->SetCount(ProfileManager::GetCoins() - m_coins, false);
+        coins->SetCount(ProfileManager::AddedCount(ProfileManager::GetCoins(), -static_cast<long long>(m_coins)),
+                        false);
     if (auto* stars = dynamic_cast<LabelCounter*>(Child(dialog, "starsCounter")))
-        stars->SetCount(ProfileManager::GetStars() - 1, false);
+        stars->SetCount(ProfileManager::AddedCount(ProfileManager::GetStars(), -1), false);
     WindowBase::OnShow();
 }
 

@@ -1,5 +1,6 @@
 #include "services/gamedata/PriceProperties.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,15 @@ bool IsPriceOrGift(const KString& name)
 
 }  // namespace
 
-int DropNegativePrices(Opal::Properties& properties, const char* document)
+int LeaveOutDamagedCoinAmounts(Opal::Properties& properties, const char* document)
 {
     std::vector<KString> damaged;
     for (const auto& [name, value] : properties.Integers()) {
-        if (value < 0 && IsPriceOrGift(name)) {
-            Opal::LogPrintf("ERROR: %s: the coin amount '%s' is %d, below 0; the entry is left out", document,
-                            name.c_str(), value);
-            damaged.push_back(name);
-        }
+        if ((value >= 0 && value < INT_MAX) || !IsPriceOrGift(name))
+            continue;
+        Opal::LogPrintf("ERROR: %s: the coin amount '%s' is %d, %s; the entry is left out", document, name.c_str(),
+                        value, value < 0 ? "below 0" : "the largest count or past it");
+        damaged.push_back(name);
     }
     for (const KString& name : damaged)
         properties.RemoveInteger(name);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -432,10 +433,12 @@ std::string Replaced(const std::string& text, const std::string& from, const std
     return at == std::string::npos ? "" : text.substr(0, at) + to + text.substr(at + from.size());
 }
 
-// A price below 0 would pay the player for a purchase: the town's price
-// element and the store's coin price are left out, each with a line naming
-// its document and entry, and the game goes on to its menu.
-TEST_F(VeltraBadData, APriceBelowZeroIsNamedAndLeftOut)
+// A price below 0 would pay the player for a purchase, and a coin pack of
+// the largest int could be paid to no player who holds anything: the town's
+// price element, the store's coin price and the coin pack are left out, each
+// with a line naming its document and entry, and the game goes on to its
+// menu.
+TEST_F(VeltraBadData, APriceBelowZeroOrACoinPackOfTheLargestIntIsNamedAndLeftOut)
 {
     const struct {
         const char* pack;
@@ -451,14 +454,21 @@ TEST_F(VeltraBadData, APriceBelowZeroIsNamedAndLeftOut)
         {"settings.pak", "properties/store.xml", R"(<Integer id="Continue_Price1" value="100"/>)",
          R"(<Integer id="Continue_Price1" value="-100"/>)",
          "ERROR: properties/store: the coin amount 'Continue_Price1' is -100, below 0; the entry is left out"},
+        {"settings.pak", "properties/store.xml", R"(<Integer id="CoinsPack1" value="500"/>)",
+         R"(<Integer id="CoinsPack1" value="2147483647"/>)",
+         "ERROR: properties/store: the coin amount 'CoinsPack1' is 2147483647, the largest count or past it; the "
+         "entry is left out"},
     };
+    // An entry damaged twice keeps both changes.
+    std::map<std::string, std::string> damaged;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.line);
         const std::string pack = ReadPack(c.pack);
-        const std::string shipped = apptest::readFile(VELTRA_SOURCE_DIR "/content/" + std::string(c.entry));
-        const std::string damaged = Replaced(shipped, c.from, c.to);
-        ASSERT_FALSE(damaged.empty()) << "the shipped " << c.entry << " holds no " << c.from;
-        const std::string rewritten = WithEntryText(m_root, pack, c.entry, damaged);
+        if (damaged.count(c.entry) == 0)
+            damaged[c.entry] = apptest::readFile(VELTRA_SOURCE_DIR "/content/" + std::string(c.entry));
+        damaged[c.entry] = Replaced(damaged[c.entry], c.from, c.to);
+        ASSERT_FALSE(damaged[c.entry].empty()) << "the shipped " << c.entry << " holds no " << c.from;
+        const std::string rewritten = WithEntryText(m_root, pack, c.entry, damaged[c.entry]);
         ASSERT_FALSE(rewritten.empty()) << "the zip tool did not rewrite " << c.pack;
         ReplacePack(rewritten, c.pack);
     }
@@ -471,7 +481,7 @@ TEST_F(VeltraBadData, APriceBelowZeroIsNamedAndLeftOut)
     EXPECT_EQ(run.code(), 0) << run.err();
     const std::string log = program.Text();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.line);
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;

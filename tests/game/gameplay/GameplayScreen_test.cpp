@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -156,6 +158,36 @@ TEST_F(GameplayScreenTest, AWinPaysCoinsAndAStarAndMovesOnAfterSixQuietUpdates)
     ASSERT_TRUE(Press("WindowCompleted", "Next"));
     EXPECT_FALSE(InGameplay()) << "no town yet: the main menu";
     EXPECT_EQ(ProfileManager::GetGameSave(), nullptr);
+}
+
+// A win's coins and star and the cheat button's thousand coins stop at the
+// largest count.
+TEST_F(GameplayScreenTest, AWinAndTheCoinsCheatStopAtTheLargestCount)
+{
+    app->GetProperties()->SetString("cheat_keys", "true");
+    ForgetOnceReadSwitches();
+    WriteLevel(1, {});
+    Enter();
+    const struct {
+        const char* name;
+        int stars;
+        int starsAfter;
+        std::function<void()> add;
+    } cases[] = {
+        {"a win", INT_MAX, INT_MAX, [] { GameplayScreen::RecordWin(1, 1000); }},
+        {"a win of the largest amount", 7, 8, [] { GameplayScreen::RecordWin(1, INT_MAX); }},
+        {"the Coins button", 7, 7, [this] { screen->OnButtonClickedByName("Coins"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileManager::SetCoins(INT_MAX - 10);
+        ProfileManager::SetStars(c.stars);
+        c.add();
+        EXPECT_EQ(ProfileManager::GetCoins(), INT_MAX);
+        EXPECT_EQ(ProfileManager::GetStars(), c.starsAfter);
+    }
+    app->GetProperties()->SetString("cheat_keys", "false");
+    ForgetOnceReadSwitches();
 }
 
 TEST_F(GameplayScreenTest, AnOpenHintHoldsTheLevelsEnd)

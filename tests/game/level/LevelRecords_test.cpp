@@ -294,6 +294,31 @@ TEST(BoardStats, MovesUsedLeavesThePanelColumnOut)
     EXPECT_EQ(s.GetMovesUsed(true), 7 + 8);
 }
 
+// A resumed game's counters come from the profile: the coins a level pays
+// and every other counter stop at the int32 range, whatever was stored.
+TEST(BoardStats, AddStopsAtTheInt32Range)
+{
+    const struct {
+        int32_t stored;
+        int32_t added;
+        int32_t counted;
+    } cases[] = {
+        {INT32_MAX, 1, INT32_MAX},  {INT32_MAX - 10, 50, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN}, {INT32_MAX, INT32_MIN, -1},      {100, 50, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " + " << c.added);
+        BoardStats stored;
+        stored.SetParam(BoardStat::Coins, c.stored);
+        Opal::Buffer blob;
+        stored.Write(blob);
+        BoardStats resumed;
+        ASSERT_TRUE(resumed.Read(blob));
+        resumed.Add(BoardStat::Coins, c.added);
+        EXPECT_EQ(resumed.GetParam(BoardStat::Coins), c.counted);
+    }
+}
+
 TEST(BoardStats, CountBonusTable)
 {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/profile/ProfileManager.h"
 #include "game/socialwindows/RegisterSocialWindows.h"
 #include "game/windows/WindowMakers.h"
@@ -121,6 +123,24 @@ TEST_F(WindowNotificationsTest, AcceptedCoinsAreAddedWithinTheLargestGift)
     EXPECT_EQ(ProfileManager::GetCoins(), before + 100);
     EXPECT_EQ(Inbox::Count(), 0);
     EXPECT_TRUE(Part("no_any_news")->visible);
+}
+
+// A gift of coins or stars to a player near the largest count stops there.
+TEST_F(WindowNotificationsTest, AcceptedCoinsAndStarsStopAtTheLargestCount)
+{
+    SocialSettings::SetMaxGift(1000);
+    ProfileManager::SetCoins(INT_MAX - 10);
+    ProfileManager::SetStars(INT_MAX - 10);
+    ASSERT_TRUE(Inbox::Add(kInboxCoins, "", 1000));
+    ASSERT_TRUE(Inbox::Add(kInboxStars, "", 1000));
+    Open();
+    for (const InboxMessage& message : Inbox::GetAll()) {
+        SCOPED_TRACE(message.type);
+        PressButton("WindowNotifications", "button!" + std::to_string(message.id));
+    }
+    EXPECT_EQ(Inbox::Count(), 0);
+    EXPECT_EQ(ProfileManager::GetCoins(), INT_MAX);
+    EXPECT_EQ(ProfileManager::GetStars(), INT_MAX);
 }
 
 TEST_F(WindowNotificationsTest, TheBadgeShowsAtMost99AndHidesWhenEmpty)

@@ -302,7 +302,7 @@ TEST_F(TownScreenTest, ANewBonusToolUnlocksWithOneAndAnOwnedOneGainsTheCount)
     EXPECT_EQ(ProfileManager::GetBonusCount("BonusMagnet"), 4);
     price.bonusTool = "NoSuchTool";
     EXPECT_FALSE(TownProfile::Pay(1, price, TownRecord(), 3, 6));
-    EXPECT_EQ(ProfileManager::GetStars(), -1);
+    EXPECT_EQ(ProfileManager::GetStars(), 0) << "charged, never below 0";
 }
 
 TEST_F(TownScreenTest, ATownWithoutContentFallsBackToTownOne)
@@ -603,6 +603,19 @@ TEST_F(TownScreenTest, CheatButtonsRaiseBuildingsAndGiveStars)
     EXPECT_FALSE(screen->FindChild("DockPanel")->visible);
     screen->KeyDown(TownScreen::kKeyV);
     EXPECT_TRUE(screen->FindChild("DockPanel")->visible);
+}
+
+// The cheat's ten stars stop at the largest count.
+TEST_F(TownScreenTest, TheCheatStarsStopAtTheLargestCount)
+{
+    app->properties().SetBoolean("cheat_keys", true);
+    ForgetOnceReadSwitches();
+    ProfileManager::SetStars(INT_MAX - 5);
+    EnterTown();
+    screen->OnButtonClickedByName("Stars");
+    EXPECT_EQ(ProfileManager::GetStars(), INT_MAX);
+    app->properties().SetBoolean("cheat_keys", false);
+    ForgetOnceReadSwitches();
 }
 
 // "town_buy" (with cheat keys) presses the first offer's "Buy" at its tick,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/files/KPathRules.h"
 #include "game/controls/LabelBuy.h"
 #include "game/controls/LabelCounter.h"
@@ -192,6 +194,39 @@ TEST_F(LevelWindowsTest, TheCompletedWindowCountsFromThePreRewardValuesAndSwitch
     EXPECT_TRUE(blur->HasMutators()) << "the blur is switched off at hide";
     Steps(20);
     EXPECT_EQ(w->GetResult(), KString("Next"));
+}
+
+// The counts the completed window starts from never wrap around: a win
+// that took a count to the largest int, or a level's coins from a damaged
+// stored game.
+TEST_F(LevelWindowsTest, TheCompletedWindowsStartingCountsNeverWrap)
+{
+    const struct {
+        int coins;
+        int won;
+        int stars;
+        int coinsShown;
+        int starsShown;
+    } cases[] = {
+        {250, 50, 4, 200, 3},
+        {INT_MAX, 1000, INT_MAX, INT_MAX - 1000, INT_MAX - 1},
+        {0, INT_MIN, 0, INT_MAX, 0},
+        {INT_MIN, 50, INT_MIN, INT_MIN, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.coins << " coins, " << c.won << " won, " << c.stars << " stars");
+        ProfileManager::SetCoins(c.coins);
+        ProfileManager::SetStars(c.stars);
+        auto* w = new WindowLevelCompleted(screen, nullptr);
+        Opal::Dialog* d = w->Open("WindowCompleted");
+        ASSERT_NE(d, nullptr);
+        w->SetCoins(c.won);
+        EXPECT_TRUE(w->Show());
+        EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("coinsCounter"))->GetCount(), c.coinsShown);
+        EXPECT_EQ(dynamic_cast<LabelCounter*>(d->FindChild("starsCounter"))->GetCount(), c.starsShown);
+        d->OnButtonClickedByName("Next");
+        Steps(20);
+    }
 }
 
 // The completed window with an effect layer, the parts its rewards fly
