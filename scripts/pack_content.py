@@ -8,7 +8,8 @@
 content/generators/, content/level-sources/ and content/particle-sources/ (the sources of generated
 files) are left out, and so are files whose names start with a dot. The packs are plain zip files (deflated entries, no password);
 their entries are sorted and stamped with a fixed time, so the same content always gives the same
-bytes. Each pack is written to a temporary file beside it and renamed over the old one.
+bytes. Each pack is written to a temporary file beside it and renamed over the old one, and its
+size in bytes is printed ("main.pak: 5553709 bytes").
 
 Files from outside content/ join main.pak under a name of their own with --add NAME=PATH (the build
 adds the DejaVu Sans fonts of the system's fonts-dejavu-core this way).
@@ -48,6 +49,7 @@ def write_pack(path, entries):
             with open(source, "rb") as f:
                 pack.writestr(info, f.read())
     os.replace(temporary, path)
+    print("%s: %d bytes" % (os.path.basename(path), os.path.getsize(path)))
 
 
 def main(argv):
