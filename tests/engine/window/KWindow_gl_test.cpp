@@ -92,16 +92,7 @@ protected:
     uint32_t windowId() const { return SDL_GetWindowID(static_cast<SDL_Window*>(window->getHwnd())); }
     // Other threads pass the id they were given (the window is the main thread's).
     void push(uint8_t what) { push(what, windowId()); }
-    static void push(uint8_t what, uint32_t id)
-    {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = id;
-        e.window.event = what;
-        testsupport::MarkPushed(e);
-        SDL_PushEvent(&e);
-    }
+    static void push(uint8_t what, uint32_t id) { testsupport::PushWindowEvent(id, what); }
     std::vector<KWindowEvent> modeEvents() const
     {
         std::vector<KWindowEvent> out;

@@ -188,12 +188,7 @@ std::vector<std::string> RenamedInto(int fd)
 // A focus loss or gain into SDL's queue, addressed to the game's window.
 void QueueFocus(GameApp& game, bool gained)
 {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = WindowId(game);
-    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    testsupport::MarkPushed(event);
-    SDL_PushEvent(&event);
+    testsupport::PushWindowEvent(WindowId(game), gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 std::string ReadFile(const std::string& path)

@@ -46,6 +46,19 @@ inline int OnlyPushedFocusAndPointer(void*, SDL_Event* e)
     }
 }
 
+// Pushes a window event (a focus change, say) for the window, marked as the
+// test's. Safe on any thread.
+inline void PushWindowEvent(uint32_t windowId, uint8_t what)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId;
+    e.window.event = what;
+    MarkPushed(e);
+    SDL_PushEvent(&e);
+}
+
 // A focus event the test pushed still waits in SDL's queue: the window has
 // not taken it yet. Safe on any thread (it only peeks).
 inline bool PushedFocusEventQueued()

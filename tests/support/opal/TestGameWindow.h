@@ -51,13 +51,7 @@ public:
 
     void Focus(bool gained)
     {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = Id();
-        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-        MarkPushed(e);
-        SDL_PushEvent(&e);
+        PushWindowEvent(Id(), gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
     }
     void Motion(int x, int y, uint32_t state = 0)
     {

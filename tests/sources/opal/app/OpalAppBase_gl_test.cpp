@@ -601,13 +601,7 @@ public:
         if (++frames != kFrame)
             return;
         inFrame = true;
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = m_window;
-        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-        testsupport::MarkPushed(e);
-        SDL_PushEvent(&e);
+        testsupport::PushWindowEvent(m_window, SDL_WINDOWEVENT_FOCUS_LOST);
         pushed = true;
         taken = testsupport::PollUntil([] { return !testsupport::PushedFocusEventQueued(); });
         // Only to show that nothing happens while this frame runs.
