@@ -89,21 +89,32 @@ TEST_F(SingleInstance, SecondStartRaisesTheFirst)
 
 // A copy of the process made by fork() without exec (a message box's) drops
 // its descriptors of the lock: once the first instance lets go, the next
-// start is the first again while the copy still runs.
+// start is the first again while the copy still runs. The copy drops them
+// when it first runs (fork's handlers in the copy), so the test lets go only
+// once the copy has said it runs.
 TEST_F(SingleInstance, AForkedCopyKeepsNoLock)
 {
     ASSERT_FALSE(KSystem::activateExistingInstance("VeltraCopy"));
     int hold[2];
+    int running[2];
     ASSERT_EQ(pipe(hold), 0);
+    ASSERT_EQ(pipe(running), 0);
     const pid_t copy = fork();
     ASSERT_GE(copy, 0);
     if (copy == 0) {
         testsupport::EndOnSanitizerReport();
         close(hold[1]);
+        close(running[0]);
+        const char r = 'r';
+        (void)!write(running[1], &r, 1);
         char c = 0;
         _exit(read(hold[0], &c, 1) == 0 ? 0 : 1);  // runs until the test lets it go
     }
     close(hold[0]);
+    close(running[1]);
+    char r = 0;
+    ASSERT_EQ(read(running[0], &r, 1), 1);
+    close(running[0]);
     KSystem::releaseSingleInstance();
     EXPECT_FALSE(KSystem::activateExistingInstance("VeltraCopy")) << "the copy kept the lock";
     close(hold[1]);
