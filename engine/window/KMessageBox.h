@@ -2,7 +2,16 @@
 
 // A modal warning box with a title, a text and one to three buttons, shown
 // outside the game's own drawing. While it is open the game window leaves full
-// screen (until its next flip) and the system cursor is visible.
+// screen (until its next message pump) and the system cursor is visible.
+//
+// Boxes and the game's frames. Leaving full screen switches the window and
+// its back buffer, and the window pumps its messages meanwhile: a box is shown
+// only on the window's thread while no update pass runs. A box asked for
+// anywhere else (on the game thread, or on the window's thread while the shell
+// holds boxes around an update pass) waits: the caller gets -1 at once, and
+// the shell shows the waiting boxes between frames, in the order asked
+// (showWaitingMessageBoxes), the game's frames stopping until each is closed.
+// The caller's listener, which must live until then, hears the answer there.
 
 class KMessageBoxListener {
 public:
@@ -14,7 +23,7 @@ namespace KSystem {
 
 // Shows the box and waits until it is closed. 0 for the first button and for
 // closing the box, 1 for the second, 2 for the third, -1 when it could not be
-// shown. Enter presses the first button, Escape the second (when given). A
+// shown or waits to be shown between frames (above). Enter presses the first button, Escape the second (when given). A
 // missing label leaves its button out; the others keep their results. The
 // listener, when given, receives the result.
 int showMessageBox(KMessageBoxListener* listener, const char* title, const char* text, const char* firstLabel,
@@ -36,5 +45,14 @@ void setMessageBoxPresenter(KMessageBoxPresenter presenter);
 void setMessageBoxesUnattended(const char* programName);
 // The boxes that were due while nobody could answer them.
 int unansweredMessageBoxes();
+
+// The shell holds boxes from before it starts a frame's update pass until the
+// pass is over; boxes asked for meanwhile wait. Window's thread.
+void holdMessageBoxes(bool held);
+// Shows the boxes that wait, one after the other (each one's listener hears
+// its answer); the number shown. Window's thread, while no update pass runs.
+int showWaitingMessageBoxes();
+// The number of boxes waiting to be shown. Any thread.
+int waitingMessageBoxes();
 
 }  // namespace KSystem

@@ -80,10 +80,15 @@ public:
     virtual void enumDisplayModes(const KDisplayModeCallback& callback) = 0;
     virtual bool isTouchMode() = 0;
     virtual void setTouchMode(bool touchMode) = 0;
-    // In full screen: windowed now, full screen again at the next flip.
+    // In full screen: windowed now, full screen again at the next
+    // processMessages (the top of the shell's next pass, when no update pass
+    // runs; a flip, which runs beside the update pass, never switches).
     virtual void suspendFullscreen() = 0;
 
     virtual bool isFullscreen() = 0;
+    // True on the thread that made the window (on any thread before one is
+    // made): the one thread that may switch, pump or present. Any thread.
+    virtual bool isWindowThread() const = 0;
     // KSystem::fitWindowToMonitor for this window.
     virtual bool fitToMonitor(uint32_t flags) = 0;
 };

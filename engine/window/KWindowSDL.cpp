@@ -251,7 +251,7 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
         KPlatform::showSystemCursor(false);
     m_cursorInFrame = false;
     resetFrameTiming();
-    processMessages();
+    pumpMessages();
 
     if (!m_fullscreen) {
         // Give the window manager a moment to take the window back before
@@ -365,6 +365,18 @@ void KWindowSDL::raiseOnRequest()
 void KWindowSDL::processMessages()
 {
     VELTRA_ASSERT(onDeviceThread(), "the window's messages are pumped only by the thread that made it");
+    // Full screen left for a message box comes back here, where the shell
+    // pumps with no update pass running; never in a flip, which runs beside
+    // the update pass that reads the back buffer's size.
+    if (m_restoreFullscreen) {
+        m_restoreFullscreen = false;
+        toggleFullscreen(true);
+    }
+    pumpMessages();
+}
+
+void KWindowSDL::pumpMessages()
+{
     takeStopRequest();
     if (!m_platform.exists())
         return;
@@ -453,7 +465,7 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
     VELTRA_ASSERT(onDeviceThread(), "a frame is presented only by the thread that made the window");
     if (m_renderSystem)
         m_renderSystem->flipBackBuffer();
-    processMessages();
+    pumpMessages();
 
     if (waitWhileInactive) {
         if (m_skipNextWait) {
@@ -487,11 +499,6 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
     if (m_touchMode && m_handler)
         KSystem::flushDelayedTouchUp(m_timing.elapsedSinceLastFlip(now), m_handler);
     m_timing.recordFlip(now);
-
-    if (m_restoreFullscreen) {
-        toggleFullscreen(true);
-        m_restoreFullscreen = false;
-    }
 }
 
 bool KWindowSDL::isActive()

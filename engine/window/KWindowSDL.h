@@ -58,6 +58,7 @@ public:
     void setTouchMode(bool touchMode) override;
     void suspendFullscreen() override;
     bool isFullscreen() override { return m_fullscreen; }
+    bool isWindowThread() const override { return onDeviceThread(); }
     bool fitToMonitor(uint32_t flags) override;
 
     // Handles one window message as the window procedure does: hook, events,
@@ -74,6 +75,8 @@ private:
     // A stop asked for by SIGTERM or SIGINT becomes a close request (logged
     // once); true when the window is asked to close.
     bool takeStopRequest();
+    // Takes the stop requests and the system's messages and handles them.
+    void pumpMessages();
     void handleMessages(const std::vector<KWindowMessage>& messages);
     void applyActivation(const KWindowMessage& message);
     void raiseOnRequest();

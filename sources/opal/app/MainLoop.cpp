@@ -8,6 +8,7 @@
 #include "engine/render/KVertexCache.h"
 #include "engine/system/KLog.h"
 #include "engine/threads/TaskQueues.h"
+#include "engine/window/KMessageBox.h"
 #include "engine/window/KTouchEmulation.h"
 #include "engine/window/KWindow.h"
 #include "sources/opal/app/AppGameThread.h"
@@ -94,6 +95,9 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     const bool threaded = m_useGameThread;
     PrepareDebugOverlays();
     m_gameThread->Bind(this, &timer);
+    // A box asked for from here until the update pass is idle waits for the
+    // end of the pass: showing one switches and pumps the window.
+    KSystem::holdMessageBoxes(true);
     if (threaded)
         m_gameThread->wake();
     else
@@ -112,6 +116,8 @@ void OpalAppBase::RunPass(FrameTimer& timer, KRenderer* renderer)
     m_gameThread->Bind(this, nullptr);
     renderer->discardFrame();
     KSystem::setMainThread();
+    KSystem::holdMessageBoxes(false);
+    (void)KSystem::showWaitingMessageBoxes();
     HandleDamagedData();
     if (!m_deferred.empty())
         ProcessDeferredDeletes();

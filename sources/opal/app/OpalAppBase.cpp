@@ -76,6 +76,7 @@ OpalAppBase::OpalAppBase()
     SetDamagedDataHandler(this);
     m_textInput = std::make_unique<AppTextInputHost>(*this);
     SetTextInputHost(m_textInput.get());
+    m_afterMessageBox.app = this;
 }
 
 OpalAppBase::~OpalAppBase()
@@ -523,9 +524,8 @@ void OpalAppBase::ShowMessageBox(const KString& text, const KString& caption)
 {
     if (!m_window)
         return;
-    SuspendFullscreen();
-    KSystem::showMessageBox(nullptr, caption.c_str(), text.c_str(), "OK", nullptr, nullptr);
-    AfterMessageBoxHook();
+    // The box suspends full screen itself, on the window's thread.
+    (void)KSystem::showMessageBox(&m_afterMessageBox, caption.c_str(), text.c_str(), "OK", nullptr, nullptr);
 }
 
 int OpalAppBase::GetSample(const char* name)

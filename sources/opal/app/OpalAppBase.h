@@ -30,6 +30,7 @@
 
 #include "engine/math/Matrix4.h"
 #include "engine/system/KString.h"
+#include "engine/window/KMessageBox.h"
 #include "engine/window/KWindowEvent.h"
 #include "sources/opal/app/DebugOverlay.h"
 #include "sources/opal/app/FrameTimer.h"
@@ -81,6 +82,7 @@ public:
     virtual void ShutdownHook() {}
     // Rebuilds the game after Ctrl+R; false ends the program.
     virtual bool Reboot() { return true; }
+    // Once a box of ShowMessageBox is closed, on the thread that showed it.
     virtual void AfterMessageBoxHook() {}
     // On the main thread after the frame has been drawn into the back buffer
     // and before it is presented (a screenshot there holds the whole frame).
@@ -121,6 +123,10 @@ public:
     // when it cannot be written (the old file then stays as it was).
     [[nodiscard]] virtual bool SaveSettings();
     virtual void SuspendFullscreen();
+    // A box with one button "OK". Asked for by the update pass (or off the
+    // window's thread) it is shown once the pass is over, and the call
+    // returns at once (KMessageBox.h); the box leaves full screen while it is
+    // open.
     void ShowMessageBox(const KString& text, const KString& caption) override;
     virtual void StartLog();
 
@@ -320,6 +326,12 @@ private:
     // handling on the main thread.
     std::atomic<bool> m_textInputActive{false};
     std::unique_ptr<AppTextInputHost> m_textInput;
+    // Hears each closed box of ShowMessageBox and runs the after-box hook.
+    struct AfterMessageBox : KMessageBoxListener {
+        OpalAppBase* app = nullptr;
+        void onMessageBoxResult(int) override { app->AfterMessageBoxHook(); }
+    };
+    AfterMessageBox m_afterMessageBox;
     int m_renderKind = 0;
     int m_refreshRate = 60;
     std::unique_ptr<OpalGameThread> m_gameThread;

@@ -164,7 +164,10 @@ TEST_F(GameWindow, FullScreenAndBack)
     EXPECT_EQ(mock->count("setBackBuffer 0 1024 768"), 1);
 }
 
-TEST_F(GameWindow, SuspendedFullScreenComesBackAtTheNextFlip)
+// A flip runs beside the game's update pass, which reads the back buffer's
+// size: full screen left for a box comes back at the shell's next pump, never
+// in a flip.
+TEST_F(GameWindow, SuspendedFullScreenComesBackAtTheNextPumpNotInAFlip)
 {
     ASSERT_TRUE(create());
     window->suspendFullscreen();  // windowed: nothing happens
@@ -179,11 +182,78 @@ TEST_F(GameWindow, SuspendedFullScreenComesBackAtTheNextFlip)
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_TRUE(window->isRestoreFullscreenPending());
     window->flipBackBuffer(false);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_TRUE(window->isRestoreFullscreenPending());
+    window->processMessages();
     EXPECT_TRUE(window->isFullscreen());
+    EXPECT_FALSE(window->isRestoreFullscreenPending());
     const auto seen = modeEvents();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].type, 301);
     EXPECT_EQ(seen[1].type, 300);
+}
+
+// A box asked for off the window's thread, or while the shell holds boxes
+// for an update pass, touches no window: it waits, and the window's thread
+// shows it between frames, leaving full screen then.
+TEST_F(GameWindow, ABoxAskedForBesideTheWindowsThreadWaitsForItInFullScreen)
+{
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(window->toggleFullscreen(true));
+    static std::atomic<int> shown{0};
+    static std::atomic<bool> shownInFullScreen{false};
+    static KWindowSDL* current = nullptr;
+    current = window;
+    shown = 0;
+    shownInFullScreen = false;
+    KSystem::setMessageBoxPresenter([](const char*, const char*, const char* const*, int) {
+        ++shown;
+        shownInFullScreen = shownInFullScreen || current->isFullscreen();
+        return 0;
+    });
+    struct Heard : KMessageBoxListener {
+        std::atomic<int> results{0};
+        std::thread::id thread;
+        void onMessageBoxResult(int) override
+        {
+            thread = std::this_thread::get_id();
+            ++results;
+        }
+    } heard;
+
+    struct Case {
+        const char* name;
+        bool held;
+        bool otherThread;
+    };
+    for (const Case c : {Case{"asked for on another thread", false, true},
+                         Case{"asked for while held, on the window's thread", true, false},
+                         Case{"asked for while held, on another thread", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const int before = heard.results;
+        KSystem::holdMessageBoxes(c.held);
+        int answer = 0;
+        if (c.otherThread)
+            std::thread([&] { answer = KSystem::showMessageBox(&heard, "T", "Text", "OK", nullptr, nullptr); }).join();
+        else
+            answer = KSystem::showMessageBox(&heard, "T", "Text", "OK", nullptr, nullptr);
+        EXPECT_EQ(answer, -1) << "the caller goes on at once";
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(KSystem::waitingMessageBoxes(), 1);
+        EXPECT_TRUE(window->isFullscreen()) << "nothing touched the window";
+        KSystem::holdMessageBoxes(false);
+
+        EXPECT_EQ(KSystem::showWaitingMessageBoxes(), 1);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(shownInFullScreen) << "the box is shown in a window";
+        EXPECT_EQ(heard.results, before + 1);
+        EXPECT_EQ(heard.thread, std::this_thread::get_id());
+        EXPECT_EQ(KSystem::waitingMessageBoxes(), 0);
+        window->processMessages();
+        EXPECT_TRUE(window->isFullscreen());
+        shown = 0;
+    }
+    KSystem::setMessageBoxPresenter(nullptr);
 }
 
 TEST_F(GameWindow, StartsInFullScreen)
