@@ -201,6 +201,19 @@ void CarouselPanel::InitAll()
     motion = kMotionRest;
 }
 
+void CarouselPanel::EvaluateLayout(bool recursive)
+{
+    const float oldWidth = GetWidth();
+    const float oldHeight = GetHeight();
+    Opal::Widget::EvaluateLayout(recursive);
+    if (items.empty() || (GetWidth() == oldWidth && GetHeight() == oldHeight))
+        return;
+    BuildSlots();
+    for (CarouselItem* item : items)
+        item->SetY(GetSlot(item->GetTargetSlot()).y - std::floor(item->GetHeight() / 2.0f));
+    PlaceItems();
+}
+
 void CarouselPanel::LayoutItems()
 {
     item_width = 0.0f;

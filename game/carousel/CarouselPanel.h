@@ -78,6 +78,9 @@ public:
     void WriteOwnDOM(Opal::DOMWriter* writer) override;
     KString GetTypeName() const override { return "CarouselPanel"; }
     void InitAll() override;
+    // A new size (the game's width follows the display mode) spreads the
+    // slots over it anew; the items keep their slots.
+    void EvaluateLayout(bool recursive) override;
     void OnUpdate(float dt) override;
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
 

@@ -186,15 +186,9 @@ void WindowHint::OnShow()
     auto* data = dynamic_cast<HintData*>(GetDialog());
     if (data == nullptr)
         return;
-    m_focus = data->hintPosition;
     m_target = nullptr;
     if (!data->hintObject.empty() && GetOwner() != nullptr)
         m_target = GetOwner()->FindChild(data->hintObject.c_str());
-    if (m_target != nullptr) {
-        const Opal::PointF p = m_target->GetPosition(true);
-        m_focus = Opal::PointF(p.x + m_target->GetWidth() / 2.0f, p.y + m_target->GetHeight() / 2.0f);
-    }
-    m_focus = Opal::PointF(std::floor(m_focus.x), std::floor(m_focus.y));
     if (!data->hintText.empty())
         if (auto* note = dynamic_cast<OpalAnimation::TextArea*>(data->FindChild("note")))
             note->SetTextId(data->hintText, GetOwner() != nullptr ? GetOwner()->GetScreenLibrary() : nullptr);
@@ -206,7 +200,27 @@ void WindowHint::OnShow()
             m_clickRadius = ClampedInt(static_cast<float>(std::sqrt(w * w + h * h))) / 2;
         }
     }
-    if (OpalAnimation::DisplayObject* focus = data->FindChildOfType("FocusLayer")) {
+    PlaceOverTarget(*data);
+    m_placed = true;
+}
+
+void WindowHint::EvaluateLayout(bool recursive)
+{
+    WindowController::EvaluateLayout(recursive);
+    // A new display mode may move the target: the focus and the arrow follow.
+    if (auto* data = dynamic_cast<HintData*>(GetDialog()); data != nullptr && m_placed)
+        PlaceOverTarget(*data);
+}
+
+void WindowHint::PlaceOverTarget(HintData& data)
+{
+    m_focus = data.hintPosition;
+    if (m_target != nullptr) {
+        const Opal::PointF p = m_target->GetPosition(true);
+        m_focus = Opal::PointF(p.x + m_target->GetWidth() / 2.0f, p.y + m_target->GetHeight() / 2.0f);
+    }
+    m_focus = Opal::PointF(std::floor(m_focus.x), std::floor(m_focus.y));
+    if (OpalAnimation::DisplayObject* focus = data.FindChildOfType("FocusLayer")) {
         focus->SetPosition(focus->GetParent() != nullptr ? focus->GetParent()->GlobalToLocal(m_focus) : m_focus, false);
         if (m_clickRadius > 0) {
             focus->SetWidth(static_cast<float>(m_clickRadius * 2));
@@ -214,7 +228,7 @@ void WindowHint::OnShow()
         }
         focus->SetVisible(m_clickRadius > 0);
     }
-    if (OpalAnimation::DisplayObject* arrow = data->FindChild("arrow")) {
+    if (OpalAnimation::DisplayObject* arrow = data.FindChild("arrow")) {
         Opal::PointF anchor = m_focus;
         if (m_target != nullptr) {
             const Opal::PointF p = m_target->GetPosition(true);

@@ -91,6 +91,7 @@ public:
     void Draw(Opal::Graphics*) override {}
     void OnShow() override;
     void OnHide() override;
+    void EvaluateLayout(bool recursive) override;
 
     // The application's pointer events (screen coordinates).
     bool OnPointerDown(int x, int y, int button);
@@ -116,6 +117,9 @@ private:
     // not taking the pointer, so the widget under the hint takes it.
     template <class F>
     auto ThroughModal(F&& call);
+    // The focus point (the target's centre, or the data's point) and the
+    // focus layer and arrow placed there.
+    void PlaceOverTarget(HintData& data);
 
     std::unique_ptr<Events> m_events;
     Opal::PointF m_focus{-1.0f, -1.0f};
@@ -123,4 +127,5 @@ private:
     float m_arrowOffset = 0.0f;
     int m_arrowPlacement = -1;
     int m_clickRadius = -1;
+    bool m_placed = false;  // shown and placed once
 };

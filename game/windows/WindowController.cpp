@@ -350,12 +350,17 @@ void WindowController::Draw(Opal::Graphics* graphics)
                           m_dimColor.a * m_dimFactor * world.a);
     const Opal::Color previous = graphics->color;
     graphics->SetColor(dim);
-    graphics->FillRect(0.0f, 0.0f, static_cast<float>(Opal::GetGameWidth()), static_cast<float>(Opal::GetGameHeight()));
+    graphics->FillRect(0.0f, 0.0f, Opal::GetCoveredWidth(), Opal::GetCoveredHeight());
     graphics->SetColor(previous);
 }
 
 void WindowController::EvaluateLayout(bool recursive)
 {
+    // The window covers its screen, whose size follows the display mode.
+    if (m_owner != nullptr) {
+        SetWidth(m_owner->GetWidth());
+        SetHeight(m_owner->GetHeight());
+    }
     Opal::Widget::EvaluateLayout(recursive);
     if (!recursive)
         if (Opal::Dialog* dialog = GetDialog())

@@ -49,6 +49,18 @@ float GetScreenAreaHeight()
     return s != nullptr ? s->GetScreenAreaHeight() : 0.0f;
 }
 
+float GetCoveredWidth()
+{
+    const float area = GetScreenAreaWidth();
+    return area > 0.0f ? area : static_cast<float>(GetGameWidth());
+}
+
+float GetCoveredHeight()
+{
+    const float area = GetScreenAreaHeight();
+    return area > 0.0f ? area : static_cast<float>(GetGameHeight());
+}
+
 Properties* GetAppProperties()
 {
     LayoutServices* s = GetLayoutServices();

@@ -39,4 +39,10 @@ float GetScreenAreaWidth();
 float GetScreenAreaHeight();
 Properties* GetAppProperties();
 
+// The area the screens, windows and transitions cover: the game area once
+// the screen scale is computed (wider than the design size on a wide screen
+// in the game's scale mode), the design size before.
+float GetCoveredWidth();
+float GetCoveredHeight();
+
 }  // namespace Opal

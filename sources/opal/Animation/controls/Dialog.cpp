@@ -66,10 +66,22 @@ void Dialog::ParseAlign(const KString& value)
     if (!center || !middle)
         return;
     centered = true;
-    const float gameWidth = static_cast<float>(Opal::GetGameWidth());
-    const float gameHeight = static_cast<float>(Opal::GetGameHeight());
+    Centre();
+}
+
+void Dialog::Centre()
+{
+    const float areaWidth = Opal::GetCoveredWidth();
+    const float areaHeight = Opal::GetCoveredHeight();
     SetPosition(
-        Opal::PointF(std::floor(gameWidth / 2.0f - width * 0.5f), std::floor(gameHeight / 2.0f - height * 0.5f)), true);
+        Opal::PointF(std::floor(areaWidth / 2.0f - width * 0.5f), std::floor(areaHeight / 2.0f - height * 0.5f)), true);
+}
+
+void Dialog::EvaluateLayout(bool recursive)
+{
+    Widget::EvaluateLayout(recursive);
+    if (centered)
+        Centre();
 }
 
 void Dialog::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)

@@ -48,6 +48,9 @@ public:
     KString GetTypeName() const override { return "Dialog"; }
     // Hands the dialog to every button inside that has no listener.
     void Init() override;
+    // A centred dialog is centred again: the area it stands in follows the
+    // display mode.
+    void EvaluateLayout(bool recursive) override;
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
     void MouseDown(int x, int y, int code, int clicks) override;
     using Widget::MouseDown;
@@ -72,6 +75,8 @@ public:
 
 private:
     void ParseAlign(const KString& value);
+    // In the middle of the covered area (Opal::GetCoveredWidth).
+    void Centre();
 
     bool allow_drag = true;
     bool centered = false;

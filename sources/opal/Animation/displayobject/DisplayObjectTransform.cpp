@@ -337,7 +337,7 @@ Opal::RectF DisplayObject::GetClipRect() const
 {
     if (clip_rect.width >= 0.0f && clip_rect.height >= 0.0f)
         return clip_rect;
-    return {0.0f, 0.0f, static_cast<float>(Opal::GetGameWidth()), static_cast<float>(Opal::GetGameHeight())};
+    return {0.0f, 0.0f, Opal::GetCoveredWidth(), Opal::GetCoveredHeight()};
 }
 
 Opal::RectF DisplayObject::GetWorldClipRect()

@@ -31,7 +31,7 @@ ColorLayer::ColorLayer()
 
 void ColorLayer::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*)
 {
-    rect = Opal::RectD(0, 0, Opal::GetGameWidth(), Opal::GetGameHeight());
+    rect = Opal::RectD(0, 0, static_cast<int>(Opal::GetCoveredWidth()), static_cast<int>(Opal::GetCoveredHeight()));
     color = Opal::Color(0.0f, 0.0f, 0.0f, 1.0f);
     for (const Opal::DOMAttributeIterator& a : Opal::Attributes(node)) {
         const KString attributeName = a.GetName();

@@ -18,8 +18,8 @@ void TransitionWidget::AddedToManager(Opal::WidgetManager* manager)
 void TransitionWidget::CoverGameArea()
 {
     SetPosition(Opal::PointF(0.0f, 0.0f), true);
-    SetWidth(static_cast<float>(Opal::GetGameWidth()));
-    SetHeight(static_cast<float>(Opal::GetGameHeight()));
+    SetWidth(Opal::GetCoveredWidth());
+    SetHeight(Opal::GetCoveredHeight());
     SetZOrder(INT_MAX);
 }
 
