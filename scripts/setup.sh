@@ -13,7 +13,7 @@ PACKAGES=(
   python3-minimal
   clang libclang-rt-14-dev
   # window, GL context, input, clipboard, message box
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   # OpenGL and headless runs
   libglew-dev libgl-dev libgl1-mesa-dri xvfb xauth
   # pointer and key input for the headless program tests

@@ -220,18 +220,13 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
     KRenderSystemFields& fields = m_renderSystem->fields();
     fields.fullscreen = fullscreen;
 
-    int32_t width = 0;
-    int32_t height = 0;
     if (fullscreen) {
-        width = getScreenWidth();
-        height = getScreenHeight();
         KLog::print("KWindow32: toggling display mode to fullscreen");
         if (!m_platform.setFullscreenDesktop(true)) {
             KLog::print("KWindow32: failed to switch to fullscreen, continuing in windowed mode");
             fields.fullscreen = false;
             return false;
         }
-        KLog::print("KWindow32: toggled to fullscreen mode, %dx%dx%d", width, height, fields.colorBits);
         m_fullscreen = true;
     } else {
         KLog::print("KWindow32: toggling to windowed mode");
@@ -241,9 +236,17 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
         m_platform.setSize(r.width, r.height);
         m_platform.setPosition(r.x, r.y);
         m_platform.raise();
-        width = r.width;
-        height = r.height;
     }
+    // The back buffer takes the size the window has, which the window
+    // manager decides (without one, a switch to full screen leaves the
+    // window as it was); a later change of it arrives as a size message.
+    m_platform.refreshClientSize();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!m_platform.clientSize(&width, &height))
+        return false;
+    if (m_fullscreen)
+        KLog::print("KWindow32: toggled to fullscreen mode, %dx%dx%d", width, height, fields.colorBits);
 
     if (!m_renderSystem->setBackBuffer(m_fullscreen, width, height))
         return false;
@@ -372,7 +375,28 @@ void KWindowSDL::processMessages()
         m_restoreFullscreen = false;
         toggleFullscreen(true);
     }
+    // So does a new size of the window.
+    if (m_sizeChanged) {
+        m_sizeChanged = false;
+        followClientSize();
+    }
     pumpMessages();
+}
+
+void KWindowSDL::followClientSize()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!m_renderSystem || !m_platform.clientSize(&width, &height))
+        return;
+    const KRenderSystemFields& fields = m_renderSystem->fields();
+    if (width == fields.backBufferWidth && height == fields.backBufferHeight)
+        return;
+    KLog::print("KWindow32: the window is now %dx%d", width, height);
+    if (!m_renderSystem->setBackBuffer(m_fullscreen, width, height))
+        return;
+    resetFrameTiming();
+    sendModeEvent(m_fullscreen, width, height);
 }
 
 void KWindowSDL::pumpMessages()
@@ -435,6 +459,10 @@ void KWindowSDL::handleMessage(const KWindowMessage& m)
     // Focus is the system's fact, whatever the hook decides.
     if (m.message == KWM_ACTIVATE)
         m_hasFocus = (m.wParam & 0xFFFF) != KWA_INACTIVE;
+    // The back buffer follows a new size at the next processMessages, where
+    // no update pass runs.
+    if (m.message == KWM_SIZE && m.wParam == KSIZE_RESTORED)
+        m_sizeChanged = true;
 
     bool translate = true;
     if (m_hook)

@@ -77,6 +77,9 @@ private:
     bool takeStopRequest();
     // Takes the stop requests and the system's messages and handles them.
     void pumpMessages();
+    // A window whose size is not the back buffer's gets a back buffer of its
+    // size and sends the mode event with it.
+    void followClientSize();
     void handleMessages(const std::vector<KWindowMessage>& messages);
     void applyActivation(const KWindowMessage& message);
     void raiseOnRequest();
@@ -97,6 +100,7 @@ private:
     bool m_videoStarted = false;
     bool m_fullscreen = false;
     bool m_restoreFullscreen = false;
+    bool m_sizeChanged = false;  // a size message came; read at the next processMessages
     bool m_skipNextWait = false;
     bool m_quit = false;
     // Written by the pump on the main thread; read by isActive, which the

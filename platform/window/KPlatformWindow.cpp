@@ -1,6 +1,8 @@
 #include "platform/window/KPlatformWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -28,6 +30,46 @@ bool KPlatformWindow::create(const Params& params)
     m_translator.reset();
     m_translator.setWindowId(SDL_GetWindowID(m_window));
     SDL_StartTextInput();
+    // The server's configure events tell the size the window really has.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    refreshClientSize();
+    return true;
+}
+
+void KPlatformWindow::refreshClientSize()
+{
+    m_serverWidth = m_serverHeight = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!m_window || !SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return;
+    m_serverWidth = attributes.width;
+    m_serverHeight = attributes.height;
+}
+
+bool KPlatformWindow::takeConfigureEvent(const SDL_Event& event, std::vector<KWindowMessage>& out)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (x.type != ConfigureNotify || !m_window || !SDL_GetWindowWMInfo(m_window, &info) ||
+        info.subsystem != SDL_SYSWM_X11 || x.xconfigure.window != info.info.x11.window)
+        return true;
+    if (x.xconfigure.width == m_serverWidth && x.xconfigure.height == m_serverHeight)
+        return true;
+    m_serverWidth = x.xconfigure.width;
+    m_serverHeight = x.xconfigure.height;
+    KWindowMessage size;
+    size.message = KWM_SIZE;
+    size.wParam = KSIZE_RESTORED;
+    size.lParam = packPoint(m_serverWidth, m_serverHeight);
+    out.push_back(size);
     return true;
 }
 
@@ -108,9 +150,10 @@ bool KPlatformWindow::clientSize(int32_t* width, int32_t* height) const
 {
     if (!m_window)
         return false;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(m_window, &w, &h);
+    int w = m_serverWidth;
+    int h = m_serverHeight;
+    if (w <= 0 || h <= 0)
+        SDL_GetWindowSize(m_window, &w, &h);
     *width = w;
     *height = h;
     return w > 0 && h > 0;
@@ -137,6 +180,8 @@ void KPlatformWindow::translate(const SDL_Event& event, std::vector<KWindowMessa
 {
     int x = 0;
     int y = 0;
+    if (takeConfigureEvent(event, out))
+        return;
     if (m_window && SDL_GetMouseFocus() == m_window)
         SDL_GetMouseState(&x, &y);
     m_translator.translate(event, x, y, out);

@@ -47,8 +47,15 @@ public:
     void setPosition(int32_t x, int32_t y);
     // The client area's top-left corner on the desktop.
     void position(int32_t* x, int32_t* y) const;
-    // The client size; false when there is no window.
+    // The client size the window has on the display; false when there is no
+    // window. On X it is the server's size of the window, which the window
+    // manager sets: a switch to full screen that no window manager carries
+    // out leaves the window as it was, whatever size SDL then reports. The
+    // size is read again by refreshClientSize and kept up to date by the
+    // server's configure events (each one that changes it adds a KWM_SIZE).
     bool clientSize(int32_t* width, int32_t* height) const;
+    // Asks the display server for the window's size now.
+    void refreshClientSize();
     // The display the window is on, 0 when unknown.
     int displayIndex() const;
     // The window's frame thickness (0 when the window manager does not tell).
@@ -64,7 +71,13 @@ public:
 
 private:
     void translate(const union SDL_Event& event, std::vector<KWindowMessage>& out);
+    // A configure event of the display server for this window: the new size
+    // is kept, and a change becomes a KWM_SIZE. False for any other event.
+    bool takeConfigureEvent(const union SDL_Event& event, std::vector<KWindowMessage>& out);
 
     SDL_Window* m_window = nullptr;
+    // The server's size of the window (0 x 0 where the server does not tell).
+    int32_t m_serverWidth = 0;
+    int32_t m_serverHeight = 0;
     KSdlEventTranslator m_translator;
 };
