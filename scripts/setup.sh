@@ -18,6 +18,8 @@ PACKAGES=(
   libglew-dev libgl-dev libgl1-mesa-dri xvfb xauth
   # pointer and key input for the headless program tests
   xdotool
+  # a window manager for the full-screen program tests
+  openbox
   # archives
   zlib1g-dev libminizip-dev zip unzip
   # XML

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/app/GameFolder.h"
+#include "tests/app/OwnDisplay.h"
 #include "tests/app/ProgramClicks.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/wait/StateWait.h"
@@ -36,103 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// An X server of the test's own on a display number it picks itself, which
-// the test ends to take the display away from the program. A bare server
-// has no font that the window system's message box takes, so the server is
-// given one (blank glyphs of the printable ASCII range, in both encodings
-// the box asks for): the box is then really shown.
-class OwnDisplay {
-public:
-    explicit OwnDisplay(const std::string& folder)
-    {
-        const std::string fonts = folder + "/fonts/";
-        fs::create_directories(fonts);
-        WriteFonts(fonts);
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        std::vector<std::string> args{
-            "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten",
-            "tcp",  "-fp",        fonts + ",built-ins"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const std::string log = folder + "/xvfb.txt";
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        // The server writes its display number once it takes connections.
-        const auto until = testsupport::StateDeadline();
-        std::string number;
-        for (char c = 0; m_pid > 0 && c != '\n';) {
-            pollfd readable{ready[0], POLLIN, 0};
-            if (poll(&readable, 1, apptest::msLeft(until)) <= 0 || read(ready[0], &c, 1) != 1)
-                break;
-            if (c >= '0' && c <= '9')
-                number += c;
-        }
-        close(ready[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~OwnDisplay() { End(); }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-    // ":N", empty when the server did not start.
-    const std::string& name() const { return m_name; }
-
-    // Ends the server; true when it ended on being asked.
-    bool End()
-    {
-        if (m_pid <= 0)
-            return true;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const bool ended = apptest::waitForStatus(m_pid, testsupport::kStateWait, status);
-        if (!ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-        return ended;
-    }
-
-private:
-    static void WriteFonts(const std::string& folder)
-    {
-        std::ostringstream glyphs;
-        for (int code = 32; code < 127; ++code) {
-            glyphs << "STARTCHAR c" << code << "\nENCODING " << code
-                   << "\nSWIDTH 538 0\nDWIDTH 7 0\nBBX 7 13 0 -2\nBITMAP\n";
-            for (int row = 0; row < 13; ++row)
-                glyphs << "00\n";
-            glyphs << "ENDCHAR\n";
-        }
-        std::ofstream list(folder + "fonts.dir");
-        list << "2\n";
-        for (const char* encoding : {"iso8859-1", "iso10646-1"}) {
-            const std::string name = std::string("-misc-fixed-medium-r-normal--13-120-75-75-c-70-") + encoding;
-            const std::string file = std::string(encoding) + ".bdf";
-            std::ofstream(folder + file) << "STARTFONT 2.1\nFONT " << name
-                                         << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 7 13 0 -2\nSTARTPROPERTIES 2\n"
-                                            "FONT_ASCENT 11\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n"
-                                         << glyphs.str() << "ENDFONT\n";
-            list << file << " " << name << "\n";
-        }
-    }
-
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 // The processes whose parent is `parent`.
 std::vector<pid_t> ChildrenOf(pid_t parent)
@@ -500,7 +404,7 @@ TEST_F(VeltraBadData, ABoxWhoseDisplayGoesAwayEndsTheRun)
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     ReplacePack("");
-    OwnDisplay display(m_root);
+    apptest::OwnDisplay display(m_root);
     ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
     apptest::ProgramRun run = Run({}, display.name());
     ASSERT_TRUE(run.started());
@@ -548,7 +452,7 @@ TEST_F(VeltraBadData, AStopSignalWhileTheBoxIsUpEndsTheBoxAndTheRun)
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     ReplacePack("");
-    OwnDisplay display(m_root);
+    apptest::OwnDisplay display(m_root);
     ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
     const struct {
         const char* what;
@@ -600,7 +504,7 @@ TEST_F(VeltraBadData, AProgramKilledWhileTheBoxIsUpLeavesNoBoxAndBlocksNoLaterSt
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     ReplacePack("");
-    OwnDisplay display(m_root);
+    apptest::OwnDisplay display(m_root);
     ASSERT_FALSE(display.name().empty()) << apptest::readFile(m_root + "/xvfb.txt");
     apptest::ProgramRun run = Run({}, display.name());
     ASSERT_TRUE(run.started());

@@ -140,13 +140,18 @@ TEST_F(GameWindow, Opens1024x768)
     EXPECT_GE(modes, 1);
 }
 
-TEST_F(GameWindow, FullScreenAndBack)
+// The back buffer and the mode events take the size the window has, which
+// the window manager decides: on the test display, which has none, a switch
+// to full screen leaves the window at its size.
+TEST_F(GameWindow, FullScreenAndBackTakeTheSizeTheWindowHas)
 {
     ASSERT_TRUE(create());
     ASSERT_TRUE(window->toggleFullscreen(true));
     EXPECT_TRUE(window->isFullscreen());
-    EXPECT_EQ(window->getClientWidth(), 1280);
-    EXPECT_EQ(window->getClientHeight(), 1024);
+    const int32_t fullWidth = window->getClientWidth();
+    const int32_t fullHeight = window->getClientHeight();
+    EXPECT_EQ(mock->fields().backBufferWidth, fullWidth);
+    EXPECT_EQ(mock->fields().backBufferHeight, fullHeight);
     EXPECT_TRUE(window->toggleFullscreen(true));  // already there: no event
     ASSERT_TRUE(window->toggleFullscreen(false));
     EXPECT_FALSE(window->isFullscreen());
@@ -155,13 +160,36 @@ TEST_F(GameWindow, FullScreenAndBack)
     const auto seen = modeEvents();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].type, 300);
-    EXPECT_EQ(seen[0].x, 1280);
-    EXPECT_EQ(seen[0].y, 1024);
+    EXPECT_EQ(seen[0].x, fullWidth);
+    EXPECT_EQ(seen[0].y, fullHeight);
     EXPECT_EQ(seen[1].type, 301);
     EXPECT_EQ(seen[1].x, 1024);
     EXPECT_EQ(seen[1].y, 768);
-    EXPECT_EQ(mock->count("setBackBuffer 1 1280 1024"), 1);
+    EXPECT_EQ(mock->count("setBackBuffer 1 " + std::to_string(fullWidth) + " " + std::to_string(fullHeight)), 1);
     EXPECT_EQ(mock->count("setBackBuffer 0 1024 768"), 1);
+}
+
+// A window whose size changes (the window manager's doing) gets a back
+// buffer of its size and sends the mode event at the next pump, never in a
+// flip, which runs beside the game's update pass.
+TEST_F(GameWindow, ANewWindowSizeReachesTheBackBufferAtTheNextPump)
+{
+    ASSERT_TRUE(create());
+    events.clear();
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window->getHwnd()), 800, 600);
+    ASSERT_TRUE(testsupport::PollUntil([&] {
+        window->flipBackBuffer(false);
+        return window->getClientWidth() == 800;
+    }));
+    EXPECT_EQ(mock->fields().backBufferWidth, 1024) << "a flip leaves the back buffer";
+    window->processMessages();
+    EXPECT_EQ(mock->fields().backBufferWidth, 800);
+    EXPECT_EQ(mock->fields().backBufferHeight, 600);
+    const auto seen = modeEvents();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, 301);
+    EXPECT_EQ(seen[0].x, 800);
+    EXPECT_EQ(seen[0].y, 600);
 }
 
 // A flip runs beside the game's update pass, which reads the back buffer's
