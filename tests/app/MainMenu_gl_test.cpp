@@ -5,7 +5,9 @@
 // screenshot (F11) of the menu resting on its first island, compared with a
 // golden picture; the other one uses the options window's music slider, the
 // profiles window's third slot, Play, then Exit, and reads the log and the
-// saved settings. Each step waits for the log line of the state it needs,
+// saved settings. A third runs in full screen on the test display, which is
+// taller than the design's 4:3, and reads its picture and presses a button
+// where it is drawn. Each step waits for the log line of the state it needs,
 // never for a frame number or a time, so a slow machine only makes the runs
 // longer.
 //
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,12 +103,12 @@ protected:
         EXPECT_EQ(run.code(), 0) << run.err();
     }
     // The first visit's start hint shows soon after the menu comes in; a
-    // press on the sea puts it away.
-    void PutTheStartHintAway() const
+    // press on the sea (at `sea` of the window) puts it away.
+    void PutTheStartHintAway(Point sea = kSea) const
     {
         ASSERT_TRUE(WaitForLog("GAME: MainMenu: the start hint", 240)) << Log();
         ASSERT_TRUE(m_log->WaitFor(WindowReady("WindowHint_Start"))) << Log();
-        ASSERT_TRUE(m_log->Click(kSea, "GAME: MainMenu: the start hint is put away")) << Log();
+        ASSERT_TRUE(m_log->Click(sea, "GAME: MainMenu: the start hint is put away")) << Log();
     }
 
     std::unique_ptr<apptest::GameFolder> m_folder;
@@ -114,20 +117,74 @@ protected:
 };
 
 // The screenshot's pixels as the golden helper takes them (R in the low
-// byte, opaque); empty when it cannot be read.
-std::vector<uint32_t> ReadScreenshot(const std::string& path)
+// byte, opaque); empty when it cannot be read or is not width x height.
+std::vector<uint32_t> ReadScreenshot(const std::string& path, int width = kWidth, int height = kHeight)
 {
     const std::string bytes = apptest::readFile(path);
     KImageBuffer image;
     if (bytes.empty() || !image.Decode(K_IMAGE_PNG, reinterpret_cast<const unsigned char*>(bytes.data()),
                                        static_cast<int>(bytes.size())))
         return {};
-    if (image.GetWidth() != kWidth || image.GetHeight() != kHeight)
+    if (image.GetWidth() != width || image.GetHeight() != height)
         return {};
-    std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = image.GetPixels()[i] | 0xFF000000u;
     return pixels;
+}
+
+// The screen scale the program logged last: a point of the design is at
+// design x scale + offset of the window.
+struct LoggedScale {
+    float scale = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    Point At(Point design) const
+    {
+        return {static_cast<int>(static_cast<float>(design.x) * scale + offsetX),
+                static_cast<int>(static_cast<float>(design.y) * scale + offsetY)};
+    }
+};
+bool ReadLoggedScale(const std::string& log, LoggedScale& s)
+{
+    const std::size_t at = log.rfind("OPAL: Screen scale: ");
+    float scaleY = 0.0f;
+    float gameWidth = 0.0f;
+    float gameHeight = 0.0f;
+    return at != std::string::npos &&
+           std::sscanf(log.c_str() + at,
+                       "OPAL: Screen scale: %f x %f; offset: %f x %f; game size: %f x %f; window size: %d x %d",
+                       &s.scale, &scaleY, &s.offsetX, &s.offsetY, &gameWidth, &gameHeight, &s.windowWidth,
+                       &s.windowHeight) == 8;
+}
+
+bool RowIsBlack(const std::vector<uint32_t>& frame, int width, int y)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+        if ((p & 0xFF) > 8 || (p >> 8 & 0xFF) > 8 || (p >> 16 & 0xFF) > 8)
+            return false;
+    }
+    return true;
+}
+
+// The middle between the first and the last pixel of column x, from row y0
+// on, in the dark rim colour of the menu's round buttons; -1 when none is.
+int RimMiddle(const std::vector<uint32_t>& frame, int width, int height, int x, int y0)
+{
+    auto near = [](uint32_t value, int wanted) { return std::abs(static_cast<int>(value & 0xFF) - wanted) <= 16; };
+    int first = -1;
+    int last = -1;
+    for (int y = y0; y < height; ++y) {
+        const uint32_t p = frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+        if (near(p, 40) && near(p >> 8, 30) && near(p >> 16, 60)) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
 }
 
 }  // namespace
@@ -209,4 +266,59 @@ TEST_F(MainMenuProgram, OptionsProfilesAndPlayAsAPlayerClicksThem)
     const std::string settings = apptest::readFile(m_user + "settings.xml");
     EXPECT_NE(settings.find("<Integer id=\"MusicVolume\">25</Integer>"), std::string::npos) << settings;
     EXPECT_NE(settings.find("<Integer id=\"UserProfile\">2</Integer>"), std::string::npos) << settings;
+}
+
+// Full screen on the test display (1280 x 1024, taller than the design's
+// 4:3): the menu stands between a black bar above and one below it, and a
+// press at the centre of the options button as it is drawn opens its window.
+TEST_F(MainMenuProgram, InFullScreenOnATallerScreenTheMenuStandsBetweenItsBarsAndADrawnButtonTakesItsPress)
+{
+    if (!apptest::HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed: nothing can click";
+    std::ofstream(m_user + "settings.xml") << "<Properties><Boolean id=\"IsWindowed\" value=\"false\"/></Properties>";
+    apptest::ProgramRun run = Run(kUnattended);
+    ASSERT_TRUE(WaitForLog(ScreenReady("MainMenu"), 240)) << Log();
+    LoggedScale s;
+    ASSERT_TRUE(ReadLoggedScale(Log(), s)) << Log();
+    ASSERT_EQ(s.offsetX, 0.0f) << Log();
+    ASSERT_GT(s.offsetY, 0.0f) << "the test display must be taller than 4:3: " << Log();
+    const Point sea = s.At(kSea);
+    const std::size_t start = m_log->Mark();
+    PutTheStartHintAway(sea);
+    ASSERT_TRUE(m_log->WaitFor(WindowClosed("WindowHint_Start"), start)) << Log();
+    const std::size_t asked = m_log->Mark();
+    ASSERT_TRUE(
+        apptest::Xdotool("mousemove --window %1 " + std::to_string(sea.x) + " " + std::to_string(sea.y) + " key F11"));
+    ASSERT_TRUE(m_log->WaitFor("OPAL: Screenshot", asked)) << Log();
+    const std::vector<uint32_t> frame =
+        ReadScreenshot(m_user + "screenshots/image00.png", s.windowWidth, s.windowHeight);
+    ASSERT_FALSE(frame.empty());
+
+    // The design's first row at the offset, its last just above the lower bar.
+    const int top = static_cast<int>(s.offsetY);
+    const int bottom = top + static_cast<int>(768.0f * s.scale);
+    struct Row {
+        const char* name;
+        int y;
+        bool black;
+    };
+    const Row rows[] = {
+        {"the window's first row", 0, true},      {"the row above the menu", top - 1, true},
+        {"the menu's first row", top, false},     {"the menu's last row", bottom - 1, false},
+        {"the row below the menu", bottom, true}, {"the window's last row", s.windowHeight - 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(RowIsBlack(frame, s.windowWidth, r.y), r.black) << "row " << r.y;
+    }
+
+    // The options button (design centre (60, 708)), found by its rim in the
+    // row of buttons along the bottom, is drawn where the design puts it, and
+    // a press at its drawn centre opens its window.
+    const Point options = s.At({60, 708});
+    const int drawn = RimMiddle(frame, s.windowWidth, s.windowHeight, options.x, s.windowHeight * 3 / 4);
+    ASSERT_GE(drawn, 0) << "no round button drawn in column " << options.x;
+    EXPECT_NEAR(drawn, options.y, 2);
+    ASSERT_TRUE(m_log->Click({options.x, drawn}, WindowReady("WindowOptions"))) << Log();
+    Close(run);
 }

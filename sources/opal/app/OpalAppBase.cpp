@@ -379,8 +379,11 @@ void OpalAppBase::UpdateScreenScale(Matrix4* matrix, bool recompute)
                 KLog::print("OPAL: Stretching by default");
             m_screenTransform.m[0] = scale.scaleX;
             m_screenTransform.m[5] = scale.scaleY;
+            // Drawing matrices work in the y-up space of Transform (points
+            // enter with y negated): moving the picture down the window by
+            // offsetY is a translation of -offsetY there.
             m_screenTransform.m[12] = scale.offsetX;
-            m_screenTransform.m[13] = scale.offsetY;
+            m_screenTransform.m[13] = -scale.offsetY;
             SetScreenScale(scale);
             if (m_graphics)
                 m_graphics->Reset(true);

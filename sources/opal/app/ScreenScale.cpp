@@ -70,15 +70,19 @@ ScreenScale ComputeScreenScale(int mode, float w, float h, float gw, float gh)
 
 LetterboxBars ComputeLetterboxBars(const ScreenScale& s, float gw, float gh)
 {
+    // The offsets are window pixels and the bars are drawn in game units, so
+    // an offset is divided by the scale. Each bar meets the picture's edge
+    // and is as deep as the offset: the gap on the far side is never deeper,
+    // the offset being rounded up.
     LetterboxBars bars;
-    const float a = s.offsetX;
-    const float d = s.offsetY;
-    if (a > 0.0f) {
-        bars.first = RectF(-a, 0.0f, a - 0.5f, gh);
-        bars.second = RectF(gw - 1.0f, 0.0f, a + 2.0f, gh);
-    } else if (d > 0.0f) {
-        bars.first = RectF(0.0f, -d, gw, d + 1.0f);
-        bars.second = RectF(0.0f, gh - 2.0f, gw, d + 1.0f);
+    if (s.offsetX > 0.0f && s.scaleX > 0.0f) {
+        const float a = s.offsetX / s.scaleX;
+        bars.first = RectF(-a, 0.0f, a, gh);
+        bars.second = RectF(gw, 0.0f, a, gh);
+    } else if (s.offsetY > 0.0f && s.scaleY > 0.0f) {
+        const float d = s.offsetY / s.scaleY;
+        bars.first = RectF(0.0f, -d, gw, d);
+        bars.second = RectF(0.0f, gh, gw, d);
     }
     return bars;
 }

@@ -37,7 +37,8 @@ struct ScreenScale {
 // gameWidth x gameHeight.
 ScreenScale ComputeScreenScale(int mode, float windowWidth, float windowHeight, float gameWidth, float gameHeight);
 
-// The two letterbox bars in game coordinates; both empty without an offset.
+// The two letterbox bars in game coordinates: they fill the window outside
+// the picture up to its edges, and are both empty without an offset.
 struct LetterboxBars {
     RectF first;
     RectF second;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/image/KImageBuffer.h"
+#include "engine/math/Transform.h"
 #include "engine/render/KDeferredRenderer.h"
 #include "engine/render/KSplicePacker.h"
 #include "engine/render/gl/KRenderSystemGL.h"
@@ -25,6 +28,7 @@
 #include "sources/opal/app/OpalAnalyticsClock.h"
 #include "sources/opal/app/OpalAppBase.h"
 #include "sources/opal/app/ScreenFrame.h"
+#include "sources/opal/app/ScreenScale.h"
 #include "sources/opal/core/ResourceLoader.h"
 #include "sources/opal/library/AppLibrary.h"
 #include "sources/opal/library/store/Library.h"
@@ -32,6 +36,9 @@
 #include "sources/opal/font/Font.h"
 #include "sources/opal/font/FontFiles.h"
 #include "sources/opal/font/FontManager.h"
+#include "sources/opal/graphics/Graphics.h"
+#include "sources/opal/image/ImageBase.h"
+#include "sources/opal/image/RenderTexture.h"
 #include "sources/opal/properties/Properties.h"
 #include "sources/opal/shell/DamagedData.h"
 #include "sources/opal/shell/ShellClock.h"
@@ -44,6 +51,7 @@
 #include "sources/opal/sound/SoundNoSound.h"
 #include "tests/support/analytics/RecordingAnalytics.h"
 #include "tests/support/display/PushedEventsOnly.h"
+#include "tests/support/render/GoldenImage.h"
 #include "tests/support/render/MockRenderSystem.h"
 #include "tests/support/temp/TempFolder.h"
 #include "tests/support/wait/StateWait.h"
@@ -222,6 +230,173 @@ TEST_F(WindowAppTest, LoopRunsLogicAndDrawingOnBothThreadSettingsAndSwitchesMode
         EXPECT_GT(counter.draws, 0);
         EXPECT_FALSE(app.IsWindowed());
         EXPECT_GE(counter.modeChanges, 1);
+    }
+}
+
+// --- the picture on a screen taller than the game ---------------------------
+
+using Rgb = std::array<int, 3>;
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kMagenta{255, 0, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+Opal::Color ColorOf(Rgb c)
+{
+    return Opal::Color(static_cast<float>(c[0]) / 255.0f, static_cast<float>(c[1]) / 255.0f,
+                       static_cast<float>(c[2]) / 255.0f, 1.0f);
+}
+
+// Draws, in game coordinates: red over the game area and 64 units past each
+// of its edges (the letterbox bars must hide what lies outside), a green
+// band at y 400 to 416 through a clip rectangle, a picture at (100, 100) and
+// a render target drawn back at (200, 100), both 32 x 32 with their upper
+// half in one colour and their lower half in another.
+class GameAreaPainter : public Opal::EventListener {
+public:
+    GameAreaPainter() : EventListener(kDrawEvents | kSystemEvents) {}
+    void Draw(Opal::Graphics* g) override
+    {
+        if (g == nullptr)
+            return;
+        g->PushState();
+        g->SetColor(ColorOf(kRed));
+        g->FillRect(-64.0f, -64.0f, 1024.0f + 128.0f, 768.0f + 128.0f);
+        g->PushState();
+        g->ClipRect(0.0f, 400.0f, 1024.0f, 16.0f);
+        g->SetColor(ColorOf(kGreen));
+        g->FillRect(0.0f, 0.0f, 1024.0f, 768.0f);
+        g->PopState();
+        g->SetColor(Opal::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        g->DrawImage(Picture(), 100.0f, 100.0f);
+        if (Opal::RenderTexture* target = DrawnTarget())
+            g->DrawImage(target, 200.0f, 100.0f);
+        g->PopState();
+    }
+    // The device objects go before the device.
+    void Shutdown() override
+    {
+        m_picture.reset();
+        m_target.reset();
+    }
+
+private:
+    Opal::ImageBase* Picture()
+    {
+        if (m_picture != nullptr)
+            return m_picture.get();
+        KPixelArray pixels;
+        pixels.Allocate(32 * 32);
+        for (int i = 0; i < 32 * 32; ++i) {
+            const Rgb c = i < 32 * 16 ? kBlue : kYellow;
+            pixels.Get()[i] = 0xFF000000u | static_cast<uint32_t>(c[2] << 16 | c[1] << 8 | c[0]);
+        }
+        m_picture = std::make_unique<Opal::ImageBase>(Opal::GetAppRenderSystem());
+        m_picture->SetBits(pixels, 32, 32);
+        return m_picture.get();
+    }
+    // The render target, drawn into anew; none when it cannot be made.
+    Opal::RenderTexture* DrawnTarget()
+    {
+        if (m_target == nullptr) {
+            auto target = std::make_unique<Opal::RenderTexture>(Opal::GetAppRenderSystem());
+            if (!target->Create(32, 32))
+                return nullptr;
+            m_target = std::move(target);
+        }
+        Opal::AutoRTTContext into(m_target.get());
+        Opal::Graphics g(Opal::Transform(0.0f, 0.0f, 1.0f, 1.0f));
+        g.SetColor(ColorOf(kCyan));
+        g.FillRect(0.0f, 0.0f, 32.0f, 16.0f);
+        g.SetColor(ColorOf(kMagenta));
+        g.FillRect(0.0f, 16.0f, 32.0f, 16.0f);
+        return m_target.get();
+    }
+
+    std::unique_ptr<Opal::ImageBase> m_picture;
+    std::unique_ptr<Opal::RenderTexture> m_target;
+};
+
+// Reads the whole back buffer once a few frames have been shown.
+class FrameReadingApp : public WindowApp {
+public:
+    static constexpr int kReadPass = 4;
+    void FrameDrawnHook() override
+    {
+        if (++m_passes != kReadPass)
+            return;
+        width = GetWindow()->getClientWidth();
+        height = GetWindow()->getClientHeight();
+        frame = testsupport::ReadFrame(width, height, height);
+    }
+    // The colour at window pixel (x, y), counted from the top-left corner.
+    Rgb At(int x, int y) const
+    {
+        const uint32_t p = frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+        return {static_cast<int>(p & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p >> 16 & 0xFF)};
+    }
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> frame;
+
+private:
+    int m_passes = 0;
+};
+
+// In full screen on the test display (1280 x 1024, taller than the game's
+// 4:3) the game stands between a bar above and a bar below: its first row at
+// the vertical offset, and shapes, clipping, pictures and render targets
+// each where the screen scale puts them.
+TEST_F(WindowAppTest, InFullScreenOnATallerScreenThePictureStandsBetweenItsBars)
+{
+    WriteUserSettings("Shell " + std::to_string(getpid()),
+                      "<Properties><Boolean id=\"IsWindowed\" value=\"false\"/></Properties>");
+    FrameReadingApp app;
+    ASSERT_TRUE(app.Init());
+    ASSERT_FALSE(app.IsWindowed());
+    const Opal::ScreenScale s = Opal::GetScreenScale();
+    ASSERT_EQ(s.offsetX, 0.0f);
+    ASSERT_GT(s.offsetY, 0.0f) << "the test display must be taller than 4:3";
+    GameAreaPainter painter;
+    app.SetFrameLimit(FrameReadingApp::kReadPass + 1);
+    app.MainLoop();
+    ASSERT_FALSE(app.frame.empty());
+
+    // Window pixels of game points.
+    auto wx = [&](float x) { return static_cast<int>(x * s.scaleX + s.offsetX); };
+    auto wy = [&](float y) { return static_cast<int>(y * s.scaleY + s.offsetY); };
+    const int top = static_cast<int>(s.offsetY);
+    const int bottom = top + static_cast<int>(s.scaleY * 768.0f);  // the first row below the game
+    struct Probe {
+        const char* name;
+        int x, y;
+        Rgb colour;
+    };
+    const Probe probes[] = {
+        {"the window's first row: the upper bar", wx(512), 0, kBlack},
+        {"the row above the game: the upper bar", wx(512), top - 1, kBlack},
+        {"the game's first row", wx(512), top, kRed},
+        {"the game's last row", wx(512), bottom - 1, kRed},
+        {"the row below the game: the lower bar", wx(512), bottom, kBlack},
+        {"the window's last row: the lower bar", wx(512), app.height - 1, kBlack},
+        {"above the clipped band", wx(700), wy(400) - 2, kRed},
+        {"in the clipped band", wx(700), wy(408), kGreen},
+        {"below the clipped band", wx(700), wy(416) + 2, kRed},
+        {"above the picture", wx(116), wy(100) - 2, kRed},
+        {"the picture's upper half", wx(116), wy(108), kBlue},
+        {"the picture's lower half", wx(116), wy(124), kYellow},
+        {"below the picture", wx(116), wy(132) + 2, kRed},
+        {"above the render target", wx(216), wy(100) - 2, kRed},
+        {"the render target's upper half", wx(216), wy(108), kCyan},
+        {"the render target's lower half", wx(216), wy(124), kMagenta},
+        {"below the render target", wx(216), wy(132) + 2, kRed},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(app.At(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
     }
 }
 

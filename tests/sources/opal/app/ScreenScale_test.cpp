@@ -41,17 +41,52 @@ TEST(ScreenScale, ModesForAWideAndATallWindow)
     }
 }
 
-TEST(ScreenScale, LetterboxBars)
+// The bars, taken into window pixels (window = game x scale + offset), fill
+// the window outside the picture and meet its edges without covering any of
+// it.
+TEST(ScreenScale, LetterboxBarsFillTheWindowOutsideThePictureUpToItsEdges)
 {
-    const ScreenScale wide = ComputeScreenScale(1, 1280, 720, 1024, 768);
-    const Opal::LetterboxBars side = Opal::ComputeLetterboxBars(wide, 1024, 768);
-    EXPECT_EQ(side.first, Opal::RectF(-160.0f, 0.0f, 159.5f, 768.0f));
-    EXPECT_EQ(side.second, Opal::RectF(1023.0f, 0.0f, 162.0f, 768.0f));
-
-    const ScreenScale tall = ComputeScreenScale(1, 1024, 1024, 1024, 768);
-    const Opal::LetterboxBars top = Opal::ComputeLetterboxBars(tall, 1024, 768);
-    EXPECT_EQ(top.first, Opal::RectF(0.0f, -128.0f, 1024.0f, 129.0f));
-    EXPECT_EQ(top.second, Opal::RectF(0.0f, 766.0f, 1024.0f, 129.0f));
+    struct Case {
+        const char* name;
+        float w, h;
+        bool beside;  // bars left and right, else above and below
+    };
+    const Case cases[] = {
+        {"1280 x 1024, scaled up", 1280, 1024, false},
+        {"1024 x 868, not scaled", 1024, 868, false},
+        {"1024 x 1024", 1024, 1024, false},
+        {"800 x 700, scaled down", 800, 700, false},
+        {"1280 x 720, scaled down", 1280, 720, true},
+        {"2560 x 1080", 2560, 1080, true},
+        {"1365 x 768, an odd gap", 1365, 768, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenScale s = ComputeScreenScale(1, c.w, c.h, 1024, 768);
+        const Opal::LetterboxBars bars = Opal::ComputeLetterboxBars(s, 1024, 768);
+        // Along the axis of the bars: window, picture start and end, offset.
+        const float window = c.beside ? c.w : c.h;
+        const float scale = c.beside ? s.scaleX : s.scaleY;
+        const float offset = c.beside ? s.offsetX : s.offsetY;
+        ASSERT_GT(offset, 0.0f);
+        const float pictureEnd = offset + scale * (c.beside ? 1024.0f : 768.0f);
+        auto along = [&](const Opal::RectF& r, float& from, float& to) {
+            from = (c.beside ? r.x : r.y) * scale + offset;
+            to = (c.beside ? r.x + r.width : r.y + r.height) * scale + offset;
+        };
+        float from = 0.0f, to = 0.0f;
+        along(bars.first, from, to);
+        EXPECT_LT(from, 0.5f);  // the first pixel's centre
+        EXPECT_FLOAT_EQ(to, offset);
+        along(bars.second, from, to);
+        EXPECT_FLOAT_EQ(from, pictureEnd);
+        EXPECT_GT(to, window - 0.5f);  // the last pixel's centre
+        // Across: the whole picture.
+        for (const Opal::RectF& r : {bars.first, bars.second}) {
+            EXPECT_FLOAT_EQ(c.beside ? r.y : r.x, 0.0f);
+            EXPECT_FLOAT_EQ(c.beside ? r.height : r.width, c.beside ? 768.0f : 1024.0f);
+        }
+    }
 
     const Opal::LetterboxBars none = Opal::ComputeLetterboxBars(ComputeScreenScale(3, 1280, 720, 1024, 768), 1024, 768);
     EXPECT_EQ(none.first, Opal::RectF());
