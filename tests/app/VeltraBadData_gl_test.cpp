@@ -1,11 +1,12 @@
 // The program against bad data, run headless from a game folder of its own:
 // a missing or damaged data pack, a pack with one damaged entry the game
-// needs (a screen's layout, a window document, a library) and a first start
-// without config.xml. A run with --frames has nobody to answer a message box:
-// the box's text goes to the log and to standard error and the run ends with
-// 1, through its clean-up (ProgramRun fails the test on a crash). A player's
-// run shows the box; on an X server of the test's own, which the test then
-// ends, the box's display goes away while it is up.
+// needs (a screen's layout, a window document, a library), a refused level
+// file whose window the layout lacks, and a first start without config.xml.
+// A run with --frames has nobody to answer a message box: the box's text
+// goes to the log and to standard error and the run ends with 1, through its
+// clean-up (ProgramRun fails the test on a crash). A player's run shows the
+// box; on an X server of the test's own, which the test then ends, the box's
+// display goes away while it is up.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -389,6 +390,76 @@ TEST_F(VeltraBadData, APriceBelowZeroOrACoinPackOfTheLargestIntIsNamedAndLeftOut
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
+}
+
+// The text with the element that begins with `start` taken out, through the
+// first `end` after it; "" when it has none.
+std::string WithoutElement(const std::string& text, const std::string& start, const std::string& end)
+{
+    const std::size_t from = text.find(start);
+    const std::size_t to = from == std::string::npos ? from : text.find(end, from);
+    return to == std::string::npos ? "" : text.substr(0, from) + text.substr(to + end.size());
+}
+
+// Level 1's file is refused and the gameplay layout lacks the window that
+// says so: the gameplay screen's first tick, in the update pass on the game
+// thread, asks the program for its message box. The unattended run reports
+// the box without touching the window and ends with 1 through its clean-up,
+// in full screen as windowed. (In full screen the request switched the
+// window out of full screen from the game thread, which the window's thread
+// rule forbids: the sanitizer build stopped there.)
+TEST_F(VeltraBadData, ARefusedLevelsBoxFromTheGameThreadEndsTheUnattendedRunInFullScreenAsWindowed)
+{
+    m_folder->WriteConfig("<config cheat_keys=\"true\" start_screen=\"Gameplay\"/>\n");
+    const std::string windows = "screens/windows/level_windows.xml";
+    const std::string withoutDialog = WithoutElement(apptest::readFile(VELTRA_SOURCE_DIR "/content/" + windows),
+                                                     "<DialogData export=\"WindowLevelDamaged\"", "</DialogData>");
+    ASSERT_FALSE(withoutDialog.empty()) << "the shipped " << windows << " holds no WindowLevelDamaged";
+    const std::string rewritten = WithEntryText(m_root, ReadPack("main.pak"), windows, withoutDialog);
+    ASSERT_FALSE(rewritten.empty()) << "the zip tool did not rewrite main.pak";
+    ReplacePack(rewritten);
+    // The user-data copy of a level takes the shipped one's place; this one's
+    // first marker is gone.
+    std::string level = apptest::readFile(VELTRA_SOURCE_DIR "/content/levels/0001.lvl");
+    ASSERT_GT(level.size(), 32u);
+    level[0] = '\0';
+    fs::create_directories(m_folder->user() + "levels");
+    std::ofstream(m_folder->user() + "levels/0001.lvl", std::ios::binary) << level;
+
+    const std::string text = "The file of level 1 is damaged or missing. Install the game again to play it.";
+    const std::string unanswered = "Veltra: a message box nobody can answer ends the run: ";
+    const struct {
+        const char* mode;
+        bool windowed;
+        const char* created;
+    } cases[] = {
+        {"full screen", false, "KWindow32: switched to fullscreen mode"},
+        {"windowed", true, "game window (windowed mode)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::ofstream(m_folder->user() + "settings.xml")
+            << "<Properties><Boolean id=\"IsWindowed\" value=\"" << (c.windowed ? "true" : "false")
+            << "\"/><Boolean id=\"UseGameThread\" value=\"true\"/></Properties>";
+        fs::remove(m_folder->user() + "log.txt");
+        apptest::ProgramRun run = Run(apptest::kUnattended);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitEnd(240s)) << "the run did not end\n" << apptest::readFile(m_folder->user() + "log.txt");
+        EXPECT_EQ(run.code(), 1) << "a message box was due\n" << run.err();
+        EXPECT_NE(run.err().find(unanswered + text), std::string::npos) << run.err();
+        EXPECT_EQ(run.err().find(unanswered), run.err().rfind(unanswered)) << "one message: " << run.err();
+        const std::string log = apptest::readFile(m_folder->user() + "log.txt");
+        for (const std::string& line :
+             {std::string(c.created), std::string("GAME: level 1 cannot start: its file is missing or refused"),
+              std::string("GAME: level 1: the player is told by a message box"),
+              "ERROR: a message box nobody can answer in this run ends it: " + text, std::string("End log")}) {
+            SCOPED_TRACE(line);
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find("KWindow32: toggling to windowed mode"), std::string::npos)
+            << "a box nobody answers leaves the window as it is\n"
+            << log;
+    }
 }
 
 // A player's run (no frame limit) shows the box in a window of its own,
