@@ -5,13 +5,14 @@
 // screen (until its next message pump) and the system cursor is visible.
 //
 // Boxes and the game's frames. Leaving full screen switches the window and
-// its back buffer, and the window pumps its messages meanwhile: a box is shown
-// only on the window's thread while no update pass runs. A box asked for
-// anywhere else (on the game thread, or on the window's thread while the shell
-// holds boxes around an update pass) waits: the caller gets -1 at once, and
-// the shell shows the waiting boxes between frames, in the order asked
-// (showWaitingMessageBoxes), the game's frames stopping until each is closed.
-// The caller's listener, which must live until then, hears the answer there.
+// its back buffer, and the window pumps its messages meanwhile, so a box is
+// shown where the window may be switched: by the thread that made it, while
+// no update pass runs. A box asked for anywhere else (on the game thread, or
+// while the shell holds boxes around an update pass) waits: the caller gets
+// -1 at once, and the shell shows the waiting boxes between frames, in the
+// order asked (showWaitingMessageBoxes), the game's frames stopping until
+// each is closed. The caller's listener, which must live until then, hears
+// the answer there.
 
 class KMessageBoxListener {
 public:

@@ -232,7 +232,7 @@ void LoaderScreen::OnLibraryProgress(Opal::Library* library, float fraction)
 bool LoaderScreen::OnLibraryError(Opal::Library*, const KString& message)
 {
     if (Opal::OpalAppBase* app = Opal::GetApp())
-        app->ShowMessageBox("", message);
+        app->ShowMessageBox(message, "");
     return true;
 }
 

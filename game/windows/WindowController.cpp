@@ -362,9 +362,17 @@ void WindowController::EvaluateLayout(bool recursive)
         SetHeight(m_owner->GetHeight());
     }
     Opal::Widget::EvaluateLayout(recursive);
-    if (!recursive)
-        if (Opal::Dialog* dialog = GetDialog())
-            dialog->EvaluateLayout(false);
+    if (recursive)
+        return;
+    Opal::Dialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    dialog->EvaluateLayout(false);
+    // What in the dialog follows the game's width is tagged as on a screen.
+    OpalAnimation::DisplayObjectContainer::ObjectList following;
+    dialog->GetChildrenByTag("fullscreen", following, true);
+    for (OpalAnimation::DisplayObject* child : following)
+        child->EvaluateLayout(false);
 }
 
 // ---- WindowBase

@@ -86,8 +86,9 @@ Picture ReadPicture(const std::string& path)
         return picture;
     picture.width = image.GetWidth();
     picture.height = image.GetHeight();
-    picture.pixels.assign(image.GetPixels(),
-                          image.GetPixels() + static_cast<std::size_t>(picture.width) * picture.height);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = image.GetPixels()[i];
     return picture;
 }
 
@@ -122,7 +123,11 @@ protected:
             std::map<std::string, std::string>{{"XDG_DATA_HOME", m_folder->data()},
                                                {"HOME", m_folder->root()},
                                                {"DISPLAY", m_display->name()},
-                                               {"ALSOFT_DRIVERS", "null"}},
+                                               {"ALSOFT_DRIVERS", "null"},
+                                               // The desktop bus the window system
+                                               // reaches beside a window manager keeps
+                                               // allocations to the end.
+                                               {"ASAN_OPTIONS", "detect_leaks=0"}},
             m_folder->root());
         ASSERT_TRUE(m_run->started());
     }
@@ -147,12 +152,16 @@ protected:
             " xdotool search --sync --name '^Veltra$' windowactivate --sync %1 " + actions + " > /dev/null 2>&1";
         return system(command.c_str()) == 0;
     }
-    // Alt+Enter, then the scale of the window the game now has.
+    // Alt+Enter, then the scale of the window the game now has. The frame
+    // the game thread recorded before the switch is presented once more: a
+    // screenshot is taken and left, so the next one shows a frame drawn
+    // after the switch.
     Scale Switch(int windowWidth, int windowHeight)
     {
         const std::size_t from = m_log->Mark();
         const std::string size = "window size: " + std::to_string(windowWidth) + " x " + std::to_string(windowHeight);
         EXPECT_TRUE(Xdo("key alt+Return") && m_log->WaitFor(size, from)) << m_log->Text().substr(from);
+        (void)Shot();
         return LastScale(m_log->Text());
     }
     // The next frame as the window shows it.
@@ -174,8 +183,10 @@ protected:
         SCOPED_TRACE(when);
         ASSERT_EQ(p.width, s.windowWidth);
         ASSERT_EQ(p.height, s.windowHeight);
-        EXPECT_TRUE(Green(p.At(s.X(s.gameWidth / 2.0f), s.Y(s.gameHeight - 124.0f))))
-            << "Play is not in the middle of a game " << s.gameWidth << " wide";
+        // The face left and right of the caption.
+        for (const float dx : {-100.0f, 90.0f})
+            EXPECT_TRUE(Green(p.At(s.X(s.gameWidth / 2.0f + dx), s.Y(s.gameHeight - 123.0f))))
+                << "Play is not in the middle of a game " << s.gameWidth << " wide";
         ExpectCovered(p, s);
     }
     // The level as laid out for the game's width: the exit button in the top
