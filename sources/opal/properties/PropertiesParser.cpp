@@ -160,11 +160,16 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
             // A whole decimal number is read exactly, clamped to the int
             // range: the float formula evaluator would round anything above
             // 2^24.
+            // An integer keeps its text, so a reader of the table can quote
+            // it and tell a text the formula reader cannot read (it reads as
+            // 0) from a 0.
             int exact = 0;
             if (isInt && ReadDecimalInt(formula, exact) != DecimalRead::NotDecimal) {
-                m_target->SetInteger(id, exact);
+                m_target->SetWrittenInteger(id, exact, {formula, true});
             } else if (isInt) {
-                m_target->SetInteger(id, TruncateToInt(evaluator.Evaluate(formula)));
+                float value = 0.0f;
+                const bool read = evaluator.TryEvaluate(formula, value);
+                m_target->SetWrittenInteger(id, TruncateToInt(value), {formula, read});
             } else {
                 m_target->SetFloat(id, evaluator.Evaluate(formula));
             }
