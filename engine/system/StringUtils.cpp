@@ -143,6 +143,31 @@ void ParseIntList(const std::string& text, std::vector<int>& out)
     }
 }
 
+DecimalRead ReadDecimalInt(std::string_view text, int& out)
+{
+    out = 0;
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t first = !text.empty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
+    if (first == text.size())
+        return DecimalRead::NotDecimal;
+    // Accumulated as a magnitude that stops growing once it passes the int
+    // range, so any number of digits reads without overflowing.
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long magnitude = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return DecimalRead::NotDecimal;
+        if (magnitude <= limit)
+            magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    if (magnitude > limit) {
+        out = negative ? INT_MIN : INT_MAX;
+        return DecimalRead::PastRange;
+    }
+    out = static_cast<int>(negative ? -magnitude : magnitude);
+    return DecimalRead::Exact;
+}
+
 std::string ToLowerAscii(const std::string& text)
 {
     std::string out = text;

@@ -1,5 +1,6 @@
 #include "game/town/TownPrice.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -20,43 +21,100 @@ bool NameIs(const KString& name, const char* expected)
     return KString::compareNoCaseAscii(name.c_str(), expected) == 0;
 }
 
-// A whole decimal integer (optional sign); 0 for anything else, as the
-// documents' integers read.
-int DecimalOrZero(const std::string& text)
+// The words of a bonusTool value: the tool name, then the text of its count
+// (empty when no count follows).
+struct BonusToolWords {
+    KString tool;
+    std::string count;
+};
+
+BonusToolWords SplitBonusTool(const KString& value)
 {
-    if (text.empty())
-        return 0;
-    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size())
-        return 0;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        value = value * 10 + (text[i] - '0');
-        if (value > 0x7FFFFFFF)
-            return 0;
+    std::vector<std::string> pieces;
+    Opal::SplitString(value, pieces, " ,;-");
+    std::vector<std::string> words;
+    for (const std::string& p : pieces) {
+        if (!p.empty())
+            words.push_back(p);
     }
-    return static_cast<int>(text[0] == '-' ? -value : value);
+    BonusToolWords split;
+    if (!words.empty())
+        split.tool = KString(words[0].c_str());
+    if (words.size() > 1)
+        split.count = words[1];
+    return split;
 }
 
-TownPriceEntry ReadEntry(const Opal::DOMNodeIterator& element)
+// The count of a bonus tool: 1 when none follows the tool name.
+Opal::DecimalRead ReadCount(const BonusToolWords& words, int& count)
 {
+    if (!words.count.empty())
+        return Opal::ReadDecimalInt(words.count, count);
+    count = 1;
+    return Opal::DecimalRead::Exact;
+}
+
+// An element as read: its entry, the texts of its values as written, which
+// a line quotes, and why it cannot be a price, or nullptr.
+struct ReadElement {
     TownPriceEntry entry;
+    KString stars;
+    KString coins;
+    KString count;
+    const char* fault = nullptr;
+};
+
+// The entry with its values' texts as numbers: a value the element does not
+// write is quoted as its default.
+ReadElement WithValueTexts(const TownPriceEntry& entry)
+{
+    return ReadElement{entry, KString::fromInt(entry.stars), KString::fromInt(entry.bonusCoins),
+                       KString::fromInt(entry.bonusCount)};
+}
+
+// A coin amount or a tool count is given to the player: text that is no
+// whole decimal number, or one past the int range, states no amount to give.
+const char* GivenAmountFault(Opal::DecimalRead read, const char* unreadable, const char* pastRange)
+{
+    if (read == Opal::DecimalRead::NotDecimal)
+        return unreadable;
+    return read == Opal::DecimalRead::PastRange ? pastRange : nullptr;
+}
+
+ReadElement ReadEntry(const Opal::DOMNodeIterator& element)
+{
+    ReadElement read = WithValueTexts(TownPriceEntry());
+    TownPriceEntry& entry = read.entry;
+    const char* coinsFault = nullptr;
+    const char* countFault = nullptr;
     for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element)) {
         const KString name = a.GetName();
-        if (NameIs(name, "id"))
+        if (NameIs(name, "id")) {
             entry.building = a.AsInt(0) - 1;
-        else if (NameIs(name, "stage"))
+        } else if (NameIs(name, "stage")) {
             entry.stage = a.AsInt(0);
-        else if (NameIs(name, "stars"))
+        } else if (NameIs(name, "stars")) {
             entry.stars = a.AsInt(0);
-        else if (NameIs(name, "bonusCoins"))
-            entry.bonusCoins = a.AsInt(0);
-        else if (NameIs(name, "bonusTool"))
-            ParseBonusTool(a.GetString(), entry.bonusTool, entry.bonusCount);
+            read.stars = a.GetString();
+        } else if (NameIs(name, "bonusCoins")) {
+            read.coins = a.GetString();
+            coinsFault = GivenAmountFault(Opal::ReadDecimalInt(read.coins, entry.bonusCoins),
+                                          "coins the reader cannot read", "coins past the largest count");
+        } else if (NameIs(name, "bonusTool")) {
+            const BonusToolWords words = SplitBonusTool(a.GetString());
+            entry.bonusTool = words.tool;
+            read.count = words.count.empty() ? KString::fromInt(1) : KString(words.count.c_str());
+            countFault = GivenAmountFault(ReadCount(words, entry.bonusCount), "a tool count the reader cannot read",
+                                          "a tool count past the largest count");
+        }
     }
-    return entry;
+    read.fault = coinsFault != nullptr ? coinsFault : countFault;
+    return read;
+}
+
+bool SameOffer(const TownPriceEntry& a, const TownPriceEntry& b)
+{
+    return a.building == b.building && a.stage == b.stage;
 }
 
 KString ExportName(const Opal::DOMNodeIterator& node)
@@ -109,32 +167,46 @@ std::vector<TownPriceEntry> TakePastLargestSums(std::vector<TownPriceEntry>& ent
 
 void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary* library)
 {
-    auto leaveOut = [&node, library](const TownPriceEntry& entry, const char* reason) {
+    auto leaveOut = [&node, library](const ReadElement& read, const char* reason) {
         const auto* from = dynamic_cast<const Opal::Library*>(library);
         const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
         const KString table = ExportName(node);
         Opal::LogPrintf(
-            "ERROR: TownPrice: %s, %s, building %d stage %d (stars %d, coins %d, tool count %d): "
+            "ERROR: TownPrice: %s, %s, building %d stage %d (stars %s, coins %s, tool count %s): "
             "%s; the entry is left out",
             document.empty() ? "a document being read" : document.c_str(),
-            table.empty() ? "a table without a name" : table.c_str(), entry.building + 1, entry.stage, entry.stars,
-            entry.bonusCoins, entry.bonusCount, reason);
+            table.empty() ? "a table without a name" : table.c_str(), read.entry.building + 1, read.entry.stage,
+            read.stars.c_str(), read.coins.c_str(), read.count.c_str(), reason);
     };
+    // The elements of the entries kept, so that an entry the sums leave out
+    // is quoted as its element writes it.
+    std::vector<ReadElement> kept;
     for (const Opal::DOMNodeIterator& e : Opal::Children(node)) {
         if (e.GetType() != Opal::DOMNODE_ELEMENT || !NameIs(e.GetName(), "building"))
             continue;
-        const TownPriceEntry entry = ReadEntry(e);
-        if (const char* fault = NegativeValue(entry)) {
-            if (entry.building >= 0 && entry.stage >= 1)
-                leaveOut(entry, fault);
+        const ReadElement read = ReadEntry(e);
+        if (const char* fault = read.fault != nullptr ? read.fault : NegativeValue(read.entry)) {
+            if (read.entry.building >= 0 && read.entry.stage >= 1)
+                leaveOut(read, fault);
             continue;
         }
-        (void)Put(entry);
+        if (!Put(read.entry))
+            continue;
+        auto same = std::find_if(kept.begin(), kept.end(),
+                                 [&read](const ReadElement& k) { return SameOffer(k.entry, read.entry); });
+        if (same != kept.end())
+            *same = read;
+        else
+            kept.push_back(read);
     }
     // The sums are checked on the whole table, so the entries left out are
     // the same whatever their order in the document.
-    for (const TownPriceEntry& entry : TakePastLargestSums(m_entries))
-        leaveOut(entry, "a sum of the table's stars, coins or tool counts past the largest count");
+    for (const TownPriceEntry& entry : TakePastLargestSums(m_entries)) {
+        auto element = std::find_if(kept.begin(), kept.end(),
+                                    [&entry](const ReadElement& k) { return SameOffer(k.entry, entry); });
+        leaveOut(element != kept.end() ? *element : WithValueTexts(entry),
+                 "a sum of the table's stars, coins or tool counts past the largest count");
+    }
 }
 
 std::unique_ptr<Opal::LibraryObject> TownPrice::CloneObject(bool) const
@@ -194,15 +266,9 @@ KString TownPriceName(int town)
     return KString(name);
 }
 
-void ParseBonusTool(const KString& value, KString& tool, int& count)
+Opal::DecimalRead ParseBonusTool(const KString& value, KString& tool, int& count)
 {
-    std::vector<std::string> pieces;
-    Opal::SplitString(value, pieces, " ,;-");
-    std::vector<std::string> words;
-    for (const std::string& p : pieces) {
-        if (!p.empty())
-            words.push_back(p);
-    }
-    tool = words.empty() ? KString() : KString(words[0].c_str());
-    count = words.size() > 1 ? DecimalOrZero(words[1]) : 1;
+    const BonusToolWords words = SplitBonusTool(value);
+    tool = words.tool;
+    return ReadCount(words, count);
 }

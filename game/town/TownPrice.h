@@ -12,18 +12,21 @@
 //
 // `id` is 1-based; `bonusTool` is a tool name optionally followed by a count,
 // separated by any of " ,;-". Attribute names ignore case; an unparsable
-// integer reads as 0. An element without a usable id (below 1) or stage
-// (below 1) is dropped; a later element for the same building and stage
-// overwrites the earlier one's values and keeps its place.
+// id, stage or stars reads as 0. An element without a usable id (below 1) or
+// stage (below 1) is dropped; a later element for the same building and
+// stage overwrites the earlier one's values and keeps its place.
 //
-// A price below 0 (stars or coins) would pay the player for a purchase, and
-// a table whose stars, coins or tool counts add up past the largest int would
-// overflow the player's counts: both are damaged data. An element below 0 is
-// left out as it is read. The sums are checked once the whole table is read,
-// so the order of the elements does not matter: while a sum passes the
-// largest int, the entry with the largest such value is left out (stars,
-// then coins, then tool counts). Each entry left out gets one log line naming
-// the document and the entry, and its stage sells as a missing one does.
+// A price below 0 (stars or coins) would pay the player for a purchase, a
+// coin amount or tool count that is no whole decimal number, or one past the
+// int range, states nothing to give, and a table whose stars, coins or tool
+// counts add up past the largest int would overflow the player's counts: all
+// are damaged data. An element with such a value is left out as it is read.
+// The sums are checked once the whole table is read, so the order of the
+// elements does not matter: while a sum passes the largest int, the entry
+// with the largest such value is left out (stars, then coins, then tool
+// counts). Each entry left out gets one log line naming the document and the
+// entry and quoting its values as the element writes them, and its stage
+// sells as a missing one does.
 //
 // Update thread only (built while the application library loads, then read).
 
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "engine/system/KString.h"
+#include "engine/system/StringUtils.h"
 #include "sources/opal/library/ObjectLibrary.h"
 #include "sources/opal/library/LibraryObjectRegistry.h"
 
@@ -87,5 +91,6 @@ static const Opal::CLibraryObjectConcreteCreator<TownPrice> kTownPriceLibraryCre
 KString TownPriceName(int town);
 
 // Splits a bonusTool value into the tool name and its count (1 when no count
-// follows; an unparsable count reads as 0).
-void ParseBonusTool(const KString& value, KString& tool, int& count);
+// follows), and answers how the count reads: one that is no whole decimal
+// number reads as 0, one past the int range as the end of the range.
+[[nodiscard]] Opal::DecimalRead ParseBonusTool(const KString& value, KString& tool, int& count);

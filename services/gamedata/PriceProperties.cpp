@@ -31,10 +31,24 @@ bool IsPriceName(const KString& name)
     return EndsWithNoCase(KString(name.substr(0, end)), "_Price");
 }
 
-bool IsPriceOrGift(const KString& name)
+// A pack's coins or the reward of a finished town: what the player is given.
+bool IsCoinGift(const KString& name)
 {
-    return IsPriceName(name) || StartsWithNoCase(name, "CoinsPack") ||
-           KString::compareNoCaseAscii(name.c_str(), "TownCompleted_Coins") == 0;
+    return StartsWithNoCase(name, "CoinsPack") || KString::compareNoCaseAscii(name.c_str(), "TownCompleted_Coins") == 0;
+}
+
+// Why the amount is damaged; nullptr when it is sound.
+const char* Damage(const KString& name, int value, const Opal::Properties::WrittenInteger* written)
+{
+    if (written != nullptr && !written->read)
+        return "which the reader cannot read";
+    if (value < 0)
+        return "below 0";
+    if (value == INT_MAX)
+        return "the largest count or past it";
+    if (value == 0 && IsCoinGift(name))
+        return "which gives no coins";
+    return nullptr;
 }
 
 }  // namespace
@@ -43,10 +57,18 @@ int LeaveOutDamagedCoinAmounts(Opal::Properties& properties, const char* documen
 {
     std::vector<KString> damaged;
     for (const auto& [name, value] : properties.Integers()) {
-        if ((value >= 0 && value < INT_MAX) || !IsPriceOrGift(name))
+        if (!IsPriceName(name) && !IsCoinGift(name))
             continue;
-        Opal::LogPrintf("ERROR: %s: the coin amount '%s' is %d, %s; the entry is left out", document, name.c_str(),
-                        value, value < 0 ? "below 0" : "the largest count or past it");
+        const Opal::Properties::WrittenInteger* written = properties.GetWrittenInteger(name);
+        const char* damage = Damage(name, value, written);
+        if (damage == nullptr)
+            continue;
+        // The amount as the document writes it: the value may be the end of
+        // the int range the reader held a larger number at, or the 0 a text
+        // it cannot read reads as.
+        const KString amount = written != nullptr ? written->text.trim() : KString::fromInt(value);
+        Opal::LogPrintf("ERROR: %s: the coin amount '%s' is %s, %s; the entry is left out", document, name.c_str(),
+                        amount.c_str(), damage);
         damaged.push_back(name);
     }
     for (const KString& name : damaged)

@@ -8,14 +8,17 @@
 // they buy, and a gift below 0 would take coins. An amount at the largest int
 // stands for that number or any larger one (the properties reader holds
 // integer text past the int range there), which no player who holds
-// anything can be paid. Such entries are damaged data.
+// anything can be paid. A text the reader cannot read reads as 0 and states
+// no amount, and a gift of 0 coins gives nothing for a purchased pack or a
+// finished town. Such entries are damaged data. A price of 0 is sound: what
+// it prices is free.
 
 namespace Opal {
 class Properties;
 }
 
-// Removes each such entry below 0 or at the largest int, after one log line
-// naming the document and the entry, so that its readers take their
-// default, as for an entry the document does not hold. Answers how many
-// were removed.
+// Removes each such entry, after one log line naming the document and the
+// entry and quoting the amount as the document writes it, so that its
+// readers take their default, as for an entry the document does not hold.
+// Answers how many were removed.
 int LeaveOutDamagedCoinAmounts(Opal::Properties& properties, const char* document);

@@ -338,12 +338,13 @@ std::string Replaced(const std::string& text, const std::string& from, const std
     return at == std::string::npos ? "" : text.substr(0, at) + to + text.substr(at + from.size());
 }
 
-// A price below 0 would pay the player for a purchase, and a coin pack of
-// the largest int could be paid to no player who holds anything: the town's
-// price element, the store's coin price and the coin pack are left out, each
-// with a line naming its document and entry, and the game goes on to its
-// menu.
-TEST_F(VeltraBadData, APriceBelowZeroOrACoinPackOfTheLargestIntIsNamedAndLeftOut)
+// A price below 0 would pay the player for a purchase, a coin pack of the
+// largest int could be paid to no player who holds anything, and a coin pack
+// or a town's tool count the reader cannot read, or past the int range,
+// states nothing to give: the town's price elements, the store's coin price
+// and the coin packs are left out, each with a line naming its document and
+// entry and quoting it as written, and the game goes on to its menu.
+TEST_F(VeltraBadData, ADamagedPriceOrGivenAmountIsNamedAndLeftOut)
 {
     const struct {
         const char* pack;
@@ -363,6 +364,14 @@ TEST_F(VeltraBadData, APriceBelowZeroOrACoinPackOfTheLargestIntIsNamedAndLeftOut
          R"(<Integer id="CoinsPack1" value="2147483647"/>)",
          "ERROR: properties/store: the coin amount 'CoinsPack1' is 2147483647, the largest count or past it; the "
          "entry is left out"},
+        {"settings.pak", "properties/store.xml", R"(<Integer id="CoinsPack2" value="1200"/>)",
+         R"(<Integer id="CoinsPack2" value="1e9"/>)",
+         "ERROR: properties/store: the coin amount 'CoinsPack2' is 1e9, which the reader cannot read; the entry is "
+         "left out"},
+        {"main.pak", "screens/town/prices.xml", R"(bonusTool="BonusHammer;2"/>)",
+         R"(bonusTool="BonusHammer;99999999999"/>)",
+         "prices.xml, TownPrice01, building 1 stage 2 (stars 2, coins 30, tool count 99999999999): a tool count past "
+         "the largest count; the entry is left out"},
     };
     // An entry damaged twice keeps both changes.
     std::map<std::string, std::string> damaged;

@@ -19,6 +19,12 @@ int Properties::GetIntegerOr(const KString& name, int def) const
     return it != m_integers.end() ? it->second : def;
 }
 
+const Properties::WrittenInteger* Properties::GetWrittenInteger(const KString& name) const
+{
+    auto it = m_writtenIntegers.find(name);
+    return it != m_writtenIntegers.end() ? &it->second : nullptr;
+}
+
 float Properties::GetFloat(const KString& name) const
 {
     auto it = m_floats.find(name);

@@ -29,6 +29,16 @@ public:
     template <class T>
     using Map = std::map<KString, T, PropertyNameLess>;
 
+    // The text an integer was read from in a document, as written, and
+    // whether the reader could read it (a text it cannot read reads as 0).
+    // Kept for a caller that quotes the text, or must tell such a 0, or a
+    // value the reader held at an end of the int range, from the value the
+    // document states.
+    struct WrittenInteger {
+        KString text;
+        bool read = true;
+    };
+
     Properties() = default;
     virtual ~Properties() = default;
 
@@ -43,13 +53,31 @@ public:
     StringSet& GetStringSet(const KString& name);
     bool StringSetContains(const KString& name, const KString& text) const;
 
-    void SetInteger(const KString& name, int value) { m_integers[name] = value; }
+    // Forgets the text a former value of the name was read from.
+    void SetInteger(const KString& name, int value)
+    {
+        m_integers[name] = value;
+        m_writtenIntegers.erase(name);
+    }
+    // An integer read from a document's text, which is kept with it.
+    void SetWrittenInteger(const KString& name, int value, const WrittenInteger& written)
+    {
+        m_integers[name] = value;
+        m_writtenIntegers[name] = written;
+    }
     void SetFloat(const KString& name, float value) { m_floats[name] = value; }
     void SetBoolean(const KString& name, bool value) { m_booleans[name] = value; }
     void SetString(const KString& name, const KString& value) { m_strings[name] = value; }
     void SetStringVector(const KString& name, const StringList& list) { m_stringLists[name] = list; }
     void SetStringSet(const KString& name, const StringSet& set) { m_stringSets[name] = set; }
-    void RemoveInteger(const KString& name) { m_integers.erase(name); }
+    void RemoveInteger(const KString& name)
+    {
+        m_integers.erase(name);
+        m_writtenIntegers.erase(name);
+    }
+    // The text of an integer set by SetWrittenInteger; none for one set
+    // otherwise (SetInteger, the JSON and binary forms) or not held.
+    const WrittenInteger* GetWrittenInteger(const KString& name) const;
 
     // The maps, in the order in which the writers emit names.
     const Map<StringList>& StringLists() const { return m_stringLists; }
@@ -59,6 +87,8 @@ public:
     const Map<float>& Floats() const { return m_floats; }
     const Map<StringSet>& StringSets() const { return m_stringSets; }
 
+    // The same names and values; how the integers were written is not
+    // compared.
     bool operator==(const Properties& other) const;
 
 private:
@@ -68,6 +98,7 @@ private:
     Map<int> m_integers;
     Map<float> m_floats;
     Map<StringSet> m_stringSets;
+    Map<WrittenInteger> m_writtenIntegers;
 };
 
 }  // namespace Opal

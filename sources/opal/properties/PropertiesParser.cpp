@@ -1,7 +1,5 @@
 #include "sources/opal/properties/PropertiesParser.h"
 
-#include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -45,28 +43,6 @@ KString PlainText(const DOMNodeIterator& text)
 KString AttributeText(const DOMNodeIterator& node, const char* name)
 {
     return node.FindAttribute(name).AsString("");
-}
-
-// An "Integer" whose text is a plain decimal number (an optional '-', then
-// digits) is read exactly, clamped to the int range: the float formula
-// evaluator would round anything above 2^24. False for every other text.
-bool ReadPlainInteger(const KString& text, int& out)
-{
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const char* digits = (first != last && *first == '-') ? first + 1 : first;
-    if (digits == last)
-        return false;
-    for (const char* p = digits; p != last; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-    }
-    long long value = 0;
-    const auto result = std::from_chars(first, last, value, 10);
-    if (result.ec == std::errc::result_out_of_range)
-        value = *first == '-' ? LLONG_MIN : LLONG_MAX;
-    out = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-    return true;
 }
 
 bool TrueLetter(char c)
@@ -181,11 +157,19 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
                 return LogError(isInt ? "Integer Node Missing value: <Integer>value</Integer>"
                                       : "Float Node Missing value: <Float>value</Float>");
             }
+            // A whole decimal number is read exactly, clamped to the int
+            // range: the float formula evaluator would round anything above
+            // 2^24.
+            // An integer keeps its text, so a reader of the table can quote
+            // it and tell a text the formula reader cannot read (it reads as
+            // 0) from a 0.
             int exact = 0;
-            if (isInt && ReadPlainInteger(formula, exact)) {
-                m_target->SetInteger(id, exact);
+            if (isInt && ReadDecimalInt(formula, exact) != DecimalRead::NotDecimal) {
+                m_target->SetWrittenInteger(id, exact, {formula, true});
             } else if (isInt) {
-                m_target->SetInteger(id, TruncateToInt(evaluator.Evaluate(formula)));
+                float value = 0.0f;
+                const bool read = evaluator.TryEvaluate(formula, value);
+                m_target->SetWrittenInteger(id, TruncateToInt(value), {formula, read});
             } else {
                 m_target->SetFloat(id, evaluator.Evaluate(formula));
             }

@@ -80,6 +80,44 @@ TEST(StringUtilsTest, ParsesIntLists)
     }
 }
 
+// A whole decimal int tells a written 0 and a written largest int from a
+// text that is not a number and from one past the int range.
+TEST(StringUtilsTest, ReadsWholeDecimalInts)
+{
+    using Opal::DecimalRead;
+    const struct {
+        const char* text;
+        DecimalRead read;
+        int value;
+    } cases[] = {
+        {"0", DecimalRead::Exact, 0},
+        {"-0", DecimalRead::Exact, 0},
+        {"+17", DecimalRead::Exact, 17},
+        {"0042", DecimalRead::Exact, 42},
+        {"2147483647", DecimalRead::Exact, INT_MAX},
+        {"-2147483648", DecimalRead::Exact, INT_MIN},
+        {"2147483648", DecimalRead::PastRange, INT_MAX},
+        {"-2147483649", DecimalRead::PastRange, INT_MIN},
+        {"4294967297", DecimalRead::PastRange, INT_MAX},
+        {"99999999999999999999999999999999", DecimalRead::PastRange, INT_MAX},
+        {"", DecimalRead::NotDecimal, 0},
+        {"-", DecimalRead::NotDecimal, 0},
+        {"1e9", DecimalRead::NotDecimal, 0},
+        {"0x10", DecimalRead::NotDecimal, 0},
+        {" 12", DecimalRead::NotDecimal, 0},
+        {"12 ", DecimalRead::NotDecimal, 0},
+        {"1.5", DecimalRead::NotDecimal, 0},
+        {"--1", DecimalRead::NotDecimal, 0},
+        {"99999999999999999999x", DecimalRead::NotDecimal, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = -5;
+        EXPECT_EQ(Opal::ReadDecimalInt(c.text, value), c.read);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST(StringUtilsTest, Unescapes)
 {
     struct Case {

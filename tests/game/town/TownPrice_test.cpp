@@ -31,22 +31,30 @@ TownPrice Parse(const std::string& xml)
 
 TEST(TownPriceTest, BonusToolsSplitAtEverySeparator)
 {
+    using Opal::DecimalRead;
     struct Case {
         const char* value;
         const char* tool;
         int count;
+        DecimalRead read;
     };
     const Case cases[] = {
-        {"BonusBomb2 3", "BonusBomb2", 3},  {"BonusBomb2;3", "BonusBomb2", 3},
-        {"BonusBomb2,3", "BonusBomb2", 3},  {"BonusBomb2-3", "BonusBomb2", 3},
-        {"BonusBomb2, 3", "BonusBomb2", 3}, {"BonusMix", "BonusMix", 1},
-        {"BonusMix;x", "BonusMix", 0},      {"", "", 1},
+        {"BonusBomb2 3", "BonusBomb2", 3, DecimalRead::Exact},
+        {"BonusBomb2;3", "BonusBomb2", 3, DecimalRead::Exact},
+        {"BonusBomb2,3", "BonusBomb2", 3, DecimalRead::Exact},
+        {"BonusBomb2-3", "BonusBomb2", 3, DecimalRead::Exact},
+        {"BonusBomb2, 3", "BonusBomb2", 3, DecimalRead::Exact},
+        {"BonusMix", "BonusMix", 1, DecimalRead::Exact},
+        {"BonusMix;x", "BonusMix", 0, DecimalRead::NotDecimal},
+        {"BonusMix;1e3", "BonusMix", 0, DecimalRead::NotDecimal},
+        {"BonusHammer;99999999999", "BonusHammer", INT_MAX, DecimalRead::PastRange},
+        {"", "", 1, DecimalRead::Exact},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         KString tool;
         int count = -5;
-        ParseBonusTool(c.value, tool, count);
+        EXPECT_EQ(ParseBonusTool(c.value, tool, count), c.read);
         EXPECT_EQ(std::string(tool.c_str()), c.tool);
         EXPECT_EQ(count, c.count);
     }
@@ -148,6 +156,50 @@ TEST(TownPriceTest, APriceBelowZeroOrPastTheLargestSumIsLeftOutWithOneLine)
     EXPECT_EQ(fits.GetEntries().size(), 3u);
     EXPECT_EQ(fits.Lookup(0, 2).stars, INT_MAX - 1) << "a later element takes the earlier one's place in the sums";
     EXPECT_EQ(log.count("ERROR"), 0) << log.text();
+}
+
+// A coin amount or tool count the player is given that is no whole decimal
+// number, or one past the int range, states nothing to give: the element is
+// left out with one line that quotes its values as the element writes them,
+// so its stage gives what a missing one gives, never 0 coins or tools in its
+// place, and the rest stays. A sum's line quotes them so too.
+TEST(TownPriceTest, AGivenAmountTheReaderCannotReadOrPastTheIntRangeIsLeftOutWithOneLine)
+{
+    struct Case {
+        const char* element;
+        const char* line;  // after "TownPrice04, building 1 stage 2 "
+    };
+    const Case cases[] = {
+        {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;99999999999"/>)",
+         "(stars 1, coins 10, tool count 99999999999): a tool count past the largest count"},
+        {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;x"/>)",
+         "(stars 1, coins 10, tool count x): a tool count the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;1e3"/>)",
+         "(stars 1, coins 10, tool count 1e3): a tool count the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="1" bonusCoins="1e9"/>)",
+         "(stars 1, coins 1e9, tool count 1): coins the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="2" bonusCoins="0x10" bonusTool="BonusMix;2"/>)",
+         "(stars 2, coins 0x10, tool count 2): coins the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="1" bonusCoins="4294967297"/>)",
+         "(stars 1, coins 4294967297, tool count 1): coins past the largest count"},
+        {R"(<building id="1" stage="2" stars="4294967297" bonusCoins="30"/>)",
+         "(stars 4294967297, coins 30, tool count 1): a sum of the table's stars, coins or tool counts past the "
+         "largest count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        testsupport::LogCapture log;
+        const TownPrice table = Parse(std::string(R"(<TownPrice export="TownPrice04">)") +
+                                      R"(<building id="1" stage="1" stars="2" bonusCoins="20"/>)" + c.element +
+                                      R"(<building id="2" stage="1" stars="3" bonusCoins="30"/></TownPrice>)");
+        ASSERT_EQ(table.GetEntries().size(), 2u);
+        EXPECT_EQ(table.Lookup(0, 2), TownPriceEntry()) << "the stage gives what a missing one gives";
+        EXPECT_EQ(table.Lookup(0, 1).bonusCoins, 20);
+        EXPECT_EQ(table.Lookup(1, 1).bonusCoins, 30);
+        EXPECT_EQ(log.count("ERROR: TownPrice: "), 1) << log.text();
+        EXPECT_EQ(log.count(std::string(", TownPrice04, building 1 stage 2 ") + c.line + "; the entry is left out"), 1)
+            << log.text();
+    }
 }
 
 // The sums are checked on the whole table: a value that takes a sum past

@@ -11,6 +11,28 @@
 #include "tests/support/log/LogCapture.h"
 #include "tests/support/temp/TempFolder.h"
 
+namespace {
+
+// The store document of the entries' integers (each a name and a text), read
+// as the game reads it.
+template <class Entry, std::size_t N>
+void ReadStore(const Entry (&entries)[N], Opal::Properties& properties)
+{
+    TempFolder temp("prices");
+    const std::string path = temp / "store.xml";
+    {
+        std::ofstream document(path);
+        document << "<Properties>";
+        for (const Entry& e : entries)
+            document << "<Integer id=\"" << e.name << "\" value=\"" << e.text << "\"/>";
+        document << "</Properties>";
+    }
+    Opal::PropertiesParser parser(&properties);
+    ASSERT_TRUE(parser.ParsePropertiesFile(path.c_str()));
+}
+
+}  // namespace
+
 // Every coin price and coin gift below 0 is left out with one line naming
 // the document and the entry, whatever the case of its name; other integers,
 // and prices of 0 and above, stay.
@@ -45,8 +67,8 @@ TEST(PriceProperties, APriceOrCoinGiftBelowZeroIsLeftOutWithOneLine)
 // The store document as the game reads it: an amount at the largest int, or
 // any text past it that the reader holds there, cannot be paid to a player
 // who holds anything, and is left out with one line naming the document and
-// the entry, whether it pays or costs coins; one below it stays; below 0
-// keeps its own line.
+// the entry and quoting the amount as written, whether it pays or costs
+// coins; one below it stays; below 0 keeps its own line.
 TEST(PriceProperties, ACoinAmountAtTheLargestCountOrPastItIsLeftOutWithOneLine)
 {
     const struct {
@@ -64,26 +86,52 @@ TEST(PriceProperties, ACoinAmountAtTheLargestCountOrPastItIsLeftOutWithOneLine)
         {"CoinsPack4", "-1", -1, "below 0"},
         {"Continue_Moves1", "2147483647", INT_MAX, nullptr},  // moves, not coins
     };
-    TempFolder temp("prices");
-    const std::string path = temp / "store.xml";
-    {
-        std::ofstream document(path);
-        document << "<Properties>";
-        for (const auto& c : cases)
-            document << "<Integer id=\"" << c.name << "\" value=\"" << c.text << "\"/>";
-        document << "</Properties>";
-    }
     Opal::Properties properties;
-    Opal::PropertiesParser parser(&properties);
-    ASSERT_TRUE(parser.ParsePropertiesFile(path.c_str()));
+    ReadStore(cases, properties);
     testsupport::LogCapture log;
     EXPECT_EQ(LeaveOutDamagedCoinAmounts(properties, "properties/store"), 6);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(properties.GetIntegerOr(c.name, 12345), c.why != nullptr ? 12345 : c.read);
-        const std::string line = std::string("ERROR: properties/store: the coin amount '") + c.name + "' is " +
-                                 std::to_string(c.read) + ", " + (c.why != nullptr ? c.why : "") +
-                                 "; the entry is left out";
+        const std::string line = std::string("ERROR: properties/store: the coin amount '") + c.name + "' is " + c.text +
+                                 ", " + (c.why != nullptr ? c.why : "") + "; the entry is left out";
+        EXPECT_EQ(log.count(line), c.why != nullptr ? 1 : 0) << log.text();
+        EXPECT_EQ(log.count(std::string("'") + c.name + "'"), c.why != nullptr ? 1 : 0) << "one line each";
+    }
+}
+
+// A coin amount the reader cannot read reads as 0, and a pack or a town's
+// reward of 0 coins would be granted as nothing: each is left out with one
+// line naming the document and the entry and quoting the text as written, so
+// it gives what a missing entry gives. A price of 0, as written or as a
+// formula's value, makes its thing free and stays.
+TEST(PriceProperties, ACoinAmountTheReaderCannotReadOrAGiftOfZeroIsLeftOutWithOneLine)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int read;
+        const char* why;  // none: kept
+    } cases[] = {
+        {"CoinsPack1", "1e9", 0, "which the reader cannot read"},
+        {"CoinsPack2", "0x10", 0, "which the reader cannot read"},
+        {"Continue_Price1", "1e3", 0, "which the reader cannot read"},
+        {"CoinsPack3", "0", 0, "which gives no coins"},
+        {"TownCompleted_Coins", "2-2", 0, "which gives no coins"},
+        {"CoinsPack4", "2*600", 1200, nullptr},
+        {"Continue_Price2", "0", 0, nullptr},
+        {"Island_Price", "5-5", 0, nullptr},
+        {"Continue_Moves1", "1e9", 0, nullptr},  // moves, not coins
+    };
+    Opal::Properties properties;
+    ReadStore(cases, properties);
+    testsupport::LogCapture log;
+    EXPECT_EQ(LeaveOutDamagedCoinAmounts(properties, "properties/store"), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(properties.GetIntegerOr(c.name, 12345), c.why != nullptr ? 12345 : c.read);
+        const std::string line = std::string("ERROR: properties/store: the coin amount '") + c.name + "' is " + c.text +
+                                 ", " + (c.why != nullptr ? c.why : "") + "; the entry is left out";
         EXPECT_EQ(log.count(line), c.why != nullptr ? 1 : 0) << log.text();
         EXPECT_EQ(log.count(std::string("'") + c.name + "'"), c.why != nullptr ? 1 : 0) << "one line each";
     }

@@ -346,8 +346,29 @@ float ScriptBox::EvaluateCompiled(const CompiledFormula& compiled, Opal::Formula
                                   void* resolverContext, Opal::FormulaFunctionResolver functionResolver,
                                   void* functionContext)
 {
+    float result = 0.0f;
+    if (!compiled.empty())
+        (void)Run(compiled, result, resolver, resolverContext, functionResolver, functionContext);
+    return result;
+}
+
+bool ScriptBox::TryEvaluate(std::string_view text, float& result)
+{
+    result = 0.0f;
+    if (text.empty())
+        return false;
+    // A text that does not compile is cached as an empty formula, after the
+    // compiler's log line.
+    const CompiledFormula& compiled = FindOrCompile(text);
     if (compiled.empty())
-        return 0.0f;
+        return false;
+    EvaluatingScope scope;
+    return Run(compiled, result, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool ScriptBox::Run(const CompiledFormula& compiled, float& result, Opal::FormulaVariableResolver resolver,
+                    void* resolverContext, Opal::FormulaFunctionResolver functionResolver, void* functionContext)
+{
     FormulaParser parser;
     parser.SetVariableTable(&variables);
     parser.SetVariableResolver(resolver, resolverContext);
@@ -359,15 +380,16 @@ float ScriptBox::EvaluateCompiled(const CompiledFormula& compiled, Opal::Formula
             entry->second.value = *entry->second.address;
     }
     try {
-        const float result = parser.Evaluate(compiled);
+        result = parser.Evaluate(compiled);
         for (const auto entry : bound) {
             if (entry->second.address)
                 *entry->second.address = entry->second.value;
         }
-        return result;
+        return true;
     } catch (const ParserError& error) {
         LogError(error);
-        return 0.0f;
+        result = 0.0f;
+        return false;
     }
 }
 

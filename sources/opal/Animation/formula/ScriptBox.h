@@ -52,6 +52,11 @@ public:
     float EvaluateCompiled(const CompiledFormula& compiled, Opal::FormulaVariableResolver resolver = nullptr,
                            void* resolverContext = nullptr, Opal::FormulaFunctionResolver functionResolver = nullptr,
                            void* functionContext = nullptr);
+    // Evaluates as Evaluate does (with the same log lines), and answers
+    // whether the text could be read: false, with `result` 0, for an empty
+    // text, one that does not compile or one whose evaluation fails, so a
+    // caller can tell it from a formula whose value is 0.
+    [[nodiscard]] bool TryEvaluate(std::string_view text, float& result);
 
     // A copy of the cached compiled formula, compiled on first use.
     static CompiledFormula CompileCached(const std::string& text);
@@ -65,6 +70,9 @@ public:
 
 private:
     static void LogError(const ParserError& error);
+    // False, after the error's log line, when the evaluation fails.
+    bool Run(const CompiledFormula& compiled, float& result, Opal::FormulaVariableResolver resolver,
+             void* resolverContext, Opal::FormulaFunctionResolver functionResolver, void* functionContext);
 
     // Every entry that was ever bound, in name order: evaluation copies the
     // bound values in and out through this list alone, not through every

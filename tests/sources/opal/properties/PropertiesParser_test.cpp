@@ -168,6 +168,49 @@ TEST(PropertiesReading, IntegersReadExactly)
     EXPECT_EQ(12, p.GetInteger("d"));
 }
 
+// An integer read from a document keeps its text as written and whether the
+// reader could read it: a text it cannot read reads as 0 as a written 0
+// does, and a number past the int range as the end of the range.
+TEST(PropertiesReading, IntegersKeepTheTextTheyWereReadFrom)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int value;
+        bool read;
+    } cases[] = {
+        {"plain", "500", 500, true},
+        {"zero", "0", 0, true},
+        {"formulaZero", "2-2", 0, true},
+        {"spaced", " 12", 12, true},
+        {"past", "4294967297", INT_MAX, true},
+        {"exponent", "1e9", 0, false},
+        {"hex", "0x10", 0, false},
+        {"unclosed", "(1", 0, false},
+    };
+    std::string xml = "<Properties>";
+    for (const auto& c : cases)
+        xml += std::string("<Integer id='") + c.name + "' value='" + c.text + "'/>";
+    xml += "<Float id='f' value='1e9'/></Properties>";
+    Properties p;
+    ASSERT_TRUE(ReadXml(xml, p));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(p.GetIntegerOr(c.name, 12345), c.value);
+        const Properties::WrittenInteger* written = p.GetWrittenInteger(c.name);
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(std::string(written->text.c_str()), c.text);
+        EXPECT_EQ(written->read, c.read);
+    }
+    EXPECT_EQ(p.GetWrittenInteger("f"), nullptr) << "only integers keep their text";
+    // A value set otherwise forgets the text of the one it replaces, and a
+    // removed integer its text.
+    p.SetInteger("plain", 7);
+    EXPECT_EQ(p.GetWrittenInteger("plain"), nullptr);
+    p.RemoveInteger("exponent");
+    EXPECT_EQ(p.GetWrittenInteger("exponent"), nullptr);
+}
+
 TEST(PropertiesReading, FileForms)
 {
     ScratchFolder dir;

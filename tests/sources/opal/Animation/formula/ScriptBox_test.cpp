@@ -57,6 +57,39 @@ TEST(ScriptBox, EvaluationErrorsAreLoggedWithTheirToken)
     }
 }
 
+// A text the formula reader cannot read gives 0 as a formula whose value is
+// 0 does; TryEvaluate tells the two apart, with Evaluate's log line.
+TEST(ScriptBox, TryEvaluateTellsATextItCannotReadFromAZero)
+{
+    const struct {
+        const char* text;
+        bool read;
+        float value;
+        const char* line;  // none: no line
+    } cases[] = {
+        {"2*3", true, 6.0f, nullptr},
+        {"0", true, 0.0f, nullptr},
+        {"5 - 5", true, 0.0f, nullptr},
+        {"1e9", false, 0.0f, "Message: 'Invalid function, variable or constant name.' Token: 'e9'"},
+        {"0x10", false, 0.0f, "Message: 'Invalid function, variable or constant name.' Token: 'x10'"},
+        {"1 + 2)", false, 0.0f, "Message: 'Missing parenthesis' Token: ')'"},
+        {"fmod(1, 0)", false, 0.0f, "Message: 'Divide by zero'"},
+        {"", false, 0.0f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        ScriptBox box;
+        float value = -1.0f;
+        EXPECT_EQ(box.TryEvaluate(c.text, value), c.read);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(log.count("ScriptBox: ERROR"), c.line != nullptr ? 1 : 0) << log.text();
+        if (c.line != nullptr) {
+            EXPECT_EQ(log.count(c.line), 1) << log.text();
+        }
+    }
+}
+
 TEST(ScriptBox, BoundVariablesFollowTheField)
 {
     float field = 5.0f;
