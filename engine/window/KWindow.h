@@ -6,8 +6,9 @@
 // window messages into KWindowEvent records for the shell. Who implements it:
 // KWindowSDL. All operations belong to the main thread, the one that made the
 // window (KWindowSDL asserts it where it pumps, presents and switches), except
-// isForeground and isActive, which any thread may read while the window lives
-// (the game thread's draw asks isActive).
+// isForeground, isActive, getClientWidth and getClientHeight, which any thread
+// may read while the window lives (the game thread's draw asks isActive, its
+// cursor the client size, as the window's thread last saw it).
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/window/KWindowEvent.h"

@@ -168,6 +168,7 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
     int32_t renderHeight = params.height;
     if (!m_fullscreen)
         m_platform.clientSize(&renderWidth, &renderHeight);
+    noteClientSize();
     fields.window = m_platform.handle();
     fields.fullscreen = m_fullscreen;
     fields.backBufferWidth = renderWidth;
@@ -196,6 +197,8 @@ void KWindowSDL::destroyGameWindow()
         KLog::print("KWindows32: cleaned up");
     }
     m_fullscreen = false;
+    m_clientWidth.store(0);
+    m_clientHeight.store(0);
 }
 
 void KWindowSDL::sendModeEvent(bool fullscreen, int32_t width, int32_t height)
@@ -241,6 +244,7 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
     // manager decides (without one, a switch to full screen leaves the
     // window as it was); a later change of it arrives as a size message.
     m_platform.refreshClientSize();
+    noteClientSize();
     int32_t width = 0;
     int32_t height = 0;
     if (!m_platform.clientSize(&width, &height))
@@ -302,18 +306,23 @@ void KWindowSDL::restore()
 
 int32_t KWindowSDL::getClientWidth()
 {
-    int32_t w = 0, h = 0;
-    if (m_platform.clientSize(&w, &h))
-        return w;
-    return m_renderSystem ? m_renderSystem->fields().backBufferWidth : 0;
+    return m_clientWidth.load(std::memory_order_acquire);
 }
 
 int32_t KWindowSDL::getClientHeight()
 {
+    return m_clientHeight.load(std::memory_order_acquire);
+}
+
+void KWindowSDL::noteClientSize()
+{
     int32_t w = 0, h = 0;
-    if (m_platform.clientSize(&w, &h))
-        return h;
-    return m_renderSystem ? m_renderSystem->fields().backBufferHeight : 0;
+    if (!m_platform.clientSize(&w, &h) && m_renderSystem) {
+        w = m_renderSystem->fields().backBufferWidth;
+        h = m_renderSystem->fields().backBufferHeight;
+    }
+    m_clientWidth.store(w, std::memory_order_release);
+    m_clientHeight.store(h, std::memory_order_release);
 }
 
 int32_t KWindowSDL::getBitDepth()
@@ -408,6 +417,7 @@ void KWindowSDL::pumpMessages()
     // A local list: a handler or hook may pump again (a full-screen switch).
     std::vector<KWindowMessage> messages;
     m_platform.pollMessages(messages);
+    noteClientSize();
     handleMessages(messages);
 }
 
@@ -509,6 +519,7 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
                 }
                 std::vector<KWindowMessage> messages;
                 if (m_platform.waitMessages(kInactiveWaitSliceMs, messages)) {
+                    noteClientSize();
                     for (const KWindowMessage& m : messages) {
                         handleMessage(m);
                         // No frame comes while waiting: a window shown again

@@ -80,6 +80,10 @@ private:
     // A window whose size is not the back buffer's gets a back buffer of its
     // size and sends the mode event with it.
     void followClientSize();
+    // Keeps the window's client size for getClientWidth and getClientHeight,
+    // which any thread may call (the game thread's cursor asks them): the
+    // window's thread notes it whenever it pumps or switches.
+    void noteClientSize();
     void handleMessages(const std::vector<KWindowMessage>& messages);
     void applyActivation(const KWindowMessage& message);
     void raiseOnRequest();
@@ -107,6 +111,8 @@ private:
     // game thread's draw asks whether to draw the game's own cursor.
     std::atomic<bool> m_hasFocus{true};
     std::atomic<bool> m_cursorInFrame{false};
+    std::atomic<int32_t> m_clientWidth{0};
+    std::atomic<int32_t> m_clientHeight{0};
     bool m_touchMode = false;
     int32_t m_requestedWidth = 0;
     int32_t m_requestedHeight = 0;
