@@ -20,30 +20,14 @@
 #include "engine/window/KWindow.h"
 #include "game/startup/StartupFlow.h"
 #include "sources/opal/app/OpalAppBase.h"
+#include "tests/support/display/RecordedBoxes.h"
 #include "tests/support/temp/TempFolder.h"
 
 namespace {
 
-struct ShownBox {
-    std::string title;
-    std::string text;
-    bool fullscreen = false;
-    std::thread::id thread;
-};
-
-std::vector<ShownBox>& ShownBoxes()
-{
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
-
-// The system box's stand-in: it notes the box and how the game window stands.
-int RecordBox(const char* title, const char* text, const char* const*, int)
-{
-    KWindow* window = KSystem::getGameWindow();
-    ShownBoxes().push_back({title, text, window != nullptr && window->isFullscreen(), std::this_thread::get_id()});
-    return 0;
-}
+using testsupport::RecordBox;
+using testsupport::ShownBox;
+using testsupport::ShownBoxes;
 
 // The application with its window, starting in full screen; it counts the
 // closed boxes of its ShowMessageBox.

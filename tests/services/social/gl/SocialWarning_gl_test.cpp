@@ -14,30 +14,14 @@
 #include "engine/threads/TaskQueues.h"
 #include "engine/window/KMessageBox.h"
 #include "services/social/MainThreadJobQueue.h"
+#include "tests/support/display/RecordedBoxes.h"
 #include "tests/support/opal/TestGameWindow.h"
 
 namespace {
 
-struct ShownBox {
-    std::string title;
-    std::string text;
-    bool fullscreen = false;
-    std::thread::id thread;
-};
-
-std::vector<ShownBox>& ShownBoxes()
-{
-    static std::vector<ShownBox> boxes;
-    return boxes;
-}
-
-// The system box's stand-in: it notes the box and how the game window stands.
-int RecordBox(const char* title, const char* text, const char* const*, int)
-{
-    KWindow* window = KSystem::getGameWindow();
-    ShownBoxes().push_back({title, text, window != nullptr && window->isFullscreen(), std::this_thread::get_id()});
-    return 0;
-}
+using testsupport::RecordBox;
+using testsupport::ShownBox;
+using testsupport::ShownBoxes;
 
 // Pumped in the update pass, the warning's system box waits: the queue's job
 // asks for it, nothing is shown and the window stays in full screen. The
