@@ -301,7 +301,7 @@ bool GameApp::InitHook()
     if (main != nullptr)
         main->SetParent(m_languageLibrary.get());
     if (DocumentExists("properties/store")) {
-        Opal::PropertiesParser parser(&properties);
+        Opal::PropertiesParser parser(&properties, "properties/store");
         (void)parser.ParsePropertiesFile(Opal::DOMDoc::ResolveFileName("properties/store"));
         (void)LeaveOutDamagedCoinAmounts(properties, "properties/store");
     }

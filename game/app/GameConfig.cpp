@@ -37,7 +37,7 @@ void ApplyConfigElement(const Opal::DOMNodeIterator& element, Opal::Properties& 
             continue;
         const KString name = child.GetName();
         if (name.compareNoCase("Properties") == 0) {
-            Opal::PropertiesParser parser(&properties);
+            Opal::PropertiesParser parser(&properties, "config.xml");
             (void)parser.ParseDOM(child);
             continue;
         }
@@ -78,7 +78,7 @@ bool LoadOfflineProperties(Opal::Properties& properties)
     }
     const Opal::DOMNodeIterator element = FirstElement(*document);
     if (!element.IsEmpty()) {
-        Opal::PropertiesParser parser(&properties);
+        Opal::PropertiesParser parser(&properties, "properties/properties_offline");
         (void)parser.ParseDOM(element);
     }
     return true;

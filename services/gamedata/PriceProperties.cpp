@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/system/KString.h"
-#include "sources/opal/core/Log.h"
 #include "sources/opal/properties/Properties.h"
+#include "sources/opal/properties/PropertyNumbers.h"
 
 namespace {
 
@@ -38,10 +38,8 @@ bool IsCoinGift(const KString& name)
 }
 
 // Why the amount is damaged; nullptr when it is sound.
-const char* Damage(const KString& name, int value, const Opal::Properties::WrittenInteger* written)
+const char* Damage(const KString& name, int value)
 {
-    if (written != nullptr && !written->read)
-        return "which the reader cannot read";
     if (value < 0)
         return "below 0";
     if (value == INT_MAX)
@@ -60,15 +58,12 @@ int LeaveOutDamagedCoinAmounts(Opal::Properties& properties, const char* documen
         if (!IsPriceName(name) && !IsCoinGift(name))
             continue;
         const Opal::Properties::WrittenInteger* written = properties.GetWrittenInteger(name);
-        const char* damage = Damage(name, value, written);
+        const char* damage = Damage(name, value);
         if (damage == nullptr)
             continue;
-        // The amount as the document writes it: the value may be the end of
-        // the int range the reader held a larger number at, or the 0 a text
-        // it cannot read reads as.
+        // The amount as the document writes it (a formula's text, say).
         const KString amount = written != nullptr ? written->text.trim() : KString::fromInt(value);
-        Opal::LogPrintf("ERROR: %s: the coin amount '%s' is %s, %s; the entry is left out", document, name.c_str(),
-                        amount.c_str(), damage);
+        Opal::LogNumberLeftOut(document, "coin amount", name, amount, damage);
         damaged.push_back(name);
     }
     for (const KString& name : damaged)

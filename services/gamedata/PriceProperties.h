@@ -6,12 +6,11 @@
 // refill), "CoinsPack<n>"
 // and "TownCompleted_Coins". A price below 0 would pay the player for what
 // they buy, and a gift below 0 would take coins. An amount at the largest int
-// stands for that number or any larger one (the properties reader holds
-// integer text past the int range there), which no player who holds
-// anything can be paid. A text the reader cannot read reads as 0 and states
-// no amount, and a gift of 0 coins gives nothing for a purchased pack or a
-// finished town. Such entries are damaged data. A price of 0 is sound: what
-// it prices is free.
+// cannot be paid to a player who holds anything, and a gift of 0 coins gives
+// nothing for a purchased pack or a finished town. Such entries are damaged
+// data. A price of 0 is sound: what it prices is free. (A text the reader
+// cannot read, or a number past the int range, the properties reader leaves
+// out itself, by the rule of sources/opal/properties/PropertyNumbers.h.)
 
 namespace Opal {
 class Properties;

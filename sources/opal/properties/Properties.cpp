@@ -93,6 +93,27 @@ bool SameMap(const M& a, const M& b)
 }
 }  // namespace
 
+void Properties::Overlay(const Properties& other)
+{
+    for (const auto& [name, value] : other.m_stringLists)
+        m_stringLists[name] = value;
+    for (const auto& [name, value] : other.m_booleans)
+        m_booleans[name] = value;
+    for (const auto& [name, value] : other.m_strings)
+        m_strings[name] = value;
+    for (const auto& [name, value] : other.m_integers) {
+        const WrittenInteger* written = other.GetWrittenInteger(name);
+        if (written != nullptr)
+            SetWrittenInteger(name, value, *written);
+        else
+            SetInteger(name, value);
+    }
+    for (const auto& [name, value] : other.m_floats)
+        m_floats[name] = value;
+    for (const auto& [name, value] : other.m_stringSets)
+        m_stringSets[name] = value;
+}
+
 bool Properties::operator==(const Properties& other) const
 {
     return SameMap(m_stringLists, other.m_stringLists) && SameMap(m_booleans, other.m_booleans) &&

@@ -29,14 +29,11 @@ public:
     template <class T>
     using Map = std::map<KString, T, PropertyNameLess>;
 
-    // The text an integer was read from in a document, as written, and
-    // whether the reader could read it (a text it cannot read reads as 0).
-    // Kept for a caller that quotes the text, or must tell such a 0, or a
-    // value the reader held at an end of the int range, from the value the
-    // document states.
+    // The text an integer was read from in a document, as written. Kept for
+    // a caller that quotes the value as the document writes it (a formula's,
+    // or one whose reader holds it otherwise).
     struct WrittenInteger {
         KString text;
-        bool read = true;
     };
 
     Properties() = default;
@@ -86,6 +83,10 @@ public:
     const Map<int>& Integers() const { return m_integers; }
     const Map<float>& Floats() const { return m_floats; }
     const Map<StringSet>& StringSets() const { return m_stringSets; }
+
+    // Sets every entry of `other`, replacing those of the same name and
+    // kind; the integers keep the text they were read from.
+    void Overlay(const Properties& other);
 
     // The same names and values; how the integers were written is not
     // compared.

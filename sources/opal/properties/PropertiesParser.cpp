@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/system/StringUtils.h"
 #include "sources/opal/Animation/formula/ScriptBox.h"
 #include "sources/opal/buffer/Buffer.h"
 #include "engine/files/FileUtils.h"
 #include "sources/opal/core/Log.h"
+#include "sources/opal/properties/PropertyNumbers.h"
 #include "sources/opal/var/JSONWriter.h"
 #include "sources/opal/var/OpalVar.h"
 
@@ -50,15 +52,33 @@ bool TrueLetter(char c)
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
-int TruncateToInt(float v)
+// Why an Integer entry's text states no int (nullptr when it does, with the
+// value in `out`): a whole decimal number is read exactly (the float formula
+// evaluator would round anything above 2^24), other text as a formula whose
+// value is truncated toward zero.
+const char* ReadIntegerText(const KString& text, ScriptBox& evaluator, int& out)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int>(v);
+    switch (ReadDecimalInt(text, out)) {
+    case DecimalRead::Exact: return nullptr;
+    case DecimalRead::PastRange: return kNumberPastIntRange;
+    case DecimalRead::NotDecimal: break;
+    }
+    float value = 0.0f;
+    if (!evaluator.TryEvaluate(text, value) || !std::isfinite(value))
+        return kNumberUnreadable;
+    // 2^31 is a float; every float below it truncates into the int range.
+    if (value >= 2147483648.0f || value < -2147483648.0f)
+        return kNumberPastIntRange;
+    out = static_cast<int>(value);
+    return nullptr;
+}
+
+// Why a Float entry's text states no number (nullptr when it does).
+const char* ReadFloatText(const KString& text, ScriptBox& evaluator, float& out)
+{
+    if (!evaluator.TryEvaluate(text, out) || !std::isfinite(out))
+        return kNumberUnreadable;
+    return nullptr;
 }
 
 enum BinaryKind { BIN_STRINGS = 0, BIN_BOOLS = 1, BIN_INTS = 2, BIN_FLOATS = 3, BIN_LISTS = 4, BIN_SETS = 5 };
@@ -71,8 +91,20 @@ bool PropertiesParser::LogError(const KString& text)
     return false;
 }
 
+KString PropertiesParser::DocumentName() const
+{
+    if (!m_document.empty())
+        return m_document;
+    return !m_path.empty() ? m_path : KString("a Properties element");
+}
+
 bool PropertiesParser::ParsePropertiesFile(const KString& path)
 {
+    struct ReadingScope {
+        KString& path;
+        ~ReadingScope() { path.clear(); }
+    } reading{m_path};
+    m_path = path;
     KString ext = GetFileExt(path);
     if (Is(ext, "xml") || Is(ext, "xjsn")) {
         Buffer buffer;
@@ -153,25 +185,21 @@ bool PropertiesParser::ParseDOM(const DOMNodeIterator& node)
             DOMNodeIterator text = FirstText(child);
             if (text.HasImpl())
                 formula = text.GetText();
-            if (formula.empty()) {
-                return LogError(isInt ? "Integer Node Missing value: <Integer>value</Integer>"
-                                      : "Float Node Missing value: <Float>value</Float>");
+            // A number the entry does not state leaves the entry out and the
+            // rest of the document is read.
+            const char* fault = formula.empty() ? kNumberUnreadable : nullptr;
+            int integer = 0;
+            float real = 0.0f;
+            if (fault == nullptr) {
+                fault = isInt ? ReadIntegerText(formula, evaluator, integer) : ReadFloatText(formula, evaluator, real);
             }
-            // A whole decimal number is read exactly, clamped to the int
-            // range: the float formula evaluator would round anything above
-            // 2^24.
-            // An integer keeps its text, so a reader of the table can quote
-            // it and tell a text the formula reader cannot read (it reads as
-            // 0) from a 0.
-            int exact = 0;
-            if (isInt && ReadDecimalInt(formula, exact) != DecimalRead::NotDecimal) {
-                m_target->SetWrittenInteger(id, exact, {formula, true});
+            if (fault != nullptr) {
+                LogNumberLeftOut(DocumentName(), isInt ? "integer" : "float", id, formula, fault);
             } else if (isInt) {
-                float value = 0.0f;
-                const bool read = evaluator.TryEvaluate(formula, value);
-                m_target->SetWrittenInteger(id, TruncateToInt(value), {formula, read});
+                // The text is kept, so a reader of the table can quote it.
+                m_target->SetWrittenInteger(id, integer, {formula});
             } else {
-                m_target->SetFloat(id, evaluator.Evaluate(formula));
+                m_target->SetFloat(id, real);
             }
         } else if (Is(kind, "Set")) {
             KString id = AttributeText(child, "id");
@@ -219,6 +247,11 @@ bool PropertiesParser::ParseOpalVar(const OpalVar& value)
         KString name(key);
         if (OpalVarIsInt(member)) {
             m_target->SetInteger(name, OpalVarToInt(member));
+        } else if (OpalVarIsInt64(member) || OpalVarIsUInt64(member)) {
+            // The JSON reader holds an integer past the int range so.
+            const std::string text = OpalVarIsInt64(member) ? std::to_string(OpalVarToInt64(member))
+                                                            : std::to_string(OpalVarToUInt64(member));
+            LogNumberLeftOut(DocumentName(), "integer", name, KString(text.c_str()), kNumberPastIntRange);
         } else if (OpalVarIsFloat(member)) {
             m_target->SetFloat(name, OpalVarToFloat(member));
         } else if (OpalVarIsBool(member)) {

@@ -471,6 +471,64 @@ TEST_F(SettingsTest, UserFileOverridesDefaultsAndWrongTypesCountAsAbsent)
     EXPECT_EQ(s->Booleans().count("IsWindowed"), 0u);
 }
 
+// A number of the user's settings that states no value the shell can use
+// (empty, junk, an exponent, a base prefix, past the int range, or outside
+// the setting's own range) is named with the file, the entry and the text as
+// written, and left out: the default stays, the rest of the file is read, and
+// what is saved back is the default, never a made-up 0.
+TEST_F(SettingsTest, ASettingThatStatesNoUsableValueIsNamedAndTheDefaultStaysAndIsSaved)
+{
+    Write(m_root + "/game/properties/settings.xml",
+          "<Properties><Integer id=\"MusicVolume\" value=\"80\"/><Integer id=\"SfxVolume\" value=\"70\"/>"
+          "<Integer id=\"RunCount\" value=\"5\"/></Properties>");
+    const char* kUnreadable = ", which the reader cannot read";
+    const char* kPast = ", past the int range";
+    struct Case {
+        const char* key;
+        const char* text;
+        int value;         // the value the shell uses; -1: none (the key is absent)
+        const char* kind;  // the line's word; none: no line
+        const char* why;
+    } cases[] = {
+        {"MusicVolume", "30", 30, nullptr, nullptr},
+        {"MusicVolume", " 30", 30, nullptr, nullptr},
+        {"MusicVolume", "-0", 0, nullptr, nullptr},
+        {"MusicVolume", "7O", 80, "integer", kUnreadable},
+        {"MusicVolume", "0x10", 80, "integer", kUnreadable},
+        {"MusicVolume", "", 80, "integer", nullptr},  // "has no value"
+        {"SfxVolume", "1e2", 70, "integer", kUnreadable},
+        {"SfxVolume", "150", 70, "setting", ", outside 0..100"},
+        {"MusicVolume", "-5", 80, "setting", ", outside 0..100"},
+        {"UserProfile", "abc", -1, "integer", kUnreadable},
+        {"RunCount", "99999999999", 5, "integer", kPast},
+        {"RunCount", "2147483647", 5, "setting", ", outside 0..2147483646"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " '" + c.text + "'");
+        Write(m_user + "settings.xml", std::string("<Properties><Integer id=\"") + c.key + "\" value=\"" + c.text +
+                                           "\"/><Boolean id=\"CustomCursor\" value=\"true\"/></Properties>");
+        testsupport::LogCapture log;
+        TestApp app;
+        app.LoadSettings();
+        Opal::Properties* s = app.GetSettings();
+        EXPECT_EQ(s->GetIntegerOr(c.key, -1), c.value);
+        EXPECT_TRUE(s->GetBoolean("CustomCursor", false)) << "the rest of the file is read";
+        const std::string line =
+            "ERROR: " + m_user + "settings.xml: the " + (c.kind ? c.kind : "") + " '" + c.key + "' " +
+            (c.text[0] == '\0' ? std::string("has no value") : std::string("is ") + c.text + (c.why ? c.why : "")) +
+            "; the entry is left out";
+        EXPECT_EQ(log.count(line), c.kind != nullptr ? 1 : 0) << log.text();
+        EXPECT_EQ(log.count("the entry is left out"), c.kind != nullptr ? 1 : 0) << log.text();
+        // Saved back: what the table holds (the volumes are the managers').
+        ASSERT_TRUE(app.SaveSettings());
+        if (std::string(c.key) != "MusicVolume" && std::string(c.key) != "SfxVolume") {
+            TestApp reader;
+            reader.LoadSettings();
+            EXPECT_EQ(reader.GetSettings()->GetIntegerOr(c.key, -1), c.value);
+        }
+    }
+}
+
 TEST_F(SettingsTest, PropertiesPreferTheXmlForm)
 {
     Write(m_root + "/game/properties/properties.xml",

@@ -10,6 +10,7 @@
 #include "sources/opal/properties/PropertiesParser.h"
 #include "sources/opal/properties/PropertiesWriter.h"
 #include "tests/sources/opal/document/DocTestSupport.h"
+#include "tests/support/log/LogCapture.h"
 
 using namespace Opal;
 using doctest_support::BufferBytes;
@@ -94,8 +95,6 @@ TEST(PropertiesReading, DocumentFailures)
         {"<Properties/>", nullptr},
         {"<Properties><String value='x'/></Properties>", "String Node Missing [id] attribute"},
         {"<Properties><Boolean/></Properties>", "Boolean Node Missing [id] attribute"},
-        {"<Properties><Integer id='i'/></Properties>", "Integer Node Missing value: <Integer>value</Integer>"},
-        {"<Properties><Float id='f'/></Properties>", "Float Node Missing value: <Float>value</Float>"},
         {"<Properties><Set/></Properties>", "String Node Missing [id] attribute"},
     };
     for (const Case& c : cases) {
@@ -158,40 +157,32 @@ TEST(PropertiesReading, IntegersReadExactly)
     }
     Properties p;
     ASSERT_TRUE(
-        ReadXml("<Properties><Integer id='a'>2147483648</Integer><Integer id='b'>-99999999999</Integer>"
-                "<Integer id='c'>2*1700000001</Integer><Integer id='d'> 12</Integer>"
-                "</Properties>",
+        ReadXml("<Properties><Integer id='c'>2*600000000</Integer><Integer id='d'> 12</Integer>"
+                "<Integer id='e'>-2147483648</Integer></Properties>",
                 p));
-    EXPECT_EQ(INT32_MAX, p.GetInteger("a"));
-    EXPECT_EQ(INT32_MIN, p.GetInteger("b"));
-    EXPECT_EQ(INT32_MAX, p.GetInteger("c"));
+    EXPECT_EQ(1200000000, p.GetInteger("c"));
     EXPECT_EQ(12, p.GetInteger("d"));
+    EXPECT_EQ(INT32_MIN, p.GetInteger("e"));
 }
 
-// An integer read from a document keeps its text as written and whether the
-// reader could read it: a text it cannot read reads as 0 as a written 0
-// does, and a number past the int range as the end of the range.
+// An integer read from a document keeps its text as written.
 TEST(PropertiesReading, IntegersKeepTheTextTheyWereReadFrom)
 {
     const struct {
         const char* name;
         const char* text;
         int value;
-        bool read;
     } cases[] = {
-        {"plain", "500", 500, true},
-        {"zero", "0", 0, true},
-        {"formulaZero", "2-2", 0, true},
-        {"spaced", " 12", 12, true},
-        {"past", "4294967297", INT_MAX, true},
-        {"exponent", "1e9", 0, false},
-        {"hex", "0x10", 0, false},
-        {"unclosed", "(1", 0, false},
+        {"plain", "500", 500},
+        {"zero", "0", 0},
+        {"formulaZero", "2-2", 0},
+        {"spaced", " 12", 12},
+        {"largest", "2147483647", INT_MAX},
     };
     std::string xml = "<Properties>";
     for (const auto& c : cases)
         xml += std::string("<Integer id='") + c.name + "' value='" + c.text + "'/>";
-    xml += "<Float id='f' value='1e9'/></Properties>";
+    xml += "<Float id='f' value='1.5'/></Properties>";
     Properties p;
     ASSERT_TRUE(ReadXml(xml, p));
     for (const auto& c : cases) {
@@ -200,15 +191,92 @@ TEST(PropertiesReading, IntegersKeepTheTextTheyWereReadFrom)
         const Properties::WrittenInteger* written = p.GetWrittenInteger(c.name);
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(std::string(written->text.c_str()), c.text);
-        EXPECT_EQ(written->read, c.read);
     }
     EXPECT_EQ(p.GetWrittenInteger("f"), nullptr) << "only integers keep their text";
     // A value set otherwise forgets the text of the one it replaces, and a
-    // removed integer its text.
+    // removed integer its text; a table laid over another brings its texts.
+    Properties over;
+    over.Overlay(p);
+    EXPECT_EQ(std::string(over.GetWrittenInteger("formulaZero")->text.c_str()), "2-2");
     p.SetInteger("plain", 7);
     EXPECT_EQ(p.GetWrittenInteger("plain"), nullptr);
-    p.RemoveInteger("exponent");
-    EXPECT_EQ(p.GetWrittenInteger("exponent"), nullptr);
+    p.RemoveInteger("zero");
+    EXPECT_EQ(p.GetWrittenInteger("zero"), nullptr);
+}
+
+// A number entry whose text states no number (empty, trailing junk, an
+// exponent or a base prefix the formula reader cannot read) or an integer
+// past the int range is named with the document, the entry and the text as
+// written, and left out: the value the table held before stays, and every
+// entry after it is still read.
+TEST(PropertiesReading, ANumberThatStatesNoValueIsNamedAndLeftOutAndTheRestIsRead)
+{
+    const char* kUnreadable = "which the reader cannot read";
+    const char* kPast = "past the int range";
+    const struct {
+        const char* kind;
+        const char* text;
+        float value;      // the value read, when it is kept
+        const char* why;  // none: kept
+    } cases[] = {
+        {"Integer", "1200", 1200, nullptr},
+        {"Integer", "-0", 0, nullptr},
+        {"Integer", " 12 ", 12, nullptr},
+        {"Integer", "2*600", 1200, nullptr},
+        {"Integer", "2147483647", 2147483647.0f, nullptr},
+        {"Integer", "", 0, nullptr},  // the line says "has no value"
+        {"Integer", "5x", 0, kUnreadable},
+        {"Integer", "7O", 0, kUnreadable},
+        {"Integer", "1e2", 0, kUnreadable},
+        {"Integer", "0x10", 0, kUnreadable},
+        {"Integer", "(1", 0, kUnreadable},
+        {"Integer", "4294967297", 0, kPast},
+        {"Integer", "-2147483649", 0, kPast},
+        {"Integer", "3000000000*2", 0, kPast},
+        {"Float", "0.25", 0.25f, nullptr},
+        {"Float", "", 0, nullptr},
+        {"Float", "1e2", 0, kUnreadable},
+        {"Float", "abc", 0, kUnreadable},
+    };
+    ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " '" + c.text + "'");
+        const bool isInt = std::string(c.kind) == "Integer";
+        const bool empty = c.text[0] == '\0';
+        dir.Write("store.xml", std::string("<Properties><Integer id='before' value='1'/><") + c.kind +
+                                   " id='CoinsPack1' value='" + c.text +
+                                   "'/><Integer id='after' value='2'/></Properties>");
+        Properties p;
+        p.SetInteger("CoinsPack1", 77);
+        p.SetFloat("CoinsPack1", 7.5f);
+        testsupport::LogCapture log;
+        EXPECT_TRUE(PropertiesParser(&p, "properties/store").ParsePropertiesFile(dir.Path("store.xml")));
+        EXPECT_EQ(p.GetIntegerOr("before", 0), 1);
+        EXPECT_EQ(p.GetIntegerOr("after", 0), 2) << "the rest of the document is read";
+        const bool kept = c.why == nullptr && !empty;
+        if (isInt) {
+            EXPECT_EQ(static_cast<float>(p.GetIntegerOr("CoinsPack1", 0)), kept ? c.value : 77.0f);
+        } else {
+            EXPECT_EQ(p.GetFloat("CoinsPack1"), kept ? c.value : 7.5f);
+        }
+        const std::string named =
+            std::string("ERROR: properties/store: the ") + (isInt ? "integer" : "float") + " 'CoinsPack1' " +
+            (empty ? std::string("has no value") : std::string("is ") + c.text + ", " + (c.why ? c.why : "")) +
+            "; the entry is left out";
+        EXPECT_EQ(log.count(named), kept ? 0 : 1) << log.text();
+        EXPECT_EQ(log.count("'CoinsPack1'"), kept ? 0 : 1) << "one line";
+    }
+    // A file read without a name is named by its path; an integer of the JSON
+    // form past the int range is named so too.
+    dir.Write("rules.json", "{\"before\": 1, \"big\": 99999999999, \"after\": 2}");
+    Properties p;
+    testsupport::LogCapture log;
+    EXPECT_TRUE(PropertiesParser(&p).ParsePropertiesFile(dir.Path("rules.json")));
+    EXPECT_EQ(p.Integers().size(), 2u);
+    EXPECT_EQ(log.count("ERROR: " + dir.Path("rules.json") +
+                        ": the integer 'big' is 99999999999, past the int range; the entry is left out"),
+              1)
+        << log.text();
 }
 
 TEST(PropertiesReading, FileForms)
