@@ -58,6 +58,8 @@ Opal::DecimalRead ReadCount(const BonusToolWords& words, int& count)
 // a line quotes, and why it cannot be a price, or nullptr.
 struct ReadElement {
     TownPriceEntry entry;
+    KString id;
+    KString stage;
     KString stars;
     KString coins;
     KString count;
@@ -68,47 +70,77 @@ struct ReadElement {
 // write is quoted as its default.
 ReadElement WithValueTexts(const TownPriceEntry& entry)
 {
-    return ReadElement{entry, KString::fromInt(entry.stars), KString::fromInt(entry.bonusCoins),
+    return ReadElement{entry,
+                       KString::fromInt(entry.building + 1),
+                       KString::fromInt(entry.stage),
+                       KString::fromInt(entry.stars),
+                       KString::fromInt(entry.bonusCoins),
                        KString::fromInt(entry.bonusCount)};
 }
 
-// A coin amount or a tool count is given to the player: text that is no
-// whole decimal number, or one past the int range, states no amount to give.
-const char* GivenAmountFault(Opal::DecimalRead read, const char* unreadable, const char* pastRange)
+// Why a value's text states no number: text that is no whole decimal number,
+// or one past the int range; nullptr when it states one.
+const char* NumberFault(Opal::DecimalRead read, const char* unreadable, const char* pastRange)
 {
     if (read == Opal::DecimalRead::NotDecimal)
         return unreadable;
     return read == Opal::DecimalRead::PastRange ? pastRange : nullptr;
 }
 
+// Why the values read cannot be an offer, after the faults of their texts:
+// every element names a building and a stage from 1 up, and a tool given is
+// given at least once.
+const char* RangeFault(const ReadElement& read)
+{
+    if (read.entry.building < 0)
+        return "an id below 1";
+    if (read.entry.stage < 1)
+        return "a stage below 1";
+    if (!read.entry.bonusTool.empty() && read.entry.bonusCount == 0)
+        return "a tool count of 0";
+    return nullptr;
+}
+
 ReadElement ReadEntry(const Opal::DOMNodeIterator& element)
 {
     ReadElement read = WithValueTexts(TownPriceEntry());
     TownPriceEntry& entry = read.entry;
-    const char* coinsFault = nullptr;
-    const char* countFault = nullptr;
+    // The faults of the values' texts, in the order the line gives the values.
+    const char* faults[5] = {};
     for (const Opal::DOMAttributeIterator& a : Opal::Attributes(element)) {
         const KString name = a.GetName();
         if (NameIs(name, "id")) {
-            entry.building = a.AsInt(0) - 1;
+            read.id = a.GetString();
+            int id = 0;
+            faults[0] = NumberFault(Opal::ReadDecimalInt(read.id, id), "an id the reader cannot read",
+                                    "an id past the largest count");
+            entry.building = id >= 1 ? id - 1 : -1;
         } else if (NameIs(name, "stage")) {
-            entry.stage = a.AsInt(0);
+            read.stage = a.GetString();
+            faults[1] = NumberFault(Opal::ReadDecimalInt(read.stage, entry.stage), "a stage the reader cannot read",
+                                    "a stage past the largest count");
         } else if (NameIs(name, "stars")) {
-            entry.stars = a.AsInt(0);
             read.stars = a.GetString();
+            faults[2] = NumberFault(Opal::ReadDecimalInt(read.stars, entry.stars), "stars the reader cannot read",
+                                    "stars past the largest count");
         } else if (NameIs(name, "bonusCoins")) {
             read.coins = a.GetString();
-            coinsFault = GivenAmountFault(Opal::ReadDecimalInt(read.coins, entry.bonusCoins),
-                                          "coins the reader cannot read", "coins past the largest count");
+            faults[3] = NumberFault(Opal::ReadDecimalInt(read.coins, entry.bonusCoins), "coins the reader cannot read",
+                                    "coins past the largest count");
         } else if (NameIs(name, "bonusTool")) {
             const BonusToolWords words = SplitBonusTool(a.GetString());
             entry.bonusTool = words.tool;
             read.count = words.count.empty() ? KString::fromInt(1) : KString(words.count.c_str());
-            countFault = GivenAmountFault(ReadCount(words, entry.bonusCount), "a tool count the reader cannot read",
-                                          "a tool count past the largest count");
+            faults[4] = NumberFault(ReadCount(words, entry.bonusCount), "a tool count the reader cannot read",
+                                    "a tool count past the largest count");
         }
     }
-    read.fault = coinsFault != nullptr ? coinsFault : countFault;
+    for (const char* fault : faults) {
+        if (fault != nullptr && read.fault == nullptr)
+            read.fault = fault;
+    }
+    if (read.fault == nullptr)
+        read.fault = RangeFault(read);
     return read;
 }
 
@@ -172,10 +204,10 @@ void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*
         const KString document = from != nullptr ? from->GetDocumentBeingRead() : KString();
         const KString table = ExportName(node);
         Opal::LogPrintf(
-            "ERROR: TownPrice: %s, %s, building %d stage %d (stars %s, coins %s, tool count %s): "
+            "ERROR: TownPrice: %s, %s, building %s stage %s (stars %s, coins %s, tool count %s): "
             "%s; the entry is left out",
             document.empty() ? "a document being read" : document.c_str(),
-            table.empty() ? "a table without a name" : table.c_str(), read.entry.building + 1, read.entry.stage,
+            table.empty() ? "a table without a name" : table.c_str(), read.id.c_str(), read.stage.c_str(),
             read.stars.c_str(), read.coins.c_str(), read.count.c_str(), reason);
     };
     // The elements of the entries kept, so that an entry the sums leave out
@@ -186,8 +218,7 @@ void TownPrice::ParseDOM(const Opal::DOMNodeIterator& node, Opal::ObjectLibrary*
             continue;
         const ReadElement read = ReadEntry(e);
         if (const char* fault = read.fault != nullptr ? read.fault : NegativeValue(read.entry)) {
-            if (read.entry.building >= 0 && read.entry.stage >= 1)
-                leaveOut(read, fault);
+            leaveOut(read, fault);
             continue;
         }
         if (!Put(read.entry))

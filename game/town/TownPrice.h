@@ -11,22 +11,23 @@
 //   </TownPrice>
 //
 // `id` is 1-based; `bonusTool` is a tool name optionally followed by a count,
-// separated by any of " ,;-". Attribute names ignore case; an unparsable
-// id, stage or stars reads as 0. An element without a usable id (below 1) or
-// stage (below 1) is dropped; a later element for the same building and
-// stage overwrites the earlier one's values and keeps its place.
+// separated by any of " ,;-". Attribute names ignore case; every number is a
+// whole decimal number (the rule of sources/opal/properties/
+// PropertyNumbers.h). A later element for the same building and stage
+// overwrites the earlier one's values and keeps its place.
 //
-// A price below 0 (stars or coins) would pay the player for a purchase, a
-// coin amount or tool count that is no whole decimal number, or one past the
-// int range, states nothing to give, and a table whose stars, coins or tool
-// counts add up past the largest int would overflow the player's counts: all
-// are damaged data. An element with such a value is left out as it is read.
-// The sums are checked once the whole table is read, so the order of the
-// elements does not matter: while a sum passes the largest int, the entry
-// with the largest such value is left out (stars, then coins, then tool
-// counts). Each entry left out gets one log line naming the document and the
-// entry and quoting its values as the element writes them, and its stage
-// sells as a missing one does.
+// An element is damaged data, and left out as it is read, when a value is no
+// whole decimal number or past the int range (a text that states no value,
+// never read as 0), when its id or stage is below 1, when it gives a tool 0
+// times, or when a price (stars or coins) is below 0, which would pay the
+// player for a purchase. A table whose stars, coins or tool counts add up
+// past the largest int would overflow the player's counts: the sums are
+// checked once the whole table is read, so the order of the elements does
+// not matter: while a sum passes the largest int, the entry with the largest
+// such value is left out (stars, then coins, then tool counts). Each entry
+// left out gets one log line naming the document and the entry and quoting
+// its values as the element writes them, and its stage sells as a missing
+// one does (the default entry).
 //
 // Update thread only (built while the application library loads, then read).
 

@@ -68,10 +68,8 @@ TEST(TownPriceTest, ElementsOfAnyCaseFillTheTableAndLaterDuplicatesWin)
         <note id="1" stage="3" stars="9"/>
         <building id="2" stage="1" stars="x"/>
         <building id="1" stage="2" stars="8" bonusCoins="40"/>
-        <building id="0" stage="1" stars="1"/>
-        <building id="3" stage="0" stars="1"/>
     </TownPrice>)");
-    ASSERT_EQ(table.GetEntries().size(), 3u);
+    ASSERT_EQ(table.GetEntries().size(), 2u);
     const TownPriceEntry first = table.Lookup(0, 1);
     EXPECT_EQ(first.stars, 5);
     EXPECT_EQ(first.bonusCoins, 30);
@@ -81,7 +79,6 @@ TEST(TownPriceTest, ElementsOfAnyCaseFillTheTableAndLaterDuplicatesWin)
     EXPECT_EQ(twice.stars, 8) << "the second element's values win";
     EXPECT_EQ(twice.bonusCoins, 40);
     EXPECT_EQ(table.GetEntries()[1].stage, 2) << "and it keeps its place";
-    EXPECT_EQ(table.Lookup(1, 1).stars, 0) << "an unparsable integer reads as 0";
 }
 
 TEST(TownPriceTest, AMissingOfferIsTheDefaultEntry)
@@ -158,33 +155,55 @@ TEST(TownPriceTest, APriceBelowZeroOrPastTheLargestSumIsLeftOutWithOneLine)
     EXPECT_EQ(log.count("ERROR"), 0) << log.text();
 }
 
-// A coin amount or tool count the player is given that is no whole decimal
-// number, or one past the int range, states nothing to give: the element is
-// left out with one line that quotes its values as the element writes them,
-// so its stage gives what a missing one gives, never 0 coins or tools in its
-// place, and the rest stays. A sum's line quotes them so too.
-TEST(TownPriceTest, AGivenAmountTheReaderCannotReadOrPastTheIntRangeIsLeftOutWithOneLine)
+// Every number of an element is a whole decimal number in range: a value
+// that is not (empty, trailing junk, an exponent, a base prefix, spaces, past
+// the int range), an id or stage below 1 and a tool given 0 times state no
+// offer: the element is left out with one line that quotes its values as
+// the element writes them, so its stage sells and gives what a missing one
+// does, never 0 stars, coins or tools in its place, and the rest stays. A
+// sum's line quotes them so too.
+TEST(TownPriceTest, AValueTheReaderCannotReadOrPastTheIntRangeIsLeftOutWithOneLine)
 {
     struct Case {
         const char* element;
-        const char* line;  // after "TownPrice04, building 1 stage 2 "
+        const char* line;  // after "TownPrice04, building "
     };
     const Case cases[] = {
         {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;99999999999"/>)",
-         "(stars 1, coins 10, tool count 99999999999): a tool count past the largest count"},
+         "1 stage 2 (stars 1, coins 10, tool count 99999999999): a tool count past the largest count"},
         {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;x"/>)",
-         "(stars 1, coins 10, tool count x): a tool count the reader cannot read"},
+         "1 stage 2 (stars 1, coins 10, tool count x): a tool count the reader cannot read"},
         {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;1e3"/>)",
-         "(stars 1, coins 10, tool count 1e3): a tool count the reader cannot read"},
+         "1 stage 2 (stars 1, coins 10, tool count 1e3): a tool count the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="1" bonusTool="BonusHammer;-0"/>)",
+         "1 stage 2 (stars 1, coins 10, tool count 0): a tool count of 0"},
         {R"(<building id="1" stage="2" stars="1" bonusCoins="1e9"/>)",
-         "(stars 1, coins 1e9, tool count 1): coins the reader cannot read"},
+         "1 stage 2 (stars 1, coins 1e9, tool count 1): coins the reader cannot read"},
         {R"(<building id="1" stage="2" stars="2" bonusCoins="0x10" bonusTool="BonusMix;2"/>)",
-         "(stars 2, coins 0x10, tool count 2): coins the reader cannot read"},
+         "1 stage 2 (stars 2, coins 0x10, tool count 2): coins the reader cannot read"},
         {R"(<building id="1" stage="2" stars="1" bonusCoins="4294967297"/>)",
-         "(stars 1, coins 4294967297, tool count 1): coins past the largest count"},
+         "1 stage 2 (stars 1, coins 4294967297, tool count 1): coins past the largest count"},
         {R"(<building id="1" stage="2" stars="4294967297" bonusCoins="30"/>)",
-         "(stars 4294967297, coins 30, tool count 1): a sum of the table's stars, coins or tool counts past the "
-         "largest count"},
+         "1 stage 2 (stars 4294967297, coins 30, tool count 1): stars past the largest count"},
+        {R"(<building id="01" stage="2" stars="+2147483647" bonusCoins="30"/>)",
+         "01 stage 2 (stars +2147483647, coins 30, tool count 1): a sum of the table's stars, coins or tool counts "
+         "past the largest count"},
+        {R"(<building id="1" stage="2" stars="abc"/>)",
+         "1 stage 2 (stars abc, coins 10, tool count 1): stars the reader cannot read"},
+        {R"(<building id="1" stage="2" stars=""/>)",
+         "1 stage 2 (stars , coins 10, tool count 1): stars the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="5x"/>)",
+         "1 stage 2 (stars 5x, coins 10, tool count 1): stars the reader cannot read"},
+        {R"(<building id="1" stage="2" stars="1e2"/>)",
+         "1 stage 2 (stars 1e2, coins 10, tool count 1): stars the reader cannot read"},
+        {R"(<building id="1" stage="2" stars=" 2"/>)",
+         "1 stage 2 (stars  2, coins 10, tool count 1): stars the reader cannot read"},
+        {R"(<building id="1x" stage="2"/>)",
+         "1x stage 2 (stars 1, coins 10, tool count 1): an id the reader cannot read"},
+        {R"(<building id="1" stage="99999999999"/>)",
+         "1 stage 99999999999 (stars 1, coins 10, tool count 1): a stage past the largest count"},
+        {R"(<building id="-0" stage="2"/>)", "-0 stage 2 (stars 1, coins 10, tool count 1): an id below 1"},
+        {R"(<building id="1" stars="2"/>)", "1 stage -1 (stars 2, coins 10, tool count 1): a stage below 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -197,7 +216,7 @@ TEST(TownPriceTest, AGivenAmountTheReaderCannotReadOrPastTheIntRangeIsLeftOutWit
         EXPECT_EQ(table.Lookup(0, 1).bonusCoins, 20);
         EXPECT_EQ(table.Lookup(1, 1).bonusCoins, 30);
         EXPECT_EQ(log.count("ERROR: TownPrice: "), 1) << log.text();
-        EXPECT_EQ(log.count(std::string(", TownPrice04, building 1 stage 2 ") + c.line + "; the entry is left out"), 1)
+        EXPECT_EQ(log.count(std::string(", TownPrice04, building ") + c.line + "; the entry is left out"), 1)
             << log.text();
     }
 }
