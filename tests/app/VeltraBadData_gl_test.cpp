@@ -366,8 +366,19 @@ TEST_F(VeltraBadData, ADamagedPriceOrGivenAmountIsNamedAndLeftOut)
          "entry is left out"},
         {"settings.pak", "properties/store.xml", R"(<Integer id="CoinsPack2" value="1200"/>)",
          R"(<Integer id="CoinsPack2" value="1e9"/>)",
-         "ERROR: properties/store: the coin amount 'CoinsPack2' is 1e9, which the reader cannot read; the entry is "
+         "ERROR: properties/store: the integer 'CoinsPack2' is 1e9, which the reader cannot read; the entry is "
          "left out"},
+        {"settings.pak", "properties/store.xml", R"(<Integer id="CoinsPack3" value="2600"/>)",
+         R"(<Integer id="CoinsPack3" value=""/>)",
+         "ERROR: properties/store: the integer 'CoinsPack3' has no value; the entry is left out"},
+        {"settings.pak", "properties/store.xml", R"(<Integer id="Continue_Moves1" value="5"/>)",
+         R"(<Integer id="Continue_Moves1" value="5x"/>)",
+         "ERROR: properties/store: the integer 'Continue_Moves1' is 5x, which the reader cannot read; the entry is "
+         "left out"},
+        {"main.pak", "screens/town/prices.xml", R"(<building id="2" stage="1" stars="1" bonusCoins="20"/>)",
+         R"(<building id="2" stage="1" stars="abc" bonusCoins="20"/>)",
+         "prices.xml, TownPrice01, building 2 stage 1 (stars abc, coins 20, tool count 1): stars the reader cannot "
+         "read; the entry is left out"},
         {"main.pak", "screens/town/prices.xml", R"(bonusTool="BonusHammer;2"/>)",
          R"(bonusTool="BonusHammer;99999999999"/>)",
          "prices.xml, TownPrice01, building 1 stage 2 (stars 2, coins 30, tool count 99999999999): a tool count past "
@@ -386,6 +397,10 @@ TEST_F(VeltraBadData, ADamagedPriceOrGivenAmountIsNamedAndLeftOut)
         ASSERT_FALSE(rewritten.empty()) << "the zip tool did not rewrite " << c.pack;
         ReplacePack(rewritten, c.pack);
     }
+    // The user's music volume in text the reader cannot read: the default
+    // (70, from the pack's settings) is used and saved back, never 0.
+    const std::string settings = m_folder->user() + "settings.xml";
+    std::ofstream(settings) << R"(<Properties><Integer id="MusicVolume" value="7O"/></Properties>)";
     apptest::ProgramRun run = Run(apptest::kUnattendedToTheMenu);
     ASSERT_TRUE(run.started());
     const apptest::ProgramLog program(m_folder->user() + "log.txt");
@@ -398,6 +413,12 @@ TEST_F(VeltraBadData, ADamagedPriceOrGivenAmountIsNamedAndLeftOut)
         SCOPED_TRACE(c.line);
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
     }
+    EXPECT_NE(log.find("settings.xml: the integer 'MusicVolume' is 7O, which the reader cannot read; the entry is "
+                       "left out"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(apptest::readFile(settings).find(R"(<Integer id="MusicVolume">70</Integer>)"), std::string::npos)
+        << apptest::readFile(settings);
     EXPECT_EQ(log.find("ERROR: GAME: The game's data file"), std::string::npos) << log;
 }
 
