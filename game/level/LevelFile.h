@@ -52,9 +52,14 @@ public:
     // number that is not finite (NaN, an infinity), nothing is changed;
     // after a bad marker after the info block, a map block past the end, a
     // map block that is no UBJSON at all or one holding a number that is
-    // not finite, only info is filled; after a bad last marker both are. A map block that reads but is not a map (or has no
-    // item list) gives 13 x 10 empty cells. With a null map only the header
-    // and the info block are read.
+    // not finite, only info is filled; after a bad last marker both are. A
+    // map block that reads but is not a map (or has no item list) gives
+    // 13 x 10 empty cells. With a null map only the header and the info
+    // block are read. A number key whose value is no number (text, a truth
+    // value, null, a list or a map) or is past the int range is named in one
+    // line ("level file 0004.lvl", the key, the value as written) and reads
+    // as a missing key, 0; the random seed alone keeps a long integer's low
+    // 32 bits. Reals are cut toward zero.
     [[nodiscard]] static bool Decode(const uint8_t* data, std::size_t size, LevelMap* map, LevelInfo& info, int level);
     // The file's bytes for the records; false (out empty) only when a cell of
     // the map cannot be read.

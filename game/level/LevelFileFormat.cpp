@@ -1,15 +1,19 @@
 // The bytes of a level file and the conversions between its keys and the
 // level records.
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "engine/system/KLog.h"
+#include "engine/system/StringUtils.h"
 #include "game/kinds/BrickKinds.h"
 #include "game/level/LevelFile.h"
 #include "sources/opal/buffer/Buffer.h"
+#include "sources/opal/properties/PropertyNumbers.h"
 #include "sources/opal/var/OpalVar.h"
 #include "sources/opal/var/UBJSON.h"
 
@@ -104,22 +108,111 @@ constexpr int32_t kBrickOfFileValue[] = {
 };
 constexpr int kBrickFileValues = int(sizeof kBrickOfFileValue / sizeof kBrickOfFileValue[0]);
 
-// --- value conversions ------------------------------------------------------
+// --- number keys ------------------------------------------------------------
 
-// Integers of any width as signed 32-bit, reals cut toward zero
-// (saturating), anything else 0.
-int32_t ToInt(const OpalVar& v)
+// Where the number keys being read stand, for the line that names a bad one:
+// the level file, the kind of key and what goes before the key's name.
+struct KeyPlace {
+    const std::string& document;
+    const char* kind;
+    std::string prefix;
+};
+
+// Integers of any width within the int range, and reals cut toward zero, are
+// a number key's value; the seed alone keeps a long integer's low 32 bits and
+// saturates a real (files hold 64-bit seeds). Anything else states no value:
+// a wrapped or saturated number would be made up.
+enum class NumberRead { Value, OtherKind, PastRange };
+
+NumberRead ReadNumber(const OpalVar& v, bool wideSeed, int32_t& out)
 {
     bool otherKind = false;
-    const int32_t n = Opal::OpalVarToInt(v, &otherKind);
-    return otherKind ? 0 : n;
+    out = Opal::OpalVarToInt(v, &otherKind);
+    switch (v.GetKind()) {
+    case OpalVar::Int: return NumberRead::Value;
+    case OpalVar::Int64: {
+        const int64_t n = *v.Get<int64_t>();
+        return wideSeed || (n >= INT32_MIN && n <= INT32_MAX) ? NumberRead::Value : NumberRead::PastRange;
+    }
+    case OpalVar::UInt64: {
+        const uint64_t n = *v.Get<uint64_t>();
+        out = static_cast<int32_t>(static_cast<uint32_t>(n));
+        return wideSeed || n <= INT32_MAX ? NumberRead::Value : NumberRead::PastRange;
+    }
+    case OpalVar::Float: {
+        const double t = std::trunc(static_cast<double>(*v.Get<float>()));
+        return wideSeed || (t >= INT32_MIN && t <= INT32_MAX) ? NumberRead::Value : NumberRead::PastRange;
+    }
+    default: out = 0; return NumberRead::OtherKind;
+    }
 }
 
-int32_t GetInt(const OpalVarMap& map, const char* key)
+// A text value as the line shows it: quoted, escaped onto one line, its
+// first 64 bytes (cut at a character's start); "" for an empty text, which
+// the line words as having no value.
+std::string ShownText(const std::string& text)
+{
+    constexpr std::size_t kShown = 64;
+    if (text.empty())
+        return text;
+    std::size_t cut = std::min(text.size(), kShown);
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string shown = Opal::EscapeString(KString(text.substr(0, cut)), '"');
+    if (cut < text.size())
+        shown += "...";
+    return "\"" + shown + "\"";
+}
+
+// Names a value that states no number: "the <kind> '<key>' is <value as
+// written>, <why>; the entry is left out".
+void LogNoNumber(const KeyPlace& place, const std::string& key, const OpalVar& v, NumberRead read)
+{
+    std::string shown;
+    const char* why = "";
+    if (read == NumberRead::PastRange) {
+        why = Opal::kNumberPastIntRange;
+        if (const int64_t* n = v.Get<int64_t>())
+            shown = Opal::FormatString("%" PRId64, *n);
+        else if (const uint64_t* u = v.Get<uint64_t>())
+            shown = Opal::FormatString("%" PRIu64, *u);
+        else
+            shown = Opal::FormatString("%g", static_cast<double>(*v.Get<float>()));
+    } else if (v.GetKind() == OpalVar::Bool) {
+        shown = *v.Get<bool>() ? "true" : "false";
+        why = "a truth value where a number belongs";
+    } else if (v.GetKind() == OpalVar::Empty) {
+        shown = "null";
+        why = "an empty value where a number belongs";
+    } else if (v.ArrayOrNull()) {
+        shown = "[...]";
+        why = "a list where a number belongs";
+    } else if (v.MapOrNull()) {
+        shown = "{...}";
+        why = "a map where a number belongs";
+    } else {
+        shown = ShownText(Opal::OpalVarToString(v));
+        why = "text where a number belongs";
+    }
+    Opal::LogNumberLeftOut(place.document, place.kind, place.prefix + key, shown, why);
+}
+
+// The key's number; the missing key's default 0 when the key is missing or
+// states no number (then with its line).
+int32_t GetInt(const OpalVarMap& map, const char* key, const KeyPlace& place, bool wideSeed = false)
 {
     auto it = map.find(key);
-    return it == map.end() ? 0 : ToInt(it->second);
+    if (it == map.end())
+        return 0;
+    int32_t n = 0;
+    const NumberRead read = ReadNumber(it->second, wideSeed, n);
+    if (read == NumberRead::Value)
+        return n;
+    LogNoNumber(place, it->first, it->second, read);
+    return 0;
 }
+
+// --- value conversions ------------------------------------------------------
 
 bool IsTrue(const OpalVarMap& map, const char* key)
 {
@@ -195,11 +288,12 @@ int32_t TeleportOutFromFile(int32_t v)
 
 // --- records <-> value trees ------------------------------------------------
 
-void FillInfo(const OpalVarMap& keys, int level, LevelInfo& info)
+void FillInfo(const OpalVarMap& keys, int level, const std::string& document, LevelInfo& info)
 {
     info.SetParam(LevelParam::Number, level);
+    const KeyPlace place{document, "info key", ""};
     for (const InfoKey& k : kInfoKeys) {
-        int32_t v = GetInt(keys, k.key);
+        int32_t v = GetInt(keys, k.key, place, k.param == LevelParam::RandomSeed);
         if (k.param == LevelParam::GridType)
             v = GridTypeFromFile(v);
         else if (k.param == LevelParam::PlayType)
@@ -230,21 +324,21 @@ OpalVarMap InfoToMap(const LevelInfo& info)
     return keys;
 }
 
-LevelCell CellFromItem(const OpalVarMap& item)
+LevelCell CellFromItem(const OpalVarMap& item, const KeyPlace& place)
 {
     LevelCell c;
-    c.cellLevel = InRange(GetInt(item, "clt"), 0, 4);
-    c.cellFlags = CellFlagsFromFile(GetInt(item, "clf"));
-    c.kind = BrickFromFile(GetInt(item, "brt"));
-    c.brickFlags = GetInt(item, "brf") & kStoredBrickFlags;
-    c.sack = InRange(GetInt(item, "bro"), 0, 10);
-    c.groundType = InRange(GetInt(item, "grt"), 0, 4);
-    c.groundFlags = GroundFlagsFromFile(GetInt(item, "grf"));
-    c.walls = GetInt(item, "wlt") & kStoredWallBits;
-    c.teleportIn = InRange(GetInt(item, "tli"), 0, 20);
-    c.teleportOut = TeleportOutFromFile(GetInt(item, "tlo"));
-    c.pathIndex = GetInt(item, "pti");
-    c.pathCode = GetInt(item, "ptc");
+    c.cellLevel = InRange(GetInt(item, "clt", place), 0, 4);
+    c.cellFlags = CellFlagsFromFile(GetInt(item, "clf", place));
+    c.kind = BrickFromFile(GetInt(item, "brt", place));
+    c.brickFlags = GetInt(item, "brf", place) & kStoredBrickFlags;
+    c.sack = InRange(GetInt(item, "bro", place), 0, 10);
+    c.groundType = InRange(GetInt(item, "grt", place), 0, 4);
+    c.groundFlags = GroundFlagsFromFile(GetInt(item, "grf", place));
+    c.walls = GetInt(item, "wlt", place) & kStoredWallBits;
+    c.teleportIn = InRange(GetInt(item, "tli", place), 0, 20);
+    c.teleportOut = TeleportOutFromFile(GetInt(item, "tlo", place));
+    c.pathIndex = GetInt(item, "pti", place);
+    c.pathCode = GetInt(item, "ptc", place);
     return c;
 }
 
@@ -267,7 +361,7 @@ OpalVarMap CellToItem(const LevelCell& c)
     return item;
 }
 
-void FillMap(const OpalVar& root, LevelMap& map)
+void FillMap(const OpalVar& root, const std::string& document, LevelMap& map)
 {
     map.Resize(LevelFile::kColumns, LevelFile::kRows);
     const OpalVarMap* keys = root.MapOrNull();
@@ -284,13 +378,14 @@ void FillMap(const OpalVar& root, LevelMap& map)
         return;
     }
     static const OpalVarMap kNoKeys;
-    for (const OpalVar& element : *list) {
-        const OpalVarMap* item = element.MapOrNull();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const OpalVarMap* item = (*list)[i].MapOrNull();
         const OpalVarMap& k = item ? *item : kNoKeys;
-        const int32_t x = GetInt(k, "x");
-        const int32_t y = GetInt(k, "y");
+        const KeyPlace place{document, "map key", Opal::FormatString("items[%zu].", i)};
+        const int32_t x = GetInt(k, "x", place);
+        const int32_t y = GetInt(k, "y", place);
         if (x < LevelFile::kColumns && y < LevelFile::kRows)
-            map.SetCell(x, y, CellFromItem(k));
+            map.SetCell(x, y, CellFromItem(k, place));
     }
 }
 
@@ -429,7 +524,9 @@ bool LevelFile::Decode(const uint8_t* data, std::size_t size, LevelMap* map, Lev
         KLog::print("LevelFile: level %d: the info block holds a number that is not finite", level);
         return false;
     }
-    FillInfo(*keys, level, info);
+    // Number keys that state no number are named with this, and read on.
+    const std::string document = "level file " + MakeFileName(level);
+    FillInfo(*keys, level, document, info);
 
     if (!in.Byte(marker) || marker != kMarker) {
         KLog::print("LevelFile: level %d: no marker after the info block", level);
@@ -450,7 +547,7 @@ bool LevelFile::Decode(const uint8_t* data, std::size_t size, LevelMap* map, Lev
         KLog::print("LevelFile: level %d: the map block holds a number that is not finite", level);
         return false;
     }
-    FillMap(mapRoot, *map);
+    FillMap(mapRoot, document, *map);
     if (!in.Byte(marker) || marker != kMarker) {
         KLog::print("LevelFile: level %d: no marker at the end of the file", level);
         return false;

@@ -310,19 +310,19 @@ TEST(LevelFileTest, TheReaderTable)
              EXPECT_FALSE(i.HasFieldType(LevelFieldType::Chain));
              EXPECT_TRUE(i.HasFieldType(LevelFieldType::Ice));
          }},
-        {"reals are cut toward zero, long integers keep their low 32 bits, text reads 0",
+        {"reals are cut toward zero, a long integer or a long real seed keeps its low 32 bits or saturates",
          [](RawFile& f) {
              f.info["moves"] = OpalVar(-7.9f);
-             f.info["seconds"] = OpalVar(1e30f);
+             f.info["seconds"] = OpalVar(int64_t(-12));
              f.info["randomseed"] = OpalVar(int64_t(0x100000005LL));
-             f.info["hardness"] = OpalVar(std::string("5"));
          },
          [](const LevelInfo& i, const LevelMap&) {
              EXPECT_EQ(i.GetParam(LevelParam::Moves), -7);
-             EXPECT_EQ(i.GetParam(LevelParam::Seconds), INT32_MAX);
+             EXPECT_EQ(i.GetParam(LevelParam::Seconds), -12);
              EXPECT_EQ(i.GetParam(LevelParam::RandomSeed), 5);
-             EXPECT_EQ(i.GetParam(LevelParam::Hardness), 0);
          }},
+        {"a real seed past the int range saturates", [](RawFile& f) { f.info["randomseed"] = OpalVar(-1e30f); },
+         [](const LevelInfo& i, const LevelMap&) { EXPECT_EQ(i.GetParam(LevelParam::RandomSeed), INT32_MIN); }},
         {"items beyond 13 x 10 or negative are dropped; a later item replaces an earlier",
          [](RawFile& f) {
              f.items.push_back(Item({{"x", 13}, {"y", 2}, {"clt", 1}}));
@@ -361,6 +361,7 @@ TEST(LevelFileTest, TheReaderTable)
         RawFile f;
         c.spoil(f);
         const std::vector<uint8_t> bytes = f.Bytes();
+        testsupport::LogCapture log;
         LevelInfo info;
         LevelMap map;
         map.Resize(2, 2);
@@ -368,6 +369,122 @@ TEST(LevelFileTest, TheReaderTable)
         ASSERT_TRUE(LevelFile::Decode(bytes.data(), bytes.size(), &map, info, 4));
         EXPECT_EQ(info.GetParam(LevelParam::Number), 4);
         c.check(info, map);
+        EXPECT_FALSE(log.contains("ERROR")) << log.text();
+    }
+}
+
+// A number key whose value is of another kind, or past the int range, is
+// named once with the file, the key and the value as written; it keeps the
+// missing key's default and the rest of the file is read. The seed is the one
+// key that keeps a long integer's low 32 bits (see TheReaderTable).
+TEST(LevelFileTest, ANumberKeyThatStatesNoNumberIsNamedAndKeepsTheDefault)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RawFile&)> spoil;
+        std::string line;
+        std::function<void(const LevelInfo&, const LevelMap&)> check;
+    };
+    const auto info = [](const char* key, OpalVar value) { return [key, value](RawFile& f) { f.info[key] = value; }; };
+    const auto param = [](int p, int32_t want) {
+        return [p, want](const LevelInfo& i, const LevelMap&) { EXPECT_EQ(i.GetParam(p), want); };
+    };
+    const std::string longText = std::string(100, 'x') + "\n";
+    const Case cases[] = {
+        {"text", info("moves", OpalVar(std::string("30"))),
+         "ERROR: level file 0004.lvl: the info key 'moves' is \"30\", text where a number belongs; the entry is "
+         "left out",
+         param(LevelParam::Moves, 0)},
+        {"empty text", info("moves", OpalVar(std::string())),
+         "ERROR: level file 0004.lvl: the info key 'moves' has no value; the entry is left out",
+         param(LevelParam::Moves, 0)},
+        {"a line break and a quote are shown escaped", info("hardness", OpalVar(std::string("4\n\"5"))),
+         "the info key 'hardness' is \"4\\n\\\"5\", text where", param(LevelParam::Hardness, 0)},
+        {"long text is cut", info("hardness", OpalVar(longText)),
+         "the info key 'hardness' is \"" + std::string(64, 'x') + "...\", text where", param(LevelParam::Hardness, 0)},
+        {"a truth value", info("hardness", OpalVar(true)),
+         "the info key 'hardness' is true, a truth value where a number belongs", param(LevelParam::Hardness, 0)},
+        {"null", info("seconds", OpalVar()), "the info key 'seconds' is null, an empty value where a number belongs",
+         param(LevelParam::Seconds, 0)},
+        {"a map", info("seconds", OpalVar(OpalVarMap{{"a", OpalVar(int32_t(1))}})),
+         "the info key 'seconds' is {...}, a map where a number belongs", param(LevelParam::Seconds, 0)},
+        // The default of a missing play_type is a time level (1); "1" as a
+        // number would make a move level (0).
+        {"play_type as text keeps a missing key's meaning", info("play_type", OpalVar(std::string("1"))),
+         "the info key 'play_type' is \"1\"", param(LevelParam::PlayType, 1)},
+        {"grid_type as a list", info("grid_type", OpalVar(OpalVarArray{OpalVar(int32_t(2))})),
+         "the info key 'grid_type' is [...], a list where a number belongs", param(LevelParam::GridType, 1)},
+        {"the key as written",
+         [](RawFile& f) {
+             f.info.erase("moves");
+             f.info["MOVES"] = OpalVar(false);
+         },
+         "the info key 'MOVES' is false", param(LevelParam::Moves, 0)},
+        {"a long integer past the int range", info("collect1", OpalVar(int64_t(0x100000005LL))),
+         "the info key 'collect1' is 4294967301, past the int range; the entry is left out",
+         param(LevelParam::Collect1, 0)},
+        {"a long integer below the int range", info("collect2", OpalVar(int64_t(-3000000000LL))),
+         "the info key 'collect2' is -3000000000, past the int range", param(LevelParam::Collect2, 0)},
+        {"a real past the int range", info("seconds", OpalVar(1e30f)),
+         "the info key 'seconds' is 1e+30, past the int range", param(LevelParam::Seconds, 0)},
+        {"a real below the int range", info("moves", OpalVar(-3e9f)),
+         "the info key 'moves' is -3e+09, past the int range", param(LevelParam::Moves, 0)},
+        {"the seed as text", info("randomseed", OpalVar(std::string("7"))),
+         "the info key 'randomseed' is \"7\", text where a number belongs", param(LevelParam::RandomSeed, 0)},
+        {"a cell's key as text",
+         [](RawFile& f) {
+             f.items.push_back(Item({{"x", 4}, {"y", 1}, {"clt", 1}}));
+             f.items.push_back(OpalVar(OpalVarMap{{"x", OpalVar(int32_t(2))},
+                                                  {"y", OpalVar(int32_t(3))},
+                                                  {"clt", OpalVar(std::string("2"))},
+                                                  {"brt", OpalVar(int32_t(2))}}));
+         },
+         "ERROR: level file 0004.lvl: the map key 'items[1].clt' is \"2\", text where a number belongs; the entry "
+         "is left out",
+         [](const LevelInfo&, const LevelMap& m) {
+             EXPECT_EQ(m.CellAt(4, 1)->cellLevel, 1);
+             EXPECT_EQ(m.CellAt(2, 3)->cellLevel, 0);
+             EXPECT_EQ(m.CellAt(2, 3)->kind, 1);
+         }},
+        // A wrapped x of 1 would move the cell; the default 0 is the corner
+        // column a missing x gives.
+        {"a cell's x past the int range",
+         [](RawFile& f) {
+             f.items.push_back(OpalVar(OpalVarMap{
+                 {"x", OpalVar(int64_t(0x100000001LL))}, {"y", OpalVar(int32_t(1))}, {"clt", OpalVar(int32_t(3))}}));
+         },
+         "the map key 'items[0].x' is 4294967297, past the int range",
+         [](const LevelInfo&, const LevelMap& m) {
+             EXPECT_EQ(m.CellAt(0, 1)->cellLevel, 3);
+             EXPECT_EQ(m.CellAt(1, 1)->cellLevel, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawFile f;
+        f.info["collect_gold"] = OpalVar(int32_t(6));  // a good key after the spoiled info keys
+        c.spoil(f);
+        const std::vector<uint8_t> bytes = f.Bytes();
+        testsupport::LogCapture log;
+        LevelInfo info;
+        LevelMap map;
+        ASSERT_TRUE(LevelFile::Decode(bytes.data(), bytes.size(), &map, info, 4));
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_EQ(log.count("ERROR"), 1) << log.text();
+        c.check(info, map);
+        EXPECT_EQ(info.GetParam(LevelParam::CollectGold), 6);
+        if (f.info.find("moves")->second == OpalVar(int32_t(25))) {
+            EXPECT_EQ(info.GetParam(LevelParam::Moves), 25);
+        }
+
+        // Saved back, the level holds the default, not a made-up value.
+        std::vector<uint8_t> saved;
+        ASSERT_TRUE(LevelFile::Encode(map, info, saved));
+        LevelInfo back;
+        LevelMap backMap;
+        ASSERT_TRUE(LevelFile::Decode(saved.data(), saved.size(), &backMap, back, 4));
+        for (int p = 0; p < LevelParam::Count; ++p)
+            EXPECT_EQ(back.GetParam(p), info.GetParam(p)) << "parameter " << p;
     }
 }
 
