@@ -123,16 +123,19 @@ Place PlaceOf(OpalAnimation::DisplayObject& object)
 }
 
 // Walks three trees of one document side by side (the widened one and two
-// fresh ones) and keeps a line for each object the widened one has
-// elsewhere than both fresh ones agree on.
+// fresh ones) and keeps a line for each outermost object the widened one
+// has elsewhere than both fresh ones agree on.
 void Compare(OpalAnimation::DisplayObject& widened, OpalAnimation::DisplayObject& fresh,
              OpalAnimation::DisplayObject& again, const std::string& file, const std::string& path,
              std::vector<std::string>& misplaced)
 {
     const Place w = PlaceOf(widened);
     const Place f = PlaceOf(fresh);
-    if (f.Near(PlaceOf(again)) && !w.Near(f))
+    if (f.Near(PlaceOf(again)) && !w.Near(f)) {
+        // What lies in it moves with it: it stands for them.
         misplaced.push_back(file + ": '" + path + "' at " + w.Text() + ", a fresh load at " + f.Text());
+        return;
+    }
     const std::vector<OpalAnimation::ChildEntry>& a = widened.GetChildren();
     const std::vector<OpalAnimation::ChildEntry>& b = fresh.GetChildren();
     const std::vector<OpalAnimation::ChildEntry>& c = again.GetChildren();
@@ -203,8 +206,9 @@ protected:
         screen->GetScreenLibrary()->SetParent(main.get());
         screen->SetWidth(width);
         screen->SetHeight(kHeight);
-        if (stage.before != nullptr)
+        if (stage.before != nullptr) {
             EXPECT_TRUE(screen->GetScreenLibrary()->OpenRepository(stage.before)) << stage.before;
+        }
         screen->OpenFile(stage.path);
         screen->GetScreenLibrary()->Load(true);
         screen->InitAll();
