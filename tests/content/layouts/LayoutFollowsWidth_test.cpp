@@ -54,25 +54,19 @@ constexpr float kWindowWidth = 1024.0f;
 constexpr float kWideWidth = 1366.0f;
 constexpr float kHeight = 768.0f;
 
-// A stage document and what its screen reads before it ("%s" the language).
+// A stage document and what its screen reads before it.
 struct Stage {
     const char* path;
     const char* before = nullptr;
 };
 
 const Stage kStages[] = {
-    {"screens/dovang/layout"},
-    {"screens/branding/layout"},
-    {"screens/video/layout"},
-    {"screens/loader/layout", "screens/loader/title_en"},
-    {"screens/loader/reload"},
-    {"screens/mainmenu/standin"},
-    {"screens/mainmenu/layout"},
-    {"screens/town/layout"},
-    {"screens/gameplay/layout"},
-    {"screens/gameplay/layout_small"},
-    {"screens/debug/layout"},
-    {"screens/editor/layout"},
+    {"screens/dovang/layout"},   {"screens/branding/layout"},
+    {"screens/video/layout"},    {"screens/loader/layout", "screens/loader/title_en"},
+    {"screens/loader/reload"},   {"screens/mainmenu/standin"},
+    {"screens/mainmenu/layout"}, {"screens/town/layout"},
+    {"screens/gameplay/layout"}, {"screens/gameplay/layout_small"},
+    {"screens/debug/layout"},    {"screens/editor/layout"},
 };
 
 // Documents of windows that the menu opens, read into a library below the
