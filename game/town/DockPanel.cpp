@@ -96,17 +96,19 @@ void DockPanel::Init()
     }
     m_zoomed = nullptr;
     m_removing = nullptr;
+    m_laidOutWidth = GetWidth();
+    m_laidOutHeight = GetHeight();
 }
 
 void DockPanel::EvaluateLayout(bool recursive)
 {
-    const float oldWidth = GetWidth();
-    const float oldHeight = GetHeight();
     OpalAnimation::DisplayObject::EvaluateLayout(recursive);
-    if (m_items.empty() || (GetWidth() == oldWidth && GetHeight() == oldHeight))
+    if (m_items.empty() || (GetWidth() == m_laidOutWidth && GetHeight() == m_laidOutHeight))
         return;
-    const float dx = (GetWidth() - oldWidth) / 2.0f;
-    const float dy = GetHeight() - oldHeight;
+    const float dx = (GetWidth() - m_laidOutWidth) / 2.0f;
+    const float dy = GetHeight() - m_laidOutHeight;
+    m_laidOutWidth = GetWidth();
+    m_laidOutHeight = GetHeight();
     for (DockItem* item : m_items) {
         item->restX = std::floor(item->restX + dx);
         item->restY += dy;

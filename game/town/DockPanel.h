@@ -95,6 +95,9 @@ private:
     float m_margins = kDefaultMargins;
     float m_zoomTime = kDefaultZoomTime;
     DockPanelListener* m_listener = nullptr;
+    // The size the items' places were last worked out for.
+    float m_laidOutWidth = 0.0f;
+    float m_laidOutHeight = 0.0f;
 };
 
 // Documents create DockPanel by the name "DockPanel".
