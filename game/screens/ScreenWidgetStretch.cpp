@@ -94,13 +94,18 @@ void ScreenWidgetStretch::FitToGameArea()
     EvaluateLayout(false);
 }
 
+void LayOutFullscreenTagged(OpalAnimation::DisplayObject& root)
+{
+    OpalAnimation::DisplayObjectContainer::ObjectList fullscreen;
+    root.GetChildrenByTag("fullscreen", fullscreen, true);
+    for (OpalAnimation::DisplayObject* child : fullscreen)
+        child->EvaluateLayout(false);
+}
+
 void ScreenWidgetStretch::DisplayModeChanged()
 {
     FitToGameArea();
-    OpalAnimation::DisplayObjectContainer::ObjectList fullscreen;
-    GetChildrenByTag("fullscreen", fullscreen, true);
-    for (OpalAnimation::DisplayObject* child : fullscreen)
-        child->EvaluateLayout(false);
+    LayOutFullscreenTagged(*this);
     OnStretched();
 }
 

@@ -61,6 +61,13 @@ private:
     std::unique_ptr<AppEvents> m_events;
 };
 
+// The layout step of a display-mode change below a root that has its new
+// size and its own layout: every descendant tagged "fullscreen" is laid out
+// again, non-recursively, parents before their children (open windows are
+// such descendants and lay out their dialogs). Objects that read their
+// parent's size or the screen's carry the tag.
+void LayOutFullscreenTagged(OpalAnimation::DisplayObject& root);
+
 // The transition between the current screen and another one: "Plant" when
 // the two are different names among "Gameplay", "MainMenu" and "Town"
 // (ASCII case ignored), else "Fade".

@@ -96,6 +96,49 @@ void DockPanel::Init()
     }
     m_zoomed = nullptr;
     m_removing = nullptr;
+    m_laidOutWidth = GetWidth();
+    m_laidOutHeight = GetHeight();
+}
+
+void DockPanel::EvaluateLayout(bool recursive)
+{
+    OpalAnimation::DisplayObject::EvaluateLayout(recursive);
+    if (m_items.empty() || (GetWidth() == m_laidOutWidth && GetHeight() == m_laidOutHeight))
+        return;
+    const float dx = (GetWidth() - m_laidOutWidth) / 2.0f;
+    const float dy = GetHeight() - m_laidOutHeight;
+    m_laidOutWidth = GetWidth();
+    m_laidOutHeight = GetHeight();
+    for (DockItem* item : m_items) {
+        item->restX = std::floor(item->restX + dx);
+        item->restY += dy;
+        item->zoomX = std::floor(item->zoomX + dx);
+        item->zoomY = std::floor(item->zoomY + dy / 2.0f);
+    }
+    for (DockItem* item : m_items) {
+        if (item == m_removing) {
+            // Its return place is fixed in its moves; it only moves along.
+            item->SetPosition(Opal::PointF(std::floor(item->GetX() + dx), item->GetY() + dy), false);
+            continue;
+        }
+        item->ClearMutators(false);
+        item->SetPosition(TargetOf(item), false);
+        item->SetZoom(item == m_zoomed ? 1.0f : 0.0f);
+    }
+}
+
+Opal::PointF DockPanel::TargetOf(const DockItem* item) const
+{
+    if (item == m_zoomed)
+        return Opal::PointF(item->zoomX, item->zoomY);
+    if (m_zoomed == nullptr)
+        return Opal::PointF(item->restX, item->restY);
+    // Those before the zoomed item stand moved right, those after it left,
+    // as ZoomIn moves them.
+    const float shift = std::floor(m_margins / 2.0f + m_zoomed->restWidth / 2.0f);
+    const auto zoomed = std::find(m_items.begin(), m_items.end(), m_zoomed);
+    const auto at = std::find(m_items.begin(), m_items.end(), item);
+    return Opal::PointF(item->restX + (at < zoomed ? shift : -shift), item->restY);
 }
 
 void DockPanel::OnButtonPressed(Opal::ButtonWidget* button)

@@ -53,6 +53,11 @@ public:
     KString GetTypeName() const override { return "DockPanel"; }
     // Lays the items out (once: nothing when the items are collected).
     void Init() override;
+    // A new size (the game's width follows the display mode) moves the row,
+    // the zoom place and every item with them: the row stays centred and on
+    // the dock's bottom, the zoom place in its middle. Items not being
+    // removed end their moves at once, where they were heading.
+    void EvaluateLayout(bool recursive) override;
     void OnCloned(const OpalAnimation::DisplayObject* source) override;
 
     void OnButtonPressed(Opal::ButtonWidget* button) override;
@@ -79,6 +84,10 @@ public:
 private:
     // The item eases to its place and to zoom `zoom` over the zoom time.
     void MoveItem(DockItem* item, float x, float y, int moveEase, float zoom);
+    // Where the item is heading: its zoom place when zoomed; else its rest
+    // place, moved aside while another item is zoomed (as ZoomIn spreads
+    // them).
+    Opal::PointF TargetOf(const DockItem* item) const;
 
     std::vector<DockItem*> m_items;  // children, not owned
     DockItem* m_zoomed = nullptr;
@@ -86,6 +95,9 @@ private:
     float m_margins = kDefaultMargins;
     float m_zoomTime = kDefaultZoomTime;
     DockPanelListener* m_listener = nullptr;
+    // The size the items' places were last worked out for.
+    float m_laidOutWidth = 0.0f;
+    float m_laidOutHeight = 0.0f;
 };
 
 // Documents create DockPanel by the name "DockPanel".

@@ -8,6 +8,7 @@
 #include "game/controls/DialogCharacter.h"
 #include "game/screens/AppSwitches.h"
 #include "game/screens/MutatorLambda.h"
+#include "game/screens/ScreenWidgetStretch.h"
 #include "sources/opal/Animation/controls/ScreenWidget.h"
 #include "sources/opal/Animation/mutators/Mutator.h"
 #include "sources/opal/Animation/mutators/framework/MutatorWait.h"
@@ -369,10 +370,7 @@ void WindowController::EvaluateLayout(bool recursive)
         return;
     dialog->EvaluateLayout(false);
     // What in the dialog follows the game's width is tagged as on a screen.
-    OpalAnimation::DisplayObjectContainer::ObjectList following;
-    dialog->GetChildrenByTag("fullscreen", following, true);
-    for (OpalAnimation::DisplayObject* child : following)
-        child->EvaluateLayout(false);
+    LayOutFullscreenTagged(*dialog);
 }
 
 // ---- WindowBase

@@ -1,15 +1,17 @@
 // Full screen as a player meets it: the program on an X server of the test's
 // own with a window manager, as on a desktop, switched between its window and
-// full screen with Alt+Enter at the menu and in a level, its picture read
-// back from its own screenshots (F11, the window's picture as shown). The
-// checks are points of the design mapped through the screen scale the log
-// states: the Play button and the level's exit button where the layout puts
-// them for the game's width, the picture covering the window, and on a
-// screen taller than 4:3 the bars above and below it.
+// full screen with Alt+Enter on each screen a player reaches (the menu, the
+// town, a level), its picture read back from its own screenshots (F11, the
+// window's picture as shown). The checks are points of the design mapped
+// through the screen scale the log states: each screen's main objects (the
+// menu's Play, the town's island and its offers, the level's board and its
+// exit button) where the layout puts them for the game's width, the picture
+// covering the window, and on a screen taller than 4:3 the bars above and
+// below it.
 //
 // The blur is off in these runs (as the loader's performance test leaves it
-// on a slow machine): the menu's scene is then laid out only through the
-// layout's own tags, with no blur object over it.
+// on a slow machine): the screens are then laid out only through the
+// layouts' own tags, with no blur object over them.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/image/KImageBuffer.h"
@@ -100,6 +103,22 @@ bool Green(uint32_t p)
 bool Red(uint32_t p)
 {
     return Picture::R(p) > Picture::G(p) + 30 && Picture::R(p) > Picture::B(p) + 30;
+}
+// The town's sea is blue; its island's sandy rim is not, and its offers'
+// faces are cream.
+bool Blue(uint32_t p)
+{
+    return Picture::B(p) > Picture::R(p) + 40;
+}
+bool Cream(uint32_t p)
+{
+    return Picture::R(p) > 200 && Picture::R(p) > Picture::B(p) + 20;
+}
+// The sea floor behind a level's board is deep blue; the board's tiles are
+// grey and its bricks red, yellow, green or blue.
+bool OnTheBoard(uint32_t p)
+{
+    return 2 * Picture::R(p) > Picture::B(p);
 }
 
 class FullScreenProgram : public ::testing::Test {
@@ -189,13 +208,17 @@ protected:
                 << "Play is not in the middle of a game " << s.gameWidth << " wide";
         ExpectCovered(p, s);
     }
-    // The level as laid out for the game's width: the exit button in the top
+    // The level as laid out for the game's width: the board in the middle of
+    // the play area right of the bonus panel, the exit button in the top
     // right corner, the picture covering the window.
     void ExpectTheLevel(const Picture& p, const Scale& s, const char* when) const
     {
         SCOPED_TRACE(when);
         ASSERT_EQ(p.width, s.windowWidth);
         ASSERT_EQ(p.height, s.windowHeight);
+        const float middle = kPlayAreaLeft + (s.gameWidth - kPlayAreaLeft - kPlayAreaRightMargin) / 2.0f;
+        EXPECT_NEAR(BoardMiddle(p, s), middle, 6.0f)
+            << "the board is not in the middle of the play area of a game " << s.gameWidth << " wide";
         EXPECT_TRUE(Red(p.At(s.X(s.gameWidth - 50.0f), s.Y(38.0f))))
             << "the exit button is not at the right edge of a game " << s.gameWidth << " wide";
         ExpectCovered(p, s);
@@ -213,14 +236,91 @@ protected:
             EXPECT_GT(p.BlackShare(0, bottom, p.width, p.height), 0.99) << "the bar below";
         }
     }
+    // The town as laid out for the game's width: the island in the middle
+    // (its sandy rim's two ends left and right of the middle, the sea just
+    // beyond them), the dock's offers in a row in the middle, the sea
+    // covering the window.
+    void ExpectTheTown(const Picture& p, const Scale& s, const char* when) const
+    {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(p.width, s.windowWidth);
+        ASSERT_EQ(p.height, s.windowHeight);
+        const float middle = s.gameWidth / 2.0f;
+        for (const float side : {-1.0f, 1.0f}) {
+            EXPECT_FALSE(Blue(p.At(s.X(middle + side * 285.0f), s.Y(kIslandRimY))))
+                << "no island " << side * 285.0f << " from the middle of a game " << s.gameWidth << " wide";
+            EXPECT_TRUE(Blue(p.At(s.X(middle + side * 320.0f), s.Y(kIslandRimY))))
+                << "no sea " << side * 320.0f << " from the middle of a game " << s.gameWidth << " wide";
+        }
+        // The dock's three offers in a row in the middle, above its bottom.
+        for (const float side : {-1.0f, 1.0f}) {
+            EXPECT_TRUE(Cream(p.At(s.X(middle + side * 235.0f), s.Y(s.gameHeight - 100.0f))))
+                << "no offer " << side * 235.0f << " from the middle of a game " << s.gameWidth << " wide";
+            EXPECT_TRUE(Blue(p.At(s.X(middle + side * 262.0f), s.Y(s.gameHeight - 100.0f))))
+                << "no sea " << side * 262.0f << " from the middle of a game " << s.gameWidth << " wide";
+        }
+        ExpectCovered(p, s);
+    }
+    // Clicks a point of the game and waits for the log's line.
+    void ClickGame(const Scale& s, float x, float y, const std::string& line)
+    {
+        const std::size_t from = m_log->Mark();
+        const std::string click =
+            "mousemove --window %1 " + std::to_string(s.X(x)) + " " + std::to_string(s.Y(y)) + " click 1";
+        ASSERT_TRUE(Xdo(click) && m_log->WaitFor(line, from)) << m_log->Text().substr(from);
+    }
     // Presses Play at its drawn centre and waits for the level.
     void EnterTheLevel(const Scale& s)
     {
-        const std::size_t from = m_log->Mark();
-        const std::string play = "mousemove --window %1 " + std::to_string(s.X(s.gameWidth / 2.0f)) + " " +
-                                 std::to_string(s.Y(s.gameHeight - 124.0f)) + " click 1";
-        ASSERT_TRUE(Xdo(play) && m_log->WaitFor(ScreenReady("Gameplay"), from)) << m_log->Text().substr(from);
+        ClickGame(s, s.gameWidth / 2.0f, s.gameHeight - 124.0f, ScreenReady("Gameplay"));
     }
+    // Puts the menu's start hint away (a press on the sea beside the
+    // islands), then presses the island in the carousel's middle, the first
+    // one, and waits for its town.
+    void EnterTheTown(const Scale& s)
+    {
+        ASSERT_TRUE(m_log->WaitFor(apptest::WindowReady("WindowHint_Start"))) << m_log->Text();
+        ClickGame(s, 200.0f, 570.0f, "GAME: MainMenu: the start hint is put away");
+        ClickGame(s, s.gameWidth / 2.0f, 330.0f, ScreenReady("Town"));
+    }
+    // The town's Exit, back to the menu.
+    void LeaveTheTown(const Scale& s)
+    {
+        ClickGame(s, s.gameWidth - 60.0f, s.gameHeight - 60.0f, ScreenReady("MainMenu"));
+    }
+
+    // The middle, in game points, between the two ends of the board on a row
+    // through its widest part: where a run of 30 points begins that lies
+    // mostly on the board, from the play area's left and from its right.
+    static float BoardMiddle(const Picture& p, const Scale& s)
+    {
+        const int y = s.Y(kBoardRowY);
+        const int left = s.X(kPlayAreaLeft);
+        const int right = s.X(s.gameWidth - kPlayAreaRightMargin);
+        const int run = static_cast<int>(30.0f * s.scale);
+        const auto mostlyOnTheBoard = [&](int from, int step) {
+            int on = 0;
+            for (int i = 0; i < run; ++i)
+                on += OnTheBoard(p.At(from + i * step, y)) ? 1 : 0;
+            return on * 10 >= run * 6;
+        };
+        int first = left;
+        while (first + run < right && !mostlyOnTheBoard(first, 1))
+            ++first;
+        int last = right - 1;
+        while (last - run > left && !mostlyOnTheBoard(last, -1))
+            --last;
+        return ((first + last) / 2.0f - s.offsetX) / s.scale;
+    }
+
+    // The play area of a level: right of the bonus panel, 8 points short of
+    // the right edge. The board's widest rows cross the row 400 points down.
+    static constexpr float kPlayAreaLeft = 130.0f;
+    static constexpr float kPlayAreaRightMargin = 8.0f;
+    static constexpr float kBoardRowY = 400.0f;
+    // Where the island's rim is widest: the middle of its 600 x 300 picture,
+    // which the town shows 140 below the top.
+    static constexpr float kIslandRimY = 290.0f;
 
     std::unique_ptr<apptest::GameFolder> m_folder;
     std::string m_user;
@@ -235,29 +335,51 @@ struct ScreenCase {
 };
 const ScreenCase kScreens[] = {{"1920x1080", 1920, 1080}, {"1280x1024", 1280, 1024}};
 
+// A screen a player reaches from the menu: how the test gets there from the
+// menu and back (none: it stays, or it is the menu), and what shows it laid
+// out for the game's width.
+struct PlayerScreen {
+    const char* name;
+    void (FullScreenProgram::*enter)(const Scale&);
+    void (FullScreenProgram::*expect)(const Picture&, const Scale&, const char*) const;
+    void (FullScreenProgram::*leave)(const Scale&);
+};
+
 }  // namespace
 
-// From a window to full screen and back, at the menu and in a level: each
+// Each screen a player reaches, from a window to full screen and back: each
 // picture laid out for the size it has and covering it, and the round trip
-// leaving the window as it was.
-TEST_F(FullScreenProgram, SwitchingAtTheMenuAndInALevelShowsTheWholePictureInPlace)
+// leaving the window as it was. One start of the program goes through the
+// table in its order.
+TEST_F(FullScreenProgram, SwitchingOnEveryScreenAPlayerReachesShowsTheWholePictureInPlace)
 {
     if (!apptest::HasXdotool())
         GTEST_SKIP() << "xdotool is not installed";
+    using P = std::remove_pointer_t<decltype(this)>;
+    const PlayerScreen screens[] = {
+        {"the menu", nullptr, &P::ExpectTheMenu, nullptr},
+        {"the town", &P::EnterTheTown, &P::ExpectTheTown, &P::LeaveTheTown},
+        {"the level", &P::EnterTheLevel, &P::ExpectTheLevel, nullptr},
+    };
     for (const ScreenCase& screen : kScreens) {
         SCOPED_TRACE(screen.size);
         Start(screen.size, true);
         ASSERT_TRUE(m_log->WaitFor(ScreenReady("MainMenu"))) << m_log->Text();
         const Scale window = LastScale(m_log->Text());
-        ExpectTheMenu(Shot(), window, "the menu in a window");
-        const Scale full = Switch(screen.width, screen.height);
-        ExpectTheMenu(Shot(), full, "the menu in full screen");
-        ExpectTheMenu(Shot(), Switch(1024, 768), "the menu back in its window");
-
-        EnterTheLevel(window);
-        ExpectTheLevel(Shot(), window, "the level in a window");
-        ExpectTheLevel(Shot(), Switch(screen.width, screen.height), "the level in full screen");
-        ExpectTheLevel(Shot(), Switch(1024, 768), "the level back in its window");
+        for (const PlayerScreen& row : screens) {
+            SCOPED_TRACE(row.name);
+            if (row.enter != nullptr)
+                (this->*row.enter)(window);
+            if (HasFatalFailure())
+                return;
+            (this->*row.expect)(Shot(), window, "in a window");
+            (this->*row.expect)(Shot(), Switch(screen.width, screen.height), "in full screen");
+            (this->*row.expect)(Shot(), Switch(1024, 768), "back in its window");
+            if (row.leave != nullptr)
+                (this->*row.leave)(window);
+            if (HasFatalFailure())
+                return;
+        }
         TearDown();
     }
 }

@@ -81,6 +81,13 @@ void PolygonEditorWidget::Init()
         Reset();
 }
 
+void PolygonEditorWidget::EvaluateLayout(bool recursive)
+{
+    Opal::Widget::EvaluateLayout(recursive);
+    if (m_attached && IsPaused())
+        AttachToTarget();
+}
+
 void PolygonEditorWidget::Reset()
 {
     SetX(0.0f);

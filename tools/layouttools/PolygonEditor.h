@@ -42,6 +42,10 @@ public:
     void Draw(Opal::Graphics* graphics) override;
     KString GetTypeName() const override { return kTypeName; }
     void Init() override;
+    // Laid out again (the layout tags it to follow a display-mode change)
+    // while switched off, it stands over its target where the target now
+    // is; switched on, the target stays as the editing left it.
+    void EvaluateLayout(bool recursive) override;
     void SetPaused(bool paused) override;
 
     void MouseMove(int x, int y) override;

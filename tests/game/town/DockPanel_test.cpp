@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "game/town/DockItem.h"
 #include "game/town/MutatorDockItem.h"
@@ -109,6 +111,56 @@ TEST_F(DockTest, ZoomingTheMiddleItemShiftsItsNeighboursBy65AndGrowsItsPopup)
     EXPECT_FLOAT_EQ(a->GetX(), 80.0f);
     EXPECT_FLOAT_EQ(b->GetX(), 190.0f);
     EXPECT_FLOAT_EQ(b->GetWidth(), 120.0f);
+}
+
+// A dock given a new size (the town's follows the game's width when the
+// display mode changes) puts its row, its zoom place and every item where a
+// dock of that size from the start has them: at rest, with the middle item
+// zoomed, and in the middle of that zoom, which then ends at once.
+TEST_F(DockTest, ANewSizeMovesTheRowTheZoomPlaceAndTheItemsAsADockOfThatSizeHasThem)
+{
+    std::string wideText = kDock;
+    const std::string size = "width=\"500\" height=\"150\"";
+    wideText.replace(wideText.find(size), size.size(), "width=\"800\" height=\"190\"");
+    struct Case {
+        const char* state;
+        float zoomSeconds;  // of the middle item's zoom before the new size; none below 0
+    };
+    for (const Case& step : {Case{"at rest", -1.0f}, Case{"zoomed", 0.6f}, Case{"zooming", 0.2f}}) {
+        SCOPED_TRACE(step.state);
+        const std::unique_ptr<DockPanel> resized = Read<DockPanel>(kDock);
+        const std::unique_ptr<DockPanel> wide = Read<DockPanel>(wideText.c_str());
+        ASSERT_TRUE(resized && wide);
+        resized->InitAll();
+        wide->InitAll();
+        if (step.zoomSeconds >= 0.0f) {
+            resized->OnButtonPressed(resized->GetItems()[1]);
+            Run(*resized, step.zoomSeconds);
+            wide->OnButtonPressed(wide->GetItems()[1]);
+            Run(*wide, 0.6f);
+        }
+        resized->SetWidth(800.0f);
+        resized->SetHeight(190.0f);
+        resized->EvaluateLayout(false);
+        EXPECT_EQ(resized->GetZoomed(), wide->GetZoomed() != nullptr ? resized->GetItems()[1] : nullptr);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const DockItem* got = resized->GetItems()[i];
+            const DockItem* want = wide->GetItems()[i];
+            EXPECT_FLOAT_EQ(got->GetX(), want->GetX());
+            EXPECT_FLOAT_EQ(got->GetY(), want->GetY());
+            EXPECT_FLOAT_EQ(got->GetZoom(), want->GetZoom());
+            EXPECT_FLOAT_EQ(got->GetWidth(), want->GetWidth());
+            EXPECT_FLOAT_EQ(got->restX, want->restX);
+            EXPECT_FLOAT_EQ(got->restY, want->restY);
+            EXPECT_FLOAT_EQ(got->zoomX, want->zoomX);
+            EXPECT_FLOAT_EQ(got->zoomY, want->zoomY);
+        }
+        // Nothing still moves the items to the old places.
+        Run(*resized, 0.6f);
+        EXPECT_FLOAT_EQ(resized->GetItems()[0]->GetX(), wide->GetItems()[0]->GetX());
+        EXPECT_FLOAT_EQ(resized->GetItems()[1]->GetX(), wide->GetItems()[1]->GetX());
+    }
 }
 
 TEST_F(DockTest, PressingAnotherItemSwitchesWithOneSoundAndAGrowingItemZoomsOutSilently)
