@@ -12,7 +12,8 @@
 //     and the rest of the document is read. A made-up 0 is never used or
 //     saved back.
 // The readers of properties (PropertiesParser), settings (OpalAppBase),
-// coin amounts (PriceProperties) and town prices (TownPrice) follow it.
+// coin amounts (PriceProperties), town prices (TownPrice) and level files
+// (LevelFile) follow it.
 #pragma once
 
 #include "engine/system/KString.h"
