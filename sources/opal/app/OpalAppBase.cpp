@@ -489,6 +489,8 @@ void OpalAppBase::SetWindowed(bool windowed)
     event.modifiers = 2;
     event.reserved0 = windowed ? 1 : 0;
     m_events.push_back(event);
+    m_wantedWindowed = windowed;
+    ++m_modeRequests;
 }
 
 void OpalAppBase::SwitchScreenMode(bool windowed)
