@@ -214,10 +214,12 @@ void OpalAppBase::DispatchEvent(const KWindowEvent& event)
 
 void OpalAppBase::HandleKeyDown(const KWindowEvent& event)
 {
+    // The request counts as waiting until its switch is made: a press the
+    // window takes while it switches asks for the opposite of this one.
     if (event.keyCode == K_VK_RETURN && (event.modifiers & kWantedModeRequest) != 0) {
+        SwitchScreenMode(event.reserved0 != 0);
         if (m_modeRequests > 0)
             --m_modeRequests;
-        SwitchScreenMode(event.reserved0 != 0);
         return;
     }
     if (HandleDebugKey(event.keyCode))

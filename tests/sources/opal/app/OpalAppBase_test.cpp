@@ -310,7 +310,9 @@ TEST_F(AppTest, WindowModeRequestsSwitchOnce)
     EXPECT_TRUE(r.log.empty());
 }
 
-// An application whose switches succeed at once, as a window's do.
+// An application whose switches succeed, as a window's do; the window
+// takes the presses armed for a switch while it makes it (it pumps its
+// messages then), before the mode has changed.
 class SwitchingApp : public TestApp {
 public:
     explicit SwitchingApp(bool windowed) { m_windowed = windowed; }
@@ -319,9 +321,12 @@ public:
     {
         if (windowed == m_windowed)
             return;
+        for (; pressesDuringSwitch > 0; --pressesDuringSwitch)
+            EXPECT_FALSE(OnWindowMessage(nullptr, KWM_COMMAND, kFullscreenCommand, 0));
         switches.push_back(windowed);
         m_windowed = windowed;
     }
+    int pressesDuringSwitch = 0;
 };
 
 // Every way in to a toggle asks for the opposite of the mode the toggle
@@ -329,7 +334,8 @@ public:
 // quick presses each count, and an even number of them ends where it
 // started. 'a' is Alt+Enter (or F10), 'c' Ctrl+Enter, 'm' the maximise box
 // (it asks for full screen), 't' a direct toggle (the options window's
-// tick), '|' lets the queue be handled.
+// tick), 'p' Alt+Enter taken while the next switch is being made, '|' lets
+// the queue be handled.
 TEST_F(AppTest, QuickTogglesEachCountBeforeTheirSwitchesAreMade)
 {
     struct Case {
@@ -339,10 +345,10 @@ TEST_F(AppTest, QuickTogglesEachCountBeforeTheirSwitchesAreMade)
         std::size_t switches;
     };
     const Case cases[] = {
-        {true, "aa", true, 2},       {false, "aaaa", false, 4}, {true, "aaa", false, 3}, {true, "cc", true, 2},
-        {true, "ac", true, 2},       {true, "ca", true, 2},     {true, "tat", false, 3}, {true, "a|a", true, 2},
-        {true, "aa|a|aaa", true, 6}, {true, "mm", false, 1},    {true, "ma", true, 2},   {false, "m", false, 0},
-        {true, "acatacat", true, 8},
+        {true, "aa", true, 2},       {false, "aaaa", false, 4}, {true, "aaa", false, 3},  {true, "cc", true, 2},
+        {true, "ac", true, 2},       {true, "ca", true, 2},     {true, "tat", false, 3},  {true, "a|a", true, 2},
+        {true, "aa|a|aaa", true, 6}, {true, "mm", false, 1},    {true, "ma", true, 2},    {false, "m", false, 0},
+        {true, "acatacat", true, 8}, {true, "ap", true, 2},     {false, "app", true, 3}, {true, "apa", false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.windowed ? "windowed: " : "full screen: ") + c.presses);
@@ -361,13 +367,16 @@ TEST_F(AppTest, QuickTogglesEachCountBeforeTheirSwitchesAreMade)
                 break;
             case 'm': (void)app.OnWindowMessage(nullptr, KWM_SIZE, KSIZE_MAXIMIZED, 0); break;
             case 't': app.ToggleWindowed(); break;
+            case 'p': ++app.pressesDuringSwitch; break;
             default:
                 while (app.ProcessEvents()) {}
                 EXPECT_EQ(app.IsWindowedWanted(), app.IsWindowed());
                 break;
             }
         }
-        EXPECT_EQ(app.IsWindowedWanted(), c.windowedAfter) << "the mode asked for";
+        if (std::string(c.presses).find('p') == std::string::npos) {
+            EXPECT_EQ(app.IsWindowedWanted(), c.windowedAfter) << "the mode asked for";
+        }
         while (app.ProcessEvents()) {}
         EXPECT_EQ(app.IsWindowed(), c.windowedAfter);
         EXPECT_EQ(app.IsWindowedWanted(), c.windowedAfter);
