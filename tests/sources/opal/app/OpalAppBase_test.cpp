@@ -345,9 +345,9 @@ TEST_F(AppTest, QuickTogglesEachCountBeforeTheirSwitchesAreMade)
         std::size_t switches;
     };
     const Case cases[] = {
-        {true, "aa", true, 2},       {false, "aaaa", false, 4}, {true, "aaa", false, 3},  {true, "cc", true, 2},
-        {true, "ac", true, 2},       {true, "ca", true, 2},     {true, "tat", false, 3},  {true, "a|a", true, 2},
-        {true, "aa|a|aaa", true, 6}, {true, "mm", false, 1},    {true, "ma", true, 2},    {false, "m", false, 0},
+        {true, "aa", true, 2},       {false, "aaaa", false, 4}, {true, "aaa", false, 3}, {true, "cc", true, 2},
+        {true, "ac", true, 2},       {true, "ca", true, 2},     {true, "tat", false, 3}, {true, "a|a", true, 2},
+        {true, "aa|a|aaa", true, 6}, {true, "mm", false, 1},    {true, "ma", true, 2},   {false, "m", false, 0},
         {true, "acatacat", true, 8}, {true, "ap", true, 2},     {false, "app", true, 3}, {true, "apa", false, 3},
     };
     for (const Case& c : cases) {
