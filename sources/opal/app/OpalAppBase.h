@@ -325,7 +325,7 @@ private:
     std::unique_ptr<ScreenFrame> m_screenFrame;
     std::vector<KWindowEvent> m_events;
     // The mode the last queued SetWindowed asks for, and how many of its
-    // records wait in the event queue (IsWindowedWanted).
+    // records are queued or being switched (IsWindowedWanted).
     bool m_wantedWindowed = false;
     int m_modeRequests = 0;
     std::vector<OpalAnimation::DisplayObject*> m_deferred;
