@@ -8,9 +8,10 @@
 //   click at a release) and hand the press to the nearest mouse-visible
 //   parent widget once the pointer is more than 4 pixels away (squared
 //   distance 17 or more). They pass a wheel turn to that container too.
-// - "CheckboxDrag" never toggles on a press; it toggles at the release
-//   (unless "checkondown" is set), and not at all when the pointer moved 5
-//   pixels or more on an axis during the press.
+// - "CheckboxDrag" never toggles on a press; it toggles at the release, and
+//   not at all when the pointer moved 5 pixels or more on an axis during the
+//   press. Its "checkondown" is off unless the document sets it (a document
+//   that sets it true makes a box the mouse never toggles).
 
 #include "game/controls/ButtonMutate.h"
 #include "sources/opal/Animation/controls/ButtonMovie.h"
@@ -81,7 +82,14 @@ static const OpalAnimation::CDisplayObjectConcreteCreator<ButtonDragMutate> kBut
 
 class CheckBoxDrag : public Opal::Checkbox {
 public:
-    CheckBoxDrag() { AddTypeName("CheckboxDrag"); }
+    // Toggling at the release is what the box is for: a plain check box's
+    // default (toggling at the press, which this one never does) would leave
+    // it dead to the mouse.
+    CheckBoxDrag()
+    {
+        AddTypeName("CheckboxDrag");
+        SetCheckOnDown(false);
+    }
     CheckBoxDrag(const CheckBoxDrag&) = default;
 
     KString GetTypeName() const override { return "CheckboxDrag"; }

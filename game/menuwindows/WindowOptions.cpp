@@ -87,7 +87,7 @@ bool WindowOptions::OnDialogLoaded(Opal::Dialog* dialog)
     if (fullscreen_check != nullptr) {
         fullscreen_check->SetListener(this);
         const Opal::OpalAppBase* app = Opal::GetApp();
-        fullscreen_check->SetChecked(app != nullptr && !app->IsWindowed(), false);
+        fullscreen_check->SetChecked(app != nullptr && !app->IsWindowedWanted(), false);
     }
     FillLanguageButtons(dialog);
     ShowConnection(dialog->FindChild("Facebook"));
@@ -288,11 +288,17 @@ void WindowOptions::OnSliderChangedByName(const KString& name, float value)
                             KString::fromInt(static_cast<int>(volume * 1000.0f)));
 }
 
-void WindowOptions::OnCheckboxChangedByName(const KString& name, bool state)
+void WindowOptions::OnCheckboxChangedByName(const KString& name, bool)
 {
+    // A click on the tick is a toggle like Alt+Enter: it asks for the
+    // opposite of the mode asked for last, which the tick then shows.
     if (Opal::StringCompare(name, "FullscreenCheck") == 0) {
-        if (Opal::OpalAppBase* app = Opal::GetApp())
-            app->SetWindowed(!state);
+        Opal::OpalAppBase* app = Opal::GetApp();
+        if (app == nullptr)
+            return;
+        app->ToggleWindowed();
+        if (fullscreen_check != nullptr)
+            fullscreen_check->SetChecked(!app->IsWindowedWanted(), false);
         return;
     }
     ShowPage(GetDialog(), name);
@@ -319,9 +325,10 @@ void WindowOptions::Tick()
 void WindowOptions::OnUpdate(float dt)
 {
     WindowBase::OnUpdate(dt);
+    // The tick follows the mode asked for, also by a key.
     const Opal::OpalAppBase* app = Opal::GetApp();
-    if (fullscreen_check != nullptr && app != nullptr && fullscreen_check->IsChecked() == app->IsWindowed())
-        fullscreen_check->SetChecked(!app->IsWindowed(), false);
+    if (fullscreen_check != nullptr && app != nullptr && fullscreen_check->IsChecked() == app->IsWindowedWanted())
+        fullscreen_check->SetChecked(!app->IsWindowedWanted(), false);
 }
 
 void WindowOptions::OnShown()

@@ -28,10 +28,9 @@ int ClickCode(int button)
     }
 }
 
-// Record modifier bits (the window never sets them): 1 asks for a toggle,
-// 2 carries a wanted mode (SetWindowed) in reserved0, 4 marks a position
-// already in game coordinates (a button-up made by the shell).
-constexpr int kToggleRequest = 1;
+// Record modifier bits (the window never sets them): 2 carries a wanted mode
+// (SetWindowed) in reserved0, 4 marks a position already in game coordinates
+// (a button-up made by the shell).
 constexpr int kWantedModeRequest = 2;
 constexpr int kGamePosition = 4;
 
@@ -63,6 +62,14 @@ bool OpalAppBase::OnWindowEvent(KWindowEvent* event)
         LostFocus();
         return true;
     }
+    // Ctrl+Enter is a toggle, taken as it comes like Alt+Enter: it asks for
+    // the opposite of what the presses before it asked for, whether or not
+    // their switches have been made.
+    if (event->type == K_EVENT_KEYDOWN && event->keyCode == K_VK_RETURN &&
+        (IsKeyHeld(K_VK_L_CONTROL) || IsKeyHeld(K_VK_R_CONTROL))) {
+        ToggleWindowed();
+        return true;
+    }
     m_events.push_back(*event);
     return true;
 }
@@ -87,10 +94,13 @@ bool OpalAppBase::OnWindowMessage(void*, uint32_t message, uint64_t first, int64
     // a running loop presents every frame anyway.
     if (message == KWM_PAINT)
         return false;
+    // The maximise box of the window asks for full screen: a toggle unless
+    // full screen is asked for already.
     if (message == KWM_SIZE && first == KSIZE_MAXIMIZED && m_windowed) {
         if (m_window)
             m_window->restore();
-        ToggleWindowed();
+        if (IsWindowedWanted())
+            ToggleWindowed();
         return false;
     }
     return true;
@@ -204,18 +214,17 @@ void OpalAppBase::DispatchEvent(const KWindowEvent& event)
 
 void OpalAppBase::HandleKeyDown(const KWindowEvent& event)
 {
+    // The request counts as waiting until its switch is made: a press the
+    // window takes while it switches asks for the opposite of this one.
+    if (event.keyCode == K_VK_RETURN && (event.modifiers & kWantedModeRequest) != 0) {
+        SwitchScreenMode(event.reserved0 != 0);
+        if (m_modeRequests > 0)
+            --m_modeRequests;
+        return;
+    }
     if (HandleDebugKey(event.keyCode))
         return;
     const bool control = IsKeyHeld(K_VK_L_CONTROL) || IsKeyHeld(K_VK_R_CONTROL);
-    if (event.keyCode == K_VK_RETURN) {
-        if ((event.modifiers & kWantedModeRequest) != 0)
-            SwitchScreenMode(event.reserved0 != 0);
-        else if (control || (event.modifiers & kToggleRequest) != 0)
-            SwitchScreenMode(!m_windowed);
-        else if (m_listeners)
-            m_listeners->KeyDown(event.keyCode);
-        return;
-    }
     if (control && event.keyCode == K_VK_A + ('D' - 'A')) {
         m_debugInfoShown = !m_debugInfoShown;
         return;

@@ -489,6 +489,8 @@ void OpalAppBase::SetWindowed(bool windowed)
     event.modifiers = 2;
     event.reserved0 = windowed ? 1 : 0;
     m_events.push_back(event);
+    m_wantedWindowed = windowed;
+    ++m_modeRequests;
 }
 
 void OpalAppBase::SwitchScreenMode(bool windowed)
@@ -509,7 +511,12 @@ void OpalAppBase::SwitchScreenMode(bool windowed)
 
 void OpalAppBase::WindowModeChanged(bool windowed)
 {
-    m_windowed = windowed;
+    // A report is handled after the records queued before it, which may have
+    // switched again since (a press taken while a switch pumped the window):
+    // the mode the window is in now is the truth. A stale report taken as
+    // it reads would make the next request look met already, and its switch
+    // would be lost.
+    m_windowed = m_window ? !m_window->isFullscreen() : windowed;
     UpdateScreenScale(nullptr, true);
     if (m_screenFrame)
         m_screenFrame->Layout(static_cast<float>(m_gameWidth), static_cast<float>(m_gameHeight));

@@ -111,7 +111,15 @@ public:
     virtual Properties* GetSettings() { return m_settings.get(); }
     Properties* GetProperties() override { return m_properties.get(); }
     virtual bool IsWindowed() const { return m_windowed; }
-    virtual void ToggleWindowed() { SetWindowed(!m_windowed); }
+    // The mode the window is asked to be in: the mode the last queued request
+    // asks for while one waits, else the mode it is in. What a player sees as
+    // the mode chosen (the options window's tick shows it).
+    bool IsWindowedWanted() const { return m_modeRequests > 0 ? m_wantedWindowed : m_windowed; }
+    // Asks for the opposite of the wanted mode, not of the mode the window is
+    // still in: each of several quick presses counts, so an even number of
+    // them ends in the mode they started from. Every toggle goes through here
+    // (Alt+Enter and F10, Ctrl+Enter, the options window's tick).
+    virtual void ToggleWindowed() { SetWindowed(!IsWindowedWanted()); }
     // Queues a switch to the wanted mode; nothing happens when the window is
     // in that mode already by the time the request is handled.
     virtual void SetWindowed(bool windowed);
@@ -316,6 +324,10 @@ private:
     std::unique_ptr<Graphics> m_graphics;
     std::unique_ptr<ScreenFrame> m_screenFrame;
     std::vector<KWindowEvent> m_events;
+    // The mode the last queued SetWindowed asks for, and how many of its
+    // records are queued or being switched (IsWindowedWanted).
+    bool m_wantedWindowed = false;
+    int m_modeRequests = 0;
     std::vector<OpalAnimation::DisplayObject*> m_deferred;
     std::atomic<bool> m_shuttingDown{false};
     std::atomic<int> m_screenshotsWanted{0};

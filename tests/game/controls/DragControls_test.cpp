@@ -82,6 +82,9 @@ TEST_F(DragControlsTest, AButtonPressesSilentlyAndHandsAMoveOfMoreThanFourPixels
     }
 }
 
+// Without "checkondown" in its document (as the options window's box has
+// it) the box toggles at the release; a document that sets it true makes a
+// box the mouse never toggles.
 TEST_F(DragControlsTest, ACheckboxTogglesAtTheReleaseUnlessThePressMovedFivePixels)
 {
     struct Case {
@@ -99,7 +102,7 @@ TEST_F(DragControlsTest, ACheckboxTogglesAtTheReleaseUnlessThePressMovedFivePixe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attributes) + " " + std::to_string(c.dx) + "," + std::to_string(c.dy));
-        auto* box = Add<CheckBoxDrag>(std::string("<CheckboxDrag name='c' checkondown='false' ") + c.attributes + "/>");
+        auto* box = Add<CheckBoxDrag>(std::string("<CheckboxDrag name='c' ") + c.attributes + "/>");
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->IsA("CheckboxDrag"));
         Events().MouseMove(120, 120);

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "engine/analytics/KAnalytics.h"
 #include "engine/files/KPathRules.h"
+#include "engine/window/KWindowEvent.h"
 #include "game/controls/DragControls.h"
 #include "game/controls/DropList.h"
 #include "game/controls/LabelEffect.h"
@@ -417,6 +420,46 @@ protected:
         ASSERT_NE(button->GetListener(), nullptr) << button->GetName().c_str();
         button->GetListener()->OnButtonClicked(button);
     }
+    // One record of the window's, handed to the application and handled as
+    // the main loop does (the screen scale is the identity: game points are
+    // window points); what it queues waits for the next call.
+    void Send(int type, Opal::PointF at, int wheel = 0)
+    {
+        KWindowEvent e;
+        e.type = type;
+        e.x = static_cast<int>(at.x);
+        e.y = static_cast<int>(at.y);
+        e.button = 1;
+        e.wheelDelta = wheel;
+        EXPECT_TRUE(app->OnWindowEvent(&e));
+        EXPECT_TRUE(app->ProcessEvents());
+        Step();
+    }
+    // The centre of `control` as it is drawn.
+    static Opal::PointF Centre(OpalAnimation::DisplayObject* control)
+    {
+        return control->LocalToGlobal(Opal::PointF(control->GetWidth() / 2.0f, control->GetHeight() / 2.0f));
+    }
+    // A player's click at the centre of `control` as it is drawn: the
+    // pointer moves there, the left button goes down and up.
+    void ClickCentre(OpalAnimation::DisplayObject* control)
+    {
+        ASSERT_NE(control, nullptr);
+        const Opal::PointF at = Centre(control);
+        for (const int type : {K_EVENT_MOUSEMOVE, K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP})
+            Send(type, at);
+    }
+    // The window reports the mode it switched to (no window here makes the
+    // switch).
+    void WindowSwitched(bool windowed)
+    {
+        while (app->ProcessEvents()) {}
+        KWindowEvent e;
+        e.type = windowed ? K_EVENT_WINDOWED : K_EVENT_FULLSCREEN;
+        EXPECT_TRUE(app->OnWindowEvent(&e));
+        while (app->ProcessEvents()) {}
+        Step();
+    }
 };
 
 TEST_F(ShippedOptionsWindowTest, TheVolumeButtonsPopTheirSlidersOpenAndSetTheVolumes)
@@ -526,4 +569,98 @@ TEST_F(ShippedOptionsWindowTest, TheScrollingListsControlsGiveUpADragAndReportTo
     EXPECT_NE(Part<ImageRect>(window, "OptionsList/ScrollDecoratorBottom"), nullptr);
     EXPECT_NE(Part<LabelEffect>(window, "Title"), nullptr);
     EXPECT_NE(Part<ShadowLayer>(window, "FrameShadow"), nullptr);
+}
+
+// Every control of the scrolling list as a player clicks it, at its centre as
+// drawn and through the application's events: the full-screen tick asks for
+// the other mode each time (and shows the mode asked for, also when a key
+// asked for it), the graphics buttons change the level, and the rows below
+// the panel's edge, scrolled into view by the wheel, open their windows.
+TEST_F(ShippedOptionsWindowTest, EachControlOfTheScrollingListTakesAClickAtItsDrawnCentre)
+{
+    AddDialogXml("WindowResetGame", "<DialogData size='300,200'/>");
+    app->GetSettings()->SetBoolean("PerfTestRTT", false);
+    app->GetSettings()->SetBoolean("PerfTestBlur", false);
+    WindowOptions* window = Open();
+    // The window as its show list leaves it (the menu's lists are not loaded
+    // here).
+    window->GetDialog()->SetAlpha(1.0f);
+    window->GetDialog()->SetScaleX(1.0f);
+    window->GetDialog()->SetScaleY(1.0f);
+    Step();
+    auto* panel = Part<ScrollPanel>(window, "OptionsList");
+    auto* tick = Part<CheckBoxDrag>(window, "OptionsList/FullscreenCheck");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(tick, nullptr);
+
+    // The tick, both ways and after a key's toggle (Alt+Enter's; the
+    // application starts in full screen).
+    ASSERT_FALSE(app->IsWindowed());
+    EXPECT_TRUE(tick->IsChecked());
+    struct Switch {
+        const char* how;
+        bool windowed;
+    };
+    for (const Switch& s : {Switch{"tick", true}, Switch{"tick", false}, Switch{"key", true}, Switch{"tick", false},
+                            Switch{"key", true}, Switch{"key", false}}) {
+        SCOPED_TRACE(std::string(s.how) + (s.windowed ? " to a window" : " to full screen"));
+        if (std::string(s.how) == "tick")
+            ClickCentre(tick);
+        else
+            app->ToggleWindowed();
+        Step();
+        EXPECT_EQ(app->IsWindowedWanted(), s.windowed) << "the mode asked for";
+        EXPECT_EQ(tick->IsChecked(), !s.windowed) << "the tick shows the mode asked for";
+        WindowSwitched(s.windowed);
+        EXPECT_EQ(app->IsWindowed(), s.windowed);
+        EXPECT_EQ(tick->IsChecked(), !s.windowed);
+    }
+    // Two quick clicks on the tick, handled together before the first
+    // switch is made: each asks for the other mode, the second back to full
+    // screen.
+    for (const int type : {K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP, K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP}) {
+        KWindowEvent e;
+        e.type = type;
+        e.x = static_cast<int>(Centre(tick).x);
+        e.y = static_cast<int>(Centre(tick).y);
+        e.button = 1;
+        EXPECT_TRUE(app->OnWindowEvent(&e));
+    }
+    EXPECT_TRUE(app->ProcessEvents());
+    EXPECT_FALSE(app->IsWindowedWanted());
+    EXPECT_TRUE(tick->IsChecked());
+    WindowSwitched(false);
+
+    // The buttons, each with the change its click makes.
+    struct Row {
+        const char* control;
+        std::function<bool()> clicked;
+    };
+    const Row rows[] = {
+        {"Graphics3", [&] { return app->reboots == 1 && app->GetSettings()->GetBoolean("PerfTestBlur", false); }},
+        {"Graphics2", [&] { return app->reboots == 2 && !app->GetSettings()->GetBoolean("PerfTestBlur", true); }},
+        {"Graphics1", [&] { return app->reboots == 3 && !app->GetSettings()->GetBoolean("PerfTestRTT", true); }},
+        {"ResetGame", [&] { return FindWindow("WindowResetGame") != nullptr; }},
+        {"RateMe", [&] { return opened_pages.size() == 1; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.control);
+        auto* button = Part<ButtonDragMutate>(window, (std::string("OptionsList/") + row.control).c_str());
+        ASSERT_NE(button, nullptr);
+        // A row below the panel's lower edge is scrolled into view first.
+        if (Centre(button).y > Centre(panel).y + panel->GetHeight() / 2.0f - 20.0f) {
+            Send(K_EVENT_MOUSEMOVE, Centre(panel));
+            Send(K_EVENT_WHEEL, Centre(panel), -240);
+            Steps(50);
+            ASSERT_LT(panel->GetScrollOffset(), 0);
+        }
+        ClickCentre(button);
+        Steps(3);
+        EXPECT_TRUE(row.clicked());
+        if (WindowController* reset = FindWindow("WindowResetGame")) {
+            (void)reset->Close();
+            Settle();
+            Steps(100);
+        }
+    }
 }

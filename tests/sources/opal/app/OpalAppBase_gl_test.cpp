@@ -233,6 +233,35 @@ TEST_F(WindowAppTest, LoopRunsLogicAndDrawingOnBothThreadSettingsAndSwitchesMode
     }
 }
 
+// A window's report of a switch may be handled after a later switch (a press
+// taken while a switch pumped the window lands before the report): the mode
+// the window is in then counts, not the report's, so the next request is not
+// taken for met and its switch is made.
+TEST_F(WindowAppTest, AReportOfAnEarlierSwitchHandledLateLosesNoLaterSwitch)
+{
+    for (bool startWindowed : {true, false}) {
+        SCOPED_TRACE(startWindowed ? "in a window" : "in full screen");
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        WindowApp app;
+        ASSERT_TRUE(app.Init());
+        app.ToggleWindowed();
+        while (app.ProcessEvents()) {}
+        if (startWindowed) {
+            app.ToggleWindowed();
+            while (app.ProcessEvents()) {}
+        }
+        ASSERT_EQ(app.IsWindowed(), startWindowed);
+        KWindowEvent stale;
+        stale.type = startWindowed ? K_EVENT_FULLSCREEN : K_EVENT_WINDOWED;
+        EXPECT_TRUE(app.OnWindowEvent(&stale));
+        app.ToggleWindowed();
+        while (app.ProcessEvents()) {}
+        EXPECT_EQ(app.IsWindowed(), !startWindowed);
+        EXPECT_EQ(app.GetWindow()->isFullscreen(), startWindowed);
+    }
+}
+
 // --- the picture on a screen taller than the game ---------------------------
 
 using Rgb = std::array<int, 3>;

@@ -310,6 +310,95 @@ TEST_F(AppTest, WindowModeRequestsSwitchOnce)
     EXPECT_TRUE(r.log.empty());
 }
 
+// An application whose switches succeed, as a window's do; the window
+// takes the presses armed for a switch while it makes it (it pumps its
+// messages then), before the mode has changed.
+class SwitchingApp : public TestApp {
+public:
+    explicit SwitchingApp(bool windowed) { m_windowed = windowed; }
+    bool IsWindowed() const override { return m_windowed; }
+    void SwitchScreenMode(bool windowed) override
+    {
+        if (windowed == m_windowed)
+            return;
+        for (; pressesDuringSwitch > 0; --pressesDuringSwitch)
+            EXPECT_FALSE(OnWindowMessage(nullptr, KWM_COMMAND, kFullscreenCommand, 0));
+        switches.push_back(windowed);
+        m_windowed = windowed;
+    }
+    int pressesDuringSwitch = 0;
+};
+
+// Every way in to a toggle asks for the opposite of the mode the toggle
+// before it asked for, also while those requests still wait in the queue:
+// quick presses each count, and an even number of them ends where it
+// started. 'a' is Alt+Enter (or F10), 'c' Ctrl+Enter, 'm' the maximise box
+// (it asks for full screen), 't' a direct toggle (the options window's
+// tick), 'p' Alt+Enter taken while the next switch is being made, '|' lets
+// the queue be handled.
+TEST_F(AppTest, QuickTogglesEachCountBeforeTheirSwitchesAreMade)
+{
+    struct Case {
+        bool windowed;
+        const char* presses;
+        bool windowedAfter;
+        std::size_t switches;
+    };
+    const Case cases[] = {
+        {true, "aa", true, 2},       {false, "aaaa", false, 4}, {true, "aaa", false, 3}, {true, "cc", true, 2},
+        {true, "ac", true, 2},       {true, "ca", true, 2},     {true, "tat", false, 3}, {true, "a|a", true, 2},
+        {true, "aa|a|aaa", true, 6}, {true, "mm", false, 1},    {true, "ma", true, 2},   {false, "m", false, 0},
+        {true, "acatacat", true, 8}, {true, "ap", true, 2},     {false, "app", true, 3}, {true, "apa", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.windowed ? "windowed: " : "full screen: ") + c.presses);
+        SwitchingApp app(c.windowed);
+        Recorder r;
+        for (const char* p = c.presses; *p != '\0'; ++p) {
+            KWindowEvent enter;
+            enter.type = K_EVENT_KEYDOWN;
+            enter.keyCode = K_VK_RETURN;
+            switch (*p) {
+            case 'a': EXPECT_FALSE(app.OnWindowMessage(nullptr, KWM_COMMAND, kFullscreenCommand, 0)); break;
+            case 'c':
+                app.held = {K_VK_L_CONTROL};
+                EXPECT_TRUE(app.OnWindowEvent(&enter));
+                app.held.clear();
+                break;
+            case 'm': (void)app.OnWindowMessage(nullptr, KWM_SIZE, KSIZE_MAXIMIZED, 0); break;
+            case 't': app.ToggleWindowed(); break;
+            case 'p': ++app.pressesDuringSwitch; break;
+            default:
+                while (app.ProcessEvents()) {}
+                EXPECT_EQ(app.IsWindowedWanted(), app.IsWindowed());
+                break;
+            }
+        }
+        if (std::string(c.presses).find('p') == std::string::npos) {
+            EXPECT_EQ(app.IsWindowedWanted(), c.windowedAfter) << "the mode asked for";
+        }
+        while (app.ProcessEvents()) {}
+        EXPECT_EQ(app.IsWindowed(), c.windowedAfter);
+        EXPECT_EQ(app.IsWindowedWanted(), c.windowedAfter);
+        EXPECT_EQ(app.switches.size(), c.switches);
+        EXPECT_TRUE(r.log.empty()) << "a toggle is no key for the listeners";
+    }
+}
+
+// A switch the window refuses leaves the mode as it was, and the next press
+// asks for the other mode again.
+TEST_F(AppTest, ARefusedSwitchLeavesTheNextToggleAskingForTheOtherMode)
+{
+    TestApp app;  // its switches change nothing: the window stays in full screen
+    ASSERT_FALSE(app.IsWindowedWanted());
+    app.ToggleWindowed();
+    EXPECT_TRUE(app.IsWindowedWanted());
+    while (app.ProcessEvents()) {}
+    EXPECT_FALSE(app.IsWindowedWanted()) << "nothing waits: the mode the window is in";
+    app.ToggleWindowed();
+    EXPECT_TRUE(app.IsWindowedWanted());
+}
+
 TEST_F(AppTest, DebugKeysOnlyWithTheOverlayOn)
 {
     TestApp app;
