@@ -122,7 +122,8 @@ protected:
             << "\"/><Boolean id=\"UseGameThread\" value=\"true\"/></Properties>";
         m_display = std::make_unique<apptest::OwnDisplay>(m_folder->root(), size);
         ASSERT_FALSE(m_display->name().empty()) << "the test's X server did not start";
-        ASSERT_TRUE(m_display->StartWindowManager(m_folder->root())) << "the window manager did not start";
+        ASSERT_TRUE(m_display->StartWindowManager(m_folder->root())) << "the window manager did not start\n"
+                                                                     << apptest::readFile(m_folder->root() + "/wm.txt");
         fs::remove(m_user + "log.txt");
         m_log = std::make_unique<ProgramLog>(m_user + "log.txt");
         m_run = std::make_unique<apptest::ProgramRun>(
@@ -178,7 +179,7 @@ TEST_F(WindowPlacement, AWindowOnAScreenAboutItsHeightLiesWholeOnTheScreenFrameI
     MakeFolder("");
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.size);
-        Start(screen.size, true, apptest::kUnattendedToTheMenu);
+        ASSERT_NO_FATAL_FAILURE(Start(screen.size, true, apptest::kUnattendedToTheMenu));
         ASSERT_TRUE(m_log->WaitFor(ScreenReady("MainMenu"))) << m_log->Text();
         const std::string id = GameWindow();
         ASSERT_FALSE(id.empty());
@@ -226,7 +227,7 @@ TEST_F(WindowPlacement, ABoxFromTheUpdatePassInFullScreenAnsweredWithReturnLeave
     std::ofstream(m_user + "levels/0001.lvl", std::ios::binary) << level;
 
     // A player's run: the box is shown, not reported.
-    Start("1920x1080", false, {});
+    ASSERT_NO_FATAL_FAILURE(Start("1920x1080", false, {}));
     ASSERT_TRUE(m_log->WaitFor("GAME: level 1: the player is told by a message box")) << m_log->Text();
     const std::string display = "DISPLAY=" + m_display->name() + " ";
     const std::string id = GameWindow();
