@@ -88,8 +88,10 @@ public:
 
 private:
     void translate(const union SDL_Event& event, std::vector<KWindowMessage>& out);
-    // A configure event of the display server for this window: the new size
-    // is kept, and a change becomes a KWM_SIZE. False for any other event.
+    // An event of the display server: for this window a new size is kept
+    // and a change of it becomes a KWM_SIZE, a new frame (the window
+    // manager's _NET_FRAME_EXTENTS) a KWM_NCCALCSIZE; any other is dropped.
+    // False for an event of the window library.
     bool takeConfigureEvent(const union SDL_Event& event, std::vector<KWindowMessage>& out);
     // The window's own display connection and window on X; false elsewhere.
     bool x11(struct _XDisplay** display, unsigned long* window) const;
