@@ -42,6 +42,8 @@ joined with ||, an assert inside a comment or under #if 0):
   pumping thread          main-thread tasks), or for a render back end and
                           the objects it serves onDeviceThread() (the thread
                           that made the window)
+  the window's thread     onDeviceThread() or isWindowThread() (the thread
+                          that made the window)
   the thread that runs    either of the first two: the logic step runs in
   the game logic (the     the frame's update and pumps the main-thread tasks
   logic thread)
@@ -60,7 +62,8 @@ FOLDERS = ("engine", "platform", "sources", "registration", "services", "game", 
 CHECKS = {
     "MayTouchTrees": ("update", "logic"),
     "isMainThread": ("main", "pumping", "logic"),
-    "onDeviceThread": ("main",),
+    "onDeviceThread": ("main", "window"),
+    "isWindowThread": ("window",),
     "isCurrentOnThisThread": ("main",),
 }
 # The checks that hold each named thread.

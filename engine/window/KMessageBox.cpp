@@ -102,6 +102,8 @@ int ShowNow(KMessageBoxListener* listener, const char* title, const char* text, 
 
     if (cursorHidden)
         KPlatform::showSystemCursor(false);
+    if (pressed < -1 || pressed >= count)
+        KLog::print("System: a message box could not be shown: %s%s%s", title, *title ? ": " : "", text);
     int result = -1;
     if (pressed >= 0 && pressed < count)
         result = results[pressed];
@@ -186,6 +188,19 @@ int waitingMessageBoxes()
 {
     std::lock_guard<std::mutex> guard(g_waitingLock);
     return static_cast<int>(g_waiting.size());
+}
+
+int dropWaitingMessageBoxes(const char* why)
+{
+    std::deque<WaitingBox> dropped;
+    {
+        std::lock_guard<std::mutex> guard(g_waitingLock);
+        dropped.swap(g_waiting);
+    }
+    for (const WaitingBox& box : dropped)
+        KLog::print("ERROR: a message box is not shown (%s): %s%s%s", why ? why : "", box.title.c_str(),
+                    box.title.empty() ? "" : ": ", box.text.c_str());
+    return static_cast<int>(dropped.size());
 }
 
 }  // namespace KSystem

@@ -11,8 +11,10 @@
 // while the shell holds boxes around an update pass) waits: the caller gets
 // -1 at once, and the shell shows the waiting boxes between frames, in the
 // order asked (showWaitingMessageBoxes), the game's frames stopping until
-// each is closed. The caller's listener, which must live until then, hears
-// the answer there.
+// each is closed, and once more at the end of the loop for the boxes asked
+// for after its last pass. The caller's listener, which must live until
+// then, hears the answer there. A box that cannot be shown is logged with
+// its text.
 
 class KMessageBoxListener {
 public:
@@ -55,5 +57,9 @@ void holdMessageBoxes(bool held);
 int showWaitingMessageBoxes();
 // The number of boxes waiting to be shown. Any thread.
 int waitingMessageBoxes();
+// Drops the boxes that wait, each with an ERROR line of its title and text
+// and `why` (its listener hears nothing), for an end where they cannot be
+// shown; the number dropped. Any thread.
+int dropWaitingMessageBoxes(const char* why);
 
 }  // namespace KSystem

@@ -78,6 +78,41 @@ Opal::RectD fitRectToMonitors(const Opal::RectD& rect, const std::vector<KMonito
     return fitRectToArea(rect, (flags & K_FIT_WORKAREA) ? m.work : m.full, flags);
 }
 
+namespace {
+
+Opal::RectD outerOf(const Opal::RectD& client, const KFrameExtents& frame)
+{
+    return Opal::RectD(client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
+                       client.height + frame.top + frame.bottom);
+}
+
+}  // namespace
+
+Opal::RectD fitFramedRectToArea(const Opal::RectD& client, const KFrameExtents& frame, const Opal::RectD& area,
+                                uint32_t flags)
+{
+    Opal::RectD sized = client;
+    if (flags & K_FIT_SHRINK) {
+        // The room the client has once the frame is in the area.
+        const Opal::RectD room(area.x, area.y, std::max(1, area.width - frame.left - frame.right),
+                               std::max(1, area.height - frame.top - frame.bottom));
+        sized = fitRectToArea(client, room, K_FIT_SHRINK);
+    }
+    const Opal::RectD outer = fitRectToArea(outerOf(Opal::RectD(client.x, client.y, sized.width, sized.height), frame),
+                                            area, flags & ~K_FIT_SHRINK);
+    return Opal::RectD(outer.x + frame.left, outer.y + frame.top, sized.width, sized.height);
+}
+
+Opal::RectD fitFramedRectToMonitors(const Opal::RectD& client, const KFrameExtents& frame,
+                                    const std::vector<KMonitorArea>& monitors, uint32_t flags)
+{
+    const int index = nearestMonitor(outerOf(client, frame), monitors);
+    if (index < 0)
+        return client;
+    const KMonitorArea& m = monitors[index];
+    return fitFramedRectToArea(client, frame, (flags & K_FIT_WORKAREA) ? m.work : m.full, flags);
+}
+
 namespace KSystem {
 
 std::vector<KMonitorArea> getMonitors()
@@ -98,6 +133,11 @@ std::vector<KMonitorArea> getMonitors()
 Opal::RectD fitRectToMonitor(const Opal::RectD& rect, uint32_t flags)
 {
     return fitRectToMonitors(rect, getMonitors(), flags);
+}
+
+Opal::RectD fitFramedRectToMonitor(const Opal::RectD& client, const KFrameExtents& frame, uint32_t flags)
+{
+    return fitFramedRectToMonitors(client, frame, getMonitors(), flags);
 }
 
 bool fitWindowToMonitor(KWindow* window, uint32_t flags)

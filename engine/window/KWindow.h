@@ -4,11 +4,18 @@
 // system window with it, switches between windowed and full screen, pumps
 // messages, presents frames, keeps the frame-duration average and turns
 // window messages into KWindowEvent records for the shell. Who implements it:
-// KWindowSDL. All operations belong to the main thread, the one that made the
-// window (KWindowSDL asserts it where it pumps, presents and switches), except
-// isForeground, isActive, getClientWidth and getClientHeight, which any thread
-// may read while the window lives (the game thread's draw asks isActive, its
-// cursor the client size, as the window's thread last saw it).
+// KWindowSDL.
+//
+// Threads. The window belongs to the thread that made it, the window's
+// thread (the program's first thread; any thread before the window is
+// made): every operation that touches the system window, the render system
+// or the window's state must be called on the window's thread only, and
+// KWindowSDL asserts it in each. Free on any
+// thread are the reads of what the window's thread notes for the others
+// (isForeground, isActive, getClientWidth, getClientHeight, isFullscreen,
+// isTouchMode, isQuitRequested), setQuit, getRenderSystem (fixed at
+// construction), noOperation, isWindowThread and runOnWindowThread, which
+// hands a call from any other thread to the window's thread.
 
 #include "engine/render/KRenderSystem.h"
 #include "engine/window/KWindowEvent.h"
@@ -48,6 +55,7 @@ public:
     [[nodiscard]] virtual bool createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed,
                                                 const char* title) = 0;
     // True on success or when already in that mode; sends event 300 or 301.
+    // A windowed window is placed with its frame in the monitor's work area.
     virtual bool toggleFullscreen(bool fullscreen) = 0;
     virtual void setTitle(const char* title) = 0;
     virtual bool isQuitRequested() = 0;
@@ -88,10 +96,16 @@ public:
 
     virtual bool isFullscreen() = 0;
     // True on the thread that made the window (on any thread before one is
-    // made): the one thread that may switch, pump or present. Any thread.
+    // made): the one thread that may call the window. Any thread.
     virtual bool isWindowThread() const = 0;
-    // KSystem::fitWindowToMonitor for this window.
+    // KSystem::fitWindowToMonitor for this window: the whole window, frame
+    // included, is fitted.
     virtual bool fitToMonitor(uint32_t flags) = 0;
+    // Runs the call on the window's thread: at once when called there (after
+    // the calls handed over before it), else at the window's next
+    // processMessages, in the order handed over. A call still waiting when
+    // the window is deleted is dropped. Any thread.
+    virtual void runOnWindowThread(std::function<void()> call) = 0;
 };
 
 namespace KSystem {

@@ -21,6 +21,7 @@ namespace {
 // it looks at the single-instance channel and the quit flag again.
 constexpr int kInactiveWaitSliceMs = 100;
 constexpr uint32_t kFitWindowed = K_FIT_CENTER | K_FIT_WORKAREA | K_FIT_SHRINK;
+constexpr const char* kOnTheWindowsThread = "the window is called on the window's thread only";
 
 }  // namespace
 
@@ -31,6 +32,7 @@ KWindowSDL::KWindowSDL(KRenderSystem* renderSystem) : m_renderSystem(renderSyste
 
 KWindowSDL::~KWindowSDL()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     m_handler = nullptr;
     m_hook = nullptr;
     destroyGameWindow();
@@ -43,6 +45,7 @@ KWindowSDL::~KWindowSDL()
 
 void KWindowSDL::setRenderHints(int32_t minTextureSize, uint32_t flags)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (!m_renderSystem)
         return;
     m_renderSystem->fields().minTextureSize = minTextureSize;
@@ -51,6 +54,7 @@ void KWindowSDL::setRenderHints(int32_t minTextureSize, uint32_t flags)
 
 int32_t KWindowSDL::getScreenWidth()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     KPlatform::Rect r;
     if ((m_platform.exists() && KPlatform::displayBounds(m_platform.displayIndex(), &r) && r.width > 0) ||
         KPlatform::displayBounds(0, &r))
@@ -60,6 +64,7 @@ int32_t KWindowSDL::getScreenWidth()
 
 int32_t KWindowSDL::getScreenHeight()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     KPlatform::Rect r;
     if ((m_platform.exists() && KPlatform::displayBounds(m_platform.displayIndex(), &r) && r.height > 0) ||
         KPlatform::displayBounds(0, &r))
@@ -69,6 +74,7 @@ int32_t KWindowSDL::getScreenHeight()
 
 int32_t KWindowSDL::getRefreshRate()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (m_fullscreen)
         return m_refreshRate;
     KPlatform::DisplayMode mode;
@@ -77,13 +83,29 @@ int32_t KWindowSDL::getRefreshRate()
     return m_refreshRate;
 }
 
-Opal::RectD KWindowSDL::windowedRect() const
+Opal::RectD KWindowSDL::windowedRect(const KFrameExtents& frame) const
 {
-    return KSystem::fitRectToMonitor(Opal::RectD(0, 0, m_windowedWidth, m_windowedHeight), kFitWindowed);
+    return KSystem::fitFramedRectToMonitor(Opal::RectD(0, 0, m_windowedWidth, m_windowedHeight), frame, kFitWindowed);
+}
+
+KFrameExtents KWindowSDL::frameExtents() const
+{
+    KFrameExtents frame;
+    m_platform.frameSize(&frame.left, &frame.top, &frame.right, &frame.bottom);
+    return frame;
+}
+
+void KWindowSDL::placeWindowed()
+{
+    m_placedFrame = frameExtents();
+    const Opal::RectD r = windowedRect(m_placedFrame);
+    m_platform.setSize(r.width, r.height);
+    m_platform.moveFrameTo(r.x - m_placedFrame.left, r.y - m_placedFrame.top, m_placedFrame.left, m_placedFrame.top);
 }
 
 bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, bool windowed, const char* title)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     KLog::print("KWindow32: creating %dx%d game window (%s mode)", width, height, windowed ? "windowed" : "fullscreen");
     destroyGameWindow();
     if (!m_renderSystem)
@@ -106,6 +128,7 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
     m_restoreFullscreen = false;
     m_hasFocus = true;
     m_skipNextWait = false;
+    m_fullscreenFocus.reset(true);
     const int32_t screenWidth = getScreenWidth();
     const int32_t screenHeight = getScreenHeight();
     KPlatform::DisplayMode desktop;
@@ -147,7 +170,9 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
         }
     }
     if (!created) {
-        const Opal::RectD r = windowedRect();
+        // The frame is not known before the window manager frames the
+        // window: the window is placed again once it is (placeWindowed).
+        const Opal::RectD r = windowedRect(KFrameExtents());
         params.x = r.x;
         params.y = r.y;
         params.width = r.width;
@@ -161,8 +186,11 @@ bool KWindowSDL::createGameWindow(int32_t width, int32_t height, int32_t depth, 
             return false;
         }
     }
+    m_exists = true;
     m_platform.show();
     m_platform.raise();
+    if (!m_fullscreen)
+        placeWindowed();
 
     int32_t renderWidth = params.width;
     int32_t renderHeight = params.height;
@@ -196,6 +224,7 @@ void KWindowSDL::destroyGameWindow()
             m_renderSystem->fields().window = nullptr;
         KLog::print("KWindows32: cleaned up");
     }
+    m_exists = false;
     m_fullscreen = false;
     m_clientWidth.store(0);
     m_clientHeight.store(0);
@@ -215,7 +244,7 @@ void KWindowSDL::sendModeEvent(bool fullscreen, int32_t width, int32_t height)
 
 bool KWindowSDL::toggleFullscreen(bool fullscreen)
 {
-    VELTRA_ASSERT(onDeviceThread(), "the window is switched only by the thread that made it");
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (fullscreen == m_fullscreen)
         return true;
     if (!m_platform.exists() || !m_renderSystem)
@@ -231,13 +260,12 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
             return false;
         }
         m_fullscreen = true;
+        m_fullscreenFocus.reset(m_hasFocus);
     } else {
         KLog::print("KWindow32: toggling to windowed mode");
         m_platform.setFullscreenDesktop(false);
         m_fullscreen = false;
-        const Opal::RectD r = windowedRect();
-        m_platform.setSize(r.width, r.height);
-        m_platform.setPosition(r.x, r.y);
+        placeWindowed();
         m_platform.raise();
     }
     // The back buffer takes the size the window has, which the window
@@ -274,6 +302,7 @@ bool KWindowSDL::toggleFullscreen(bool fullscreen)
 
 void KWindowSDL::setTitle(const char* title)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     m_platform.setTitle(title);
 }
 
@@ -286,21 +315,24 @@ void KWindowSDL::setQuit(bool quit)
 
 bool KWindowSDL::isForeground()
 {
-    return m_platform.exists() && m_hasFocus;
+    return m_exists && m_hasFocus;
 }
 
 KWindowHandle KWindowSDL::getHwnd()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     return m_renderSystem ? m_renderSystem->fields().window : nullptr;
 }
 
 void KWindowSDL::minimize()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     m_platform.minimize();
 }
 
 void KWindowSDL::restore()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     m_platform.restore();
 }
 
@@ -327,11 +359,13 @@ void KWindowSDL::noteClientSize()
 
 int32_t KWindowSDL::getBitDepth()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     return m_renderSystem ? m_renderSystem->fields().colorBits : 0;
 }
 
 int32_t KWindowSDL::getPeakVideoMemory()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     const int64_t available = getAvailableVideoMemory();
     const int64_t bytes = available * 1024 - 1023;
     if (bytes > m_peakVideoMemory)
@@ -341,16 +375,19 @@ int32_t KWindowSDL::getPeakVideoMemory()
 
 int32_t KWindowSDL::getAvailableVideoMemory()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     return m_renderSystem ? m_renderSystem->getAvailableVideoMemory() : 0;
 }
 
 KString KWindowSDL::getRendererName()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     return m_renderSystem ? m_renderSystem->fields().rendererName : KString();
 }
 
 bool KWindowSDL::getMaxTextureSize(int32_t* width, int32_t* height)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     const int32_t size = m_renderSystem ? m_renderSystem->fields().maxTextureSize : 0;
     if (width)
         *width = size;
@@ -361,6 +398,7 @@ bool KWindowSDL::getMaxTextureSize(int32_t* width, int32_t* height)
 
 bool KWindowSDL::supportsNonSquareTextures()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     return m_renderSystem && m_renderSystem->isCapable(K_CAPS_NPOT_TEXTURES);
 }
 
@@ -376,13 +414,29 @@ void KWindowSDL::raiseOnRequest()
 
 void KWindowSDL::processMessages()
 {
-    VELTRA_ASSERT(onDeviceThread(), "the window's messages are pumped only by the thread that made it");
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    runHandedOverCalls();
     // Full screen left for a message box comes back here, where the shell
     // pumps with no update pass running; never in a flip, which runs beside
-    // the update pass that reads the back buffer's size.
+    // the update pass that reads the back buffer's size. The messages that
+    // came while the box was up are handled first, as the windowed window's
+    // (the box took the focus from a window, not from the full screen).
     if (m_restoreFullscreen) {
         m_restoreFullscreen = false;
+        pumpMessages();
         toggleFullscreen(true);
+    }
+    // A windowed window whose frame is new is placed again with it, so that
+    // the whole window, frame included, stays in the work area.
+    if (m_frameChanged) {
+        m_frameChanged = false;
+        if (!m_fullscreen && m_platform.exists() && frameExtents() != m_placedFrame) {
+            const KFrameExtents before = m_placedFrame;
+            placeWindowed();
+            KLog::print("KWindow32: the window's frame is now %d, %d, %d, %d (was %d, %d, %d, %d): placed again",
+                        m_placedFrame.left, m_placedFrame.top, m_placedFrame.right, m_placedFrame.bottom, before.left,
+                        before.top, before.right, before.bottom);
+        }
     }
     // So does a new size of the window.
     if (m_sizeChanged) {
@@ -419,6 +473,31 @@ void KWindowSDL::pumpMessages()
     m_platform.pollMessages(messages);
     noteClientSize();
     handleMessages(messages);
+    settleFullscreenFocus();
+}
+
+void KWindowSDL::runOnWindowThread(std::function<void()> call)
+{
+    if (!call)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_handedOverLock);
+        m_handedOver.push_back(std::move(call));
+    }
+    if (onDeviceThread())
+        runHandedOverCalls();
+}
+
+void KWindowSDL::runHandedOverCalls()
+{
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> guard(m_handedOverLock);
+        calls.swap(m_handedOver);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
 }
 
 bool KWindowSDL::takeStopRequest()
@@ -445,6 +524,7 @@ void KWindowSDL::applyActivation(const KWindowMessage& m)
     if (m.message == KWM_ACTIVATE) {
         if ((m.wParam & 0xFFFF) != KWA_INACTIVE) {
             if (m_fullscreen) {
+                m_fullscreenFocus.focusGained();
                 m_platform.restore();
                 m_platform.raise();
             } else if (KSystem::isCursorHidden()) {
@@ -456,7 +536,14 @@ void KWindowSDL::applyActivation(const KWindowMessage& m)
                     KPlatform::showSystemCursor(true);
                 m_skipNextWait = true;
             } else if (m_renderSystem && m_renderSystem->getType() == K_RENDER_OPENGL) {
-                m_platform.minimize();
+                // Only another window's taking the focus gives the screen
+                // back: the game's own switches and boxes leave the focus
+                // nowhere for a moment, or with the game.
+                const bool elsewhere = m_platform.focusElsewhere();
+                if (m_fullscreenFocus.focusLost(elsewhere) == KFullscreenFocus::Action::Minimize) {
+                    KLog::print("Window: another window took the focus: the full-screen window is minimised");
+                    m_platform.minimize();
+                }
             }
         }
     } else if (m.message == KWM_ACTIVATEAPP && m.wParam != 0 && m_renderSystem) {
@@ -464,8 +551,22 @@ void KWindowSDL::applyActivation(const KWindowMessage& m)
     }
 }
 
+void KWindowSDL::settleFullscreenFocus()
+{
+    if (!m_focusSettleDue)
+        return;
+    m_focusSettleDue = false;
+    if (!m_fullscreen || !m_platform.exists())
+        return;
+    if (m_fullscreenFocus.settle(m_platform.isHidden()) == KFullscreenFocus::Action::ShowAgain) {
+        KLog::print("Window: the full-screen window was hidden with the focus back: shown again");
+        m_platform.showAgain();
+    }
+}
+
 void KWindowSDL::handleMessage(const KWindowMessage& m)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     // Focus is the system's fact, whatever the hook decides.
     if (m.message == KWM_ACTIVATE)
         m_hasFocus = (m.wParam & 0xFFFF) != KWA_INACTIVE;
@@ -473,6 +574,11 @@ void KWindowSDL::handleMessage(const KWindowMessage& m)
     // no update pass runs.
     if (m.message == KWM_SIZE && m.wParam == KSIZE_RESTORED)
         m_sizeChanged = true;
+    if (m.message == KWM_NCCALCSIZE)
+        m_frameChanged = true;
+    if (m.message == KWM_ACTIVATE || m.message == KWM_SHOWWINDOW ||
+        (m.message == KWM_SIZE && m.wParam == KSIZE_MINIMIZED))
+        m_focusSettleDue = true;
 
     bool translate = true;
     if (m_hook)
@@ -494,13 +600,14 @@ void KWindowSDL::handleMessage(const KWindowMessage& m)
 
 void KWindowSDL::postEvent(KWindowEvent* event)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (event && event->type != K_EVENT_NONE && m_handler)
         m_handler(event);
 }
 
 void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
 {
-    VELTRA_ASSERT(onDeviceThread(), "a frame is presented only by the thread that made the window");
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (m_renderSystem)
         m_renderSystem->flipBackBuffer();
     pumpMessages();
@@ -528,6 +635,7 @@ void KWindowSDL::flipBackBuffer(bool waitWhileInactive)
                             m_renderSystem->flipBackBuffer();
                         resetFrameTiming();
                     }
+                    settleFullscreenFocus();
                 }
                 raiseOnRequest();
             }
@@ -547,6 +655,7 @@ bool KWindowSDL::isActive()
 
 void KWindowSDL::enumDisplayModes(const KDisplayModeCallback& callback)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (!callback)
         return;
     for (const KPlatform::DisplayMode& mode : KPlatform::displayModes(0)) {
@@ -564,12 +673,14 @@ void KWindowSDL::enumDisplayModes(const KDisplayModeCallback& callback)
 
 void KWindowSDL::setTouchMode(bool touchMode)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     m_touchMode = touchMode;
     KSystem::setTouchMode(touchMode);
 }
 
 void KWindowSDL::suspendFullscreen()
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (!m_fullscreen)
         return;
     if (toggleFullscreen(false))
@@ -578,17 +689,40 @@ void KWindowSDL::suspendFullscreen()
 
 bool KWindowSDL::fitToMonitor(uint32_t flags)
 {
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
     if (!m_platform.exists())
         return false;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    m_platform.frameSize(&left, &top, &right, &bottom);
     int32_t x = 0, y = 0, w = 0, h = 0;
     m_platform.position(&x, &y);
     m_platform.clientSize(&w, &h);
-    const Opal::RectD outer(x - left, y - top, w + left + right, h + top + bottom);
-    const Opal::RectD fitted = KSystem::fitRectToMonitor(outer, flags);
+    const KFrameExtents frame = frameExtents();
+    const Opal::RectD fitted = KSystem::fitFramedRectToMonitor(Opal::RectD(x, y, w, h), frame, flags);
     if (flags & K_FIT_SHRINK)
-        m_platform.setSize(fitted.width - left - right, fitted.height - top - bottom);
-    m_platform.setPosition(fitted.x + left, fitted.y + top);
+        m_platform.setSize(fitted.width, fitted.height);
+    m_platform.moveFrameTo(fitted.x - frame.left, fitted.y - frame.top, frame.left, frame.top);
     return true;
+}
+
+void KWindowSDL::resetFrameTiming()
+{
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    m_timing.reset();
+}
+
+double KWindowSDL::getFrameDuration()
+{
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    return m_timing.getFrameDuration();
+}
+
+void KWindowSDL::setMessageHook(KWindowMessageHook hook)
+{
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    m_hook = std::move(hook);
+}
+
+void KWindowSDL::setEventHandler(KWindowEventHandler handler)
+{
+    VELTRA_ASSERT(onDeviceThread(), kOnTheWindowsThread);
+    m_handler = std::move(handler);
 }

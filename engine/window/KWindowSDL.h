@@ -7,11 +7,15 @@
 
 #include "engine/math/Rect.h"
 #include "engine/window/KFrameTiming.h"
+#include "engine/window/KFullscreenFocus.h"
+#include "engine/window/KMonitorFit.h"
 #include "engine/window/KWindow.h"
 #include "platform/window/KPlatformWindow.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,7 +34,7 @@ public:
                                         const char* title) override;
     bool toggleFullscreen(bool fullscreen) override;
     void setTitle(const char* title) override;
-    bool isQuitRequested() override { return m_quit; }
+    bool isQuitRequested() override { return m_quit.load(); }
     void setQuit(bool quit) override;
     bool isForeground() override;
     KWindowHandle getHwnd() override;
@@ -44,22 +48,23 @@ public:
     KString getRendererName() override;
     bool getMaxTextureSize(int32_t* width, int32_t* height) override;
     bool supportsNonSquareTextures() override;
-    void resetFrameTiming() override { m_timing.reset(); }
-    double getFrameDuration() override { return m_timing.getFrameDuration(); }
+    void resetFrameTiming() override;
+    double getFrameDuration() override;
     void processMessages() override;
     void postEvent(KWindowEvent* event) override;
     void flipBackBuffer(bool waitWhileInactive) override;
     void noOperation() override {}
-    void setMessageHook(KWindowMessageHook hook) override { m_hook = std::move(hook); }
-    void setEventHandler(KWindowEventHandler handler) override { m_handler = std::move(handler); }
+    void setMessageHook(KWindowMessageHook hook) override;
+    void setEventHandler(KWindowEventHandler handler) override;
     bool isActive() override;
     void enumDisplayModes(const KDisplayModeCallback& callback) override;
-    bool isTouchMode() override { return m_touchMode; }
+    bool isTouchMode() override { return m_touchMode.load(); }
     void setTouchMode(bool touchMode) override;
     void suspendFullscreen() override;
-    bool isFullscreen() override { return m_fullscreen; }
+    bool isFullscreen() override { return m_fullscreen.load(); }
     bool isWindowThread() const override { return onDeviceThread(); }
     bool fitToMonitor(uint32_t flags) override;
+    void runOnWindowThread(std::function<void()> call) override;
 
     // Handles one window message as the window procedure does: hook, events,
     // then the window's own reaction (activation, closing).
@@ -86,12 +91,23 @@ private:
     void noteClientSize();
     void handleMessages(const std::vector<KWindowMessage>& messages);
     void applyActivation(const KWindowMessage& message);
+    // In full screen, after a pump's messages that may have changed the
+    // focus or the window's visibility: shows a window hidden against the
+    // focus's return (KFullscreenFocus).
+    void settleFullscreenFocus();
     void raiseOnRequest();
-    // The client rectangle for windowed mode: the windowed size fitted to the
-    // work area (shrunk with its aspect) and centred.
-    Opal::RectD windowedRect() const;
+    // Runs the calls other threads handed over (runOnWindowThread).
+    void runHandedOverCalls();
+    // The client rectangle for windowed mode: the windowed size fitted, frame
+    // included, to the work area (shrunk with its aspect) and centred.
+    Opal::RectD windowedRect(const KFrameExtents& frame) const;
+    KFrameExtents frameExtents() const;
+    // Places and sizes the windowed window by windowedRect with the frame it
+    // has now, noting that frame; the one placement of every windowed
+    // window (creation, the return from full screen, a new frame).
+    void placeWindowed();
     void sendModeEvent(bool fullscreen, int32_t width, int32_t height);
-    // The main-thread rule: the thread that made the window (any thread
+    // The window's thread: the thread that made the window (any thread
     // before one is made). Written only while making it.
     bool onDeviceThread() const { return m_thread == std::thread::id() || m_thread == std::this_thread::get_id(); }
 
@@ -102,18 +118,27 @@ private:
     KWindowMessageHook m_hook;
     KWindowEventHandler m_handler;
     bool m_videoStarted = false;
-    bool m_fullscreen = false;
+    // Written on the window's thread, read by any (isFullscreen).
+    std::atomic<bool> m_fullscreen{false};
     bool m_restoreFullscreen = false;
     bool m_sizeChanged = false;  // a size message came; read at the next processMessages
+    // The window manager's frame changed; the window is placed again at the
+    // next processMessages when the frame is not the one it was placed with.
+    bool m_frameChanged = false;
+    KFrameExtents m_placedFrame;
     bool m_skipNextWait = false;
-    bool m_quit = false;
-    // Written by the pump on the main thread; read by isActive, which the
-    // game thread's draw asks whether to draw the game's own cursor.
+    // A focus or visibility message came: settleFullscreenFocus is due.
+    bool m_focusSettleDue = false;
+    KFullscreenFocus m_fullscreenFocus;
+    std::atomic<bool> m_quit{false};
+    // Written by the pump on the window's thread; read by isActive, which
+    // the game thread's draw asks whether to draw the game's own cursor.
     std::atomic<bool> m_hasFocus{true};
+    std::atomic<bool> m_exists{false};
     std::atomic<bool> m_cursorInFrame{false};
     std::atomic<int32_t> m_clientWidth{0};
     std::atomic<int32_t> m_clientHeight{0};
-    bool m_touchMode = false;
+    std::atomic<bool> m_touchMode{false};
     int32_t m_requestedWidth = 0;
     int32_t m_requestedHeight = 0;
     int32_t m_windowedWidth = 0;
@@ -121,4 +146,6 @@ private:
     int32_t m_refreshRate = 60;
     int64_t m_peakVideoMemory = 0;
     std::atomic<uint32_t> m_inactiveWaitsBegun{0};
+    std::mutex m_handedOverLock;  // guards m_handedOver
+    std::vector<std::function<void()>> m_handedOver;
 };

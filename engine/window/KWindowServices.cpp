@@ -152,16 +152,30 @@ bool setClipboardText(const char* text)
     return KPlatform::setClipboardText(text);
 }
 
+namespace {
+
+// The system cursor is the window system's: changed on the window's thread.
+void showSystemCursorOnWindowThread(bool show)
+{
+    KWindow* window = getGameWindow();
+    if (window != nullptr && !window->isWindowThread())
+        window->runOnWindowThread([show] { KPlatform::showSystemCursor(show); });
+    else
+        KPlatform::showSystemCursor(show);
+}
+
+}  // namespace
+
 void hideCursor()
 {
     setCursorHiddenFlag(true);
-    KPlatform::showSystemCursor(false);
+    showSystemCursorOnWindowThread(false);
 }
 
 void showCursor()
 {
     setCursorHiddenFlag(false);
-    KPlatform::showSystemCursor(true);
+    showSystemCursorOnWindowThread(true);
 }
 
 void busyWait(uint32_t milliseconds, bool pump)

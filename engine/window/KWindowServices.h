@@ -73,7 +73,9 @@ bool setClipboardText(const char* text);
 
 // Hides or shows the system cursor over the game window and keeps the
 // cursor-hidden flag (KSystem::isCursorHidden) that the window and the message
-// box consult when focus changes.
+// box consult when focus changes. Any thread: the flag changes at once, the
+// system cursor on the window's thread (at its next pump when called
+// elsewhere).
 void hideCursor();
 void showCursor();
 

@@ -2,9 +2,82 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
+
+// An X error in the questions below (a window that went away meanwhile) is
+// an answer, never the end of the program.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Runs `ask` with X errors ignored and waits for its replies.
+template <typename Ask>
+void askQuietly(Display* display, Ask ask)
+{
+    XSync(display, False);
+    XErrorHandler before = XSetErrorHandler(&ignoreXError);
+    ask();
+    XSync(display, False);
+    XSetErrorHandler(before);
+}
+
+// The 32-bit items of a window's property; empty when it has none.
+std::vector<long> longsOf(Display* display, Window window, const char* name, Atom type)
+{
+    std::vector<long> values;
+    Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return values;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return values;
+}
+
+bool viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    bool shown = false;
+    askQuietly(display, [&] {
+        shown = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
+    return shown;
+}
+
+// Whether `window` is `ancestor` or lies inside it.
+bool inside(Display* display, Window window, Window ancestor)
+{
+    for (int depth = 0; window != None && depth < 64; ++depth) {
+        if (window == ancestor)
+            return true;
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool asked = false;
+        askQuietly(display, [&] { asked = XQueryTree(display, window, &root, &parent, &children, &count) != 0; });
+        if (children != nullptr)
+            XFree(children);
+        if (!asked || parent == root)
+            return false;
+        window = parent;
+    }
+    return false;
+}
 
 // An event of our own that only wakes a waiting pump.
 uint32_t wakeEventType()
@@ -51,15 +124,34 @@ void KPlatformWindow::refreshClientSize()
     m_serverHeight = attributes.height;
 }
 
+bool KPlatformWindow::x11(Display** display, unsigned long* window) const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!m_window || !SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *window = info.info.x11.window;
+    return true;
+}
+
 bool KPlatformWindow::takeConfigureEvent(const SDL_Event& event, std::vector<KWindowMessage>& out)
 {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return false;
     const XEvent& x = event.syswm.msg->msg.x11.event;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (x.type != ConfigureNotify || !m_window || !SDL_GetWindowWMInfo(m_window, &info) ||
-        info.subsystem != SDL_SYSWM_X11 || x.xconfigure.window != info.info.x11.window)
+    Display* display = nullptr;
+    Window own = None;
+    if (!x11(&display, &own))
+        return true;
+    if (x.type == PropertyNotify && x.xproperty.window == own &&
+        x.xproperty.atom == XInternAtom(display, "_NET_FRAME_EXTENTS", True)) {
+        KWindowMessage frame;
+        frame.message = KWM_NCCALCSIZE;
+        out.push_back(frame);
+        return true;
+    }
+    if (x.type != ConfigureNotify || x.xconfigure.window != own)
         return true;
     if (x.xconfigure.width == m_serverWidth && x.xconfigure.height == m_serverHeight)
         return true;
@@ -136,6 +228,20 @@ void KPlatformWindow::setPosition(int32_t x, int32_t y)
         SDL_SetWindowPosition(m_window, x, y);
 }
 
+void KPlatformWindow::moveFrameTo(int32_t x, int32_t y, int32_t left, int32_t top)
+{
+    Display* display = nullptr;
+    Window own = None;
+    if (!x11(&display, &own)) {
+        setPosition(x + left, y + top);
+        return;
+    }
+    // The window keeps X's default gravity (north-west): the window manager
+    // puts the frame's corner where the window is asked to go.
+    XMoveWindow(display, own, x, y);
+    XFlush(display);
+}
+
 void KPlatformWindow::position(int32_t* x, int32_t* y) const
 {
     int px = 0;
@@ -168,12 +274,85 @@ int KPlatformWindow::displayIndex() const
 void KPlatformWindow::frameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const
 {
     int t = 0, l = 0, b = 0, r = 0;
-    if (!m_window || SDL_GetWindowBordersSize(m_window, &t, &l, &b, &r) != 0)
+    Display* display = nullptr;
+    Window own = None;
+    if (x11(&display, &own)) {
+        std::vector<long> extents;
+        askQuietly(display, [&] { extents = longsOf(display, own, "_NET_FRAME_EXTENTS", XA_CARDINAL); });
+        if (extents.size() == 4) {
+            l = static_cast<int>(extents[0]);
+            r = static_cast<int>(extents[1]);
+            t = static_cast<int>(extents[2]);
+            b = static_cast<int>(extents[3]);
+        }
+    } else if (!m_window || SDL_GetWindowBordersSize(m_window, &t, &l, &b, &r) != 0) {
         t = l = b = r = 0;
+    }
     *left = l;
     *top = t;
     *right = r;
     *bottom = b;
+}
+
+bool KPlatformWindow::isHidden() const
+{
+    Display* display = nullptr;
+    Window own = None;
+    if (!x11(&display, &own))
+        return m_window && (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    if (!viewable(display, own))
+        return true;
+    std::vector<long> states;
+    askQuietly(display, [&] { states = longsOf(display, own, "_NET_WM_STATE", XA_ATOM); });
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+    for (long state : states)
+        if (hidden != None && static_cast<Atom>(state) == hidden)
+            return true;
+    return false;
+}
+
+bool KPlatformWindow::focusElsewhere() const
+{
+    Display* display = nullptr;
+    Window own = None;
+    if (!x11(&display, &own))
+        return false;
+    const Window root = DefaultRootWindow(display);
+    Window focus = None;
+    std::vector<long> active;
+    askQuietly(display, [&] { active = longsOf(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW); });
+    if (!active.empty()) {
+        focus = static_cast<Window>(active[0]);
+    } else {
+        int revert = 0;
+        askQuietly(display, [&] { XGetInputFocus(display, &focus, &revert); });
+    }
+    if (focus == None || focus == PointerRoot || focus == root)
+        return false;
+    return !inside(display, focus, own) && viewable(display, focus);
+}
+
+void KPlatformWindow::showAgain()
+{
+    Display* display = nullptr;
+    Window own = None;
+    if (!x11(&display, &own)) {
+        restore();
+        show();
+        raise();
+        return;
+    }
+    // Mapping a minimised window asks the window manager to bring it back.
+    XMapRaised(display, own);
+    XEvent active{};
+    active.xclient.type = ClientMessage;
+    active.xclient.window = own;
+    active.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    active.xclient.format = 32;
+    active.xclient.data.l[0] = 1;  // asked for by an application
+    active.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &active);
+    XFlush(display);
 }
 
 void KPlatformWindow::translate(const SDL_Event& event, std::vector<KWindowMessage>& out)

@@ -217,6 +217,8 @@ void KSdlEventTranslator::translateWindow(const SDL_WindowEvent& window, int32_t
         out.push_back(make(KWM_SIZE, KSIZE_RESTORED, packPoint(window.data1, window.data2), cx, cy));
         break;
     case SDL_WINDOWEVENT_MINIMIZED: out.push_back(make(KWM_SIZE, KSIZE_MINIMIZED, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_SHOWN: out.push_back(make(KWM_SHOWWINDOW, 1, 0, cx, cy)); break;
+    case SDL_WINDOWEVENT_HIDDEN: out.push_back(make(KWM_SHOWWINDOW, 0, 0, cx, cy)); break;
     case SDL_WINDOWEVENT_CLOSE: out.push_back(make(KWM_CLOSE, 0, 0, cx, cy)); break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: out.push_back(make(KWM_DISPLAYCHANGE, 0, 0, cx, cy)); break;
     case SDL_WINDOWEVENT_LEAVE: out.push_back(make(KWM_MOUSELEAVE, 0, 0, cx, cy)); break;

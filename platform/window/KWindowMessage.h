@@ -14,6 +14,9 @@
 // - character messages: wParam = one UTF-16 unit.
 // - activation: wParam 1 active, 0 inactive; size: lParam = width | height << 16,
 //   wParam the size kind; command: wParam = the command number.
+// - shown or hidden (mapped or unmapped): wParam 1 shown, 0 hidden.
+// - the frame changed (the window manager framed the window or changed its
+//   decoration): no parameters.
 
 #include <cstdint>
 
@@ -27,9 +30,11 @@ enum : uint32_t {
     KWM_PAINT = 0x000F,
     KWM_CLOSE = 0x0010,
     KWM_QUIT = 0x0012,
+    KWM_SHOWWINDOW = 0x0018,
     KWM_ACTIVATEAPP = 0x001C,
     KWM_CONTEXTMENU = 0x007B,
     KWM_DISPLAYCHANGE = 0x007E,
+    KWM_NCCALCSIZE = 0x0083,
     KWM_KEYDOWN = 0x0100,
     KWM_KEYUP = 0x0101,
     KWM_CHAR = 0x0102,

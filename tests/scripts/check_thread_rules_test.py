@@ -23,6 +23,7 @@ UPDATE_ASSERT = '    VELTRA_ASSERT(Opal::MayTouchTrees(), "a planted class is us
 # Names a thread in its text, but checks none.
 OTHER_ASSERT = '    VELTRA_ASSERT(n > 0, "the thread is named");\n'
 MAIN_ASSERT = '    VELTRA_ASSERT(KSystem::isMainThread(), "a planted class is used on the main thread only");\n'
+WINDOW_ASSERT = '    VELTRA_ASSERT(isWindowThread(), "a planted window is called on its thread only");\n'
 
 
 def with_source(header, assertion):
@@ -171,6 +172,11 @@ class CheckThreadRulesTest(unittest.TestCase):
             ("// Posts first, since the observable is used on the main thread alone.\n", MAIN_ASSERT),
             ("// The clipboard is the main thread's: other threads queue for it.\n", MAIN_ASSERT),
             ("// The update thread owns every tree; nothing is locked.\n", UPDATE_ASSERT),
+            ("// Every operation must be called on the window's thread only.\n", WINDOW_ASSERT),
+            (
+                "// Every operation must be called on the window's thread only.\n",
+                '    VELTRA_ASSERT(onDeviceThread(), "made the window");\n',
+            ),
         ]
         for wording, holds in wordings:
             header = "#pragma once\n\n" + wording + "class Planted {};\n"
@@ -204,6 +210,7 @@ class CheckThreadRulesTest(unittest.TestCase):
                 "// Update thread only.\n",
                 '    VELTRA_ASSERT(onDeviceThread(), "made the window");\n',
             ),
+            ("window rule, main-thread assert", "// Call it only on the window's thread.\n", MAIN_ASSERT),
         ]
         for what, header, assertion in cases:
             with self.subTest(what):

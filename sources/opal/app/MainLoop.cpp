@@ -48,6 +48,22 @@ const char* ThreadingName(bool gameThread)
     return gameThread ? "MultiThreaded" : "SingleThreaded";
 }
 
+// Boxes asked for after the loop's last pass (by a worker the task queues
+// have just finished, or late in the last frame) are shown at the end, while
+// the window lives. A stuck game thread may be inside the objects whose
+// listeners would hear the answers: the boxes are logged instead.
+void ShowLateMessageBoxes(bool gameThreadStuck)
+{
+    KSystem::holdMessageBoxes(false);
+    if (gameThreadStuck) {
+        (void)KSystem::dropWaitingMessageBoxes("the game thread did not stop");
+        return;
+    }
+    const int shown = KSystem::showWaitingMessageBoxes();
+    if (shown > 0)
+        KLog::print("OPAL: %d message box(es) asked for after the last frame shown at the end", shown);
+}
+
 }  // namespace
 
 void OpalAppBase::MainLoop()
@@ -264,6 +280,7 @@ void OpalAppBase::TearDown()
         renderer->discardRecorded();
     Shutdown();
     KSystem::finishTaskQueues();
+    ShowLateMessageBoxes(stuck);
     ShutdownHook();
     if (stuck) {
         KLog::print(

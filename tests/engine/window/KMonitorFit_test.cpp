@@ -48,3 +48,65 @@ TEST(MonitorFit, NearestMonitorAndWorkArea)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole window, frame included, lies in the area; the answer is the
+// client rectangle. The frame is openbox's usual one (1 at the sides and
+// the bottom, 22 with the title bar at the top).
+TEST(MonitorFit, AFramedWindowIsFittedWithItsFrame)
+{
+    struct Case {
+        const char* name;
+        RectD client;
+        KFrameExtents frame;
+        RectD area;
+        uint32_t flags;
+        RectD expected;
+    };
+    const KFrameExtents frame{1, 22, 1, 1};
+    const Case cases[] = {
+        {"a screen of the window's height: shrunk until the frame fits too",
+         {0, 0, 1024, 768},
+         frame,
+         RectD(0, 0, 1366, 768),
+         7,
+         {186, 22, 993, 745}},
+        {"a smaller screen: shrunk on both sides",
+         {0, 0, 1024, 768},
+         frame,
+         RectD(0, 0, 800, 600),
+         7,
+         {15, 22, 769, 577}},
+        {"the window's own size: shrunk", {0, 0, 1024, 768}, frame, RectD(0, 0, 1024, 768), 7, {15, 22, 993, 745}},
+        {"room enough: the whole window centred",
+         {0, 0, 1024, 768},
+         frame,
+         RectD(0, 0, 1920, 1080),
+         7,
+         {448, 166, 1024, 768}},
+        {"moved in as little as possible, frame and all",
+         {500, 5, 300, 200},
+         frame,
+         RectD(0, 0, 1366, 768),
+         0,
+         {500, 22, 300, 200}},
+        {"a work area with a panel above", {0, 0, 1024, 768}, frame, RectD(0, 30, 1366, 738), 7, {206, 52, 953, 715}},
+        {"no frame: the plain rule", {0, 0, 1024, 768}, KFrameExtents(), RectD(0, 0, 1366, 728), 7, {198, 0, 970, 728}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RectD fitted = fitFramedRectToArea(c.client, c.frame, c.area, c.flags);
+        EXPECT_EQ(fitted, c.expected);
+        EXPECT_GE(fitted.x - c.frame.left, c.area.x);
+        EXPECT_GE(fitted.y - c.frame.top, c.area.y);
+        EXPECT_LE(fitted.x + fitted.width + c.frame.right, c.area.x + c.area.width);
+        EXPECT_LE(fitted.y + fitted.height + c.frame.bottom, c.area.y + c.area.height);
+    }
+    // The monitor is the one nearest to the whole window.
+    const std::vector<KMonitorArea> monitors = {{RectD(0, 0, 1366, 768), RectD(0, 0, 1366, 768)},
+                                                {RectD(1366, 0, 1920, 1080), RectD(1366, 0, 1920, 1080)}};
+    EXPECT_EQ(fitFramedRectToMonitors(RectD(1370, 10, 1024, 768), frame, monitors, 7), RectD(1814, 166, 1024, 768));
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 
 #include "engine/os/KSystem.h"
 #include "engine/render/KDeferredRenderer.h"
+#include "engine/system/VeltraAssert.h"
 #include "engine/window/KMessageBox.h"
+#include "engine/window/KMonitorFit.h"
 #include "engine/window/KWindowSDL.h"
 #include "engine/window/KWindowServices.h"
 #include "platform/window/KPlatformVideo.h"
@@ -282,6 +284,112 @@ TEST_F(GameWindow, ABoxAskedForBesideTheWindowsThreadWaitsForItInFullScreen)
         shown = 0;
     }
     KSystem::setMessageBoxPresenter(nullptr);
+}
+
+// Every operation that touches the system window, the render system or the
+// window's state belongs to the window's thread: called from another thread
+// it stops the sanitizer build. The reads of what the window notes for other
+// threads stay free.
+TEST_F(GameWindow, EveryWindowCallOffTheWindowsThreadIsCaught)
+{
+#if !defined(VELTRA_ASSERTS)
+    GTEST_SKIP() << "checks are compiled out of this build";
+#else
+    ASSERT_TRUE(create());
+    using Call = void (*)(KWindowSDL&);
+    const struct {
+        const char* name;
+        Call call;
+    } owned[] = {
+        {"setRenderHints", [](KWindowSDL& w) { w.setRenderHints(2048, 1); }},
+        {"getScreenWidth", [](KWindowSDL& w) { (void)w.getScreenWidth(); }},
+        {"getScreenHeight", [](KWindowSDL& w) { (void)w.getScreenHeight(); }},
+        {"getRefreshRate", [](KWindowSDL& w) { (void)w.getRefreshRate(); }},
+        {"createGameWindow", [](KWindowSDL& w) { (void)w.createGameWindow(640, 480, -1, true, "again"); }},
+        {"toggleFullscreen", [](KWindowSDL& w) { (void)w.toggleFullscreen(true); }},
+        {"setTitle", [](KWindowSDL& w) { w.setTitle("title"); }},
+        {"getHwnd", [](KWindowSDL& w) { (void)w.getHwnd(); }},
+        {"minimize", [](KWindowSDL& w) { w.minimize(); }},
+        {"restore", [](KWindowSDL& w) { w.restore(); }},
+        {"getBitDepth", [](KWindowSDL& w) { (void)w.getBitDepth(); }},
+        {"getPeakVideoMemory", [](KWindowSDL& w) { (void)w.getPeakVideoMemory(); }},
+        {"getAvailableVideoMemory", [](KWindowSDL& w) { (void)w.getAvailableVideoMemory(); }},
+        {"getRendererName", [](KWindowSDL& w) { (void)w.getRendererName(); }},
+        {"getMaxTextureSize",
+         [](KWindowSDL& w) {
+             int32_t width = 0, height = 0;
+             (void)w.getMaxTextureSize(&width, &height);
+         }},
+        {"supportsNonSquareTextures", [](KWindowSDL& w) { (void)w.supportsNonSquareTextures(); }},
+        {"resetFrameTiming", [](KWindowSDL& w) { w.resetFrameTiming(); }},
+        {"getFrameDuration", [](KWindowSDL& w) { (void)w.getFrameDuration(); }},
+        {"processMessages", [](KWindowSDL& w) { w.processMessages(); }},
+        {"postEvent",
+         [](KWindowSDL& w) {
+             KWindowEvent e;
+             e.type = K_EVENT_KEYDOWN;
+             w.postEvent(&e);
+         }},
+        {"flipBackBuffer", [](KWindowSDL& w) { w.flipBackBuffer(false); }},
+        {"setMessageHook", [](KWindowSDL& w) { w.setMessageHook(nullptr); }},
+        {"setEventHandler", [](KWindowSDL& w) { w.setEventHandler(nullptr); }},
+        {"enumDisplayModes", [](KWindowSDL& w) { w.enumDisplayModes([](const KDisplayMode&) { return true; }); }},
+        {"setTouchMode", [](KWindowSDL& w) { w.setTouchMode(true); }},
+        {"suspendFullscreen", [](KWindowSDL& w) { w.suspendFullscreen(); }},
+        {"fitToMonitor", [](KWindowSDL& w) { (void)w.fitToMonitor(K_FIT_WORKAREA); }},
+        {"handleMessage", [](KWindowSDL& w) { w.handleMessage(KWindowMessage()); }},
+    };
+    for (const auto& c : owned) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(std::thread([&] { c.call(*window); }).join(),
+                     "ASSERTION FAILED: the window is called on the window's thread only");
+    }
+    // The free reads, from another thread, change nothing.
+    std::thread([this] {
+        EXPECT_TRUE(window->isForeground());
+        EXPECT_TRUE(window->isActive());
+        EXPECT_EQ(window->getClientWidth(), 1024);
+        EXPECT_EQ(window->getClientHeight(), 768);
+        EXPECT_FALSE(window->isFullscreen());
+        EXPECT_FALSE(window->isTouchMode());
+        EXPECT_FALSE(window->isQuitRequested());
+        EXPECT_NE(window->getRenderSystem(), nullptr);
+        EXPECT_FALSE(window->isWindowThread());
+        window->noOperation();
+        window->setQuit(false);
+    }).join();
+    EXPECT_TRUE(window->isWindowThread());
+#endif
+}
+
+// A call another thread hands over runs on the window's thread at its next
+// pump, in the order handed over; on the window's thread it runs at once.
+// The cursor's services hand their change of the system cursor over so.
+TEST_F(GameWindow, CallsFromOtherThreadsRunOnTheWindowsThreadAtItsNextPump)
+{
+    ASSERT_TRUE(create());
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    std::thread([&] {
+        for (int i = 1; i <= 2; ++i)
+            window->runOnWindowThread([&, i] {
+                order.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        KSystem::hideCursor();
+    }).join();
+    EXPECT_TRUE(order.empty()) << "nothing runs before the pump";
+    EXPECT_TRUE(KSystem::isCursorHidden()) << "the flag changes at once";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the system cursor waits for the pump";
+    window->processMessages();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    window->runOnWindowThread([&] { order.push_back(3); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3})) << "on the window's thread at once";
+    KSystem::showCursor();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_FALSE(KSystem::isCursorHidden());
 }
 
 TEST_F(GameWindow, StartsInFullScreen)

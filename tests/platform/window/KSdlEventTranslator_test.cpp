@@ -104,6 +104,7 @@ std::string describe(const std::vector<KWindowMessage>& messages)
         case KWM_DISPLAYCHANGE: name = "display"; break;
         case KWM_MOUSELEAVE: name = "leave"; break;
         case KWM_PAINT: name = "paint"; break;
+        case KWM_SHOWWINDOW: name = "show"; break;
         }
         if (!s.empty())
             s += ' ';
@@ -197,6 +198,9 @@ TEST(SdlEventTranslator, MakesTheMessagesTheWindowExpects)
         {"close", {windowEvent(SDL_WINDOWEVENT_CLOSE)}, "close:0"},
         {"size", {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, kWindow, 640, 480)}, "size:0"},
         {"minimised", {windowEvent(SDL_WINDOWEVENT_MINIMIZED)}, "size:1"},
+        {"hidden and shown again",
+         {windowEvent(SDL_WINDOWEVENT_HIDDEN), windowEvent(SDL_WINDOWEVENT_SHOWN)},
+         "show:0 show:1"},
         {"pointer leaves", {windowEvent(SDL_WINDOWEVENT_LEAVE)}, "leave:0"},
         {"exposed", {windowEvent(SDL_WINDOWEVENT_EXPOSED)}, "paint:0"},
         {"other windows are ignored", {windowEvent(SDL_WINDOWEVENT_CLOSE, 99)}, ""},
