@@ -82,6 +82,10 @@ public:
 
     std::atomic<bool> ctrlHeld{false};
     std::atomic<int> reboots{0};
+    // The game window's id, noted on the window's thread when a script is
+    // made: the script's steps run on the logic thread, which may not call
+    // the window.
+    std::atomic<uint32_t> windowId{0};
 };
 
 // Runs `step` once per logic step (on the logic thread) with the current
@@ -90,7 +94,10 @@ class Script : public Opal::EventListener {
 public:
     Script(ScriptedGame& game, std::function<bool(const std::string&)> step)
         : EventListener(kUpdateEvents), m_game(game), m_step(std::move(step))
-    {}
+    {
+        if (KWindow* window = game.GetWindow())
+            game.windowId = SDL_GetWindowID(static_cast<SDL_Window*>(window->getHwnd()));
+    }
     void Update() override
     {
         if (!m_timedOut && std::chrono::steady_clock::now() > m_deadline) {
@@ -133,14 +140,14 @@ private:
     std::vector<std::string> m_seen;
 };
 
-uint32_t WindowId(GameApp& game)
+uint32_t WindowId(const ScriptedGame& game)
 {
-    return SDL_GetWindowID(static_cast<SDL_Window*>(game.GetWindow()->getHwnd()));
+    return game.windowId.load();
 }
 
 // A press and release of R (Ctrl is held by the game's key state) into
 // SDL's queue, addressed to the game's window.
-void QueueCtrlR(GameApp& game)
+void QueueCtrlR(ScriptedGame& game)
 {
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
@@ -156,7 +163,7 @@ void QueueCtrlR(GameApp& game)
 
 // A press and release of Escape into SDL's queue, addressed to the game's
 // window.
-void QueueEscape(GameApp& game)
+void QueueEscape(ScriptedGame& game)
 {
     for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
@@ -186,7 +193,7 @@ std::vector<std::string> RenamedInto(int fd)
 }
 
 // A focus loss or gain into SDL's queue, addressed to the game's window.
-void QueueFocus(GameApp& game, bool gained)
+void QueueFocus(ScriptedGame& game, bool gained)
 {
     testsupport::PushWindowEvent(WindowId(game), gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
