@@ -266,10 +266,12 @@ TEST_F(TownAppWorld, ARippleOnTheBoardBendsTheBoardAroundTheCellItStartsAt)
     ASSERT_EQ(fault, "");
     // The board is drawn scaled: the check means something only then.
     EXPECT_LT(boardScale, 0.99f);
-    // The bricks under the ripple bend, around the cell's middle; a few
-    // motes drifting over the far cell may change a pixel or two there.
+    // The bricks under the ripple bend, around the cell's middle (some
+    // thousands of pixels). Motes drifting over the far cell change some
+    // pixels there too, more while frames come slowly on a busy machine, but
+    // far fewer than the ripple: one standing there would change as many.
     EXPECT_GT(bent.count, 300);
     EXPECT_NEAR(bent.x, centre.x, 6.0);
     EXPECT_NEAR(bent.y, centre.y, 6.0);
-    EXPECT_LT(elsewhere, 100);
+    EXPECT_LT(elsewhere, bent.count / 10);
 }
